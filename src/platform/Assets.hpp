@@ -1,0 +1,91 @@
+// Named assets: textures, sound clips, animation clips and materials.
+// Assets are looked up by name; files live under the data folder's assets/.
+#pragma once
+
+#include "Math.hpp"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ot {
+
+class Texture {
+public:
+    std::string name;
+    std::string path;  // file on disk; empty for textures made in code
+    // Pixels are decoded on first use (headless runs without screenshots never decode).
+    int width = 0, height = 0;
+    std::vector<std::uint8_t> rgba;
+    bool hasAlpha = false;
+    bool loaded = false;
+    unsigned glId = 0;  // owned by the GL backend
+    bool load();        // decode from path; false on failure
+};
+
+class SoundClip {
+public:
+    std::string name;
+    std::string path;
+    int sampleRate = 0;
+    int channels = 0;
+    std::vector<std::int16_t> samples;  // interleaved; decoded on first use
+    bool decoded = false;
+    double lengthSeconds = 0;  // known from the header once probed
+    bool probed = false;
+    bool probe();   // read length; false on failure
+    bool decode();  // read samples; false on failure
+    unsigned alBuffer = 0;  // owned by the audio backend
+};
+
+struct AnimationKey {
+    float t = 0;
+    Vec3 position{0};  // offset added to the node's rest local position
+    Vec3 euler{0};     // offset rotation in degrees, after the rest rotation
+};
+
+class AnimationClip {
+public:
+    std::string name;
+    float length = 0;
+    std::vector<AnimationKey> keys;
+    void sample(float t, Vec3& pos, Vec3& euler) const;
+};
+
+class Material {
+public:
+    std::string name;  // asset name for shared materials; empty for a renderer's own
+    Color color{1, 1, 1, 1};
+    Texture* texture = nullptr;
+};
+
+// Owns every asset of the process; assets are shared between scenes.
+class Assets {
+public:
+    explicit Assets(std::string dataDir = {});
+    const std::string& dataDir() const { return dataDir_; }
+    void setDataDir(std::string dir) { dataDir_ = std::move(dir); }
+
+    // nullptr when no file of that name exists. Names are plain: letters, digits, '_', '-', '.'.
+    Texture* texture(const std::string& name);
+    SoundClip* sound(const std::string& name);
+    AnimationClip* animation(const std::string& name);
+    Material* material(const std::string& name);
+
+    AnimationClip& defineAnimation(const std::string& name);
+    Material& defineMaterial(const std::string& name);
+    Texture& defineTexture(const std::string& name);  // for textures made in code
+
+    static bool validName(const std::string& name);
+
+private:
+    std::string dataDir_;
+    std::map<std::string, std::unique_ptr<Texture>> textures_;
+    std::map<std::string, std::unique_ptr<SoundClip>> sounds_;
+    std::map<std::string, std::unique_ptr<AnimationClip>> animations_;
+    std::map<std::string, std::unique_ptr<Material>> materials_;
+};
+
+}  // namespace ot

@@ -1,0 +1,32 @@
+// Process-wide fields that the game registers, so the dump can show them under "globals"
+// without the engine knowing the game's classes.
+#pragma once
+
+#include "Fields.hpp"
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace ot {
+
+class Globals {
+public:
+    using Provider = std::function<void(FieldVisitor&)>;
+    static std::vector<std::pair<std::string, Provider>>& providers() {
+        static std::vector<std::pair<std::string, Provider>> p;
+        return p;
+    }
+    static void visit(FieldVisitor& v) {
+        for (auto& [name, p] : providers()) p(v);
+    }
+};
+
+struct GlobalsRegistrar {
+    GlobalsRegistrar(std::string name, Globals::Provider p) {
+        Globals::providers().emplace_back(std::move(name), std::move(p));
+    }
+};
+
+}  // namespace ot

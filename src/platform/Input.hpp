@@ -1,0 +1,74 @@
+// The input model every backend fills: keys, the primary pointer, touches.
+// Positions are pixels from the bottom-left corner, y upward.
+#pragma once
+
+#include "Math.hpp"
+
+#include <array>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ot {
+
+enum class Key {
+    W, S, A, D, Escape,
+    Up, Down, Left, Right, Return, Space, Backspace, Tab, Delete, Home, End,
+    P, F11, LAlt, RAlt, LShift, RShift, LCtrl, RCtrl,
+    Count
+};
+
+// SDL's key names ("W", "Escape", "Up", "Return", ...); false for an unknown name.
+bool keyFromName(std::string_view name, Key& out);
+const char* keyName(Key k);
+
+enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+bool touchPhaseFromName(std::string_view name, TouchPhase& out);
+const char* touchPhaseName(TouchPhase p);
+
+struct Touch {
+    int id = 0;
+    Vec2 position{0};
+    TouchPhase phase = TouchPhase::Began;
+};
+
+class Input {
+public:
+    // Queries used by components.
+    bool key(Key k) const { return held_[idx(k)]; }           // held this frame
+    bool keyDown(Key k) const { return down_[idx(k)]; }       // pressed this frame
+    bool keyUp(Key k) const { return up_[idx(k)]; }           // released this frame
+    Vec2 pointerPosition() const { return pointer_; }
+    bool pointerHeld() const { return pointerHeld_; }
+    bool pointerPressed() const { return pointerPressed_; }   // went down this frame
+    bool pointerReleased() const { return pointerReleased_; } // released this frame
+    const std::vector<Touch>& touches() const { return touches_; }
+    const std::string& text() const { return text_; }         // typed this frame (UTF-8)
+
+    // Backend side: events of one frame, then endFrame() before the next frame's events.
+    void setKey(Key k, bool down);
+    void setPointer(Vec2 pos) { pointer_ = pos; }
+    void setPointerButton(bool down);
+    void addText(std::string_view utf8) { text_ += utf8; }
+    // Touches: began/moved/ended/cancelled as reported; a touch with no report this frame
+    // turns stationary; ended and cancelled touches leave the list after their frame.
+    void touchEvent(int id, TouchPhase phase, Vec2 pos);
+    // The first touch also drives the primary pointer (call once per frame, after events).
+    void touchesAsPointer(bool on) { touchPointer_ = on; }
+    void finishEvents();  // after the frame's events, before the frame runs
+    void endFrame();      // after the frame: clears per-frame flags
+    void releaseAll();    // focus lost: every held key released
+
+private:
+    static size_t idx(Key k) { return static_cast<size_t>(k); }
+    std::array<bool, static_cast<size_t>(Key::Count)> held_{}, down_{}, up_{};
+    Vec2 pointer_{0};
+    bool pointerHeld_ = false, pointerPressed_ = false, pointerReleased_ = false;
+    std::vector<Touch> touches_;
+    std::vector<int> touchedThisFrame_;
+    std::string text_;
+    bool touchPointer_ = true;
+    int primaryTouch_ = -1;
+};
+
+}  // namespace ot

@@ -1,0 +1,61 @@
+// A placed thing in the 3D scene. Left-handed world: x right, y up, z away from the camera.
+#pragma once
+
+#include "Math.hpp"
+
+#include <vector>
+
+namespace ot {
+
+class SceneObject;
+
+class Node {
+public:
+    explicit Node(SceneObject* owner) : owner_(owner) {}
+    Node(const Node&) = delete;
+    Node& operator=(const Node&) = delete;
+
+    SceneObject* object() const { return owner_; }
+    Node* parent() const { return parent_; }
+    const std::vector<Node*>& children() const { return children_; }
+
+    // World position.
+    Vec3 position() const;
+    void setPosition(Vec3 world);
+
+    // World rotation.
+    Quat rotation() const;
+    void setRotation(Quat world);
+    // Rotation set from Euler angles in degrees (about z, then x, then y).
+    void setEuler(Vec3 degrees) { setRotation(eulerToQuat(degrees)); }
+    Vec3 euler() const { return quatToEuler(rotation()); }
+
+    // Rotate by Euler angles about the node's own axes (post-multiplied).
+    void rotate(Vec3 degrees);
+    // Move by rotation × v (not scaled).
+    void translate(Vec3 v);
+
+    Vec3 scale() const { return localScale_; }
+    void setScale(Vec3 s) { localScale_ = s; }
+
+    Vec3 localPosition() const { return localPos_; }
+    void setLocalPosition(Vec3 p) { localPos_ = p; }
+    Quat localRotation() const { return localRot_; }
+    void setLocalRotation(Quat q) { localRot_ = q; }
+
+    Mat4 worldMatrix() const;
+
+    // Scene-graph wiring; used by the scene, not by components.
+    void attach(Node* child);
+    void detach(Node* child);
+
+private:
+    SceneObject* owner_;
+    Node* parent_ = nullptr;
+    std::vector<Node*> children_;
+    Vec3 localPos_{0};
+    Quat localRot_{1, 0, 0, 0};
+    Vec3 localScale_{1};
+};
+
+}  // namespace ot

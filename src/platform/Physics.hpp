@@ -1,0 +1,52 @@
+// Box colliders: trigger stay/exit and collision enter, and ray casts.
+#pragma once
+
+#include "Math.hpp"
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+namespace ot {
+
+class Scene;
+class SceneObject;
+class Collider;
+
+struct Ray {
+    Vec3 origin{0};
+    Vec3 direction{0, 0, 1};  // unit length
+};
+
+struct RayHit {
+    SceneObject* object = nullptr;
+    Collider* collider = nullptr;
+    float distance = 0;
+    Vec3 point{0};
+};
+
+class Physics {
+public:
+    // One physics step over the scene's active colliders: onTriggerStay for each object
+    // inside a trigger, onTriggerExit once when it leaves, onCollisionEnter when two solids
+    // begin to touch; each call gives the other object.
+    void step(Scene& scene);
+    // Nearest hit within maxDistance; false when nothing is hit.
+    bool raycast(Scene& scene, const Ray& ray, float maxDistance, RayHit& hit) const;
+    void reset() { pairs_.clear(); }
+
+    // Overlap of two colliders as oriented boxes in the world.
+    static bool overlap(const Collider& a, const Collider& b);
+    static bool rayBox(const Ray& ray, const Collider& c, float& distance);
+
+private:
+    struct Pair {
+        std::uint64_t a, b;
+        bool trigger;
+        bool operator==(const Pair&) const = default;
+    };
+    std::vector<Pair> pairs_, next_;
+    std::vector<Collider*> colliders_;
+};
+
+}  // namespace ot

@@ -1,0 +1,61 @@
+// A loaded scene: its root objects, its templates (prefabs) and its main camera.
+#pragma once
+
+#include "Physics.hpp"
+#include "SceneObject.hpp"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ot {
+
+class Engine;
+
+class Scene {
+public:
+    explicit Scene(Engine* engine, std::string name = {});
+    ~Scene();
+
+    Engine& engine() const { return *engine_; }
+    const std::string& name() const { return name_; }
+
+    std::vector<std::unique_ptr<SceneObject>> roots;
+    // Templates loaded from prefab files: not updated, not drawn; copied by instantiate.
+    std::vector<std::unique_ptr<SceneObject>> templates;
+    Color clearColor{0.4f, 0.6f, 0.9f, 1};
+
+    SceneObject& add(std::unique_ptr<SceneObject> obj);  // new root object
+    SceneObject& create(const std::string& name);        // empty root object
+    SceneObject* find(std::string_view path) const;       // "A/B/C" from the root
+    SceneObject* findTemplate(std::string_view name) const;
+
+    // Copy of a template (or of any object) at the template's own position and rotation.
+    // References inside the copied subtree point to the copy's own parts.
+    SceneObject* instantiate(SceneObject& tmpl);
+    void destroy(SceneObject* obj);  // at the end of the frame
+    void flushRemovals();
+
+    Camera* mainCamera() const;
+    // Ray from the main camera through a screen point (pixels from the bottom-left).
+    bool screenRay(Vec2 screenPoint, Vec2 screenSize, Ray& out) const;
+
+    // Every object in scene order (depth first), rebuilt when objects come or go.
+    const std::vector<SceneObject*>& objects();
+    void visit(const std::function<void(SceneObject&)>& f) const;
+    int liveObjects();
+
+    Physics physics;
+
+private:
+    Engine* engine_;
+    std::string name_;
+    std::vector<SceneObject*> flat_;
+    bool dirty_ = true;
+    std::vector<SceneObject*> removals_;
+    friend class SceneObject;
+    void markDirty() { dirty_ = true; }
+};
+
+}  // namespace ot

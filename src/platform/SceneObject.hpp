@@ -1,0 +1,179 @@
+// Scene objects and the engine parts an object may carry: renderer, audio source,
+// collider, animation, camera, and the game's components.
+#pragma once
+
+#include "Assets.hpp"
+#include "Node.hpp"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ot {
+
+class Component;
+class Scene;
+
+enum class Mesh { None, Plane, Cube, Quad, Cylinder, Sphere };
+const char* meshName(Mesh m);
+bool meshFromName(std::string_view s, Mesh& out);
+
+class Renderer {
+public:
+    bool enabled = true;
+    Mesh mesh = Mesh::Cube;
+    Material material;  // this renderer's own material
+    // Draw after opaque geometry, blended, without writing depth (pictures with transparency,
+    // overlays). Textures with an alpha channel are blended in any case.
+    bool transparent = false;
+    // Ignore the depth buffer: overlays and dashboards drawn over the scene.
+    bool overlay = false;
+    int order = 0;  // draw order among transparent/overlay renderers (lower first)
+    SceneObject* object = nullptr;
+
+    void setColor(Color c) { material.color = c; }
+    void setTexture(Texture* t) { material.texture = t; }
+    // Take a copy of a shared material: the renderer's own material never aliases another.
+    void setMaterial(const Material* m) {
+        if (m) { material.color = m->color; material.texture = m->texture; }
+    }
+};
+
+class AudioBackend;
+
+class AudioSource {
+public:
+    SoundClip* clip() const { return clip_; }
+    // Setting the clip already held does not interrupt it; another clip stops playback.
+    void setClip(SoundClip* c);
+    void play();  // from the start
+    void stop();
+    bool isPlaying() const { return playing_; }
+
+    bool enabled = true;
+    float volume = 1;
+    float pitch = 1;
+    bool loop = false;
+    bool mute = false;
+    bool playOnStart = false;
+    int plays = 0;  // times play was started since the scene began
+
+    // Engine side.
+    double position = 0;  // seconds into the clip
+    void advance(double seconds);  // emulated playback clock, also drives the real device
+    AudioBackend* backend = nullptr;
+    unsigned handle = 0;
+    SceneObject* object = nullptr;
+    bool playRequested = false;  // a play() since the last backend sync
+    ~AudioSource();
+
+private:
+    SoundClip* clip_ = nullptr;
+    bool playing_ = false;
+};
+
+// Box collider in the node's local space, scaled with the node.
+class Collider {
+public:
+    Vec3 center{0};
+    Vec3 size{1};
+    bool trigger = false;
+    bool enabled = true;
+    SceneObject* object = nullptr;
+};
+
+// Plays short keyframed offsets on the node (jolts).
+class Animation {
+public:
+    std::vector<AnimationClip*> clips;
+    AnimationClip* clip = nullptr;
+    void setClip(AnimationClip* c) { clip = c; }
+    void play();
+    bool isPlaying() const { return playing; }
+
+    bool playing = false;
+    float time = 0;
+    Vec3 restPosition{0};
+    Quat restRotation{1, 0, 0, 0};
+    bool restCaptured = false;
+    int plays = 0;
+    SceneObject* object = nullptr;
+    void apply(float dt);  // engine: advance and write the node's local pose
+};
+
+class Camera {
+public:
+    float fov = 60;  // vertical, degrees
+    float nearPlane = 0.1f;
+    float farPlane = 500;
+    Color clearColor{0.4f, 0.6f, 0.9f, 1};
+    bool main = true;
+    SceneObject* object = nullptr;
+};
+
+class SceneObject {
+public:
+    explicit SceneObject(std::string name = {});
+    ~SceneObject();
+    SceneObject(const SceneObject&) = delete;
+    SceneObject& operator=(const SceneObject&) = delete;
+
+    std::string name;
+    std::string tag;
+    Node node{this};
+
+    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<AudioSource> audio;
+    std::unique_ptr<Collider> collider;
+    std::unique_ptr<Animation> animation;
+    std::unique_ptr<Camera> camera;
+    std::vector<std::unique_ptr<Component>> components;
+    std::vector<std::unique_ptr<SceneObject>> children;
+
+    SceneObject* parent() const { return parent_; }
+    Scene* scene() const { return scene_; }
+    std::uint64_t id() const { return id_; }
+
+    bool activeSelf() const { return active_; }
+    bool activeInHierarchy() const;
+    void setActive(bool a) { active_ = a; }
+
+    bool removed() const { return removed_; }
+
+    // Path from the scene root, names joined by '/'.
+    std::string path() const;
+    SceneObject* child(std::string_view name) const;
+    SceneObject* find(std::string_view relativePath);  // "A/B/C" below this object
+
+    template <class T>
+    T* get() const {
+        for (auto& c : components)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    Component* getByType(std::string_view typeName) const;
+
+    // Named message: every component with an operation of that name runs it, in order.
+    // Returns whether any did; with requireReceiver a miss is written to the log.
+    bool send(std::string_view message, bool requireReceiver);
+
+    SceneObject& addChild(std::unique_ptr<SceneObject> child);
+    template <class T>
+    T& add();  // defined in Component.hpp
+
+    // Engine wiring.
+    void bind(Scene* scene);  // this object and its subtree
+    void markRemoved();
+
+private:
+    friend class Scene;
+    SceneObject* parent_ = nullptr;
+    Scene* scene_ = nullptr;
+    std::uint64_t id_ = 0;
+    bool active_ = true;
+    bool removed_ = false;
+};
+
+}  // namespace ot

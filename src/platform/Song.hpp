@@ -1,0 +1,17 @@
+// Music as note data: a .song file is rendered to samples by our synthesiser when the
+// clip is loaded, which keeps the installed game small.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ot {
+
+// Renders the song file at path. False (with a reason in error) when it cannot be read.
+bool renderSong(const std::string& path, std::vector<std::int16_t>& samples, int& sampleRate,
+                int& channels, std::string& error);
+// Length in seconds without rendering; negative when the file cannot be read.
+double songLength(const std::string& path);
+
+}  // namespace ot

@@ -1,0 +1,28 @@
+#include "screens/TelaOptions.hpp"
+
+#include "state/GameControles.hpp"
+
+void TelaOptions::KmPorHora() {
+    Kmh = true;
+    Mph = false;
+}
+
+void TelaOptions::MilhasPorHora() {
+    Kmh = false;
+    Mph = true;
+}
+
+void TelaOptions::Back() { loadScene("TelaPlay"); }
+
+void TelaOptions::update() {
+    if (Kmh) {
+        if (KmhSelect) KmhSelect->setTexture(Select);
+        if (MphSelect) MphSelect->setTexture(noSelect);
+    } else {
+        if (MphSelect) MphSelect->setTexture(Select);
+        if (KmhSelect) KmhSelect->setTexture(noSelect);
+    }
+    if (object().audio) object().audio->volume = GameControles::musicVol;
+}
+
+OT_COMPONENT(TelaOptions)

@@ -1,0 +1,39 @@
+// The options screen: the speed unit choice and its selection marks.
+#pragma once
+
+#include "platform/Component.hpp"
+
+class TelaOptions : public ot::ComponentT<TelaOptions> {
+public:
+    static constexpr const char* kType = "TelaOptions";
+
+    // Process-wide speed unit: Kmh alone decides; Mph is always its complement.
+    static inline bool Kmh = true;
+    static inline bool Mph = false;
+
+    ot::Renderer* KmhSelect = nullptr;
+    ot::Renderer* MphSelect = nullptr;
+    ot::Texture* Select = nullptr;
+    ot::Texture* noSelect = nullptr;
+    float valPosC = 0;
+
+    template <class V>
+    void fields(V& v) {
+        v("KmhSelect", KmhSelect);
+        v("MphSelect", MphSelect);
+        v("Select", Select);
+        v("noSelect", noSelect);
+        v("valPosC", valPosC);
+    }
+    template <class M>
+    static void messages(M& m) {
+        m("KmPorHora", &TelaOptions::KmPorHora);
+        m("MilhasPorHora", &TelaOptions::MilhasPorHora);
+        m("Back", &TelaOptions::Back);
+    }
+
+    void KmPorHora();
+    void MilhasPorHora();
+    void Back();
+    void update() override;
+};
