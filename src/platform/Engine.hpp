@@ -17,6 +17,7 @@
 #include "Scene.hpp"
 #include "Services.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -84,6 +85,7 @@ public:
     std::function<void()> afterFrame;
 
     const std::string& dataDir() const { return assets.dataDir(); }
+    std::uint64_t nextObjectId() { return ++lastId_; }
 
 private:
     void runScene(const std::function<void(Component&)>& step);
@@ -95,6 +97,7 @@ private:
     RenderBackend* renderer_ = nullptr;
     AudioBackend* audio_ = nullptr;
     int drawCalls_ = 0;
+    std::uint64_t lastId_ = 0;
 };
 
 }  // namespace ot

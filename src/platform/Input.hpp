@@ -47,7 +47,7 @@ public:
 
     // Backend side: events of one frame, then endFrame() before the next frame's events.
     void setKey(Key k, bool down);
-    void setPointer(Vec2 pos) { pointer_ = pos; }
+    void setPointer(Vec2 pos) { mousePos_ = pos; }
     void setPointerButton(bool down);
     void addText(std::string_view utf8) { text_ += utf8; }
     // Touches: began/moved/ended/cancelled as reported; a touch with no report this frame
@@ -68,7 +68,9 @@ private:
     std::vector<int> touchedThisFrame_;
     std::string text_;
     bool touchPointer_ = true;
-    int primaryTouch_ = -1;
+    bool touchDriven_ = false;
+    Vec2 mousePos_{0};
+    bool mouseHeld_ = false, mousePressed_ = false, mouseReleased_ = false;
 };
 
 }  // namespace ot

@@ -67,6 +67,7 @@ public:
     unsigned handle = 0;
     SceneObject* object = nullptr;
     bool playRequested = false;  // a play() since the last backend sync
+    bool autoPlayed = false;     // play-on-start has been honoured
     ~AudioSource();
 
 private:

@@ -1,0 +1,153 @@
+#include "Input.hpp"
+
+#include <algorithm>
+
+namespace ot {
+
+namespace {
+struct KeyNameEntry {
+    Key key;
+    const char* name;
+};
+constexpr KeyNameEntry kKeyNames[] = {
+    {Key::W, "W"},         {Key::S, "S"},           {Key::A, "A"},          {Key::D, "D"},
+    {Key::Escape, "Escape"}, {Key::Up, "Up"},       {Key::Down, "Down"},    {Key::Left, "Left"},
+    {Key::Right, "Right"}, {Key::Return, "Return"}, {Key::Space, "Space"},  {Key::Backspace, "Backspace"},
+    {Key::Tab, "Tab"},     {Key::Delete, "Delete"}, {Key::Home, "Home"},    {Key::End, "End"},
+    {Key::P, "P"},         {Key::F11, "F11"},       {Key::LAlt, "Left Alt"}, {Key::RAlt, "Right Alt"},
+    {Key::LShift, "Left Shift"}, {Key::RShift, "Right Shift"}, {Key::LCtrl, "Left Ctrl"},
+    {Key::RCtrl, "Right Ctrl"},
+};
+constexpr const char* kPhaseNames[] = {"began", "moved", "stationary", "ended", "cancelled"};
+}  // namespace
+
+bool keyFromName(std::string_view name, Key& out) {
+    for (auto& e : kKeyNames) {
+        std::string_view n = e.name;
+        if (n.size() != name.size()) continue;
+        bool same = true;
+        for (size_t i = 0; i < n.size() && same; ++i) {
+            char a = n[i], b = name[i];
+            if (a >= 'a' && a <= 'z') a = static_cast<char>(a - 32);
+            if (b >= 'a' && b <= 'z') b = static_cast<char>(b - 32);
+            same = a == b;
+        }
+        if (same) {
+            out = e.key;
+            return true;
+        }
+    }
+    if (name == "Enter") {
+        out = Key::Return;
+        return true;
+    }
+    return false;
+}
+
+const char* keyName(Key k) {
+    for (auto& e : kKeyNames)
+        if (e.key == k) return e.name;
+    return "?";
+}
+
+bool touchPhaseFromName(std::string_view name, TouchPhase& out) {
+    for (int i = 0; i < 5; ++i)
+        if (name == kPhaseNames[i]) {
+            out = static_cast<TouchPhase>(i);
+            return true;
+        }
+    if (name == "canceled") {
+        out = TouchPhase::Canceled;
+        return true;
+    }
+    return false;
+}
+
+const char* touchPhaseName(TouchPhase p) { return kPhaseNames[static_cast<int>(p)]; }
+
+void Input::setKey(Key k, bool down) {
+    const size_t i = idx(k);
+    if (down) {
+        if (!held_[i]) down_[i] = true;
+        held_[i] = true;
+    } else {
+        if (held_[i]) up_[i] = true;
+        held_[i] = false;
+    }
+}
+
+void Input::setPointerButton(bool down) {
+    if (down && !mouseHeld_) mousePressed_ = true;
+    if (!down && mouseHeld_) mouseReleased_ = true;
+    mouseHeld_ = down;
+}
+
+void Input::touchEvent(int id, TouchPhase phase, Vec2 pos) {
+    auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == id; });
+    if (it == touches_.end()) {
+        if (phase == TouchPhase::Moved || phase == TouchPhase::Stationary) phase = TouchPhase::Began;
+        touches_.push_back(Touch{id, pos, phase});
+    } else {
+        // A touch that began this frame still reads as began if it also moved.
+        const bool beganNow = it->phase == TouchPhase::Began &&
+                              std::find(touchedThisFrame_.begin(), touchedThisFrame_.end(), id) !=
+                                  touchedThisFrame_.end();
+        it->position = pos;
+        if (!(beganNow && (phase == TouchPhase::Moved || phase == TouchPhase::Stationary)))
+            it->phase = phase;
+    }
+    if (std::find(touchedThisFrame_.begin(), touchedThisFrame_.end(), id) == touchedThisFrame_.end())
+        touchedThisFrame_.push_back(id);
+}
+
+void Input::finishEvents() {
+    for (auto& t : touches_) {
+        const bool reported = std::find(touchedThisFrame_.begin(), touchedThisFrame_.end(), t.id) !=
+                              touchedThisFrame_.end();
+        if (!reported) t.phase = TouchPhase::Stationary;
+    }
+    if (touchPointer_ && !touches_.empty()) {
+        const Touch& t = touches_.front();
+        const bool down = t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
+        pointer_ = t.position;
+        pointerPressed_ = t.phase == TouchPhase::Began;
+        pointerReleased_ = !down;
+        pointerHeld_ = down;
+        touchDriven_ = true;
+    } else {
+        if (touchDriven_) {
+            // The finger lifted last frame: the pointer is up now.
+            touchDriven_ = false;
+            pointerHeld_ = false;
+        }
+        pointer_ = mousePos_;
+        pointerHeld_ = mouseHeld_;
+        pointerPressed_ = mousePressed_;
+        pointerReleased_ = mouseReleased_;
+    }
+}
+
+void Input::endFrame() {
+    down_.fill(false);
+    up_.fill(false);
+    mousePressed_ = mouseReleased_ = false;
+    pointerPressed_ = pointerReleased_ = false;
+    touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
+                                  [](const Touch& t) {
+                                      return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+                                  }),
+                   touches_.end());
+    touchedThisFrame_.clear();
+    text_.clear();
+}
+
+void Input::releaseAll() {
+    for (size_t i = 0; i < held_.size(); ++i)
+        if (held_[i]) {
+            held_[i] = false;
+            up_[i] = true;
+        }
+    if (mouseHeld_) setPointerButton(false);
+}
+
+}  // namespace ot

@@ -1,0 +1,286 @@
+#include "Scene.hpp"
+
+#include "Component.hpp"
+#include "Engine.hpp"
+
+#include <algorithm>
+#include <map>
+
+namespace ot {
+
+Scene::Scene(Engine* engine, std::string name) : engine_(engine), name_(std::move(name)) {}
+
+Scene::~Scene() {
+    roots.clear();
+    templates.clear();
+}
+
+SceneObject& Scene::add(std::unique_ptr<SceneObject> obj) {
+    SceneObject& ref = *obj;
+    roots.push_back(std::move(obj));
+    ref.bind(this);
+    dirty_ = true;
+    return ref;
+}
+
+SceneObject& Scene::create(const std::string& name) { return add(std::make_unique<SceneObject>(name)); }
+
+SceneObject* Scene::find(std::string_view path) const {
+    const size_t slash = path.find('/');
+    std::string_view first = path.substr(0, slash);
+    for (auto& r : roots)
+        if (r->name == first && !r->removed()) {
+            if (slash == std::string_view::npos) return r.get();
+            return r->find(path.substr(slash + 1));
+        }
+    return nullptr;
+}
+
+SceneObject* Scene::findTemplate(std::string_view name) const {
+    for (auto& t : templates)
+        if (t->name == name) return t.get();
+    return nullptr;
+}
+
+// ---- Copies ---------------------------------------------------------------------------
+
+namespace {
+
+using ObjectMap = std::map<const SceneObject*, SceneObject*>;
+
+std::unique_ptr<SceneObject> cloneTree(const SceneObject& src, ObjectMap& map) {
+    auto dst = std::make_unique<SceneObject>(src.name);
+    map[&src] = dst.get();
+    dst->tag = src.tag;
+    dst->setActive(src.activeSelf());
+    dst->node.setLocalPosition(src.node.localPosition());
+    dst->node.setLocalRotation(src.node.localRotation());
+    dst->node.setScale(src.node.scale());
+    if (src.renderer) dst->renderer = std::make_unique<Renderer>(*src.renderer);
+    if (src.collider) dst->collider = std::make_unique<Collider>(*src.collider);
+    if (src.camera) dst->camera = std::make_unique<Camera>(*src.camera);
+    if (src.animation) {
+        dst->animation = std::make_unique<Animation>();
+        dst->animation->clips = src.animation->clips;
+        dst->animation->clip = src.animation->clip;
+    }
+    if (src.audio) {
+        auto a = std::make_unique<AudioSource>();
+        a->setClip(src.audio->clip());
+        a->enabled = src.audio->enabled;
+        a->volume = src.audio->volume;
+        a->pitch = src.audio->pitch;
+        a->loop = src.audio->loop;
+        a->mute = src.audio->mute;
+        a->playOnStart = src.audio->playOnStart;
+        dst->audio = std::move(a);
+    }
+    for (auto& ch : src.children) {
+        auto c = cloneTree(*ch, map);
+        SceneObject* raw = c.get();
+        dst->children.push_back(std::move(c));
+        dst->node.attach(&raw->node);
+    }
+    return dst;
+}
+
+// Walks a component's fields and remembers where each one lives.
+struct Collector final : FieldVisitor {
+    std::vector<void*> slots;
+    std::vector<Component*> comps;
+    void put(void* p) { slots.push_back(p); }
+    void field(const char*, int& v) override { put(&v); }
+    void field(const char*, float& v) override { put(&v); }
+    void field(const char*, bool& v) override { put(&v); }
+    void field(const char*, std::string& v) override { put(&v); }
+    void field(const char*, Vec3& v) override { put(&v); }
+    void field(const char*, Vec4& v) override { put(&v); }
+    void field(const char*, Node*& v) override { put(&v); }
+    void field(const char*, SceneObject*& v) override { put(&v); }
+    void field(const char*, Renderer*& v) override { put(&v); }
+    void field(const char*, Animation*& v) override { put(&v); }
+    void field(const char*, Texture*& v) override { put(&v); }
+    void field(const char*, SoundClip*& v) override { put(&v); }
+    void field(const char*, AnimationClip*& v) override { put(&v); }
+    void field(const char*, Material*& v) override { put(&v); }
+    void component(const char*, ComponentSlot& s) override {
+        put(nullptr);
+        comps.push_back(s.get());
+    }
+    void field(const char*, std::vector<int>& v) override { put(&v); }
+    void field(const char*, std::vector<float>& v) override { put(&v); }
+    void field(const char*, std::vector<Vec4>& v) override { put(&v); }
+    void field(const char*, std::vector<Node*>& v) override { put(&v); }
+    void field(const char*, std::vector<SceneObject*>& v) override { put(&v); }
+    void field(const char*, std::vector<Texture*>& v) override { put(&v); }
+    void field(const char*, std::vector<SoundClip*>& v) override { put(&v); }
+};
+
+// Copies the collected fields into the same component type of the copy, pointing
+// references inside the copied subtree at the copy's own parts.
+struct Assigner final : FieldVisitor {
+    const Collector& src;
+    const ObjectMap& map;
+    size_t i = 0, ci = 0;
+    Assigner(const Collector& s, const ObjectMap& m) : src(s), map(m) {}
+    template <class T>
+    const T& from() { return *static_cast<const T*>(src.slots[i++]); }
+    SceneObject* mapObj(SceneObject* o) const {
+        if (!o) return nullptr;
+        auto it = map.find(o);
+        return it == map.end() ? o : it->second;
+    }
+    Node* mapNode(Node* n) const {
+        if (!n) return nullptr;
+        SceneObject* o = mapObj(n->object());
+        return o ? &o->node : n;
+    }
+    void field(const char*, int& v) override { v = from<int>(); }
+    void field(const char*, float& v) override { v = from<float>(); }
+    void field(const char*, bool& v) override { v = from<bool>(); }
+    void field(const char*, std::string& v) override { v = from<std::string>(); }
+    void field(const char*, Vec3& v) override { v = from<Vec3>(); }
+    void field(const char*, Vec4& v) override { v = from<Vec4>(); }
+    void field(const char*, Node*& v) override { v = mapNode(from<Node*>()); }
+    void field(const char*, SceneObject*& v) override { v = mapObj(from<SceneObject*>()); }
+    void field(const char*, Renderer*& v) override {
+        Renderer* r = from<Renderer*>();
+        SceneObject* o = r ? mapObj(r->object) : nullptr;
+        v = (o && o->renderer) ? o->renderer.get() : r;
+    }
+    void field(const char*, Animation*& v) override {
+        Animation* a = from<Animation*>();
+        SceneObject* o = a ? mapObj(a->object) : nullptr;
+        v = (o && o->animation) ? o->animation.get() : a;
+    }
+    void field(const char*, Texture*& v) override { v = from<Texture*>(); }
+    void field(const char*, SoundClip*& v) override { v = from<SoundClip*>(); }
+    void field(const char*, AnimationClip*& v) override { v = from<AnimationClip*>(); }
+    void field(const char*, Material*& v) override { v = from<Material*>(); }
+    void component(const char*, ComponentSlot& s) override {
+        ++i;
+        Component* c = src.comps[ci++];
+        if (c) {
+            auto it = map.find(&c->object());
+            if (it != map.end()) {
+                SceneObject& so = c->object();
+                for (size_t k = 0; k < so.components.size(); ++k)
+                    if (so.components[k].get() == c && k < it->second->components.size()) {
+                        c = it->second->components[k].get();
+                        break;
+                    }
+            }
+        }
+        s.set(c);
+    }
+    void field(const char*, std::vector<int>& v) override { v = from<std::vector<int>>(); }
+    void field(const char*, std::vector<float>& v) override { v = from<std::vector<float>>(); }
+    void field(const char*, std::vector<Vec4>& v) override { v = from<std::vector<Vec4>>(); }
+    void field(const char*, std::vector<Node*>& v) override {
+        v = from<std::vector<Node*>>();
+        for (auto& n : v) n = mapNode(n);
+    }
+    void field(const char*, std::vector<SceneObject*>& v) override {
+        v = from<std::vector<SceneObject*>>();
+        for (auto& o : v) o = mapObj(o);
+    }
+    void field(const char*, std::vector<Texture*>& v) override { v = from<std::vector<Texture*>>(); }
+    void field(const char*, std::vector<SoundClip*>& v) override { v = from<std::vector<SoundClip*>>(); }
+};
+
+void cloneComponents(const SceneObject& src, const ObjectMap& map) {
+    SceneObject* dst = map.at(&src);
+    for (auto& c : src.components) dst->components.push_back(c->create());
+    for (auto& ch : src.children) cloneComponents(*ch, map);
+}
+
+void copyFields(const SceneObject& src, const ObjectMap& map) {
+    SceneObject* dst = map.at(&src);
+    for (size_t k = 0; k < src.components.size(); ++k) {
+        Collector col;
+        src.components[k]->visitFields(col);
+        Assigner as(col, map);
+        dst->components[k]->visitFields(as);
+    }
+    for (auto& ch : src.children) copyFields(*ch, map);
+}
+
+}  // namespace
+
+SceneObject* Scene::instantiate(SceneObject& tmpl) {
+    ObjectMap map;
+    auto copy = cloneTree(tmpl, map);
+    // The template's own world pose.
+    copy->node.setLocalPosition(tmpl.node.position());
+    copy->node.setLocalRotation(tmpl.node.rotation());
+    cloneComponents(tmpl, map);
+    copyFields(tmpl, map);
+    SceneObject& ref = add(std::move(copy));
+    return &ref;
+}
+
+void Scene::destroy(SceneObject* obj) {
+    if (!obj || obj->removed()) return;
+    obj->markRemoved();
+    removals_.push_back(obj);
+}
+
+void Scene::flushRemovals() {
+    if (removals_.empty()) return;
+    for (SceneObject* obj : removals_) {
+        auto& list = obj->parent() ? obj->parent()->children : roots;
+        if (obj->parent()) obj->parent()->node.detach(&obj->node);
+        list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == obj; }),
+                   list.end());
+    }
+    removals_.clear();
+    dirty_ = true;
+}
+
+const std::vector<SceneObject*>& Scene::objects() {
+    if (dirty_) {
+        flat_.clear();
+        std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
+            flat_.push_back(&o);
+            for (auto& c : o.children) walk(*c);
+        };
+        for (auto& r : roots) walk(*r);
+        dirty_ = false;
+    }
+    return flat_;
+}
+
+void Scene::visit(const std::function<void(SceneObject&)>& f) const {
+    std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
+        f(o);
+        for (auto& c : o.children) walk(*c);
+    };
+    for (auto& r : roots) walk(*r);
+}
+
+int Scene::liveObjects() { return static_cast<int>(objects().size()); }
+
+Camera* Scene::mainCamera() const {
+    Camera* found = nullptr;
+    visit([&](SceneObject& o) {
+        if (!found && o.camera && o.camera->main && o.activeInHierarchy()) found = o.camera.get();
+    });
+    return found;
+}
+
+bool Scene::screenRay(Vec2 p, Vec2 size, Ray& out) const {
+    Camera* cam = mainCamera();
+    if (!cam || size.x <= 0 || size.y <= 0) return false;
+    const Node& n = cam->object->node;
+    const float t = std::tan(glm::radians(cam->fov) * 0.5f);
+    const float aspect = size.x / size.y;
+    const float nx = 2.0f * p.x / size.x - 1.0f;
+    const float ny = 2.0f * p.y / size.y - 1.0f;
+    // The camera looks along its own +z with +y up.
+    Vec3 d(nx * t * aspect, ny * t, 1.0f);
+    out.origin = n.position();
+    out.direction = glm::normalize(n.rotation() * d);
+    return true;
+}
+
+}  // namespace ot

@@ -1,0 +1,646 @@
+#include "SceneLoader.hpp"
+
+#include "Component.hpp"
+#include "Engine.hpp"
+#include "Scene.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace ot {
+
+using json = nlohmann::json;
+
+bool validSceneName(const std::string& name) {
+    if (name.empty() || name.size() > 64) return false;
+    for (char c : name)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+            return false;
+    return true;
+}
+
+namespace {
+
+// Included files: "race/track.json" — folders and names of letters, digits and '_'.
+bool validIncludePath(const std::string& p) {
+    if (p.size() < 6 || p.compare(p.size() - 5, 5, ".json") != 0) return false;
+    std::string stem = p.substr(0, p.size() - 5);
+    std::stringstream ss(stem);
+    std::string part;
+    int parts = 0;
+    while (std::getline(ss, part, '/')) {
+        if (!validSceneName(part)) return false;
+        ++parts;
+    }
+    return parts > 0 && stem.back() != '/';
+}
+
+std::string readFile(const std::string& path, bool& ok) {
+    std::ifstream f(path, std::ios::binary);
+    ok = static_cast<bool>(f);
+    if (!ok) return {};
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+// Expands "Name{0..79}" into Name0 … Name79; other strings come back alone.
+std::vector<std::string> expandPattern(const std::string& s) {
+    static const std::regex re(R"(\{(-?\d+)\.\.(-?\d+)\})");
+    std::smatch m;
+    if (!std::regex_search(s, m, re)) return {s};
+    const int a = std::stoi(m[1]), b = std::stoi(m[2]);
+    std::vector<std::string> out;
+    const std::string pre = m.prefix(), post = m.suffix();
+    for (int i = a; a <= b ? i <= b : i >= b; i += a <= b ? 1 : -1) {
+        for (auto& tail : expandPattern(post)) out.push_back(pre + std::to_string(i) + tail);
+    }
+    return out;
+}
+
+struct Pending {
+    Component* component;
+    json fields;
+    std::string objectPath;
+    SceneObject* refRoot;  // prefab root for relative paths, or null for scene paths
+    std::string file;
+};
+
+class Loader {
+public:
+    Loader(Engine& e, Scene& s) : engine_(e), scene_(s) {}
+
+    std::string scenesDir() const { return engine_.dataDir() + "/scenes/"; }
+
+    [[noreturn]] void fail(const std::string& file, const std::string& where, const std::string& what) const {
+        std::string msg = file;
+        if (!where.empty()) msg += ": " + where;
+        msg += ": " + what;
+        throw SceneError(msg);
+    }
+
+    json parse(const std::string& text, const std::string& file) const {
+        try {
+            return json::parse(text);
+        } catch (const json::parse_error& e) {
+            fail(file, "", std::string("not valid JSON (") + e.what() + ")");
+        }
+    }
+
+    json readJson(const std::string& rel) const {
+        bool ok = false;
+        const std::string text = readFile(scenesDir() + rel, ok);
+        if (!ok) fail("scenes/" + rel, "", "cannot read the file");
+        return parse(text, "scenes/" + rel);
+    }
+
+    void loadSharedAnimations() {
+        bool ok = false;
+        const std::string text = readFile(scenesDir() + "animations.json", ok);
+        if (!ok) return;
+        json j = parse(text, "scenes/animations.json");
+        defineAnimations(j, "scenes/animations.json");
+    }
+
+    void defineAnimations(const json& j, const std::string& file) {
+        if (!j.is_object()) fail(file, "animations", "expected an object of clips");
+        for (auto& [name, c] : j.items()) {
+            const std::string where = "animation '" + name + "'";
+            if (!c.is_object()) fail(file, where, "expected an object");
+            AnimationClip& clip = engine_.assets.defineAnimation(name);
+            clip.keys.clear();
+            clip.length = c.value("length", 0.0f);
+            if (c.contains("keys")) {
+                if (!c["keys"].is_array()) fail(file, where, "'keys' must be an array");
+                for (auto& k : c["keys"]) {
+                    AnimationKey key;
+                    key.t = k.value("t", 0.0f);
+                    if (k.contains("position")) key.position = vec3(k["position"], file, where, "position");
+                    if (k.contains("euler")) key.euler = vec3(k["euler"], file, where, "euler");
+                    clip.keys.push_back(key);
+                }
+            }
+        }
+    }
+
+    void defineMaterials(const json& j, const std::string& file) {
+        if (!j.is_object()) fail(file, "materials", "expected an object of materials");
+        for (auto& [name, m] : j.items()) {
+            const std::string where = "material '" + name + "'";
+            Material& mat = engine_.assets.defineMaterial(name);
+            for (auto& [k, v] : m.items()) {
+                if (k == "color") mat.color = color(v, file, where, "color");
+                else if (k == "texture") mat.texture = texture(v, file, where, "texture");
+                else fail(file, where, "unknown field '" + k + "'");
+            }
+        }
+    }
+
+    // ---- value readers -------------------------------------------------------------------
+
+    float number(const json& v, const std::string& file, const std::string& where, const std::string& f) const {
+        if (!v.is_number()) fail(file, where, "field '" + f + "': expected a number");
+        return v.get<float>();
+    }
+    Vec3 vec3(const json& v, const std::string& file, const std::string& where, const std::string& f) const {
+        if (!v.is_array() || v.size() != 3) fail(file, where, "field '" + f + "': expected [x, y, z]");
+        return {number(v[0], file, where, f), number(v[1], file, where, f), number(v[2], file, where, f)};
+    }
+    Vec4 vec4(const json& v, const std::string& file, const std::string& where, const std::string& f) const {
+        if (!v.is_array() || v.size() != 4) fail(file, where, "field '" + f + "': expected [x, y, z, w]");
+        return {number(v[0], file, where, f), number(v[1], file, where, f), number(v[2], file, where, f),
+                number(v[3], file, where, f)};
+    }
+    Color color(const json& v, const std::string& file, const std::string& where, const std::string& f) const {
+        if (v.is_string()) {
+            const std::string s = v.get<std::string>();
+            if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
+                auto hex = [&](size_t i) { return std::stoi(s.substr(i, 2), nullptr, 16) / 255.0f; };
+                try {
+                    return {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
+                } catch (...) {
+                }
+            }
+            fail(file, where, "field '" + f + "': expected a colour \"#rrggbb\" or [r, g, b, a]");
+        }
+        return vec4(v, file, where, f);
+    }
+    std::string str(const json& v, const std::string& file, const std::string& where, const std::string& f) const {
+        if (!v.is_string()) fail(file, where, "field '" + f + "': expected a string");
+        return v.get<std::string>();
+    }
+    Texture* texture(const json& v, const std::string& file, const std::string& where, const std::string& f) {
+        if (v.is_null()) return nullptr;
+        const std::string n = str(v, file, where, f);
+        Texture* t = engine_.assets.texture(n);
+        if (!t) fail(file, where, "field '" + f + "': texture '" + n + "' not found (assets/textures/" + n + ".png)");
+        return t;
+    }
+    SoundClip* sound(const json& v, const std::string& file, const std::string& where, const std::string& f) {
+        if (v.is_null()) return nullptr;
+        const std::string n = str(v, file, where, f);
+        SoundClip* s = engine_.assets.sound(n);
+        if (!s) fail(file, where, "field '" + f + "': sound '" + n + "' not found (assets/sounds/" + n + ".wav)");
+        return s;
+    }
+    AnimationClip* animClip(const json& v, const std::string& file, const std::string& where, const std::string& f) {
+        if (v.is_null()) return nullptr;
+        const std::string n = str(v, file, where, f);
+        AnimationClip* a = engine_.assets.animation(n);
+        if (!a) fail(file, where, "field '" + f + "': animation clip '" + n + "' not defined");
+        return a;
+    }
+    Material* material(const json& v, const std::string& file, const std::string& where, const std::string& f) {
+        if (v.is_null()) return nullptr;
+        const std::string n = str(v, file, where, f);
+        Material* m = engine_.assets.material(n);
+        if (!m) fail(file, where, "field '" + f + "': material '" + n + "' not defined");
+        return m;
+    }
+    SceneObject* object(const json& v, SceneObject* refRoot, const std::string& file, const std::string& where,
+                        const std::string& f) {
+        if (v.is_null()) return nullptr;
+        const std::string p = str(v, file, where, f);
+        SceneObject* o = nullptr;
+        if (p.rfind("prefab:", 0) == 0) o = templ(p.substr(7), file, where, f);
+        else if (refRoot) o = (p == ".") ? refRoot : refRoot->find(p);
+        else o = scene_.find(p);
+        if (!o) fail(file, where, "field '" + f + "': reference to nothing: '" + p + "'");
+        return o;
+    }
+
+    SceneObject* templ(const std::string& name, const std::string& file, const std::string& where,
+                       const std::string& f) {
+        if (!validSceneName(name)) fail(file, where, "field '" + f + "': bad prefab name '" + name + "'");
+        if (SceneObject* t = scene_.findTemplate(name)) return t;
+        const std::string rel = "prefabs/" + name + ".json";
+        json j = readJson(rel);
+        auto obj = build(j, "scenes/" + rel, nullptr, nullptr, true);
+        obj->name = name;
+        SceneObject* raw = obj.get();
+        scene_.templates.push_back(std::move(obj));
+        raw->bind(&scene_);
+        return raw;
+    }
+
+    // ---- objects -------------------------------------------------------------------------
+
+    // refRoot: the prefab root that relative references resolve against (null: scene paths).
+    // prefabRoot: this object is the root of a prefab file and becomes that root.
+    std::unique_ptr<SceneObject> build(const json& j, const std::string& file, SceneObject* parent,
+                                       SceneObject* refRoot, bool prefabRoot = false) {
+        if (!j.is_object()) fail(file, parent ? "object '" + parent->path() + "'" : "", "an object must be a JSON object");
+        std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
+        const std::string where0 = "object '" + (parent ? parent->path() + "/" : std::string()) + name + "'";
+        if (name.empty() && !j.contains("prefab")) fail(file, where0, "field 'name': expected a non-empty string");
+
+        std::unique_ptr<SceneObject> obj;
+        if (j.contains("prefab")) {
+            const std::string pn = str(j["prefab"], file, where0, "prefab");
+            if (!validSceneName(pn)) fail(file, where0, "field 'prefab': bad prefab name '" + pn + "'");
+            if (++depth_ > 16) fail(file, where0, "prefabs nested too deeply");
+            const std::string rel = "prefabs/" + pn + ".json";
+            json pj = readJson(rel);
+            obj = build(pj, "scenes/" + rel, parent, nullptr, true);
+            --depth_;
+            if (!name.empty()) obj->name = name;
+        } else {
+            obj = std::make_unique<SceneObject>(name);
+        }
+        SceneObject& o = *obj;
+        SceneObject* refs = prefabRoot ? obj.get() : refRoot;
+        const std::string where = "object '" + (parent ? parent->path() + "/" : std::string()) + o.name + "'";
+
+        for (auto& [k, v] : j.items()) {
+            if (k == "name" || k == "prefab" || k == "repeat" || k.rfind("//", 0) == 0 || k[0] == '_') continue;
+            if (k == "tag") o.tag = str(v, file, where, k);
+            else if (k == "active") {
+                if (!v.is_boolean()) fail(file, where, "field 'active': expected true or false");
+                o.setActive(v.get<bool>());
+            } else if (k == "position") o.node.setLocalPosition(vec3(v, file, where, k));
+            else if (k == "euler") o.node.setLocalRotation(eulerToQuat(vec3(v, file, where, k)));
+            else if (k == "scale") o.node.setScale(vec3(v, file, where, k));
+            else if (k == "renderer") readRenderer(o, v, file, where);
+            else if (k == "collider") readCollider(o, v, file, where);
+            else if (k == "audio") readAudio(o, v, file, where);
+            else if (k == "animation") readAnimation(o, v, file, where);
+            else if (k == "camera") readCamera(o, v, file, where);
+            else if (k == "components" || k == "children") continue;
+            else fail(file, where, "unknown field '" + k + "'");
+        }
+        // Children before components so that a component's own paths exist.
+        if (j.contains("children")) {
+            if (!j["children"].is_array()) fail(file, where, "field 'children': expected an array");
+            for (auto& cj : expandRepeats(j["children"], file, where)) {
+                auto child = build(cj, file, &o, refs);
+                o.children.push_back(std::move(child));
+                o.node.attach(&o.children.back()->node);
+            }
+        }
+        if (j.contains("components")) {
+            if (!j["components"].is_array()) fail(file, where, "field 'components': expected an array");
+            for (auto& cj : j["components"]) {
+                if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
+                    fail(file, where, "a component needs a \"type\"");
+                const std::string type = cj["type"].get<std::string>();
+                auto c = ComponentRegistry::instance().create(type);
+                if (!c) fail(file, where, "unknown component '" + type + "'");
+                c->object_ = &o;
+                pending_.push_back({c.get(), cj, "", refs, file});
+                o.components.push_back(std::move(c));
+            }
+        }
+        return obj;
+    }
+
+    std::vector<json> expandRepeats(const json& arr, const std::string& file, const std::string& where) {
+        std::vector<json> out;
+        for (auto& item : arr) {
+            if (!item.is_object() || !item.contains("repeat")) {
+                out.push_back(item);
+                continue;
+            }
+            const json& r = item["repeat"];
+            int count = 0;
+            Vec3 dp{0}, de{0}, ds{0};
+            if (r.is_number_integer()) count = r.get<int>();
+            else if (r.is_object()) {
+                count = r.value("count", 0);
+                if (r.contains("position")) dp = vec3(r["position"], file, where, "repeat.position");
+                if (r.contains("euler")) de = vec3(r["euler"], file, where, "repeat.euler");
+                if (r.contains("scale")) ds = vec3(r["scale"], file, where, "repeat.scale");
+            } else fail(file, where, "field 'repeat': expected a count or {\"count\": N, ...}");
+            if (count < 0 || count > 10000) fail(file, where, "field 'repeat': count out of range");
+            json base = item;
+            base.erase("repeat");
+            const std::string text = base.dump();
+            for (int i = 0; i < count; ++i) {
+                std::string t = text;
+                for (size_t p = t.find("{i}"); p != std::string::npos; p = t.find("{i}", p))
+                    t.replace(p, 3, std::to_string(i));
+                json one = json::parse(t);
+                auto add = [&](const char* key, Vec3 step, Vec3 def) {
+                    if (step == Vec3(0)) return;
+                    Vec3 b = one.contains(key) ? vec3(one[key], file, where, key) : def;
+                    b += step * static_cast<float>(i);
+                    one[key] = {b.x, b.y, b.z};
+                };
+                add("position", dp, Vec3(0));
+                add("euler", de, Vec3(0));
+                add("scale", ds, Vec3(1));
+                out.push_back(std::move(one));
+            }
+        }
+        return out;
+    }
+
+    void readRenderer(SceneObject& o, const json& v, const std::string& file, const std::string& where) {
+        if (!v.is_object()) fail(file, where, "field 'renderer': expected an object");
+        auto r = std::make_unique<Renderer>();
+        for (auto& [k, x] : v.items()) {
+            if (k == "mesh") {
+                if (!meshFromName(str(x, file, where, "renderer.mesh"), r->mesh))
+                    fail(file, where, "field 'renderer.mesh': unknown mesh '" + x.get<std::string>() + "'");
+            } else if (k == "color") r->material.color = color(x, file, where, "renderer.color");
+            else if (k == "texture") r->material.texture = texture(x, file, where, "renderer.texture");
+            else if (k == "material") r->setMaterial(material(x, file, where, "renderer.material"));
+            else if (k == "enabled") r->enabled = boolean(x, file, where, "renderer.enabled");
+            else if (k == "transparent") r->transparent = boolean(x, file, where, "renderer.transparent");
+            else if (k == "overlay") r->overlay = boolean(x, file, where, "renderer.overlay");
+            else if (k == "order") r->order = static_cast<int>(number(x, file, where, "renderer.order"));
+            else fail(file, where, "unknown field 'renderer." + k + "'");
+        }
+        o.renderer = std::move(r);
+    }
+    bool boolean(const json& v, const std::string& file, const std::string& where, const std::string& f) const {
+        if (!v.is_boolean()) fail(file, where, "field '" + f + "': expected true or false");
+        return v.get<bool>();
+    }
+    void readCollider(SceneObject& o, const json& v, const std::string& file, const std::string& where) {
+        if (!v.is_object()) fail(file, where, "field 'collider': expected an object");
+        auto c = std::make_unique<Collider>();
+        for (auto& [k, x] : v.items()) {
+            if (k == "center") c->center = vec3(x, file, where, "collider.center");
+            else if (k == "size") c->size = vec3(x, file, where, "collider.size");
+            else if (k == "trigger") c->trigger = boolean(x, file, where, "collider.trigger");
+            else if (k == "enabled") c->enabled = boolean(x, file, where, "collider.enabled");
+            else fail(file, where, "unknown field 'collider." + k + "'");
+        }
+        o.collider = std::move(c);
+    }
+    void readAudio(SceneObject& o, const json& v, const std::string& file, const std::string& where) {
+        if (!v.is_object()) fail(file, where, "field 'audio': expected an object");
+        auto a = std::make_unique<AudioSource>();
+        for (auto& [k, x] : v.items()) {
+            if (k == "clip") a->setClip(sound(x, file, where, "audio.clip"));
+            else if (k == "volume") a->volume = number(x, file, where, "audio.volume");
+            else if (k == "pitch") a->pitch = number(x, file, where, "audio.pitch");
+            else if (k == "loop") a->loop = boolean(x, file, where, "audio.loop");
+            else if (k == "mute") a->mute = boolean(x, file, where, "audio.mute");
+            else if (k == "playOnStart") a->playOnStart = boolean(x, file, where, "audio.playOnStart");
+            else if (k == "enabled") a->enabled = boolean(x, file, where, "audio.enabled");
+            else fail(file, where, "unknown field 'audio." + k + "'");
+        }
+        o.audio = std::move(a);
+    }
+    void readAnimation(SceneObject& o, const json& v, const std::string& file, const std::string& where) {
+        if (!v.is_object()) fail(file, where, "field 'animation': expected an object");
+        auto a = std::make_unique<Animation>();
+        for (auto& [k, x] : v.items()) {
+            if (k == "clips") {
+                if (!x.is_array()) fail(file, where, "field 'animation.clips': expected an array");
+                for (auto& c : x) a->clips.push_back(animClip(c, file, where, "animation.clips"));
+            } else if (k == "clip") a->clip = animClip(x, file, where, "animation.clip");
+            else fail(file, where, "unknown field 'animation." + k + "'");
+        }
+        o.animation = std::move(a);
+    }
+    void readCamera(SceneObject& o, const json& v, const std::string& file, const std::string& where) {
+        if (!v.is_object()) fail(file, where, "field 'camera': expected an object");
+        auto c = std::make_unique<Camera>();
+        for (auto& [k, x] : v.items()) {
+            if (k == "fov") c->fov = number(x, file, where, "camera.fov");
+            else if (k == "near") c->nearPlane = number(x, file, where, "camera.near");
+            else if (k == "far") c->farPlane = number(x, file, where, "camera.far");
+            else if (k == "main") c->main = boolean(x, file, where, "camera.main");
+            else if (k == "clearColor") c->clearColor = color(x, file, where, "camera.clearColor");
+            else fail(file, where, "unknown field 'camera." + k + "'");
+        }
+        o.camera = std::move(c);
+    }
+
+    // ---- component fields ----------------------------------------------------------------
+
+    void resolveAll() {
+        while (!pending_.empty()) {
+            std::vector<Pending> batch;
+            batch.swap(pending_);
+            for (auto& p : batch) resolve(p);
+        }
+    }
+
+    void resolve(Pending& p);
+
+    int depth_ = 0;
+    Engine& engine_;
+    Scene& scene_;
+    std::vector<Pending> pending_;
+};
+
+class FieldLoader final : public FieldVisitor {
+public:
+    FieldLoader(Loader& l, Pending& p) : L(l), P(p), where("object '" + p.component->object().path() + "', component " + p.component->typeName()) {}
+    Loader& L;
+    Pending& P;
+    std::string where;
+    std::vector<std::string> used;
+
+    const json* get(const char* name) {
+        used.emplace_back(name);
+        auto it = P.fields.find(name);
+        return it == P.fields.end() ? nullptr : &*it;
+    }
+    [[noreturn]] void bad(const char* name, const std::string& what) { L.fail(P.file, where, std::string("field '") + name + "': " + what); }
+
+    void field(const char* n, int& v) override {
+        if (auto* j = get(n)) {
+            if (!j->is_number() || j->get<double>() != static_cast<double>(static_cast<long long>(j->get<double>())))
+                bad(n, "expected an integer");
+            v = j->get<int>();
+        }
+    }
+    void field(const char* n, float& v) override {
+        if (auto* j = get(n)) v = L.number(*j, P.file, where, n);
+    }
+    void field(const char* n, bool& v) override {
+        if (auto* j = get(n)) v = L.boolean(*j, P.file, where, n);
+    }
+    void field(const char* n, std::string& v) override {
+        if (auto* j = get(n)) v = L.str(*j, P.file, where, n);
+    }
+    void field(const char* n, Vec3& v) override {
+        if (auto* j = get(n)) v = L.vec3(*j, P.file, where, n);
+    }
+    void field(const char* n, Vec4& v) override {
+        if (auto* j = get(n)) v = L.color(*j, P.file, where, n);
+    }
+    SceneObject* obj(const json& j, const char* n) { return L.object(j, P.refRoot, P.file, where, n); }
+    void field(const char* n, Node*& v) override {
+        if (auto* j = get(n)) {
+            SceneObject* o = obj(*j, n);
+            v = o ? &o->node : nullptr;
+        }
+    }
+    void field(const char* n, SceneObject*& v) override {
+        if (auto* j = get(n)) v = obj(*j, n);
+    }
+    void field(const char* n, Renderer*& v) override {
+        if (auto* j = get(n)) {
+            SceneObject* o = obj(*j, n);
+            if (o && !o->renderer) bad(n, "object '" + o->path() + "' has no renderer");
+            v = o ? o->renderer.get() : nullptr;
+        }
+    }
+    void field(const char* n, Animation*& v) override {
+        if (auto* j = get(n)) {
+            SceneObject* o = obj(*j, n);
+            if (o && !o->animation) bad(n, "object '" + o->path() + "' has no animation");
+            v = o ? o->animation.get() : nullptr;
+        }
+    }
+    void field(const char* n, Texture*& v) override {
+        if (auto* j = get(n)) v = L.texture(*j, P.file, where, n);
+    }
+    void field(const char* n, SoundClip*& v) override {
+        if (auto* j = get(n)) v = L.sound(*j, P.file, where, n);
+    }
+    void field(const char* n, AnimationClip*& v) override {
+        if (auto* j = get(n)) v = L.animClip(*j, P.file, where, n);
+    }
+    void field(const char* n, Material*& v) override {
+        if (auto* j = get(n)) v = L.material(*j, P.file, where, n);
+    }
+    void component(const char* n, ComponentSlot& s) override {
+        if (auto* j = get(n)) {
+            SceneObject* o = obj(*j, n);
+            if (!o) {
+                s.set(nullptr);
+                return;
+            }
+            for (auto& c : o->components)
+                if (s.set(c.get())) return;
+            bad(n, "object '" + o->path() + "' has no " + s.typeName + " component");
+        }
+    }
+
+    // Arrays: a JSON array whose strings may be patterns, or one pattern string.
+    std::vector<json> items(const json& j, const char* n) {
+        std::vector<json> out;
+        auto push = [&](const json& x) {
+            if (x.is_string())
+                for (auto& s : expandPattern(x.get<std::string>())) out.emplace_back(s);
+            else out.push_back(x);
+        };
+        if (j.is_string()) push(j);
+        else if (j.is_array())
+            for (auto& x : j) push(x);
+        else bad(n, "expected an array");
+        return out;
+    }
+    template <class T, class F>
+    void list(const char* n, std::vector<T>& v, F read) {
+        if (auto* j = get(n)) {
+            v.clear();
+            for (auto& x : items(*j, n)) v.push_back(read(x));
+        }
+    }
+    void field(const char* n, std::vector<int>& v) override {
+        list(n, v, [&](const json& x) {
+            if (!x.is_number_integer()) bad(n, "expected integers");
+            return x.get<int>();
+        });
+    }
+    void field(const char* n, std::vector<float>& v) override {
+        list(n, v, [&](const json& x) { return L.number(x, P.file, where, n); });
+    }
+    void field(const char* n, std::vector<Vec4>& v) override {
+        if (auto* j = get(n)) {
+            if (!j->is_array()) bad(n, "expected an array of [x, y, z, w]");
+            v.clear();
+            for (auto& x : *j) v.push_back(L.vec4(x, P.file, where, n));
+        }
+    }
+    void field(const char* n, std::vector<Node*>& v) override {
+        list(n, v, [&](const json& x) {
+            SceneObject* o = obj(x, n);
+            return o ? &o->node : static_cast<Node*>(nullptr);
+        });
+    }
+    void field(const char* n, std::vector<SceneObject*>& v) override {
+        list(n, v, [&](const json& x) { return obj(x, n); });
+    }
+    void field(const char* n, std::vector<Texture*>& v) override {
+        list(n, v, [&](const json& x) { return L.texture(x, P.file, where, n); });
+    }
+    void field(const char* n, std::vector<SoundClip*>& v) override {
+        list(n, v, [&](const json& x) { return L.sound(x, P.file, where, n); });
+    }
+};
+
+void Loader::resolve(Pending& p) {
+    FieldLoader fl(*this, p);
+    p.component->visitFields(fl);
+    for (auto& [k, v] : p.fields.items()) {
+        if (k == "type" || k.rfind("//", 0) == 0 || k[0] == '_') continue;
+        if (std::find(fl.used.begin(), fl.used.end(), k) == fl.used.end())
+            fail(p.file, fl.where, "unknown field '" + k + "'");
+    }
+}
+
+std::unique_ptr<Scene> loadInto(Engine& engine, const std::string& name, const json& root, const std::string& file) {
+    auto scene = std::make_unique<Scene>(&engine, name);
+    Loader L(engine, *scene);
+    L.loadSharedAnimations();
+    if (!root.is_object()) L.fail(file, "", "a scene file must be a JSON object");
+
+    std::vector<std::pair<json, std::string>> parts{{root, file}};
+    for (auto& [k, v] : root.items()) {
+        if (k == "include") {
+            if (!v.is_array()) L.fail(file, "", "field 'include': expected an array of file names");
+            for (auto& inc : v) {
+                const std::string p = L.str(inc, file, "", "include");
+                if (!validIncludePath(p)) L.fail(file, "", "field 'include': bad file name '" + p + "'");
+                parts.emplace_back(L.readJson(p), "scenes/" + p);
+            }
+        } else if (k != "objects" && k != "materials" && k != "animations" && k != "clearColor" &&
+                   k.rfind("//", 0) != 0 && k[0] != '_')
+            L.fail(file, "", "unknown field '" + k + "'");
+    }
+    for (auto& [j, f] : parts) {
+        if (!j.is_object()) L.fail(f, "", "expected a JSON object");
+        if (j.contains("animations")) L.defineAnimations(j["animations"], f);
+        if (j.contains("materials")) L.defineMaterials(j["materials"], f);
+        if (j.contains("clearColor")) scene->clearColor = L.color(j["clearColor"], f, "", "clearColor");
+    }
+    for (auto& [j, f] : parts) {
+        if (!j.contains("objects")) continue;
+        if (!j["objects"].is_array()) L.fail(f, "", "field 'objects': expected an array");
+        for (auto& oj : L.expandRepeats(j["objects"], f, "")) {
+            auto obj = L.build(oj, f, nullptr, nullptr);
+            scene->add(std::move(obj));
+        }
+    }
+    L.resolveAll();
+    return scene;
+}
+
+}  // namespace
+
+std::unique_ptr<Scene> loadSceneFromText(Engine& engine, const std::string& name, const std::string& text,
+                                         const std::string& file) {
+    json root;
+    try {
+        root = json::parse(text);
+    } catch (const json::parse_error& e) {
+        throw SceneError(file + ": not valid JSON (" + e.what() + ")");
+    }
+    try {
+        return loadInto(engine, name, root, file);
+    } catch (const json::exception& e) {
+        throw SceneError(file + ": " + e.what());
+    }
+}
+
+std::unique_ptr<Scene> loadScene(Engine& engine, const std::string& name) {
+    if (!validSceneName(name)) throw SceneError("bad scene name '" + name + "': letters, digits and '_' only");
+    const std::string file = "scenes/" + name + ".json";
+    bool ok = false;
+    const std::string text = readFile(engine.dataDir() + "/" + file, ok);
+    if (!ok) throw SceneError(file + ": no such scene");
+    return loadSceneFromText(engine, name, text, file);
+}
+
+}  // namespace ot

@@ -1,0 +1,400 @@
+#include "DemoComponents.hpp"
+#include "support/TestSupport.hpp"
+
+#include "app/App.hpp"
+#include "app/InputScript.hpp"
+
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+using namespace ot;
+using namespace ot::test;
+
+OT_COMPONENT(DemoThing)
+OT_COMPONENT(DemoHub)
+
+namespace {
+bool near(Vec3 a, Vec3 b, float eps = 1e-4f) { return glm::all(glm::lessThan(glm::abs(a - b), Vec3(eps))); }
+}  // namespace
+
+// ---- transforms ------------------------------------------------------------------------
+
+TEST(Node, EulerOrderAndOwnAxes) {
+    struct Case {
+        Vec3 euler;
+        Vec3 local;     // a direction in the node's own axes
+        Vec3 world;     // where it points in the world
+    } cases[] = {
+        {{0, 90, 0}, {0, 0, 1}, {1, 0, 0}},    // positive yaw turns +z towards +x
+        {{0, -90, 0}, {0, 0, 1}, {-1, 0, 0}},
+        {{90, 0, 0}, {0, 0, 1}, {0, -1, 0}},   // positive pitch turns +z downwards
+        {{0, 0, 90}, {1, 0, 0}, {0, 1, 0}},    // positive roll turns +x towards +y
+        // z first, then x, then y: roll 90 then yaw 90 sends +x to +y (yaw leaves y alone)
+        {{0, 90, 90}, {1, 0, 0}, {0, 1, 0}},
+        // x then y: pitch 90 sends +y to +z, then yaw 90 sends +z to +x
+        {{90, 90, 0}, {0, 1, 0}, {1, 0, 0}},
+    };
+    for (auto& c : cases) {
+        SceneObject o("n");
+        o.node.setEuler(c.euler);
+        o.node.translate(c.local);
+        EXPECT_TRUE(near(o.node.position(), c.world)) << "euler " << c.euler.x << "," << c.euler.y << "," << c.euler.z;
+    }
+}
+
+TEST(Node, RotateIsPostMultipliedAndTranslateIgnoresScale) {
+    SceneObject o("n");
+    o.node.setScale({5, 5, 5});
+    o.node.setEuler({0, 90, 0});
+    o.node.rotate({-90, 0, 0});  // about the node's own x, which now points along world -z
+    o.node.translate({0, 0, 1}); // own +z: pitched up then yawed: world +y
+    EXPECT_TRUE(near(o.node.position(), {0, 1, 0}));
+    // Wheels spin about their own axes: repeated small turns add up.
+    SceneObject w("w");
+    for (int i = 0; i < 9; ++i) w.node.rotate({0, 10, 0});
+    EXPECT_NEAR(w.node.euler().y, 90, 1e-3);
+}
+
+TEST(Node, ChildFollowsParentAndWorldPositionCanBeSet) {
+    auto e = makeEngine();
+    Scene& s = loadText(*e, R"({"objects":[{"name":"P","position":[1,0,0],"euler":[0,90,0],
+        "children":[{"name":"C","position":[0,0,2]}]}]})");
+    SceneObject& c = *s.find("P/C");
+    EXPECT_TRUE(near(c.node.position(), {3, 0, 0}));
+    c.node.setPosition({1, 5, 0});
+    EXPECT_TRUE(near(c.node.position(), {1, 5, 0}));
+    EXPECT_TRUE(near(c.node.localPosition(), {0, 5, 0}));
+}
+
+// ---- numbers ---------------------------------------------------------------------------
+
+TEST(Numbers, RoundingHalvesToEven) {
+    struct { float in; int out; } cases[] = {{2.5f, 2}, {3.5f, 4}, {-2.5f, -2}, {0.5f, 0}, {1.5f, 2}, {355.6f, 356}, {-13.3f, -13}};
+    for (auto c : cases) EXPECT_EQ(roundToInt(c.in), c.out) << c.in;
+}
+
+TEST(Numbers, RandomRanges) {
+    Random r(7);
+    bool sawLow = false, sawHigh = false;
+    for (int i = 0; i < 20000; ++i) {
+        const int v = r.range(-2, 3);
+        ASSERT_GE(v, -2);
+        ASSERT_LT(v, 3);  // [a, b) never yields b
+        sawLow |= v == -2;
+        sawHigh |= v == 2;
+    }
+    EXPECT_TRUE(sawLow && sawHigh);
+    EXPECT_EQ(r.range(5, 5), 5);
+    for (int i = 0; i < 1000; ++i) {
+        const float f = r.range(0.25f, 0.5f);
+        ASSERT_GE(f, 0.25f);
+        ASSERT_LE(f, 0.5f);
+    }
+    EXPECT_EQ(r.range(0.32f, 0.32f), 0.32f);
+    Random a(42), b(42);
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(a.range(0, 1000), b.range(0, 1000));
+}
+
+// ---- scenes ----------------------------------------------------------------------------
+
+TEST(SceneLoading, DemoSceneWithRepeatsPatternsAndPrefabs) {
+    auto e = makeEngine();
+    Scene& s = load(*e, "Demo");
+    auto* hub = find<DemoHub>(*e);
+    ASSERT_NE(hub, nullptr);
+    ASSERT_EQ(hub->boxes.size(), 4u);
+    EXPECT_EQ(hub->boxes[3]->object()->path(), "Row/Box3");
+    EXPECT_TRUE(near(hub->boxes[3]->position(), {2.5f, 0, 0}));
+    EXPECT_EQ(hub->first, hub->boxes[0]);
+    EXPECT_FLOAT_EQ(hub->speed, 0.5f);
+    ASSERT_NE(hub->molde, nullptr);
+    EXPECT_EQ(s.findTemplate("DemoThing"), hub->molde);
+    auto* t = hub->molde->get<DemoThing>();
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->part, &hub->molde->child("Part")->node);
+    EXPECT_EQ(t->self, hub->molde);
+    EXPECT_EQ(s.find("DemoThing"), nullptr);  // templates are not scene objects
+}
+
+TEST(SceneLoading, NamesOutsideTheScenesFolderAreRefused) {
+    auto e = makeEngine();
+    for (const char* bad : {"../etc/passwd", "/tmp/x", "prefabs/DemoThing", "", "a b", "Demo.json"}) {
+        try {
+            e->loadSceneNow(bad);
+            ADD_FAILURE() << bad;
+        } catch (const SceneError& err) {
+            EXPECT_NE(std::string(err.what()).find("bad scene name"), std::string::npos) << err.what();
+        }
+    }
+    EXPECT_THROW(e->loadSceneNow("NoSuchScene"), SceneError);
+}
+
+TEST(SceneLoading, BadFilesFailWithOneMessageNamingFileObjectAndField) {
+    struct Case {
+        const char* json;
+        std::vector<std::string> mentions;
+    } cases[] = {
+        {R"({"objects":[{"name":"A","components":[{"type":"Nope"}]}]})", {"scenes/Bad.json", "'A'", "unknown component 'Nope'"}},
+        {R"({"objects":[{"name":"A","components":[{"type":"DemoHub","sped":1}]}]})", {"scenes/Bad.json", "'A'", "DemoHub", "unknown field 'sped'"}},
+        {R"({"objects":[{"name":"A","components":[{"type":"DemoHub","speed":"fast"}]}]})", {"'A'", "field 'speed'", "expected a number"}},
+        {R"({"objects":[{"name":"A","components":[{"type":"DemoHub","first":"Nowhere/X"}]}]})", {"'A'", "field 'first'", "reference to nothing: 'Nowhere/X'"}},
+        {R"({"objects":[{"name":"A","components":[{"type":"DemoHub","boxes":"B{0..2}"}]},{"name":"B0"}]})", {"field 'boxes'", "'B1'"}},
+        {R"({"objects":[{"name":"A","renderer":{"mesh":"teapot"}}]})", {"'A'", "renderer.mesh", "teapot"}},
+        {R"({"objects":[{"name":"A","renderer":{"texture":"no_such_texture"}}]})", {"'A'", "no_such_texture"}},
+        {R"({"objects":[{"name":"A","positon":[0,0,0]}]})", {"'A'", "unknown field 'positon'"}},
+        {R"({"objects":[{"name":"A","children":[{"name":"B","components":[{"type":"DemoHub","molde":"prefab:../x"}]}]}]})", {"'A/B'", "molde"}},
+        {R"({"objects":[{"name":"A"})", {"scenes/Bad.json", "not valid JSON"}},
+        {R"({"include":["../../etc/passwd"]})", {"scenes/Bad.json", "include"}},
+    };
+    for (auto& c : cases) {
+        auto e = makeEngine();
+        try {
+            loadText(*e, c.json, "Bad");
+            ADD_FAILURE() << "loaded: " << c.json;
+        } catch (const SceneError& err) {
+            const std::string msg = err.what();
+            EXPECT_EQ(msg.find('\n'), std::string::npos) << msg;
+            for (auto& m : c.mentions) EXPECT_NE(msg.find(m), std::string::npos) << "'" << m << "' not in: " << msg;
+        }
+    }
+}
+
+TEST(Copies, TemplateCopyRemapsReferencesIntoTheCopy) {
+    auto e = makeEngine();
+    Scene& s = load(*e, "Demo");
+    SceneObject* tmpl = find<DemoHub>(*e)->molde;
+    tmpl->get<DemoThing>()->hits = 3;
+    SceneObject* a = s.instantiate(*tmpl);
+    SceneObject* b = s.instantiate(*tmpl);
+    ASSERT_NE(a, b);
+    auto* ca = a->get<DemoThing>();
+    EXPECT_EQ(ca->part, &a->child("Part")->node);  // own part, not the template's
+    EXPECT_EQ(ca->self, a);
+    EXPECT_EQ(ca->hits, 3);                         // plain fields copied
+    EXPECT_TRUE(near(a->node.position(), {0, 1, 5})); // the template's own position
+    EXPECT_NE(b->get<DemoThing>()->part, ca->part);
+    EXPECT_EQ(s.find("DemoThing"), a);
+    // The copy starts in the next frame.
+    EXPECT_FALSE(ca->started_);
+    step(*e);
+    EXPECT_TRUE(ca->started_);
+}
+
+TEST(Copies, RemovalTakesEffectAtTheEndOfTheFrame) {
+    auto e = makeEngine();
+    Scene& s = load(*e, "Demo");
+    SceneObject* a = s.instantiate(*find<DemoHub>(*e)->molde);
+    const int before = s.liveObjects();
+    s.destroy(a);
+    EXPECT_EQ(s.liveObjects(), before);  // still there during the frame
+    EXPECT_TRUE(a->removed());
+    s.destroy(a);                        // twice is harmless
+    s.flushRemovals();
+    EXPECT_EQ(s.liveObjects(), before - 2);  // the copy and its part
+    EXPECT_EQ(s.find("DemoThing"), nullptr);
+}
+
+TEST(Messages, NamedMessagesWithAndWithoutReceiver) {
+    auto e = makeEngine();
+    Scene& s = load(*e, "Demo");
+    SceneObject* a = s.instantiate(*find<DemoHub>(*e)->molde);
+    EXPECT_TRUE(a->send("Hit", true));
+    EXPECT_EQ(a->get<DemoThing>()->hits, 1);
+    e->log.takeNew();
+    EXPECT_FALSE(a->send("Fly", false));
+    EXPECT_TRUE(e->log.takeNew().empty());
+    EXPECT_FALSE(a->send("OnClick", true));
+    auto lines = e->log.takeNew();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("OnClick"), std::string::npos);
+    EXPECT_NE(lines[0].find("DemoThing"), std::string::npos);
+}
+
+// ---- the frame ---------------------------------------------------------------------------
+
+namespace {
+std::vector<std::string>* gTrace = nullptr;
+struct Tracer : ComponentT<Tracer> {
+    static constexpr const char* kType = "Tracer";
+    std::string id;
+    template <class V> void fields(V& v) { v("id", id); }
+    void start() override { gTrace->push_back("start " + id); }
+    void update() override {
+        gTrace->push_back("update " + id);
+        if (id == "a" && !spawned) {
+            spawned = true;
+            instantiate(&object());  // a copy made in a frame starts in the next one
+        }
+    }
+    void onGui() override { gTrace->push_back("gui " + id); }
+    bool spawned = false;
+};
+}  // namespace
+OT_COMPONENT(Tracer)
+
+TEST(Frame, StartThenUpdateInSceneOrderThenGuiAndCopiesNextFrame) {
+    std::vector<std::string> trace;
+    gTrace = &trace;
+    auto e = makeEngine();
+    loadText(*e, R"({"objects":[{"name":"A","components":[{"type":"Tracer","id":"a"}]},
+        {"name":"B","active":false,"components":[{"type":"Tracer","id":"off"}]},
+        {"name":"C","components":[{"type":"Tracer","id":"c"}]}]})");
+    step(*e);
+    std::vector<std::string> first{"start a", "start c", "update a", "update c", "gui a", "gui c"};
+    EXPECT_EQ(trace, first);
+    trace.clear();
+    step(*e);
+    // The copy of A (spawned=true copied along) starts before the frame steps.
+    std::vector<std::string> second{"start a", "update a", "update c", "update a", "gui a", "gui c", "gui a"};
+    EXPECT_EQ(trace, second);
+    gTrace = nullptr;
+}
+
+TEST(Frame, TimeScaleZeroGivesZeroFrameTime) {
+    auto e = makeEngine();
+    loadText(*e, R"({"objects":[]})");
+    e->time.setTimeScale(0);
+    e->time.beginFrame(0.016f);
+    EXPECT_EQ(e->time.deltaTime(), 0.0f);
+    e->time.setTimeScale(1);
+    EXPECT_FLOAT_EQ(e->time.deltaTime(), 0.016f);
+}
+
+TEST(Frame, SceneLoadHappensAtTheEndOfTheFrame) {
+    auto e = makeEngine();
+    load(*e, "Demo");
+    e->requestScene("Demo");
+    Scene* before = e->scene();
+    step(*e);
+    EXPECT_NE(e->scene(), before);
+    EXPECT_EQ(e->scene()->name(), "Demo");
+}
+
+// ---- input -------------------------------------------------------------------------------
+
+TEST(InputScript, HeldVersusReleasedAndTouchPhases) {
+    auto script = InputScript::parse(
+        "# comment line\n"
+        "0 key W down\n"
+        "2 key W up   # trailing comment\n"
+        "1 touch 3 began 10 20\n"
+        "3 touch 3 moved 15 25\n"
+        "5 touch 3 ended 15 25\n"
+        "4 pointer 100 50 down\n"
+        "6 text héllo#1 # a comment\n");
+    Input in;
+    std::vector<std::string> phases;
+    struct Row { bool held, up; } keys[7];
+    for (long f = 0; f < 7; ++f) {
+        script.apply(f, in);
+        in.finishEvents();
+        keys[f] = {in.key(Key::W), in.keyUp(Key::W)};
+        phases.push_back(in.touches().empty() ? "-" : touchPhaseName(in.touches()[0].phase));
+        if (f == 6) EXPECT_EQ(in.text(), "héllo#1");
+        in.endFrame();
+    }
+    EXPECT_TRUE(keys[0].held && keys[1].held);
+    EXPECT_FALSE(keys[2].held);
+    EXPECT_TRUE(keys[2].up);    // released in the up frame
+    EXPECT_FALSE(keys[3].up);
+    EXPECT_EQ(phases, (std::vector<std::string>{"-", "began", "stationary", "moved", "stationary", "ended", "-"}));
+}
+
+TEST(InputScript, FirstTouchDrivesThePrimaryPointer) {
+    Input in;
+    in.touchEvent(1, TouchPhase::Began, {50, 60});
+    in.touchEvent(2, TouchPhase::Began, {500, 600});
+    in.finishEvents();
+    EXPECT_TRUE(in.pointerHeld());
+    EXPECT_EQ(in.pointerPosition(), Vec2(50, 60));
+    in.endFrame();
+    in.touchEvent(1, TouchPhase::Ended, {50, 60});
+    in.finishEvents();
+    EXPECT_TRUE(in.pointerReleased());
+    EXPECT_FALSE(in.pointerHeld());
+    in.endFrame();
+    in.finishEvents();
+    EXPECT_EQ(in.touches().size(), 1u);  // finger 2 remains, now the first touch
+}
+
+TEST(InputScript, BadLinesAreRefusedWithTheirNumber) {
+    for (auto [text, line] : std::vector<std::pair<std::string, std::string>>{
+             {"0 key W down\nx key W down\n", "line 2"},
+             {"0 key Q down\n", "line 1"},
+             {"0 key W sideways\n", "line 1"},
+             {"\n\n0 touch 1 flying 1 2\n", "line 3"},
+             {"0 pointer 1\n", "line 1"},
+             {"0 jump\n", "line 1"},
+             {"-1 key W down\n", "line 1"}}) {
+        try {
+            InputScript::parse(text);
+            ADD_FAILURE() << text;
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(line, 0), 0u) << e.what();
+        }
+    }
+}
+
+// ---- headless driver -----------------------------------------------------------------------
+
+TEST(Headless, DumpRoundTrip) {
+    auto e = makeEngine();
+    Options o;
+    o.headless = true;
+    o.scene = "Demo";
+    o.frames = 5;
+    ASSERT_TRUE(DumpSpec::parse("0,4", o.dump));
+    std::ostringstream out, err;
+    ASSERT_EQ(runHeadless(*e, o, out, err), 0) << err.str();
+    std::istringstream lines(out.str());
+    std::vector<nlohmann::json> dumps;
+    for (std::string l; std::getline(lines, l);) dumps.push_back(nlohmann::json::parse(l));
+    ASSERT_EQ(dumps.size(), 2u);
+    EXPECT_EQ(dumps[0]["frame"], 0);
+    EXPECT_EQ(dumps[1]["frame"], 4);
+    EXPECT_EQ(dumps[1]["scene"], "Demo");
+    EXPECT_TRUE(dumps[1]["globals"].contains("desFator"));
+    EXPECT_TRUE(dumps[1]["globals"].contains("Kmh"));
+    nlohmann::json hub;
+    for (auto& obj : dumps[1]["objects"])
+        if (obj["path"] == "Hub") hub = obj;
+    ASSERT_FALSE(hub.is_null());
+    auto fields = hub["components"]["DemoHub"];
+    EXPECT_EQ(fields["boxes"].size(), 4u);
+    EXPECT_EQ(fields["boxes"][2], "Row/Box2");
+    EXPECT_EQ(fields["molde"], "DemoThing");
+    // The dumped fields load back into the same component.
+    std::string text = R"({"objects":[{"name":"Row","children":[{"name":"Box{i}","repeat":4}]},
+        {"name":"Hub","components":[)" + nlohmann::json{{"type", "DemoHub"}, {"boxes", fields["boxes"]},
+        {"first", fields["first"]}, {"speed", fields["speed"]}}.dump() + "]}]}";
+    auto e2 = makeEngine();
+    loadText(*e2, text);
+    auto* hub2 = find<DemoHub>(*e2);
+    EXPECT_EQ(hub2->boxes[2]->object()->path(), "Row/Box2");
+    EXPECT_FLOAT_EQ(hub2->speed, 0.5f);
+}
+
+TEST(Headless, FlagsAndDumpSpecs) {
+    DumpSpec d;
+    EXPECT_TRUE(DumpSpec::parse("every:10", d));
+    EXPECT_TRUE(d.wants(20, 100));
+    EXPECT_FALSE(d.wants(21, 100));
+    EXPECT_TRUE(DumpSpec::parse("last", d));
+    EXPECT_TRUE(d.wants(99, 99));
+    for (const char* bad : {"every:0", "sometimes", "1,,2", "-3"}) EXPECT_FALSE(DumpSpec::parse(bad, d)) << bad;
+    struct { std::vector<std::string> args; bool ok; } cases[] = {
+        {{"--headless", "--scene", "Demo", "--frames", "10", "--dt", "0.02", "--seed", "9", "--screen", "800x480"}, true},
+        {{"--bogus"}, false},
+        {{"--frames", "ten"}, false},
+        {{"--screen", "800by480"}, false},
+        {{"--scene", "../x"}, false},
+        {{"--screenshot", "5:x.png"}, false},  // needs --headless
+    };
+    for (auto& c : cases) {
+        std::vector<char*> argv{const_cast<char*>("overtake")};
+        for (auto& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
+        Options o;
+        std::string err;
+        EXPECT_EQ(parseOptions(static_cast<int>(argv.size()), argv.data(), o, err), c.ok) << c.args[0] << " " << err;
+    }
+}
