@@ -255,7 +255,8 @@ public:
         const std::string where = "object '" + (parent ? parent->path() + "/" : std::string()) + o.name + "'";
 
         for (auto& [k, v] : j.items()) {
-            if (k == "name" || k == "prefab" || k == "repeat" || k.rfind("//", 0) == 0 || k[0] == '_') continue;
+            if (k == "name" || k == "prefab" || k == "repeat" || k == "parent" || k.rfind("//", 0) == 0 || k[0] == '_')
+                continue;
             if (k == "tag") o.tag = str(v, file, where, k);
             else if (k == "active") {
                 if (!v.is_boolean()) fail(file, where, "field 'active': expected true or false");
@@ -605,13 +606,28 @@ std::unique_ptr<Scene> loadInto(Engine& engine, const std::string& name, const j
         if (j.contains("materials")) L.defineMaterials(j["materials"], f);
         if (j.contains("clearColor")) scene->clearColor = L.color(j["clearColor"], f, "", "clearColor");
     }
+    struct Parented {
+        std::unique_ptr<SceneObject> obj;
+        std::string parent, file;
+    };
+    std::vector<Parented> parented;
     for (auto& [j, f] : parts) {
         if (!j.contains("objects")) continue;
         if (!j["objects"].is_array()) L.fail(f, "", "field 'objects': expected an array");
         for (auto& oj : L.expandRepeats(j["objects"], f, "")) {
             auto obj = L.build(oj, f, nullptr, nullptr);
+            if (oj.contains("parent")) {
+                // An object of one file may hang under an object of another (HUD under the camera rig).
+                parented.push_back({std::move(obj), L.str(oj["parent"], f, "object '" + oj.value("name", "") + "'", "parent"), f});
+                continue;
+            }
             scene->add(std::move(obj));
         }
+    }
+    for (auto& p : parented) {
+        SceneObject* parent = scene->find(p.parent);
+        if (!parent) L.fail(p.file, "object '" + p.obj->name + "'", "field 'parent': reference to nothing: '" + p.parent + "'");
+        parent->addChild(std::move(p.obj));
     }
     L.resolveAll();
     return scene;

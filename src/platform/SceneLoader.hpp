@@ -9,6 +9,8 @@
 // An OBJECT:
 //   { "name": "Bar{i}", "repeat": {"count": 80, "position": [0,0,0.16], "euler": [..], "scale": [..]},
 //     "prefab": "OpCar",                            // build from scenes/prefabs/OpCar.json
+//     "parent": "CamMan",                           // top-level objects only: hang under an
+//                                                   // object of another file (after all are built)
 //     "tag": "", "active": true, "position": [..], "euler": [..], "scale": [..],
 //     "renderer": {"mesh": "cube", "color": [..], "texture": "tex", "enabled": true,
 //                  "transparent": false, "overlay": false, "order": 0},
