@@ -43,6 +43,9 @@ public:
     std::string textField(Rect r, const std::string& text, int maxLength);
     // A control changed its value in this pass.
     bool changed() const { return changed_; }
+    // The engine clears the flag before each component's pass, so one component's
+    // change is not seen by the next.
+    void resetChanged() { changed_ = false; }
     int screenWidth() const { return width_; }
     int screenHeight() const { return height_; }
 
@@ -51,16 +54,27 @@ public:
     void beginPass(const Input& input, float dt);
     void endPass();
     ImDrawData* drawData();  // for the renderer, after endPass
+    // The controls of the latest pass (beginPass starts a fresh list).
     const std::vector<GuiRecord>& records() const { return records_; }
-    void clearRecords() { records_.clear(); }
-    // How a texture becomes an ImGui texture id (the GL backend sets this).
+    void clearRecords();
+    // How a texture becomes an ImGui texture id. Without a hook the id is the Texture*
+    // itself (the GL backend resolves it); the font atlas is fontTexture().
     void (*textureId)(Texture*, void** out) = nullptr;
+    Texture* fontTexture() const { return font_.get(); }
     bool active() const { return inPass_; }
 
 private:
     void* texId(Texture* t);
-    void record(const char* kind, Rect r, std::string picture, std::string value);
-    void place(Rect r);
+    void record(const char* kind, Rect r, std::string_view picture, std::string_view value);
+    void use() const;
+    void drawPicture(Texture* t, Rect r, bool centred);
+    void setFontFor(float height);
+    std::unique_ptr<Texture> font_;
+    std::vector<GuiRecord> spare_;  // records kept for reuse, so a pass allocates nothing
+    std::vector<char> textBuf_;
+    int textMax_ = 0;
+    bool releasePending_ = false;
+    void* fonts_[2] = {nullptr, nullptr};
     ImGuiContext* ctx_ = nullptr;
     int width_ = 1280, height_ = 720;
     bool changed_ = false;

@@ -1,0 +1,529 @@
+#include "GlRenderer.hpp"
+
+#include "Gl.hpp"
+
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+namespace ot {
+
+namespace {
+
+// [SECTION] Shaders. GLSL 330 core that turns into 300 es by swapping the first line.
+
+constexpr const char* kVersion = "#version 330 core\n";
+
+constexpr const char* kSceneVs = R"(
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 iModel0;
+layout(location = 3) in vec4 iModel1;
+layout(location = 4) in vec4 iModel2;
+layout(location = 5) in vec4 iModel3;
+layout(location = 6) in vec4 iColor;
+uniform mat4 uViewProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    // Images are stored top row first: v = 1 is the top of the picture.
+    vUv = vec2(aUv.x, 1.0 - aUv.y);
+    vColor = iColor;
+    gl_Position = uViewProj * model * vec4(aPos, 1.0);
+}
+)";
+
+constexpr const char* kSceneFs = R"(
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    fragColor = texture(uTex, vUv) * vColor;
+}
+)";
+
+constexpr const char* kGuiVs = R"(
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform mat4 uProj;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = uProj * vec4(aPos, 0.0, 1.0);
+}
+)";
+
+constexpr const char* kGuiFs = R"(
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTex;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    fragColor = vColor * texture(uTex, vUv);
+}
+)";
+
+GLuint compile(GLenum type, const char* body, std::string& error) {
+    const GLuint s = glCreateShader(type);
+    const char* parts[2] = {kVersion, body};
+    glShaderSource(s, 2, parts, nullptr);
+    glCompileShader(s);
+    GLint okc = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &okc);
+    if (!okc) {
+        char log[1024] = {};
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        error = std::string("shader does not compile: ") + log;
+        glDeleteShader(s);
+        return 0;
+    }
+    return s;
+}
+
+GLuint link(const char* vs, const char* fs, std::string& error) {
+    const GLuint v = compile(GL_VERTEX_SHADER, vs, error);
+    if (!v) return 0;
+    const GLuint f = compile(GL_FRAGMENT_SHADER, fs, error);
+    if (!f) {
+        glDeleteShader(v);
+        return 0;
+    }
+    const GLuint p = glCreateProgram();
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint okl = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &okl);
+    if (!okl) {
+        char log[1024] = {};
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        error = std::string("shaders do not link: ") + log;
+        glDeleteProgram(p);
+        return 0;
+    }
+    return p;
+}
+
+// [SECTION] Primitive meshes. Positions and texture coordinates, indexed triangles.
+
+struct Vertex {
+    float x, y, z, u, v;
+};
+
+struct MeshData {
+    std::vector<Vertex> v;
+    std::vector<std::uint16_t> i;
+    void quad(Vertex a, Vertex b, Vertex c, Vertex d) {
+        const auto base = static_cast<std::uint16_t>(v.size());
+        v.push_back(a);
+        v.push_back(b);
+        v.push_back(c);
+        v.push_back(d);
+        for (int k : {0, 1, 2, 0, 2, 3}) i.push_back(static_cast<std::uint16_t>(base + k));
+    }
+};
+
+// 10 × 10 in x–z, facing +y.
+MeshData makePlane() {
+    MeshData m;
+    m.quad({-5, 0, -5, 0, 0}, {5, 0, -5, 1, 0}, {5, 0, 5, 1, 1}, {-5, 0, 5, 0, 1});
+    return m;
+}
+
+// 1 × 1 in x–y, facing −z (towards a camera that looks along +z).
+MeshData makeQuad() {
+    MeshData m;
+    m.quad({-0.5f, -0.5f, 0, 0, 0}, {0.5f, -0.5f, 0, 1, 0}, {0.5f, 0.5f, 0, 1, 1}, {-0.5f, 0.5f, 0, 0, 1});
+    return m;
+}
+
+MeshData makeCube() {
+    MeshData m;
+    const float h = 0.5f;
+    // Each face seen from outside with u to the right and v up.
+    m.quad({-h, -h, -h, 0, 0}, {h, -h, -h, 1, 0}, {h, h, -h, 1, 1}, {-h, h, -h, 0, 1});  // -z (front)
+    m.quad({h, -h, h, 0, 0}, {-h, -h, h, 1, 0}, {-h, h, h, 1, 1}, {h, h, h, 0, 1});      // +z
+    m.quad({-h, -h, h, 0, 0}, {-h, -h, -h, 1, 0}, {-h, h, -h, 1, 1}, {-h, h, h, 0, 1});  // -x
+    m.quad({h, -h, -h, 0, 0}, {h, -h, h, 1, 0}, {h, h, h, 1, 1}, {h, h, -h, 0, 1});      // +x
+    m.quad({-h, h, -h, 0, 0}, {h, h, -h, 1, 0}, {h, h, h, 1, 1}, {-h, h, h, 0, 1});      // +y
+    m.quad({-h, -h, h, 0, 0}, {h, -h, h, 1, 0}, {h, -h, -h, 1, 1}, {-h, -h, -h, 0, 1});  // -y
+    return m;
+}
+
+// Diameter 1, height 2 along y, with caps.
+MeshData makeCylinder() {
+    MeshData m;
+    const int n = 24;
+    const float pi2 = 6.28318530718f;
+    for (int k = 0; k < n; ++k) {
+        const float a0 = pi2 * k / n, a1 = pi2 * (k + 1) / n;
+        const float x0 = 0.5f * std::cos(a0), z0 = 0.5f * std::sin(a0);
+        const float x1 = 0.5f * std::cos(a1), z1 = 0.5f * std::sin(a1);
+        const float u0 = static_cast<float>(k) / n, u1 = static_cast<float>(k + 1) / n;
+        m.quad({x0, -1, z0, u0, 0}, {x1, -1, z1, u1, 0}, {x1, 1, z1, u1, 1}, {x0, 1, z0, u0, 1});
+    }
+    for (float y : {-1.0f, 1.0f}) {
+        const auto centre = static_cast<std::uint16_t>(m.v.size());
+        m.v.push_back({0, y, 0, 0.5f, 0.5f});
+        for (int k = 0; k <= n; ++k) {
+            const float a = pi2 * k / n;
+            m.v.push_back({0.5f * std::cos(a), y, 0.5f * std::sin(a), 0.5f + 0.5f * std::cos(a),
+                           0.5f + 0.5f * std::sin(a)});
+        }
+        for (int k = 0; k < n; ++k) {
+            m.i.push_back(centre);
+            m.i.push_back(static_cast<std::uint16_t>(centre + 1 + k));
+            m.i.push_back(static_cast<std::uint16_t>(centre + 2 + k));
+        }
+    }
+    return m;
+}
+
+// Diameter 1.
+MeshData makeSphere() {
+    MeshData m;
+    const int rings = 12, segs = 24;
+    const float pi = 3.14159265359f;
+    for (int r = 0; r <= rings; ++r) {
+        const float phi = pi * r / rings;
+        for (int s = 0; s <= segs; ++s) {
+            const float th = 2 * pi * s / segs;
+            m.v.push_back({0.5f * std::sin(phi) * std::cos(th), -0.5f * std::cos(phi),
+                           0.5f * std::sin(phi) * std::sin(th), static_cast<float>(s) / segs,
+                           static_cast<float>(r) / rings});
+        }
+    }
+    for (int r = 0; r < rings; ++r)
+        for (int s = 0; s < segs; ++s) {
+            const int a = r * (segs + 1) + s, b = a + segs + 1;
+            for (int k : {a, b, a + 1, a + 1, b, b + 1}) m.i.push_back(static_cast<std::uint16_t>(k));
+        }
+    return m;
+}
+
+// Left-handed world (camera looks along +z) to GL's eye space (camera looks along −z).
+Mat4 viewMatrix(const Node& camera) {
+    const Mat4 camWorld = glm::translate(Mat4(1), camera.position()) * glm::mat4_cast(camera.rotation());
+    return glm::scale(Mat4(1), Vec3(1, 1, -1)) * glm::inverse(camWorld);
+}
+
+}  // namespace
+
+// [SECTION] Set-up
+
+GlRenderer::GlRenderer(std::string& error) {
+    program_ = link(kSceneVs, kSceneFs, error);
+    guiProgram_ = program_ ? link(kGuiVs, kGuiFs, error) : 0;
+    if (!program_ || !guiProgram_) return;
+    uViewProj_ = glGetUniformLocation(program_, "uViewProj");
+    uTex_ = glGetUniformLocation(program_, "uTex");
+    uGuiProj_ = glGetUniformLocation(guiProgram_, "uProj");
+    uGuiTex_ = glGetUniformLocation(guiProgram_, "uTex");
+
+    glGenBuffers(1, &instanceVbo_);
+    buildMeshes();
+
+    const std::uint8_t px[4] = {255, 255, 255, 255};
+    glGenTextures(1, &white_);
+    glBindTexture(GL_TEXTURE_2D, white_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, px);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    glGenVertexArrays(1, &guiVao_);
+    glGenBuffers(1, &guiVbo_);
+    glGenBuffers(1, &guiEbo_);
+    glBindVertexArray(guiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, guiVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, guiEbo_);
+    glEnableVertexAttribArray(0);
+    glEnableVertexAttribArray(1);
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert),
+                          reinterpret_cast<void*>(offsetof(ImDrawVert, pos)));
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(ImDrawVert),
+                          reinterpret_cast<void*>(offsetof(ImDrawVert, uv)));
+    glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, sizeof(ImDrawVert),
+                          reinterpret_cast<void*>(offsetof(ImDrawVert, col)));
+    glBindVertexArray(0);
+
+    opaque_.reserve(512);
+    blended_.reserve(256);
+    instances_.reserve(768);
+    ok_ = glGetError() == GL_NO_ERROR;
+    if (!ok_) error = "OpenGL reported an error while setting up the renderer";
+}
+
+void GlRenderer::buildMeshes() {
+    const MeshData data[6] = {MeshData{}, makePlane(), makeCube(), makeQuad(), makeCylinder(), makeSphere()};
+    for (int k = 1; k < 6; ++k) {
+        MeshBuffers& mb = meshes_[k];
+        glGenVertexArrays(1, &mb.vao);
+        glGenBuffers(1, &mb.vbo);
+        glGenBuffers(1, &mb.ebo);
+        glBindVertexArray(mb.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, mb.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data[k].v.size() * sizeof(Vertex)), data[k].v.data(),
+                     GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, mb.ebo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data[k].i.size() * 2), data[k].i.data(),
+                     GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), nullptr);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(3 * sizeof(float)));
+        // Per-instance model matrix and colour; pointers are set per batch.
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        for (int a = 2; a <= 6; ++a) {
+            glEnableVertexAttribArray(static_cast<GLuint>(a));
+            glVertexAttribDivisor(static_cast<GLuint>(a), 1);
+        }
+        mb.indexCount = static_cast<int>(data[k].i.size());
+    }
+    glBindVertexArray(0);
+}
+
+GlRenderer::~GlRenderer() {
+    for (auto& [t, id] : textures_) glDeleteTextures(1, &id);
+    for (MeshBuffers& mb : meshes_) {
+        if (mb.vao) glDeleteVertexArrays(1, &mb.vao);
+        if (mb.vbo) glDeleteBuffers(1, &mb.vbo);
+        if (mb.ebo) glDeleteBuffers(1, &mb.ebo);
+    }
+    if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
+    if (white_) glDeleteTextures(1, &white_);
+    if (guiVao_) glDeleteVertexArrays(1, &guiVao_);
+    if (guiVbo_) glDeleteBuffers(1, &guiVbo_);
+    if (guiEbo_) glDeleteBuffers(1, &guiEbo_);
+    if (program_) glDeleteProgram(program_);
+    if (guiProgram_) glDeleteProgram(guiProgram_);
+}
+
+void GlRenderer::forgetTextures() {
+    for (auto& [t, id] : textures_) glDeleteTextures(1, &id);
+    textures_.clear();
+}
+
+// A texture's GL copy, uploaded on first use. Missing or broken pictures draw as white.
+unsigned GlRenderer::textureFor(Texture* t, bool* hasAlpha) {
+    if (hasAlpha) *hasAlpha = false;
+    if (!t) return white_;
+    auto it = textures_.find(t);
+    if (it != textures_.end()) {
+        if (hasAlpha) *hasAlpha = t->hasAlpha;
+        return it->second ? it->second : white_;
+    }
+    GLuint id = 0;
+    if ((t->loaded || t->load()) && t->width > 0 && t->height > 0 &&
+        t->rgba.size() >= static_cast<size_t>(t->width) * t->height * 4) {
+        glGenTextures(1, &id);
+        glBindTexture(GL_TEXTURE_2D, id);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->rgba.data());
+        // Crisp when enlarged; no mipmaps, so nothing blurs.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    }
+    textures_.emplace(t, id);
+    if (hasAlpha) *hasAlpha = id && t->hasAlpha;
+    return id ? id : white_;
+}
+
+// [SECTION] Frame
+
+void GlRenderer::render(Scene& scene, Gui* gui) {
+    drawCalls_ = 0;
+    const int w = std::max(vw_, 1), h = std::max(vh_, 1);
+    glViewport(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
+    glDepthMask(GL_TRUE);
+    const Color cc = scene.clearColor;
+    glClearColor(cc.r, cc.g, cc.b, cc.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    Camera* cam = scene.mainCamera();
+    if (cam && cam->object) {
+        const Mat4 view = viewMatrix(cam->object->node);
+        const float aspect = static_cast<float>(w) / static_cast<float>(h);
+        const float nearP = cam->nearPlane > 0 ? cam->nearPlane : 0.01f;
+        const float farP = cam->farPlane > nearP ? cam->farPlane : nearP + 1000.0f;
+        const Mat4 proj = glm::perspectiveRH_NO(glm::radians(cam->fov), aspect, nearP, farP);
+        const Mat4 viewProj = proj * view;
+
+        opaque_.clear();
+        blended_.clear();
+        for (SceneObject* o : scene.objects()) {
+            Renderer* r = o->renderer.get();
+            if (!r || !r->enabled || r->mesh == Mesh::None || o->removed() || !o->activeInHierarchy()) continue;
+            bool alpha = false;
+            const unsigned tex = textureFor(r->material.texture, &alpha);
+            Item it;
+            it.model = o->node.worldMatrix();
+            it.color = r->material.color;
+            const Vec4 eye = view * it.model[3];
+            it.depth = -eye.z;
+            it.order = r->order;
+            it.mesh = static_cast<int>(r->mesh);
+            it.tex = tex;
+            it.overlay = r->overlay;
+            if (r->transparent || r->overlay || alpha || it.color.a < 1.0f) blended_.push_back(it);
+            else opaque_.push_back(it);
+        }
+        // Opaque: batched by mesh and texture, nearer batches first.
+        std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
+            if (a.mesh != b.mesh) return a.mesh < b.mesh;
+            if (a.tex != b.tex) return a.tex < b.tex;
+            return a.depth < b.depth;
+        });
+        // Blended: by draw order, then far to near.
+        std::stable_sort(blended_.begin(), blended_.end(), [](const Item& a, const Item& b) {
+            if (a.order != b.order) return a.order < b.order;
+            if (a.overlay != b.overlay) return !a.overlay;
+            return a.depth > b.depth;
+        });
+
+        instances_.clear();
+        auto put = [&](const Item& it) {
+            Instance in;
+            const float* m = glm::value_ptr(it.model);
+            std::copy(m, m + 16, in.model);
+            in.color[0] = it.color.r;
+            in.color[1] = it.color.g;
+            in.color[2] = it.color.b;
+            in.color[3] = it.color.a;
+            instances_.push_back(in);
+        };
+        for (const Item& it : opaque_) put(it);
+        for (const Item& it : blended_) put(it);
+        if (!instances_.empty()) {
+            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+            const size_t bytes = instances_.size() * sizeof(Instance);
+            if (bytes > instanceCapacity_) {
+                instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+                glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_DYNAMIC_DRAW);
+            }
+            glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
+
+            glUseProgram(program_);
+            glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
+            glUniform1i(uTex_, 0);
+            glActiveTexture(GL_TEXTURE0);
+            glDisable(GL_CULL_FACE);
+
+            glEnable(GL_DEPTH_TEST);
+            glDepthFunc(GL_LEQUAL);
+            glDepthMask(GL_TRUE);
+            glDisable(GL_BLEND);
+            drawBatches(opaque_.data(), opaque_.size(), viewProj, false);
+
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+            drawBatches(blended_.data(), blended_.size(), viewProj, true);
+            glDepthMask(GL_TRUE);
+            glBindVertexArray(0);
+        }
+    }
+    if (gui) renderGui(*gui);
+}
+
+void GlRenderer::drawBatches(const Item* items, size_t count, const Mat4&, bool transparent) {
+    const size_t base = transparent ? opaque_.size() : 0;
+    size_t start = 0;
+    for (size_t k = 1; k <= count; ++k) {
+        const Item& s = items[start];
+        const bool same = k < count && items[k].mesh == s.mesh && items[k].tex == s.tex &&
+                          items[k].overlay == s.overlay;
+        if (same) continue;
+        if (transparent) {
+            if (s.overlay) glDisable(GL_DEPTH_TEST);
+            else glEnable(GL_DEPTH_TEST);
+        }
+        flushBatch(s.mesh, s.tex, base + start, k - start);
+        start = k;
+    }
+    if (transparent) glEnable(GL_DEPTH_TEST);
+}
+
+void GlRenderer::flushBatch(int mesh, unsigned tex, size_t first, size_t count) {
+    const MeshBuffers& mb = meshes_[mesh];
+    if (!mb.vao || count == 0) return;
+    glBindVertexArray(mb.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    // No base-instance draws in ES 3.0: point the instance attributes at this batch.
+    const size_t off = first * sizeof(Instance);
+    for (int c = 0; c < 4; ++c)
+        glVertexAttribPointer(static_cast<GLuint>(2 + c), 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                              reinterpret_cast<void*>(off + static_cast<size_t>(c) * 4 * sizeof(float)));
+    glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(off + offsetof(Instance, color)));
+    glBindTexture(GL_TEXTURE_2D, tex);
+    glDrawElementsInstanced(GL_TRIANGLES, mb.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(count));
+    ++drawCalls_;
+}
+
+// [SECTION] GUI: ImGui's draw lists; texture ids are Texture pointers.
+
+void GlRenderer::renderGui(Gui& gui) {
+    ImDrawData* dd = gui.drawData();
+    if (!dd || dd->CmdListsCount == 0 || dd->DisplaySize.x <= 0 || dd->DisplaySize.y <= 0) return;
+    const int w = std::max(vw_, 1), h = std::max(vh_, 1);
+    const float sx = static_cast<float>(w) / dd->DisplaySize.x, sy = static_cast<float>(h) / dd->DisplaySize.y;
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_SCISSOR_TEST);
+    glUseProgram(guiProgram_);
+    const float l = dd->DisplayPos.x, r = dd->DisplayPos.x + dd->DisplaySize.x;
+    const float t = dd->DisplayPos.y, b = dd->DisplayPos.y + dd->DisplaySize.y;
+    const Mat4 proj = glm::ortho(l, r, b, t);
+    glUniformMatrix4fv(uGuiProj_, 1, GL_FALSE, glm::value_ptr(proj));
+    glUniform1i(uGuiTex_, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(guiVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, guiVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, guiEbo_);
+    for (int n = 0; n < dd->CmdListsCount; ++n) {
+        const ImDrawList* cl = dd->CmdLists[n];
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(cl->VtxBuffer.Size * sizeof(ImDrawVert)),
+                     cl->VtxBuffer.Data, GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(cl->IdxBuffer.Size * sizeof(ImDrawIdx)),
+                     cl->IdxBuffer.Data, GL_STREAM_DRAW);
+        for (int c = 0; c < cl->CmdBuffer.Size; ++c) {
+            const ImDrawCmd& cmd = cl->CmdBuffer[c];
+            if (cmd.UserCallback || cmd.ElemCount == 0) continue;
+            const float x0 = (cmd.ClipRect.x - l) * sx, y0 = (cmd.ClipRect.y - t) * sy;
+            const float x1 = (cmd.ClipRect.z - l) * sx, y1 = (cmd.ClipRect.w - t) * sy;
+            if (x1 <= x0 || y1 <= y0) continue;
+            glScissor(static_cast<GLint>(x0), static_cast<GLint>(static_cast<float>(h) - y1),
+                      static_cast<GLsizei>(x1 - x0), static_cast<GLsizei>(y1 - y0));
+            glBindTexture(GL_TEXTURE_2D, textureFor(static_cast<Texture*>(cmd.GetTexID()), nullptr));
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
+                           sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(static_cast<size_t>(cmd.IdxOffset) * sizeof(ImDrawIdx)));
+            ++drawCalls_;
+        }
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_BLEND);
+    glEnable(GL_DEPTH_TEST);
+    glBindVertexArray(0);
+}
+
+}  // namespace ot

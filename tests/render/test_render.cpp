@@ -1,0 +1,162 @@
+// Offscreen rendering: what the camera sees lands where it must, switched-off things draw
+// nothing, draws are batched, and the GUI is drawn over the scene.
+#include "support/TestSupport.hpp"
+
+#include "platform/gl/Offscreen.hpp"
+
+#include <cstdlib>
+
+using namespace ot;
+using namespace ot::test;
+
+namespace {
+
+constexpr int W = 160, H = 120;
+
+using Px = std::array<std::uint8_t, 4>;
+
+bool near(Px p, int r, int g, int b, int tol = 8) {
+    return std::abs(p[0] - r) <= tol && std::abs(p[1] - g) <= tol && std::abs(p[2] - b) <= tol;
+}
+
+std::string show(Px p) {
+    return "(" + std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + ")";
+}
+
+class Render : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 1);
+        setenv("LP_NUM_THREADS", "2", 0);
+        std::string err;
+        off = createOffscreen(W, H, err);
+        if (!off) GTEST_SKIP() << "no offscreen GL here: " << err;
+        engine = makeEngine(1, W, H);
+    }
+    // A scene with a camera at z = -5 looking along +z, black background.
+    Scene& scene(const std::string& objects) {
+        return loadText(*engine, R"({"clearColor": [0,0,0,1], "objects": [
+            {"name": "Cam", "position": [0, 0, -5], "camera": {"fov": 60}} )" +
+                                      (objects.empty() ? std::string() : "," + objects) + "]}");
+    }
+    void draw() {
+        engine->setRenderer(off.get());
+        step(*engine);
+    }
+    Px at(int x, int y) { return off->readPixel(x, y); }
+
+    std::unique_ptr<OffscreenRenderer> off;
+    std::unique_ptr<Engine> engine;
+};
+
+TEST_F(Render, CubeAppearsWhereTheCameraLooksInALeftHandedWorld) {
+    scene(R"({"name": "Red", "renderer": {"mesh": "cube", "color": [1,0,0,1]}},
+             {"name": "Green", "position": [2, 0, 0], "renderer": {"mesh": "cube", "color": [0,1,0,1]}},
+             {"name": "Blue", "position": [0, 1.5, 0], "renderer": {"mesh": "cube", "color": [0,0,1,1]}})");
+    draw();
+    EXPECT_TRUE(near(at(W / 2, H / 2), 255, 0, 0)) << show(at(W / 2, H / 2));
+    // +x is to the right of the picture, +y is up.
+    const int gx = W / 2 + static_cast<int>(2.0f / (5 * std::tan(glm::radians(30.0f)) * W / H) * W / 2);
+    EXPECT_TRUE(near(at(gx, H / 2), 0, 255, 0)) << show(at(gx, H / 2));
+    EXPECT_TRUE(near(at(W - 1 - gx, H / 2), 0, 0, 0));
+    const int by = H / 2 - static_cast<int>(1.5f / (5 * std::tan(glm::radians(30.0f))) * H / 2);
+    EXPECT_TRUE(near(at(W / 2, by), 0, 0, 255)) << show(at(W / 2, by));
+    EXPECT_TRUE(near(at(2, 2), 0, 0, 0));
+    EXPECT_EQ(off->drawCalls(), 1);  // three cubes, one mesh, no texture: one instanced draw
+}
+
+TEST_F(Render, NearerCubeHidesFartherOne) {
+    scene(R"({"name": "Far", "position": [0, 0, 3], "scale": [3,3,1], "renderer": {"mesh": "cube", "color": [0,1,0,1]}},
+             {"name": "Near", "renderer": {"mesh": "cube", "color": [1,0,0,1]}})");
+    draw();
+    EXPECT_TRUE(near(at(W / 2, H / 2), 255, 0, 0));
+}
+
+TEST_F(Render, DisabledRendererOrInactiveObjectDrawsNothing) {
+    Scene& s = scene(R"({"name": "Off", "renderer": {"mesh": "cube", "color": [1,0,0,1], "enabled": false}},
+                        {"name": "Parent", "active": false, "children": [
+                          {"name": "Child", "renderer": {"mesh": "sphere", "color": [0,1,0,1]}}]})");
+    draw();
+    EXPECT_TRUE(near(at(W / 2, H / 2), 0, 0, 0)) << show(at(W / 2, H / 2));
+    EXPECT_EQ(off->drawCalls(), 0);
+    s.find("Off")->renderer->enabled = true;
+    draw();
+    EXPECT_TRUE(near(at(W / 2, H / 2), 255, 0, 0));
+    s.find("Off")->setActive(false);
+    s.find("Parent")->setActive(true);
+    draw();
+    EXPECT_TRUE(near(at(W / 2, H / 2), 0, 255, 0));
+}
+
+TEST_F(Render, TexturedQuadIsUprightAndTransparentPixelsShowWhatIsBehind) {
+    // Top row green, bottom row transparent.
+    Texture& t = engine->assets.defineTexture("test_half");
+    t.width = 1;
+    t.height = 2;
+    t.rgba = {0, 255, 0, 255, 0, 0, 0, 0};
+    t.hasAlpha = t.loaded = true;
+    scene(R"({"name": "Back", "position": [0, 0, 2], "scale": [6, 6, 0.1], "renderer": {"mesh": "cube", "color": [1,0,0,1]}},
+             {"name": "Pic", "scale": [2, 2, 1], "renderer": {"mesh": "quad", "texture": "test_half"}})");
+    draw();
+    EXPECT_TRUE(near(at(W / 2, H / 2 - 10), 0, 255, 0)) << show(at(W / 2, H / 2 - 10));
+    EXPECT_TRUE(near(at(W / 2, H / 2 + 10), 255, 0, 0)) << show(at(W / 2, H / 2 + 10));
+}
+
+TEST_F(Render, BlendedColourAndOverlayOverNearerGeometry) {
+    scene(R"({"name": "Wall", "position": [0, 0, 1], "scale": [4, 4, 0.1], "renderer": {"mesh": "cube", "color": [1,0,0,1]}},
+             {"name": "Glass", "position": [0, 0, 0], "renderer": {"mesh": "quad", "color": [1,1,1,0.5]}},
+             {"name": "Badge", "position": [1.2, 0, 3], "scale": [0.6, 0.6, 1], "renderer": {"mesh": "quad", "color": [0,0,1,1], "overlay": true}})");
+    draw();
+    EXPECT_TRUE(near(at(W / 2, H / 2), 255, 128, 128, 12)) << show(at(W / 2, H / 2));
+    // The badge stands behind the wall but ignores depth.
+    const int bx = W / 2 + static_cast<int>(1.2f / (8 * std::tan(glm::radians(30.0f)) * W / H) * W / 2);
+    EXPECT_TRUE(near(at(bx, H / 2), 0, 0, 255)) << show(at(bx, H / 2));
+}
+
+TEST_F(Render, EightyBarsInOneDrawCall) {
+    std::string bars = R"({"name": "Track", "children": [{"name": "Bar{i}", "repeat": {"count": 80, "position": [0, 0, 0.16]},
+                       "position": [0, -1, 0], "scale": [0.8, 1, 0.016], "renderer": {"mesh": "plane", "color": [0.5,0.5,0.5,1]}}]})";
+    Scene& s = scene(bars);
+    // Each bar its own colour: still one draw.
+    for (int i = 0; i < 80; ++i)
+        s.find("Track/Bar" + std::to_string(i))->renderer->setColor({i / 80.0f, 0.2f, 0.3f, 1});
+    draw();
+    EXPECT_EQ(off->drawCalls(), 1);
+}
+
+TEST_F(Render, GuiPictureDrawnOverTheScene) {
+    Texture& t = engine->assets.defineTexture("test_yellow");
+    t.width = t.height = 4;
+    t.rgba.assign(4 * 4 * 4, 255);
+    for (size_t i = 2; i < t.rgba.size(); i += 4) t.rgba[i] = 0;
+    t.loaded = true;
+    scene(R"({"name": "Red", "scale": [9, 9, 1], "renderer": {"mesh": "cube", "color": [1,0,0,1]}})");
+    engine->setRenderer(off.get());
+    engine->input.finishEvents();
+    engine->gui.beginPass(engine->input, 1 / 60.0f);
+    engine->gui.label(Rect{10, 20, 40, 40}, &t);
+    engine->gui.endPass();
+    off->render(*engine->scene(), &engine->gui);
+    EXPECT_TRUE(near(at(30, 40), 255, 255, 0)) << show(at(30, 40));  // 40 px square from (10, 20), top left
+    EXPECT_TRUE(near(at(30, 70), 255, 0, 0));
+    EXPECT_TRUE(near(at(5, 40), 255, 0, 0));
+    EXPECT_GE(off->drawCalls(), 2);
+}
+
+TEST_F(Render, ScreenshotIsWritten) {
+    scene(R"({"name": "Red", "renderer": {"mesh": "cube", "color": [1,0,0,1]}})");
+    draw();
+    const std::string path = std::string(OT_BINARY_DIR) + "/render_test_shot.png";
+    std::remove(path.c_str());
+    ASSERT_TRUE(off->savePng(path));
+    Texture png;
+    png.path = path;
+    ASSERT_TRUE(png.load());
+    EXPECT_EQ(png.width, W);
+    EXPECT_EQ(png.height, H);
+    const size_t mid = (static_cast<size_t>(H / 2) * W + W / 2) * 4;
+    EXPECT_EQ(png.rgba[mid], 255);
+    EXPECT_EQ(png.rgba[mid + 1], 0);
+}
+
+}  // namespace
