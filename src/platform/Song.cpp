@@ -1,0 +1,302 @@
+// Chiptune synthesiser for .song files: note data in, 16-bit stereo samples out.
+//
+// File format (text, one item per line, '#' starts a comment):
+//   otsong 1
+//   rate 22050            output sample rate
+//   bpm 140               tempo
+//   tpb 4                 ticks per beat (4 = sixteenth notes)
+//   len 512               length in ticks; the song ends there plus a short tail
+//   peak 0.5              peak level after mastering (0..1 of full scale)
+//   voice ID WAVE VOL PAN ATTACK DECAY SUSTAIN RELEASE DUTY VIBRATO
+//         WAVE: square triangle saw kick snare hat; times in seconds; PAN -1..1;
+//         DUTY: pulse width of square; VIBRATO: depth in semitones
+//   n VOICE TICK LENGTH NOTE VELOCITY   NOTE is a MIDI number, VELOCITY 0..1
+//
+// Rendering is deterministic (own noise generator, no clocks) and allocates only the
+// output and one mix buffer.
+#include "Song.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+// Loading a song must stay fast even in unoptimised builds of the engine.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC optimize("O2")
+#endif
+
+namespace ot {
+
+namespace {
+
+enum class Wave { Square, Triangle, Saw, Kick, Snare, Hat };
+
+struct Voice {
+    bool defined = false;
+    Wave wave = Wave::Square;
+    float vol = 0.3f, pan = 0;
+    float attack = 0.002f, decay = 0.05f, sustain = 0.7f, release = 0.05f;
+    float duty = 0.5f, vibrato = 0;
+};
+
+struct Note {
+    int voice, tick, length;
+    float note, velocity;
+};
+
+struct Song {
+    int rate = 22050, bpm = 120, tpb = 4, len = 0;
+    float peak = 0.5f;
+    Voice voices[16];
+    std::vector<Note> notes;
+    double tickSeconds() const { return 60.0 / bpm / tpb; }
+    double seconds() const { return len * tickSeconds() + 0.6; }
+};
+
+constexpr float kTwoPi = 6.28318530718f;
+
+bool readFile(const std::string& path, std::string& text) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    char buf[8192];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    std::fclose(f);
+    return true;
+}
+
+bool parseWave(const char* s, Wave& w) {
+    static const struct { const char* name; Wave wave; } kWaves[] = {
+        {"square", Wave::Square}, {"triangle", Wave::Triangle}, {"saw", Wave::Saw},
+        {"kick", Wave::Kick},     {"snare", Wave::Snare},       {"hat", Wave::Hat}};
+    for (const auto& k : kWaves)
+        if (std::strcmp(s, k.name) == 0) {
+            w = k.wave;
+            return true;
+        }
+    return false;
+}
+
+// Parses the whole file; with headerOnly the note lines are skipped.
+bool parseSong(const std::string& path, Song& song, bool headerOnly, std::string& error) {
+    std::string text;
+    if (!readFile(path, text)) {
+        error = "cannot read " + path;
+        return false;
+    }
+    size_t pos = 0;
+    int lineNo = 0;
+    bool magic = false;
+    auto fail = [&](const char* what) {
+        error = path + ":" + std::to_string(lineNo) + ": " + what;
+        return false;
+    };
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        ++lineNo;
+        const size_t hash = line.find('#');
+        if (hash != std::string::npos) line.resize(hash);
+        char key[16] = {0};
+        int consumed = 0;
+        if (std::sscanf(line.c_str(), "%15s%n", key, &consumed) != 1) continue;
+        const char* rest = line.c_str() + consumed;
+        if (!magic) {
+            int version = 0;
+            if (std::strcmp(key, "otsong") != 0 || std::sscanf(rest, "%d", &version) != 1 || version != 1)
+                return fail("not a song file (expected 'otsong 1')");
+            magic = true;
+            continue;
+        }
+        if (std::strcmp(key, "n") == 0) {
+            if (headerOnly) continue;
+            Note n{};
+            if (std::sscanf(rest, "%d %d %d %f %f", &n.voice, &n.tick, &n.length, &n.note, &n.velocity) != 5)
+                return fail("bad note line");
+            if (n.voice < 0 || n.voice >= 16 || !song.voices[n.voice].defined) return fail("note on undefined voice");
+            if (n.tick < 0 || n.length <= 0 || n.note < 0 || n.note > 127) return fail("note out of range");
+            song.notes.push_back(n);
+        } else if (std::strcmp(key, "voice") == 0) {
+            int id = -1;
+            char wave[16] = {0};
+            Voice v;
+            if (std::sscanf(rest, "%d %15s %f %f %f %f %f %f %f %f", &id, wave, &v.vol, &v.pan, &v.attack, &v.decay,
+                            &v.sustain, &v.release, &v.duty, &v.vibrato) != 10)
+                return fail("bad voice line");
+            if (id < 0 || id >= 16) return fail("voice id out of range");
+            if (!parseWave(wave, v.wave)) return fail("unknown wave");
+            v.defined = true;
+            song.voices[id] = v;
+        } else {
+            double value = 0;
+            if (std::sscanf(rest, "%lf", &value) != 1) return fail("missing value");
+            if (std::strcmp(key, "rate") == 0) song.rate = static_cast<int>(value);
+            else if (std::strcmp(key, "bpm") == 0) song.bpm = static_cast<int>(value);
+            else if (std::strcmp(key, "tpb") == 0) song.tpb = static_cast<int>(value);
+            else if (std::strcmp(key, "len") == 0) song.len = static_cast<int>(value);
+            else if (std::strcmp(key, "peak") == 0) song.peak = static_cast<float>(value);
+            else return fail("unknown keyword");
+        }
+    }
+    if (!magic) {
+        lineNo = 0;
+        return fail("empty song file");
+    }
+    if (song.rate < 8000 || song.rate > 96000 || song.bpm < 20 || song.bpm > 400 || song.tpb < 1 || song.tpb > 48 ||
+        song.len <= 0 || song.len > 100000 || !(song.peak > 0 && song.peak <= 1))
+        return fail("header values out of range");
+    if (song.seconds() > 600) return fail("song too long");
+    return true;
+}
+
+// Band-limited step correction for the square and saw edges.
+inline float polyBlep(float t, float dt) {
+    if (t < dt) {
+        t /= dt;
+        return t + t - t * t - 1.0f;
+    }
+    if (t > 1.0f - dt) {
+        t = (t - 1.0f) / dt;
+        return t * t + t + t + 1.0f;
+    }
+    return 0.0f;
+}
+
+struct Noise {
+    std::uint32_t state = 0x1234567u;
+    float next() {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return static_cast<float>(state & 0xffffff) / 8388608.0f - 1.0f;
+    }
+};
+
+void renderNote(const Song& song, const Note& n, Noise& noise, float* left, float* right, size_t frames) {
+    const Voice& v = song.voices[n.voice];
+    const float rate = static_cast<float>(song.rate);
+    const size_t start = static_cast<size_t>(std::llround(n.tick * song.tickSeconds() * rate));
+    if (start >= frames) return;
+    const float gate = static_cast<float>(n.length * song.tickSeconds());
+    const float amp = v.vol * n.velocity;
+    const float gl = amp * std::sqrt(0.5f * (1.0f - v.pan)), gr = amp * std::sqrt(0.5f * (1.0f + v.pan));
+    const float freq = 440.0f * std::pow(2.0f, (n.note - 69.0f) / 12.0f);
+
+    float total;  // seconds the note sounds
+    switch (v.wave) {
+        case Wave::Kick: total = 0.22f; break;
+        case Wave::Snare: total = 0.16f; break;
+        case Wave::Hat: total = 0.05f + 0.1f * v.decay; break;
+        default: total = gate + v.release; break;
+    }
+    size_t count = static_cast<size_t>(total * rate);
+    if (start + count > frames) count = frames - start;
+
+    const float dt = 1.0f / rate;
+    float phase = 0, lp = 0, prevNoise = 0;
+    // Sustain level reached at the gate, so the release starts from where the envelope is.
+    for (size_t i = 0; i < count; ++i) {
+        const float t = static_cast<float>(i) * dt;
+        float s = 0;
+        switch (v.wave) {
+            case Wave::Kick: {
+                const float f = 45.0f + 110.0f * std::exp(-t * 35.0f);
+                phase += f * dt;
+                if (phase >= 1.0f) phase -= 1.0f;
+                s = std::sin(kTwoPi * phase) * std::exp(-t * 16.0f);
+                if (t < 0.004f) s += 0.5f * noise.next() * (1.0f - t / 0.004f);
+                break;
+            }
+            case Wave::Snare: {
+                phase += 185.0f * dt;
+                if (phase >= 1.0f) phase -= 1.0f;
+                const float tone = (phase < 0.5f ? 1.0f : -1.0f) * 0.35f * std::exp(-t * 30.0f);
+                const float nz = noise.next();
+                lp += 0.55f * (nz - lp);
+                s = tone + lp * std::exp(-t * 18.0f);
+                break;
+            }
+            case Wave::Hat: {
+                const float nz = noise.next();
+                s = (nz - prevNoise) * 0.5f * std::exp(-t * (70.0f - 40.0f * v.decay));
+                prevNoise = nz;
+                break;
+            }
+            default: {
+                float f = freq;
+                if (v.vibrato > 0 && t > 0.18f) f *= 1.0f + 0.0595f * v.vibrato * std::sin(kTwoPi * 5.5f * t);
+                const float inc = f * dt;
+                phase += inc;
+                if (phase >= 1.0f) phase -= 1.0f;
+                if (v.wave == Wave::Square) {
+                    s = phase < v.duty ? 1.0f : -1.0f;
+                    s += polyBlep(phase, inc);
+                    float p2 = phase - v.duty;
+                    if (p2 < 0) p2 += 1.0f;
+                    s -= polyBlep(p2, inc);
+                    s *= 0.6f;
+                } else if (v.wave == Wave::Saw) {
+                    s = (2.0f * phase - 1.0f - polyBlep(phase, inc)) * 0.6f;
+                } else {
+                    s = phase < 0.5f ? 4.0f * phase - 1.0f : 3.0f - 4.0f * phase;
+                }
+                // ADSR
+                float env;
+                if (t < v.attack) env = t / v.attack;
+                else if (t < v.attack + v.decay) env = 1.0f - (1.0f - v.sustain) * (t - v.attack) / v.decay;
+                else env = v.sustain;
+                if (t >= gate) {
+                    const float held = gate < v.attack ? gate / v.attack
+                                       : gate < v.attack + v.decay
+                                           ? 1.0f - (1.0f - v.sustain) * (gate - v.attack) / v.decay
+                                           : v.sustain;
+                    env = held * (1.0f - (t - gate) / v.release);
+                    if (env < 0) env = 0;
+                }
+                s *= env;
+                break;
+            }
+        }
+        left[start + i] += s * gl;
+        right[start + i] += s * gr;
+    }
+}
+
+}  // namespace
+
+bool renderSong(const std::string& path, std::vector<std::int16_t>& samples, int& sampleRate, int& channels,
+                std::string& error) {
+    Song song;
+    song.notes.reserve(4096);
+    if (!parseSong(path, song, false, error)) return false;
+    const size_t frames = static_cast<size_t>(song.seconds() * song.rate);
+    std::vector<float> mix(frames * 2, 0.0f);
+    float* left = mix.data();
+    float* right = mix.data() + frames;
+    Noise noise;
+    for (const Note& n : song.notes) renderNote(song, n, noise, left, right, frames);
+
+    float peak = 0;
+    for (float s : mix) peak = std::fmax(peak, std::fabs(s));
+    const float gain = peak > 0 ? song.peak / peak : 0;
+    samples.assign(frames * 2, 0);
+    for (size_t i = 0; i < frames; ++i) {
+        samples[2 * i] = static_cast<std::int16_t>(std::lrint(left[i] * gain * 32767.0f));
+        samples[2 * i + 1] = static_cast<std::int16_t>(std::lrint(right[i] * gain * 32767.0f));
+    }
+    sampleRate = song.rate;
+    channels = 2;
+    return true;
+}
+
+double songLength(const std::string& path) {
+    Song song;
+    std::string error;
+    if (!parseSong(path, song, true, error)) return -1;
+    return song.seconds();
+}
+
+}  // namespace ot

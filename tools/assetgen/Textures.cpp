@@ -1,0 +1,539 @@
+// Every picture of the game: digits, signs, words, buttons, backgrounds and scenery.
+#include "Gen.hpp"
+
+#include <cmath>
+#include <functional>
+
+namespace ag {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+
+Texture& add(std::vector<Texture>& out, const std::string& name, Image img) {
+    out.push_back({name, std::move(img)});
+    return out.back();
+}
+
+// ---------------------------------------------------------------- digits
+
+struct DigitScheme {
+    Rgba back, frame, ink, shadow;
+};
+
+Image digitTile(const Font& font, const std::string& glyph, const DigitScheme& s, bool drum) {
+    Image img(64, 96, s.back);
+    if (drum) {
+        // Counter wheel: darker bands at top and bottom give the drum its roundness.
+        const Rgba edge = rgb(s.back.r * 3 / 5, s.back.g * 3 / 5, s.back.b * 3 / 5);
+        const Rgba mid = rgb(s.back.r * 4 / 5, s.back.g * 4 / 5, s.back.b * 4 / 5);
+        img.rect(0, 0, 64, 8, edge);
+        img.rect(0, 8, 64, 16, mid);
+        img.rect(0, 80, 64, 88, mid);
+        img.rect(0, 88, 64, 96, edge);
+        img.rect(0, 0, 3, 96, s.frame);
+        img.rect(61, 0, 64, 96, s.frame);
+    } else {
+        img.rect(0, 0, 64, 4, s.frame);
+        img.rect(0, 92, 64, 96, s.frame);
+        img.rect(0, 0, 4, 96, s.frame);
+        img.rect(60, 0, 64, 96, s.frame);
+    }
+    font.drawFit(img, glyph, 4, 12, 64, 90, 88, s.shadow);
+    font.drawFit(img, glyph, 2, 10, 62, 88, 88, s.ink);
+    return img;
+}
+
+void digitSet(const Font& font, std::vector<Texture>& out, const std::string& prefix, const DigitScheme& s,
+              bool drum, bool reverse, const DigitScheme* reverseScheme = nullptr) {
+    for (int d = 0; d < 10; ++d) add(out, prefix + std::to_string(d), digitTile(font, std::to_string(d), s, drum));
+    if (reverse) add(out, prefix + "10", digitTile(font, "R", reverseScheme ? *reverseScheme : s, drum));
+}
+
+// ---------------------------------------------------------------- signs and symbols
+
+Image unitSign(const Font& font, const std::string& text) {
+    Image img(128, 64, rgb(22, 24, 30));
+    img.rect(0, 0, 128, 3, rgb(70, 76, 90));
+    img.rect(0, 61, 128, 64, rgb(70, 76, 90));
+    font.drawFit(img, text, 6, 6, 122, 58, 44, grey(255));
+    return img;
+}
+
+void drawCar(Image& img, float x, float y, float s, Rgba body, Rgba dark, Rgba glass) {
+    // Rear view of a little racing car, as seen on the road: x, y top-left, s = width.
+    const float u = s / 16.0f;
+    img.roundRect(x + 0 * u, y + 5 * u, x + 16 * u, y + 11 * u, 1.5f * u, body);
+    img.polygon({{x + 3 * u, y + 5.2f * u}, {x + 4.5f * u, y + 1 * u}, {x + 11.5f * u, y + 1 * u}, {x + 13 * u, y + 5.2f * u}},
+                body);
+    img.polygon({{x + 4.2f * u, y + 4.8f * u}, {x + 5.3f * u, y + 2 * u}, {x + 10.7f * u, y + 2 * u}, {x + 11.8f * u, y + 4.8f * u}},
+                glass);
+    img.rect(x + 1 * u, y + 11 * u, x + 4 * u, y + 14 * u, dark);
+    img.rect(x + 12 * u, y + 11 * u, x + 15 * u, y + 14 * u, dark);
+    img.rect(x + 1 * u, y + 7 * u, x + 4 * u, y + 8.5f * u, rgb(255, 60, 40));
+    img.rect(x + 12 * u, y + 7 * u, x + 15 * u, y + 8.5f * u, rgb(255, 60, 40));
+    img.rect(x + 5.5f * u, y + 7.5f * u, x + 10.5f * u, y + 9.5f * u, dark);
+}
+
+Image symCar() {
+    Image img(96, 96);
+    drawCar(img, 8, 14, 80, rgb(255, 176, 0), rgb(40, 30, 10), rgb(90, 70, 20));
+    return img;
+}
+
+void drawTrophy(Image& img, float cx, float top, float s, Rgba gold, Rgba dark) {
+    const float u = s / 16.0f;
+    img.ring(cx - 5.5f * u, top + 4 * u, 2.2f * u, 3.4f * u, gold);
+    img.ring(cx + 5.5f * u, top + 4 * u, 2.2f * u, 3.4f * u, gold);
+    img.shape(cx - 6 * u, top, cx + 6 * u, top + 9 * u, gold, [&](float x, float y) {
+        const float dy = y - top;
+        if (dy < 0 || dy > 9 * u) return false;
+        const float half = 6 * u * std::sqrt(std::max(0.0f, 1.0f - (dy / (9 * u)) * (dy / (9 * u))));
+        return std::fabs(x - cx) <= std::max(half, 1.2f * u);
+    });
+    img.rect(cx - 1.2f * u, top + 8.5f * u, cx + 1.2f * u, top + 12 * u, gold);
+    img.rect(cx - 4 * u, top + 12 * u, cx + 4 * u, top + 13.5f * u, gold);
+    img.rect(cx - 5 * u, top + 13.5f * u, cx + 5 * u, top + 15.5f * u, dark);
+    img.rect(cx - 2.5f * u, top + 1.5f * u, cx - 1.2f * u, top + 6 * u, rgb(255, 250, 200));
+}
+
+Image symTrophy() {
+    Image img(96, 96);
+    drawTrophy(img, 48, 8, 80, rgb(255, 200, 30), rgb(140, 90, 20));
+    return img;
+}
+
+Image flag(float phase) {
+    Image img(128, 96);
+    img.rect(8, 4, 13, 96, grey(230));
+    img.circle(10.5f, 5, 4, rgb(255, 200, 30));
+    // A chequered cloth 8 x 6 squares, waving: each column bends along a travelling sine.
+    const int cols = 8, rows = 6;
+    const float x0 = 13, w = 108, y0 = 10, hgt = 60;
+    auto wave = [&](float u) { return std::sin(u * 2.4f * kPi - phase) * 7.0f * u; };
+    for (int c = 0; c < cols; ++c)
+        for (int r = 0; r < rows; ++r) {
+            const float u0 = static_cast<float>(c) / cols, u1 = static_cast<float>(c + 1) / cols;
+            const float ya0 = y0 + wave(u0) + hgt * r / rows, yb0 = y0 + wave(u1) + hgt * r / rows;
+            const float ya1 = ya0 + hgt / rows, yb1 = yb0 + hgt / rows;
+            const float shade = 0.82f + 0.18f * std::cos(u0 * 2.4f * kPi - phase);
+            const Rgba col = ((c + r) & 1) ? grey(static_cast<int>(30 * shade)) : grey(static_cast<int>(255 * shade));
+            img.polygon({{x0 + w * u0, ya0}, {x0 + w * u1, yb0}, {x0 + w * u1, yb1}, {x0 + w * u0, ya1}}, col);
+        }
+    return img;
+}
+
+Image arrow(int dir, bool on) {
+    Image img(128, 128);
+    const Rgba ring = on ? rgb(255, 220, 40) : grey(255, 150);
+    const Rgba fill = on ? rgb(255, 150, 0, 235) : grey(20, 110);
+    img.circle(64, 64, 60, ring);
+    img.circle(64, 64, 52, fill);
+    // Arrow pointing up, then turned.
+    std::vector<Pt> pts = {{64, 22}, {100, 62}, {78, 62}, {78, 102}, {50, 102}, {50, 62}, {28, 62}};
+    for (Pt& p : pts) {
+        const float x = p.x - 64, y = p.y - 64;
+        if (dir == 1) p = {64 - x, 64 - y};        // down
+        else if (dir == 2) p = {64 + y, 64 - x};   // left
+        else if (dir == 3) p = {64 - y, 64 + x};   // right
+    }
+    img.polygon(pts, on ? grey(255) : grey(235, 200));
+    return img;
+}
+
+Image mark(bool on) {
+    Image img(64, 64);
+    img.circle(32, 32, 29, grey(255));
+    img.circle(32, 32, 24, on ? rgb(30, 170, 70) : rgb(40, 44, 52));
+    if (on) {
+        img.line(18, 33, 28, 43, 7, grey(255));
+        img.line(27, 44, 47, 22, 7, grey(255));
+    }
+    return img;
+}
+
+// ---------------------------------------------------------------- words
+
+enum class Look { Normal, Over, Press };
+
+Image button(const Font& font, const std::string& text, Look look) {
+    Image img(256, 96);
+    const int dy = look == Look::Press ? 4 : 0;
+    const Rgba face = look == Look::Normal ? rgb(30, 80, 200) : look == Look::Over ? rgb(255, 170, 0) : rgb(200, 70, 20);
+    const Rgba rim = look == Look::Normal ? rgb(10, 30, 90) : look == Look::Over ? rgb(150, 80, 0) : rgb(110, 30, 10);
+    const Rgba ink = look == Look::Over ? rgb(30, 20, 10) : grey(255);
+    img.roundRect(4, 10, 252, 92, 18, rim);
+    img.roundRect(4, 4 + dy, 252, 86 + dy, 18, grey(255));
+    img.roundRect(9, 9 + dy, 247, 81 + dy, 14, face);
+    font.drawFit(img, text, 20, 12 + dy, 236, 78 + dy, 52, ink);
+    return img;
+}
+
+void buttons(const Font& font, std::vector<Texture>& out, const std::string& name, const std::string& text) {
+    add(out, name + "_normal", button(font, text, Look::Normal));
+    add(out, name + "_over", button(font, text, Look::Over));
+    add(out, name + "_press", button(font, text, Look::Press));
+}
+
+Image word(const Font& font, const std::string& text, int w = 512, int h = 64) {
+    Image img(w, h);
+    font.drawFit(img, text, 4, 2, static_cast<float>(w - 4), static_cast<float>(h - 2), 56, grey(255), 3, rgb(10, 14, 30));
+    return img;
+}
+
+// ---------------------------------------------------------------- scenes
+
+// Sunset sky in bands, mountains, and a road running into the distance.
+void roadScene(Image& img, Rgba skyTop, Rgba skyLow, Rgba hills, Rgba ground, Rgba road, float horizon) {
+    const float W = static_cast<float>(img.w), H = static_cast<float>(img.h);
+    img.bands(0, horizon, skyTop, skyLow, 8);
+    img.circle(W * 0.72f, horizon - H * 0.02f, H * 0.16f, rgb(255, 230, 120));
+    for (int i = 0; i < 5; ++i)
+        img.rect(W * 0.72f - H * 0.17f, horizon - H * 0.16f + i * H * 0.035f + H * 0.012f, W * 0.72f + H * 0.17f,
+                 horizon - H * 0.16f + i * H * 0.035f + H * 0.012f + H * 0.004f * (i + 1), skyLow);
+    std::vector<Pt> m = {{0, horizon}};
+    for (int i = 0; i <= 16; ++i) {
+        const float x = W * i / 16.0f;
+        m.push_back({x, horizon - H * (0.06f + 0.05f * std::fabs(std::sin(i * 1.7f)) + 0.04f * (i % 3 == 0))});
+    }
+    m.push_back({W, horizon});
+    img.polygon(m, hills);
+    img.rect(0, horizon, W, H, ground);
+    img.polygon({{W * 0.47f, horizon}, {W * 0.53f, horizon}, {W * 0.95f, H}, {W * 0.05f, H}}, road);
+    for (int i = 0; i < 6; ++i) {
+        const float t0 = std::pow((i + 0.2f) / 6.0f, 1.8f), t1 = std::pow((i + 0.6f) / 6.0f, 1.8f);
+        const float ya = horizon + (H - horizon) * t0, yb = horizon + (H - horizon) * t1;
+        const float ha = 0.004f + 0.012f * t0, hb = 0.004f + 0.012f * t1;
+        img.polygon({{W * (0.5f - ha), ya}, {W * (0.5f + ha), ya}, {W * (0.5f + hb), yb}, {W * (0.5f - hb), yb}},
+                    rgb(255, 240, 200));
+    }
+}
+
+Image background(const Font& font, const std::string& title, Rgba skyTop, Rgba skyLow) {
+    Image img(1024, 576);
+    roadScene(img, skyTop, skyLow, rgb(60, 30, 90), rgb(30, 110, 60), rgb(60, 60, 70), 380);
+    img.rect(0, 0, 1024, 96, rgb(10, 14, 30, 200));
+    font.drawFit(img, title, 40, 8, 984, 90, 72, rgb(255, 210, 60), 3, rgb(10, 14, 30));
+    return img;
+}
+
+Image captionBar(const Font& font, const std::string& text, Rgba back) {
+    Image img(512, 64);
+    img.roundRect(0, 0, 512, 64, 12, back);
+    font.drawFit(img, text, 12, 4, 500, 60, 48, grey(255));
+    return img;
+}
+
+Image creditsText(const Font& font, bool pt) {
+    Image img(512, 1024);
+    struct Line {
+        const char* en;
+        const char* pt;
+        float size;
+        Rgba color;
+    };
+    const Rgba gold = rgb(255, 210, 60), white = grey(255), soft = rgb(170, 200, 255);
+    const Line lines[] = {
+        {"OVERTAKE", "OVERTAKE", 64, gold},
+        {"made by", "feito por", 26, soft},
+        {"the Overtake team", "a equipe Overtake", 36, white},
+        {"", "", 20, white},
+        {"built with", "feito com", 26, soft},
+        {"SDL2 - zlib", "SDL2 - zlib", 30, white},
+        {"OpenGL / Mesa - MIT", "OpenGL / Mesa - MIT", 30, white},
+        {"OpenAL Soft - LGPL", "OpenAL Soft - LGPL", 30, white},
+        {"Dear ImGui - MIT", "Dear ImGui - MIT", 30, white},
+        {"GLM - MIT", "GLM - MIT", 30, white},
+        {"nlohmann/json - MIT", "nlohmann/json - MIT", 30, white},
+        {"stb - public domain / MIT", "stb - domínio público / MIT", 30, white},
+        {"", "", 20, white},
+        {"font", "fonte", 26, soft},
+        {"DejaVu Sans", "DejaVu Sans", 30, white},
+        {"Bitstream Vera licence", "licença Bitstream Vera", 26, white},
+        {"", "", 20, white},
+        {"pictures, sound and music", "imagens, sons e música", 26, soft},
+        {"made by our own generator", "feitos pelo nosso gerador", 30, white},
+        {"", "", 20, white},
+        {"THANK YOU FOR PLAYING!", "OBRIGADO POR JOGAR!", 36, gold},
+    };
+    float y = 20;
+    for (const Line& l : lines) {
+        const float hgt = l.size * 1.45f;
+        const std::string text = pt ? l.pt : l.en;
+        if (!text.empty()) font.drawFit(img, text, 8, y, 504, y + hgt, l.size, l.color, 2, rgb(10, 14, 30));
+        y += hgt;
+    }
+    return img;
+}
+
+void drawSnowman(Image& img, float cx, float base, float s) {
+    const float u = s / 16.0f;
+    const Rgba snow = grey(250), shade = rgb(200, 215, 235), coal = grey(25);
+    img.circle(cx, base - 5 * u, 5.2f * u, shade);
+    img.circle(cx - 0.5f * u, base - 5.3f * u, 4.8f * u, snow);
+    img.circle(cx, base - 12.5f * u, 3.8f * u, shade);
+    img.circle(cx - 0.4f * u, base - 12.7f * u, 3.4f * u, snow);
+    img.circle(cx, base - 18.2f * u, 2.8f * u, shade);
+    img.circle(cx - 0.3f * u, base - 18.4f * u, 2.5f * u, snow);
+    img.rect(cx - 3 * u, base - 15.8f * u, cx + 3 * u, base - 14.8f * u, rgb(220, 30, 40));
+    img.rect(cx + 1 * u, base - 15.8f * u, cx + 2.2f * u, base - 12.5f * u, rgb(220, 30, 40));
+    img.rect(cx - 2.6f * u, base - 21.5f * u, cx + 2.6f * u, base - 20.6f * u, coal);
+    img.rect(cx - 1.8f * u, base - 24.5f * u, cx + 1.8f * u, base - 20.6f * u, coal);
+    img.circle(cx - 1 * u, base - 19 * u, 0.45f * u, coal);
+    img.circle(cx + 1 * u, base - 19 * u, 0.45f * u, coal);
+    img.polygon({{cx, base - 18.4f * u}, {cx + 3.2f * u, base - 17.8f * u}, {cx, base - 17.5f * u}}, rgb(255, 130, 20));
+    for (int i = 0; i < 3; ++i) img.circle(cx, base - (11.5f + 1.6f * i) * u, 0.4f * u, coal);
+    img.line(cx - 3.2f * u, base - 12.5f * u, cx - 7 * u, base - 15.5f * u, 0.6f * u, rgb(100, 60, 30));
+    img.line(cx + 3.2f * u, base - 12.5f * u, cx + 7 * u, base - 15 * u, 0.6f * u, rgb(100, 60, 30));
+}
+
+Image figure() {
+    Image img(128, 192);
+    drawSnowman(img, 64, 190, 112);
+    return img;
+}
+
+void drawIgloo(Image& img, float cx, float base, float r) {
+    const Rgba ice = grey(248), joint = rgb(170, 195, 225), door = rgb(20, 40, 70);
+    img.shape(cx - r, base - r, cx + r, base, ice, [&](float x, float y) {
+        return y <= base && (x - cx) * (x - cx) + (y - base) * (y - base) <= r * r;
+    });
+    // Rows of blocks: horizontal joints on the dome, staggered vertical joints.
+    for (int row = 1; row < 5; ++row) {
+        const float y = base - r * row / 5.0f;
+        const float half = std::sqrt(std::max(0.0f, r * r - (base - y) * (base - y)));
+        img.rect(cx - half, y - 1.5f, cx + half, y + 1.5f, joint);
+        for (int k = -4; k <= 4; ++k) {
+            const float x = cx + (k + (row & 1) * 0.5f) * r * 0.28f;
+            const float y1 = base - r * (row - 1) / 5.0f;
+            if (std::fabs(x - cx) < half - 3) img.rect(x - 1.2f, y, x + 1.2f, y1, joint);
+        }
+    }
+    img.shape(cx - r * 0.3f, base - r * 0.5f, cx + r * 0.3f, base, door, [&](float x, float y) {
+        const float rr = r * 0.3f;
+        return y <= base && (y >= base - r * 0.5f + rr ? std::fabs(x - cx) <= rr
+                                                       : (x - cx) * (x - cx) + (y - (base - r * 0.5f + rr)) * (y - (base - r * 0.5f + rr)) <= rr * rr);
+    });
+}
+
+Image igloo() {
+    Image img(192, 128);
+    drawIgloo(img, 96, 124, 88);
+    return img;
+}
+
+Image post() {
+    Image img(32, 128);
+    img.roundRect(6, 4, 26, 128, 4, grey(245));
+    img.rect(6, 20, 26, 40, rgb(230, 30, 30));
+    img.rect(6, 44, 26, 52, grey(20));
+    img.rect(6, 108, 26, 128, grey(150));
+    return img;
+}
+
+// Sum of sines whose periods divide the width: the picture repeats exactly.
+float periodic(float x, float period, const float* amps, int n, float phase) {
+    float v = 0;
+    for (int k = 0; k < n; ++k) v += amps[k] * std::sin(2 * kPi * (k + 1) * x / period + phase * (k + 1) * 1.7f);
+    return v;
+}
+
+Image backdrop() {
+    const int W = 1024, H = 256;
+    const float P = W - 1;  // column 0 and column W-1 are the same, so the strip tiles
+    Image img(W, H, grey(255));
+    const float cloudA[] = {0.0f, 0.0f, 0.6f, 0.0f, 0.3f, 0.25f, 0.0f, 0.2f};
+    const float hillA[] = {0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.35f, 0.0f, 0.0f, 0.25f, 0.0f, 0.0f, 0.15f};
+    for (int x = 0; x < W; ++x) {
+        const float fx = static_cast<float>(x);
+        // Flat clouds: two layers of puffy bands.
+        const float c1 = periodic(fx, P, cloudA, 8, 0.3f);
+        const float c2 = periodic(fx, P, cloudA, 8, 2.1f);
+        for (int y = 0; y < H; ++y) {
+            int g = 255;
+            if (y > 40 && y < 40 + 26 * c1 && c1 > 0.25f) g = 232;
+            if (y > 90 - 20 * c2 && y < 96 && c2 > 0.2f) g = 240;
+            img.set(x, y, grey(g));
+        }
+        const float far = 180 - 26 * (0.5f + 0.5f * periodic(fx, P, hillA, 12, 0.9f));
+        const float nearH = 210 - 20 * (0.5f + 0.5f * periodic(fx, P, hillA, 12, 4.2f));
+        for (int y = static_cast<int>(far); y < H; ++y) img.set(x, y, grey(200));
+        for (int y = static_cast<int>(nearH); y < H; ++y) img.set(x, y, grey(165));
+        // A distant town on the near hills: blocks on a grid that also repeats.
+        const int block = x % 31;
+        const int seed = (x / 31) * 7919 % 13;
+        if (x / 31 < (W - 1) / 31 && seed % 3 == 0 && block > 4 && block < 26) {
+            const int top = static_cast<int>(nearH) - 10 - seed * 2;
+            for (int y = top; y < static_cast<int>(nearH); ++y) img.set(x, y, grey(165));
+        }
+    }
+    for (int y = 0; y < H; ++y) img.set(W - 1, y, img.get(0, y));
+    return img;
+}
+
+Image mountain() {
+    Image img(256, 128);
+    const std::vector<Pt> body = {{0, 128}, {40, 70}, {70, 88}, {128, 8}, {176, 70}, {200, 56}, {256, 128}};
+    img.polygon(body, grey(200));
+    // Shadowed right flank and a snow cap.
+    img.polygon({{128, 8}, {176, 70}, {200, 56}, {256, 128}, {150, 128}, {140, 60}}, grey(160));
+    img.polygon({{128, 8}, {150, 38}, {138, 34}, {128, 46}, {116, 36}, {106, 38}}, grey(255));
+    img.polygon({{40, 70}, {50, 84}, {40, 80}, {32, 82}}, grey(255));
+    return img;
+}
+
+Image fog() {
+    Image img(512, 256);
+    for (int i = 0; i < 8; ++i) img.rect(0, 256.0f * i / 8, 512, 256.0f * (i + 1) / 8, grey(255, 30 + 28 * i));
+    return img;
+}
+
+Image smoke() {
+    Image img(256, 256);
+    const float puffs[][3] = {{128, 150, 70}, {80, 170, 50}, {176, 172, 52}, {104, 110, 46}, {156, 108, 44},
+                              {128, 80, 36},  {60, 200, 34}, {196, 204, 34}};
+    for (const auto& p : puffs) img.circle(p[0], p[1], p[2], grey(150, 200));
+    for (const auto& p : puffs) img.circle(p[0] - p[2] * 0.2f, p[1] - p[2] * 0.25f, p[2] * 0.7f, grey(215, 220));
+    for (const auto& p : puffs) img.circle(p[0] - p[2] * 0.35f, p[1] - p[2] * 0.4f, p[2] * 0.35f, grey(245, 230));
+    return img;
+}
+
+Image logo(const Font& font) {
+    Image mask(1024, 256);
+    font.drawFit(mask, "OVERTAKE", 40, 24, 1000, 232, 220, grey(255));
+    Image img(1024, 256);
+    // Speed lines behind the word.
+    for (int i = 0; i < 5; ++i) img.rect(0, 70.0f + i * 26, 180.0f - i * 20, 80.0f + i * 26, rgb(255, 120, 0));
+    // Thick dark outline from the mask, then the word in bands of sunset colours.
+    for (int y = 0; y < mask.h; ++y)
+        for (int x = 0; x < mask.w; ++x) {
+            const Rgba m = mask.get(x, y);
+            if (!m.a) continue;
+            for (int oy = -7; oy <= 7; oy += 7)
+                for (int ox = -7; ox <= 9; ox += 4) img.blend(x + ox, y + oy + 4, rgb(20, 10, 40), m.a / 255.0f);
+        }
+    const Rgba bandsCol[] = {rgb(255, 240, 120), rgb(255, 210, 60), rgb(255, 160, 30), rgb(255, 100, 30), rgb(230, 50, 60)};
+    for (int y = 0; y < mask.h; ++y)
+        for (int x = 0; x < mask.w; ++x) {
+            const Rgba m = mask.get(x, y);
+            if (!m.a) continue;
+            const int band = std::min(4, std::max(0, (y - 50) / 32));
+            img.blend(x, y, bandsCol[band], m.a / 255.0f);
+        }
+    return img;
+}
+
+Image picture(int kind) {
+    Image img(256, 128, rgb(20, 24, 48));
+    switch (kind % 8) {
+        case 0: roadScene(img, rgb(40, 90, 200), rgb(130, 200, 255), rgb(60, 90, 150), rgb(40, 150, 60), grey(80), 70); break;
+        case 1: drawCar(img, 64, 8, 128, rgb(230, 40, 40), grey(30), rgb(120, 170, 220)); break;
+        case 2: drawTrophy(img, 128, 8, 112, rgb(255, 200, 30), rgb(140, 90, 20)); break;
+        case 3: img.fill(rgb(120, 180, 240)); img.blit(flag(1.0f), 64, 16); break;
+        case 4: img.fill(rgb(150, 190, 230)); img.rect(0, 110, 256, 128, grey(250)); drawSnowman(img, 128, 124, 76); break;
+        case 5: img.fill(rgb(30, 30, 80)); img.rect(0, 110, 256, 128, grey(240)); drawIgloo(img, 128, 118, 80); break;
+        case 6: roadScene(img, rgb(60, 20, 90), rgb(255, 120, 60), rgb(50, 20, 60), rgb(30, 60, 40), grey(60), 70); break;
+        default: roadScene(img, rgb(5, 5, 25), rgb(30, 30, 70), rgb(20, 20, 40), rgb(10, 30, 20), grey(40), 70); break;
+    }
+    return img;
+}
+
+}  // namespace
+
+void makeTextures(const Font& font, std::vector<Texture>& out) {
+    // Digits, each set in its own colour scheme.
+    const DigitScheme amber{rgb(28, 18, 6), rgb(90, 56, 10), rgb(255, 176, 0), rgb(90, 50, 0)};
+    const DigitScheme green{rgb(6, 26, 12), rgb(20, 90, 40), rgb(90, 245, 120), rgb(10, 80, 30)};
+    const DigitScheme dark{rgb(22, 24, 30), rgb(70, 76, 90), grey(255), grey(80)};
+    const DigitScheme reverse{rgb(22, 24, 30), rgb(70, 76, 90), rgb(255, 70, 50), rgb(90, 20, 10)};
+    const DigitScheme wheel{grey(20), grey(60), grey(250), grey(20)};
+    const DigitScheme wheelUnits{grey(245), grey(160), grey(15), grey(245)};
+    const DigitScheme results{rgb(14, 22, 60), rgb(50, 70, 140), rgb(255, 210, 60), rgb(10, 10, 30)};
+    const DigitScheme options{rgb(8, 22, 30), rgb(20, 80, 100), rgb(60, 225, 255), rgb(0, 50, 70)};
+    const DigitScheme optReverse{rgb(8, 22, 30), rgb(20, 80, 100), rgb(255, 90, 60), rgb(0, 50, 70)};
+    digitSet(font, out, "dig_lar_", amber, false, false);
+    digitSet(font, out, "dig_ver_", green, false, false);
+    digitSet(font, out, "dig_pre_", dark, false, true, &reverse);
+    digitSet(font, out, "odo_lar_", wheel, true, false);
+    digitSet(font, out, "odo_pre_", wheelUnits, true, false);
+    digitSet(font, out, "res_dig_", results, false, false);
+    digitSet(font, out, "opt_dig_", options, false, true, &optReverse);
+
+    add(out, "unit_kmh", unitSign(font, "km/h"));
+    add(out, "unit_mph", unitSign(font, "mph"));
+    add(out, "sym_car", symCar());
+    add(out, "sym_trophy", symTrophy());
+    add(out, "flag_a", flag(0.0f));
+    add(out, "flag_b", flag(kPi));
+    const char* dirs[] = {"up", "down", "left", "right"};
+    for (int d = 0; d < 4; ++d) {
+        add(out, std::string("arrow_") + dirs[d] + "_off", arrow(d, false));
+        add(out, std::string("arrow_") + dirs[d] + "_on", arrow(d, true));
+    }
+    add(out, "mark_on", mark(true));
+    add(out, "mark_off", mark(false));
+
+    struct Pair {
+        const char* name;
+        const char* en;
+        const char* pt;
+    };
+    const Pair btns[] = {{"btn_play", "PLAY", "JOGAR"},      {"btn_options", "OPTIONS", "OPÇÕES"},
+                         {"btn_credits", "CREDITS", "CRÉDITOS"}, {"btn_exit", "EXIT", "SAIR"},
+                         {"btn_back", "BACK", "VOLTAR"},     {"btn_menu", "MAIN MENU", "MENU"},
+                         {"btn_quit", "QUIT", "SAIR"}};
+    for (const Pair& b : btns) {
+        buttons(font, out, std::string(b.name) + "_en", b.en);
+        buttons(font, out, std::string(b.name) + "_pt", b.pt);
+    }
+    buttons(font, out, "btn_kmh", "KM/H");
+    buttons(font, out, "btn_mph", "MPH");
+
+    const Pair words[] = {{"gui_paused", "GAME PAUSED", "JOGO PAUSADO"},
+                          {"gui_music", "MUSIC VOLUME", "VOLUME DA MÚSICA"},
+                          {"gui_sound", "SOUND VOLUME", "VOLUME DO SOM"},
+                          {"gui_inertia", "INERTIA", "INÉRCIA"},
+                          {"gui_steering", "STEERING", "DIREÇÃO"},
+                          {"gui_curves", "CURVES", "CURVAS"},
+                          {"gui_english", "ENGLISH", "INGLÊS"},
+                          {"gui_portugues", "PORTUGUESE", "PORTUGUÊS"},
+                          {"gui_resume", "RESUME", "CONTINUAR"},
+                          {"gui_mainmenu", "MAIN MENU", "MENU PRINCIPAL"}};
+    for (const Pair& w : words) {
+        add(out, std::string(w.name) + "_en", word(font, w.en));
+        add(out, std::string(w.name) + "_pt", word(font, w.pt));
+    }
+    add(out, "gui_kmh", word(font, "KM/H", 256, 64));
+    add(out, "gui_mph", word(font, "MPH", 256, 64));
+
+    add(out, "bg_menu_en", background(font, "MAIN MENU", rgb(30, 20, 90), rgb(255, 120, 60)));
+    add(out, "bg_menu_pt", background(font, "MENU PRINCIPAL", rgb(30, 20, 90), rgb(255, 120, 60)));
+    add(out, "bg_options_en", background(font, "OPTIONS", rgb(20, 60, 140), rgb(120, 200, 255)));
+    add(out, "bg_options_pt", background(font, "OPÇÕES", rgb(20, 60, 140), rgb(120, 200, 255)));
+    add(out, "bg_credits_en", background(font, "CREDITS", rgb(10, 10, 40), rgb(90, 60, 160)));
+    add(out, "bg_credits_pt", background(font, "CRÉDITOS", rgb(10, 10, 40), rgb(90, 60, 160)));
+    add(out, "go_bg_0", background(font, "GAME OVER", rgb(60, 0, 20), rgb(230, 60, 40)));
+    add(out, "go_bg_1", background(font, "FIM DE JOGO", rgb(60, 0, 20), rgb(230, 60, 40)));
+    add(out, "go_bg_2", background(font, "THANKS FOR PLAYING", rgb(10, 30, 80), rgb(90, 160, 230)));
+    add(out, "go_bg_3", background(font, "OBRIGADO POR JOGAR", rgb(10, 30, 80), rgb(90, 160, 230)));
+    add(out, "go_maxspeed_0", captionBar(font, "TOP SPEED", rgb(170, 30, 30)));
+    add(out, "go_maxspeed_1", captionBar(font, "VELOCIDADE MÁXIMA", rgb(170, 30, 30)));
+    add(out, "go_maxspeed_2", captionBar(font, "TOP SPEED", rgb(30, 80, 170)));
+    add(out, "go_maxspeed_3", captionBar(font, "VELOCIDADE MÁXIMA", rgb(30, 80, 170)));
+    add(out, "credits_text_en", creditsText(font, false));
+    add(out, "credits_text_pt", creditsText(font, true));
+    for (int i = 0; i < 8; ++i) add(out, "credits_up_" + std::to_string(i), picture(i));
+    for (int i = 0; i < 4; ++i) add(out, "credits_bot_" + std::to_string(i), picture(i == 0 ? 0 : i + 5 > 7 ? 3 : i + 5));
+    add(out, "logo", logo(font));
+    add(out, "backdrop", backdrop());
+    add(out, "mountain", mountain());
+    add(out, "fog", fog());
+    add(out, "figure", figure());
+    add(out, "igloo", igloo());
+    add(out, "post", post());
+    add(out, "smoke", smoke());
+    add(out, "hud_pause", Image(16, 16, rgb(0, 0, 0, 150)));
+    add(out, "white", Image(4, 4, grey(255)));
+}
+
+}  // namespace ag
