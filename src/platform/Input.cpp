@@ -17,6 +17,22 @@ constexpr KeyNameEntry kKeyNames[] = {
     {Key::P, "P"},         {Key::F11, "F11"},       {Key::LAlt, "Left Alt"}, {Key::RAlt, "Right Alt"},
     {Key::LShift, "Left Shift"}, {Key::RShift, "Right Shift"}, {Key::LCtrl, "Left Ctrl"},
     {Key::RCtrl, "Right Ctrl"},
+    {Key::PadA, "Pad A"}, {Key::PadB, "Pad B"}, {Key::PadStart, "Pad Start"},
+    {Key::PadLeftTrigger, "Pad Left Trigger"}, {Key::PadRightTrigger, "Pad Right Trigger"},
+    {Key::PadLeft, "Pad Left"}, {Key::PadRight, "Pad Right"}, {Key::PadUp, "Pad Up"}, {Key::PadDown, "Pad Down"},
+};
+
+struct Binding {
+    Key logical;
+    Key keys[4];
+    int n;
+};
+constexpr Binding kBindings[] = {
+    {Key::W, {Key::W, Key::Up, Key::PadRightTrigger, Key::PadA}, 4},
+    {Key::S, {Key::S, Key::Down, Key::PadLeftTrigger, Key::PadB}, 4},
+    {Key::A, {Key::A, Key::Left, Key::PadLeft, Key::A}, 3},
+    {Key::D, {Key::D, Key::Right, Key::PadRight, Key::D}, 3},
+    {Key::Escape, {Key::Escape, Key::P, Key::PadStart, Key::Escape}, 3},
 };
 constexpr const char* kPhaseNames[] = {"began", "moved", "stationary", "ended", "cancelled"};
 }  // namespace
@@ -65,15 +81,29 @@ bool touchPhaseFromName(std::string_view name, TouchPhase& out) {
 
 const char* touchPhaseName(TouchPhase p) { return kPhaseNames[static_cast<int>(p)]; }
 
+void Input::refreshLogical(Key logical) {
+    bool any = physical_[idx(logical)];
+    for (auto& b : kBindings)
+        if (b.logical == logical) {
+            any = false;
+            for (int i = 0; i < b.n; ++i) any = any || physical_[idx(b.keys[i])];
+        }
+    const size_t i = idx(logical);
+    if (any && !held_[i]) down_[i] = true;
+    if (!any && held_[i]) up_[i] = true;
+    held_[i] = any;
+}
+
 void Input::setKey(Key k, bool down) {
-    const size_t i = idx(k);
-    if (down) {
-        if (!held_[i]) down_[i] = true;
-        held_[i] = true;
-    } else {
-        if (held_[i]) up_[i] = true;
-        held_[i] = false;
-    }
+    physical_[idx(k)] = down;
+    bool bound = false;
+    for (auto& b : kBindings)
+        for (int i = 0; i < b.n; ++i)
+            if (b.keys[i] == k) {
+                refreshLogical(b.logical);
+                if (b.logical == k) bound = true;
+            }
+    if (!bound) refreshLogical(k);
 }
 
 void Input::setPointerButton(bool down) {
@@ -142,11 +172,8 @@ void Input::endFrame() {
 }
 
 void Input::releaseAll() {
-    for (size_t i = 0; i < held_.size(); ++i)
-        if (held_[i]) {
-            held_[i] = false;
-            up_[i] = true;
-        }
+    for (size_t i = 0; i < physical_.size(); ++i)
+        if (physical_[i]) setKey(static_cast<Key>(i), false);
     if (mouseHeld_) setPointerButton(false);
 }
 

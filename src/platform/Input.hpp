@@ -15,6 +15,8 @@ enum class Key {
     W, S, A, D, Escape,
     Up, Down, Left, Right, Return, Space, Backspace, Tab, Delete, Home, End,
     P, F11, LAlt, RAlt, LShift, RShift, LCtrl, RCtrl,
+    // Gamepad buttons and directions (every pad that is plugged in counts).
+    PadA, PadB, PadStart, PadLeftTrigger, PadRightTrigger, PadLeft, PadRight, PadUp, PadDown,
     Count
 };
 
@@ -32,6 +34,11 @@ struct Touch {
     TouchPhase phase = TouchPhase::Began;
 };
 
+// W, S, A, D and Escape are logical keys: each is held while any of its bindings is held.
+//   W: W, Up, pad right trigger, pad A     S: S, Down, pad left trigger, pad B
+//   A: A, Left, pad left                   D: D, Right, pad right
+//   Escape: Escape, P, pad Start
+// Every other key reads as itself.
 class Input {
 public:
     // Queries used by components.
@@ -46,7 +53,8 @@ public:
     const std::string& text() const { return text_; }         // typed this frame (UTF-8)
 
     // Backend side: events of one frame, then endFrame() before the next frame's events.
-    void setKey(Key k, bool down);
+    void setKey(Key k, bool down);  // a physical key or pad button
+    bool physicalKey(Key k) const { return physical_[idx(k)]; }
     void setPointer(Vec2 pos) { mousePos_ = pos; }
     void setPointerButton(bool down);
     void addText(std::string_view utf8) { text_ += utf8; }
@@ -61,7 +69,8 @@ public:
 
 private:
     static size_t idx(Key k) { return static_cast<size_t>(k); }
-    std::array<bool, static_cast<size_t>(Key::Count)> held_{}, down_{}, up_{};
+    void refreshLogical(Key logical);
+    std::array<bool, static_cast<size_t>(Key::Count)> physical_{}, held_{}, down_{}, up_{};
     Vec2 pointer_{0};
     bool pointerHeld_ = false, pointerPressed_ = false, pointerReleased_ = false;
     std::vector<Touch> touches_;

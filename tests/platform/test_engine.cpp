@@ -398,3 +398,37 @@ TEST(Headless, FlagsAndDumpSpecs) {
         EXPECT_EQ(parseOptions(static_cast<int>(argv.size()), argv.data(), o, err), c.ok) << c.args[0] << " " << err;
     }
 }
+
+TEST(InputBindings, EveryBindingReachesTheSameLogicalKey) {
+    struct { Key physical; Key logical; } cases[] = {
+        {Key::Up, Key::W}, {Key::PadRightTrigger, Key::W}, {Key::PadA, Key::W},
+        {Key::Down, Key::S}, {Key::PadLeftTrigger, Key::S}, {Key::PadB, Key::S},
+        {Key::Left, Key::A}, {Key::PadLeft, Key::A}, {Key::Right, Key::D}, {Key::PadRight, Key::D},
+        {Key::P, Key::Escape}, {Key::PadStart, Key::Escape},
+    };
+    for (auto c : cases) {
+        Input in;
+        in.setKey(c.physical, true);
+        EXPECT_TRUE(in.key(c.logical)) << keyName(c.physical);
+        EXPECT_TRUE(in.keyDown(c.logical));
+        in.endFrame();
+        in.setKey(c.physical, false);
+        EXPECT_FALSE(in.key(c.logical));
+        EXPECT_TRUE(in.keyUp(c.logical)) << keyName(c.physical);
+    }
+}
+
+TEST(InputBindings, TwoBindingsHeldTogetherCountOnce) {
+    Input in;
+    in.setKey(Key::W, true);
+    in.setKey(Key::PadRightTrigger, true);
+    EXPECT_TRUE(in.key(Key::W));
+    in.endFrame();
+    in.setKey(Key::W, false);  // the trigger still holds it
+    EXPECT_TRUE(in.key(Key::W));
+    EXPECT_FALSE(in.keyUp(Key::W));
+    in.endFrame();
+    in.setKey(Key::PadRightTrigger, false);
+    EXPECT_TRUE(in.keyUp(Key::W));
+    EXPECT_TRUE(in.physicalKey(Key::Up) == false && in.key(Key::Up) == false);
+}
