@@ -1,0 +1,53 @@
+#include "dashboard/DigitDisplay.hpp"
+
+#include "platform/Node.hpp"
+#include "platform/SceneObject.hpp"
+
+namespace digits {
+
+int formatInt(int v, char* buf) {
+    // Work in unsigned so the most negative int has a magnitude too.
+    unsigned mag = v < 0 ? 0u - static_cast<unsigned>(v) : static_cast<unsigned>(v);
+    char rev[kIntText];
+    int n = 0;
+    do {
+        rev[n++] = static_cast<char>('0' + mag % 10);
+        mag /= 10;
+    } while (mag != 0);
+    int len = 0;
+    if (v < 0) buf[len++] = '-';
+    while (n > 0) buf[len++] = rev[--n];
+    buf[len] = '\0';
+    return len;
+}
+
+void setTexture(ot::Node* node, ot::Texture* texture) {
+    if (!node || !node->object() || !node->object()->renderer) return;
+    node->object()->renderer->setTexture(texture);
+}
+
+void setVisible(ot::Node* node, bool on) {
+    if (!node || !node->object() || !node->object()->renderer) return;
+    node->object()->renderer->enabled = on;
+}
+
+int writeText(std::string_view text, const std::vector<ot::Node*>& nodes,
+              const std::vector<ot::Texture*>& textures) {
+    const std::size_t n = text.size();
+    int digit = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        digit = digitOf(text[i]);
+        const std::size_t slot = n - 1 - i;
+        if (slot < nodes.size() && static_cast<std::size_t>(digit) < textures.size())
+            setTexture(nodes[slot], textures[static_cast<std::size_t>(digit)]);
+    }
+    return digit;
+}
+
+int writeNumber(int v, const std::vector<ot::Node*>& nodes, const std::vector<ot::Texture*>& textures) {
+    char buf[kIntText];
+    const int len = formatInt(v, buf);
+    return writeText(std::string_view(buf, static_cast<std::size_t>(len)), nodes, textures);
+}
+
+}  // namespace digits

@@ -1,0 +1,85 @@
+#include "input/TouchRegions.hpp"
+
+#include "platform/SceneObject.hpp"
+
+namespace touch {
+
+Factors factors(int width, int height) {
+    Factors f;
+    f.h1 = static_cast<float>(width / 2);
+    f.h2 = static_cast<float>(width / 4);
+    f.h3 = static_cast<float>(width / 8);
+    f.h4 = static_cast<float>(width / 16);
+    f.h5 = static_cast<float>(width / 32);
+    f.v1 = static_cast<float>(height / 2);
+    f.v2 = static_cast<float>(height / 4);
+    f.v3 = static_cast<float>(height / 8);
+    f.v4 = static_cast<float>(height / 16);
+    f.v5 = static_cast<float>(height / 32);
+    return f;
+}
+
+ot::Vec4 region(const Factors& f, float width, int index) {
+    const float top = f.v2 + f.v4;  // 5/16 of the height
+    switch (index) {
+    case Accelerate: return {f.h1 + f.h3 + f.h5, f.v3, f.h1 + f.h2 + f.h4, top};
+    case Brake: return {f.h1 + f.h3 + f.h5, 0.0f, f.h1 + f.h2 + f.h4, f.v3};
+    case RightEdge: return {width - f.h3 - f.h5, 0.0f, width, top};
+    case RightInner: return {f.h3 + f.h4, 0.0f, f.h2 + f.h4 + f.h5, top};
+    case Left: return {0.0f, 0.0f, f.h3 + f.h5, top};
+    default: return {0, 0, -1, -1};  // contains nothing
+    }
+}
+
+void layRegions(const Factors& f, float width, std::vector<ot::Vec4>& posSeta) {
+    if (posSeta.size() < RegionCount) posSeta.resize(RegionCount);
+    for (int i = 0; i < RegionCount; ++i) posSeta[static_cast<size_t>(i)] = region(f, width, i);
+}
+
+void setArrow(ot::SceneObject* arrow, ot::Texture* look) {
+    if (arrow && arrow->renderer) arrow->renderer->setTexture(look);
+}
+
+void allOff(const Arrows& a) {
+    setArrow(a.up, a.upOff);
+    setArrow(a.down, a.downOff);
+    setArrow(a.right, a.rightOff);
+    setArrow(a.left, a.leftOff);
+}
+
+void pass(const std::vector<ot::Touch>& touches, const std::vector<ot::Vec4>& posSeta, const Arrows& arrows,
+          TouchTargets& targets) {
+    const size_t regions = posSeta.size() < RegionCount ? posSeta.size() : static_cast<size_t>(RegionCount);
+    for (const ot::Touch& t : touches) {
+        if (t.phase == ot::TouchPhase::Ended || t.phase == ot::TouchPhase::Canceled) {
+            allOff(arrows);
+            continue;
+        }
+        // Independent tests: a touch on a shared edge runs both regions, in order.
+        for (size_t i = 0; i < regions; ++i) {
+            if (!contains(posSeta[i], t.position)) continue;
+            switch (static_cast<int>(i)) {
+            case Accelerate:
+                targets.accelerate();
+                setArrow(arrows.up, arrows.upOn);
+                break;
+            case Brake:
+                targets.brake();
+                setArrow(arrows.down, arrows.downOn);
+                break;
+            case RightEdge:
+            case RightInner:
+                targets.steerRight();
+                setArrow(arrows.right, arrows.rightOn);
+                break;
+            case Left:
+                targets.steerLeft();
+                setArrow(arrows.left, arrows.leftOn);
+                break;
+            default: break;
+            }
+        }
+    }
+}
+
+}  // namespace touch

@@ -1,0 +1,79 @@
+// The five touch regions along the bottom edge of the screen and the per-frame touch pass
+// that drives them. Shared by the race's touch arrows and the options screen's test drive:
+// what a region does is left to a TouchTargets implementation.
+//
+// Touch pixels: origin at the bottom-left corner, y upward. A region is
+// (xmin, ymin, xmax, ymax), every edge inclusive.
+#pragma once
+
+#include "platform/Input.hpp"
+#include "platform/Math.hpp"
+
+#include <vector>
+
+namespace ot {
+class SceneObject;
+class Texture;
+}  // namespace ot
+
+namespace touch {
+
+// The screen cut into halves, quarters, eighths, sixteenths and thirty-seconds, each by
+// whole-number division (the remainder dropped) and then kept as a float. h1..h5 are the
+// width's (diH1..diH5), v1..v5 the height's (diV1..diV5).
+struct Factors {
+    float h1 = 0, h2 = 0, h3 = 0, h4 = 0, h5 = 0;
+    float v1 = 0, v2 = 0, v3 = 0, v4 = 0, v5 = 0;
+};
+Factors factors(int width, int height);
+
+enum Region { Accelerate = 0, Brake = 1, RightEdge = 2, RightInner = 3, Left = 4, RegionCount = 5 };
+
+// Region i of the screen (width as a float, as read when the regions are laid out).
+ot::Vec4 region(const Factors& f, float width, int index);
+// Fills entries 0..4 of posSeta (growing a shorter array to five entries).
+void layRegions(const Factors& f, float width, std::vector<ot::Vec4>& posSeta);
+
+inline bool contains(const ot::Vec4& r, ot::Vec2 p) {
+    return p.x >= r.x && p.y >= r.y && p.x <= r.z && p.y <= r.w;
+}
+
+// What the regions drive. One call per frame for each touch inside the region.
+class TouchTargets {
+public:
+    virtual ~TouchTargets() = default;
+    virtual void accelerate() = 0;  // region 0
+    virtual void brake() = 0;       // region 1
+    virtual void steerRight() = 0;  // regions 2 and 3
+    virtual void steerLeft() = 0;   // region 4
+};
+
+// The four arrow pictures with their unlit and lit looks. Null entries are skipped.
+struct Arrows {
+    ot::SceneObject* up = nullptr;
+    ot::SceneObject* down = nullptr;
+    ot::SceneObject* right = nullptr;
+    ot::SceneObject* left = nullptr;
+    ot::Texture* upOff = nullptr;
+    ot::Texture* downOff = nullptr;
+    ot::Texture* rightOff = nullptr;
+    ot::Texture* leftOff = nullptr;
+    ot::Texture* upOn = nullptr;
+    ot::Texture* downOn = nullptr;
+    ot::Texture* rightOn = nullptr;
+    ot::Texture* leftOn = nullptr;
+};
+
+// Sets the main texture of an arrow object's own material.
+void setArrow(ot::SceneObject* arrow, ot::Texture* look);
+// Every arrow back to its unlit look: up, down, right, left.
+void allOff(const Arrows& a);
+
+// One frame of touches, in list order. A touch that ended or was cancelled turns every
+// arrow off and tests no region; any other touch runs, in region order, the action of
+// every region that contains it and lights that region's arrow. No touches: nothing at all.
+// posSeta needs five entries; with fewer, the regions it lacks are not tested.
+void pass(const std::vector<ot::Touch>& touches, const std::vector<ot::Vec4>& posSeta, const Arrows& arrows,
+          TouchTargets& targets);
+
+}  // namespace touch
