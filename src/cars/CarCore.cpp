@@ -1,0 +1,47 @@
+#include "cars/CarCore.hpp"
+
+#include "platform/Node.hpp"
+
+#include <cmath>
+
+namespace carcore {
+
+float steering(float v, float desInercia, float divisor, float current, float side) {
+    if (v >= 0.25f) return side * std::fabs(v + desInercia / divisor);
+    float out = current;
+    // Below 0.0001 either way the car is practically standing: steering keeps its value.
+    if (v >= 0.0001f || v <= -0.0001f) out = side * 0.045f;
+    if (v >= 0.005f) out = side * 0.135f;
+    return out;
+}
+
+void placeCar(ot::Node& car, float carPX, float desL, float desFator, float desU, float yawDegrees) {
+    const ot::Vec3 p = car.position();
+    car.setPosition({carPX + desL / desFator, p.y, desU});
+    car.setEuler({0, yawDegrees, 0});
+}
+
+void spinWheels(ot::Node* a, ot::Node* b, ot::Node* c, float velo) {
+    const ot::Vec3 turn{0, velo * -200.0f, 0};
+    for (ot::Node* w : {a, b, c})
+        if (w) w->rotate(turn);
+}
+
+Crash crashLevel(float velo) {
+    Crash c{0, 0};
+    if (velo > 0.43f) c = {3, 2.0f};
+    if (velo <= 0.43f) c = {2, 1.0f};
+    if (velo <= 0.28f) c = {1, 0.6f};
+    return c;
+}
+
+bool crashPauseTick(float& timePause, float dt) {
+    timePause = timePause - dt;
+    if (timePause < 0) {
+        timePause = kPauseRearm;
+        return true;
+    }
+    return false;
+}
+
+}  // namespace carcore

@@ -1,0 +1,59 @@
+// Player-car rules shared by the race car and the options test car: the steering value,
+// the pieces of the position step and the three crash levels.
+#pragma once
+
+#include "platform/Math.hpp"
+
+namespace ot {
+class Node;
+}
+
+namespace carcore {
+
+// Sideways limit of the race car's node; the test car uses its own (3.1).
+constexpr float kRaceLimitX = 3.5f;
+// Length of the crash pause once it has ended, ready for the next crash.
+constexpr float kPauseRearm = 2.0f;
+
+// Steering value for one side (side -1 steers left, +1 right) at speed v.
+// desInercia / divisor only counts from v >= 0.25; between -0.0001 and 0.0001 the car is
+// too slow to steer and the current value is kept.
+float steering(float v, float desInercia, float divisor, float current, float side);
+inline float steerLeft(float v, float desInercia, float divisor, float current) {
+    return steering(v, desInercia, divisor, current, -1.0f);
+}
+inline float steerRight(float v, float desInercia, float divisor, float current) {
+    return steering(v, desInercia, divisor, current, 1.0f);
+}
+
+// The car's depth for a speed term: 0.5 nearer than its rest depth when standing still.
+inline float carDepth(float carPZ, float seno) { return carPZ + seno * -500.0f; }
+
+// The x read back from the node, held within ±limit (the edge itself counts as beyond).
+inline float clampX(float x, float limit) {
+    float out = x;
+    if (x <= -limit) out = -limit;
+    if (x >= limit) out = limit;
+    return out;
+}
+
+// Place the car one steering step beside the clamped x, at depth desU, keeping its height,
+// and turn it to the track's yaw.
+void placeCar(ot::Node& car, float carPX, float desL, float desFator, float desU, float yawDegrees);
+
+// Spin wheels about their own axes by the speed (null wheels are skipped).
+void spinWheels(ot::Node* a, ot::Node* b, ot::Node* c, float velo);
+
+// Crash by the speed at the start of the collision: level 3 heavy (above 0.43, 2 s),
+// 2 medium (above 0.28, 1 s), 1 light (0.28 or less, also reversing, 0.6 s).
+struct Crash {
+    int level;
+    float pause;
+};
+Crash crashLevel(float velo);
+
+// One frame of the crash pause countdown; true when the pause ends in this frame (the
+// countdown went below 0), and the countdown is then re-armed to 2.
+bool crashPauseTick(float& timePause, float dt);
+
+}  // namespace carcore

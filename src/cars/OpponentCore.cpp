@@ -1,0 +1,102 @@
+#include "cars/OpponentCore.hpp"
+
+#include "platform/Node.hpp"
+#include "platform/SceneObject.hpp"
+#include "platform/Services.hpp"
+
+namespace oppcore {
+
+int drawLane(ot::Random& r, float playerVelo, float playerX) {
+    if (playerVelo <= 0.25f) return playerX > 0 ? r.range(-2, 0) : r.range(1, 3);
+    return r.range(-2, 3);
+}
+
+float laneFactor(int lane) {
+    switch (lane) {
+        case -2: return -3.1f;
+        case -1: return -1.6f;
+        case 1: return 1.6f;
+        case 2: return 3.1f;
+        default: return 0.0f;
+    }
+}
+
+int barUnder(const std::vector<ot::Node*>& line, float z, int current) {
+    int n = current;
+    if (line.size() < 2) return n;
+    const int last = static_cast<int>(line.size()) - 2;  // 78 with the 80 bars
+    for (int i = last; i >= 0; --i) {
+        if (!line[i] || !line[i + 1]) continue;
+        if (line[i]->position().z < z && z < line[i + 1]->position().z) n = i;
+    }
+    return n;
+}
+
+float laneX(const ot::Node& bar, int lane) {
+    if (lane == 0) return bar.position().x;
+    return bar.position().x + bar.scale().x * laneFactor(lane);
+}
+
+bool depthStep(float z, const DepthHeights& heights, float& scale, float& posY) {
+    static constexpr float kBelow[8] = {6, 5, 4, 3, 2, 1, -1, -3};
+    static constexpr float kScale[8] = {0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 1.0f};
+    bool any = false;
+    for (int i = 0; i < 8; ++i)
+        if (z < kBelow[i]) {
+            scale = kScale[i];
+            posY = heights.h[i];
+            any = true;
+        }
+    return any;
+}
+
+float yaw(float trackYaw, int posC, float spawnerX) {
+    if (posC < 0) return spawnerX < 0 ? trackYaw * 3.0f : trackYaw + 5.0f;
+    return spawnerX < 0 ? trackYaw * -5.0f : trackYaw - 5.0f;
+}
+
+namespace {
+// Which parts each mode shows, by index 0..12.
+struct Mode {
+    const char* name;
+    bool on[13];
+};
+constexpr Mode kModes[] = {
+    {"Normal", {1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 1, 1}},
+    {"FarolA", {0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0, 0, 0}},
+    {"FarolB", {0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0, 0, 0}},
+    {"FarolC", {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0, 0}},
+};
+}  // namespace
+
+void applyLightMode(const std::vector<ot::Node*>& parts, std::string_view mode) {
+    for (const Mode& m : kModes) {
+        if (mode != m.name) continue;
+        for (size_t i = 0; i < 13 && i < parts.size(); ++i) {
+            ot::Node* p = parts[i];
+            if (p && p->object() && p->object()->renderer) p->object()->renderer->enabled = m.on[i];
+        }
+        return;
+    }
+}
+
+const char* lightModeFor(int cenario, int lane) {
+    if (cenario == 13 || cenario == 14 || cenario == 15) {
+        const char* mode = "FarolA";
+        if (lane == 0) mode = "FarolB";
+        if (lane == 1 || lane == -1) mode = "FarolC";
+        return mode;
+    }
+    return "Normal";
+}
+
+ot::Color pickColour(int corS, const ot::Color* const c[8], ot::Color current) {
+    if (corS < 0 || corS > 7 || !c[corS]) return current;
+    return *c[corS];
+}
+
+void paint(ot::Node* part, ot::Color cor) {
+    if (part && part->object() && part->object()->renderer) part->object()->renderer->setColor(cor);
+}
+
+}  // namespace oppcore
