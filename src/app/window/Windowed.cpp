@@ -2,28 +2,42 @@
 #include "app/App.hpp"
 #include "platform/Engine.hpp"
 #include "platform/SceneLoader.hpp"
+#include "platform/sdl/OpenAL.hpp"
+#include "platform/sdl/SdlApp.hpp"
 
 #include <iostream>
-
-#if __has_include("platform/sdl/SdlApp.hpp")
-#include "platform/sdl/SdlApp.hpp"
-#define OT_HAVE_WINDOW 1
-#endif
 
 namespace ot {
 
 int runWindowedApp(Engine& engine, const Options& opt) {
-#ifdef OT_HAVE_WINDOW
-    (void)engine;
-    (void)opt;
-    std::cerr << "overtake: window backend not wired yet\n";
-    return 1;
-#else
-    (void)engine;
-    (void)opt;
-    std::cerr << "overtake: this build has no window support\n";
-    return 1;
-#endif
+    std::string error;
+    std::unique_ptr<AudioBackend> audio = createOpenAL(error);
+    if (audio) engine.setAudio(audio.get());
+    else engine.log.write("No audio device (" + error + "): the game plays silently.");
+    engine.log.echo = true;
+    for (auto& line : engine.log.lines()) std::cerr << line << "\n";
+    try {
+        engine.loadSceneNow(opt.scene.empty() ? kIntroScene : opt.scene);
+    } catch (const SceneError& e) {
+        std::cerr << "overtake: " << e.what() << "\n";
+        return 1;
+    }
+    WindowOptions wo;
+    wo.width = opt.width;
+    wo.height = opt.height;
+    wo.fullscreen = opt.fullscreen && !opt.windowed;
+    int status = 0;
+    try {
+        status = runWindowed(engine, wo, error);
+    } catch (const SceneError& e) {
+        std::cerr << "overtake: " << e.what() << "\n";
+        status = 1;
+    }
+    if (status != 0 && !error.empty()) std::cerr << "overtake: " << error << "\n";
+    // Objects release their sources before the device closes.
+    engine.setScene(nullptr);
+    engine.setAudio(nullptr);
+    return status;
 }
 
 }  // namespace ot
