@@ -54,8 +54,6 @@ struct Song {
     double seconds() const { return len * tickSeconds() + 0.6; }
 };
 
-constexpr float kTwoPi = 6.28318530718f;
-
 bool readFile(const std::string& path, std::string& text) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
@@ -175,6 +173,106 @@ struct Noise {
     }
 };
 
+// Cheap sine for a phase in [0, 1): parabolic approximation with one correction step.
+inline float fastSin(float phase) {
+    const float x = phase < 0.5f ? phase * 4.0f - 1.0f : 3.0f - phase * 4.0f;  // triangle -1..1
+    const float y = x * (1.5f - 0.5f * x * x);                                  // smoothed to a sine shape
+    return -y;
+}
+
+// Envelope level at time t of a note gated for `gate` seconds.
+inline float adsrAt(const Voice& v, float t) {
+    if (t < v.attack) return t / v.attack;
+    if (t < v.attack + v.decay) return 1.0f - (1.0f - v.sustain) * (t - v.attack) / v.decay;
+    return v.sustain;
+}
+
+void renderTone(const Voice& v, float freq, float gate, float rate, float gl, float gr, float* left, float* right,
+                size_t count) {
+    const float dt = 1.0f / rate;
+    const float inc0 = freq * dt;
+    // Envelope as straight segments: attack, decay, hold, release; each advanced by a step.
+    const size_t nAttack = static_cast<size_t>(v.attack * rate);
+    const size_t nDecay = static_cast<size_t>(v.decay * rate);
+    const size_t nGate = static_cast<size_t>(gate * rate);
+    const float held = adsrAt(v, gate);
+    const float relStep = v.release > 0 ? held / (v.release * rate) : held;
+    const size_t vibStart = static_cast<size_t>(0.18f * rate);
+    const float vibDepth = 0.0595f * v.vibrato, vibInc = 5.5f * dt;
+    float phase = 0, vibPhase = 0, env = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (i < nGate) {
+            if (i < nAttack) env = static_cast<float>(i) / static_cast<float>(nAttack);
+            else if (i < nAttack + nDecay) env = 1.0f - (1.0f - v.sustain) * static_cast<float>(i - nAttack) / static_cast<float>(nDecay);
+            else env = v.sustain;
+        } else {
+            env = i == nGate ? held : env - relStep;
+            if (env <= 0) break;
+        }
+        float inc = inc0;
+        if (vibDepth > 0 && i >= vibStart) {
+            vibPhase += vibInc;
+            if (vibPhase >= 1.0f) vibPhase -= 1.0f;
+            inc *= 1.0f + vibDepth * fastSin(vibPhase);
+        }
+        phase += inc;
+        if (phase >= 1.0f) phase -= 1.0f;
+        float s;
+        if (v.wave == Wave::Square) {
+            s = phase < v.duty ? 1.0f : -1.0f;
+            s += polyBlep(phase, inc);
+            float p2 = phase - v.duty;
+            if (p2 < 0) p2 += 1.0f;
+            s -= polyBlep(p2, inc);
+            s *= 0.6f;
+        } else if (v.wave == Wave::Saw) {
+            s = (2.0f * phase - 1.0f - polyBlep(phase, inc)) * 0.6f;
+        } else {
+            s = phase < 0.5f ? 4.0f * phase - 1.0f : 3.0f - 4.0f * phase;
+        }
+        s *= env;
+        left[i] += s * gl;
+        right[i] += s * gr;
+    }
+}
+
+void renderDrum(const Voice& v, float rate, Noise& noise, float gl, float gr, float* left, float* right,
+                size_t count) {
+    const float dt = 1.0f / rate;
+    float phase = 0, lp = 0, prevNoise = 0;
+    // Exponential decays as per-sample multipliers.
+    const float kickDecay = std::exp(-16.0f * dt), kickSweep = std::exp(-35.0f * dt);
+    const float toneDecay = std::exp(-30.0f * dt), noiseDecay = std::exp(-18.0f * dt);
+    const float hatDecay = std::exp(-(70.0f - 40.0f * v.decay) * dt);
+    float e1 = 1, e2 = 1;
+    const size_t click = static_cast<size_t>(0.004f * rate);
+    for (size_t i = 0; i < count; ++i) {
+        float s;
+        if (v.wave == Wave::Kick) {
+            phase += (45.0f + 110.0f * e2) * dt;
+            if (phase >= 1.0f) phase -= 1.0f;
+            s = fastSin(phase) * e1;
+            if (i < click) s += 0.5f * noise.next() * (1.0f - static_cast<float>(i) / static_cast<float>(click));
+            e1 *= kickDecay;
+            e2 *= kickSweep;
+        } else if (v.wave == Wave::Snare) {
+            phase += 185.0f * dt;
+            if (phase >= 1.0f) phase -= 1.0f;
+            lp += 0.55f * (noise.next() - lp);
+            s = (phase < 0.5f ? 0.35f : -0.35f) * e1 + lp * e2;
+            e1 *= toneDecay;
+            e2 *= noiseDecay;
+        } else {
+            const float nz = noise.next();
+            s = (nz - prevNoise) * 0.5f * e1;
+            prevNoise = nz;
+            e1 *= hatDecay;
+        }
+        left[i] += s * gl;
+        right[i] += s * gr;
+    }
+}
+
 void renderNote(const Song& song, const Note& n, Noise& noise, float* left, float* right, size_t frames) {
     const Voice& v = song.voices[n.voice];
     const float rate = static_cast<float>(song.rate);
@@ -183,8 +281,6 @@ void renderNote(const Song& song, const Note& n, Noise& noise, float* left, floa
     const float gate = static_cast<float>(n.length * song.tickSeconds());
     const float amp = v.vol * n.velocity;
     const float gl = amp * std::sqrt(0.5f * (1.0f - v.pan)), gr = amp * std::sqrt(0.5f * (1.0f + v.pan));
-    const float freq = 440.0f * std::pow(2.0f, (n.note - 69.0f) / 12.0f);
-
     float total;  // seconds the note sounds
     switch (v.wave) {
         case Wave::Kick: total = 0.22f; break;
@@ -194,75 +290,11 @@ void renderNote(const Song& song, const Note& n, Noise& noise, float* left, floa
     }
     size_t count = static_cast<size_t>(total * rate);
     if (start + count > frames) count = frames - start;
-
-    const float dt = 1.0f / rate;
-    float phase = 0, lp = 0, prevNoise = 0;
-    // Sustain level reached at the gate, so the release starts from where the envelope is.
-    for (size_t i = 0; i < count; ++i) {
-        const float t = static_cast<float>(i) * dt;
-        float s = 0;
-        switch (v.wave) {
-            case Wave::Kick: {
-                const float f = 45.0f + 110.0f * std::exp(-t * 35.0f);
-                phase += f * dt;
-                if (phase >= 1.0f) phase -= 1.0f;
-                s = std::sin(kTwoPi * phase) * std::exp(-t * 16.0f);
-                if (t < 0.004f) s += 0.5f * noise.next() * (1.0f - t / 0.004f);
-                break;
-            }
-            case Wave::Snare: {
-                phase += 185.0f * dt;
-                if (phase >= 1.0f) phase -= 1.0f;
-                const float tone = (phase < 0.5f ? 1.0f : -1.0f) * 0.35f * std::exp(-t * 30.0f);
-                const float nz = noise.next();
-                lp += 0.55f * (nz - lp);
-                s = tone + lp * std::exp(-t * 18.0f);
-                break;
-            }
-            case Wave::Hat: {
-                const float nz = noise.next();
-                s = (nz - prevNoise) * 0.5f * std::exp(-t * (70.0f - 40.0f * v.decay));
-                prevNoise = nz;
-                break;
-            }
-            default: {
-                float f = freq;
-                if (v.vibrato > 0 && t > 0.18f) f *= 1.0f + 0.0595f * v.vibrato * std::sin(kTwoPi * 5.5f * t);
-                const float inc = f * dt;
-                phase += inc;
-                if (phase >= 1.0f) phase -= 1.0f;
-                if (v.wave == Wave::Square) {
-                    s = phase < v.duty ? 1.0f : -1.0f;
-                    s += polyBlep(phase, inc);
-                    float p2 = phase - v.duty;
-                    if (p2 < 0) p2 += 1.0f;
-                    s -= polyBlep(p2, inc);
-                    s *= 0.6f;
-                } else if (v.wave == Wave::Saw) {
-                    s = (2.0f * phase - 1.0f - polyBlep(phase, inc)) * 0.6f;
-                } else {
-                    s = phase < 0.5f ? 4.0f * phase - 1.0f : 3.0f - 4.0f * phase;
-                }
-                // ADSR
-                float env;
-                if (t < v.attack) env = t / v.attack;
-                else if (t < v.attack + v.decay) env = 1.0f - (1.0f - v.sustain) * (t - v.attack) / v.decay;
-                else env = v.sustain;
-                if (t >= gate) {
-                    const float held = gate < v.attack ? gate / v.attack
-                                       : gate < v.attack + v.decay
-                                           ? 1.0f - (1.0f - v.sustain) * (gate - v.attack) / v.decay
-                                           : v.sustain;
-                    env = held * (1.0f - (t - gate) / v.release);
-                    if (env < 0) env = 0;
-                }
-                s *= env;
-                break;
-            }
-        }
-        left[start + i] += s * gl;
-        right[start + i] += s * gr;
-    }
+    if (v.wave == Wave::Kick || v.wave == Wave::Snare || v.wave == Wave::Hat)
+        renderDrum(v, rate, noise, gl, gr, left + start, right + start, count);
+    else
+        renderTone(v, 440.0f * std::pow(2.0f, (n.note - 69.0f) / 12.0f), gate, rate, gl, gr, left + start,
+                   right + start, count);
 }
 
 }  // namespace
@@ -279,13 +311,21 @@ bool renderSong(const std::string& path, std::vector<std::int16_t>& samples, int
     Noise noise;
     for (const Note& n : song.notes) renderNote(song, n, noise, left, right, frames);
 
+    // Master to the song's peak level; raw pointers keep this fast in unoptimised builds too.
+    const float* m = mix.data();
+    const size_t total = mix.size();
     float peak = 0;
-    for (float s : mix) peak = std::fmax(peak, std::fabs(s));
-    const float gain = peak > 0 ? song.peak / peak : 0;
-    samples.assign(frames * 2, 0);
+    for (size_t i = 0; i < total; ++i) {
+        const float a = m[i] < 0 ? -m[i] : m[i];
+        if (a > peak) peak = a;
+    }
+    const float gain = peak > 0 ? song.peak * 32767.0f / peak : 0;
+    samples.resize(frames * 2);
+    std::int16_t* out = samples.data();
     for (size_t i = 0; i < frames; ++i) {
-        samples[2 * i] = static_cast<std::int16_t>(std::lrint(left[i] * gain * 32767.0f));
-        samples[2 * i + 1] = static_cast<std::int16_t>(std::lrint(right[i] * gain * 32767.0f));
+        const float l = left[i] * gain, r = right[i] * gain;
+        out[2 * i] = static_cast<std::int16_t>(l < 0 ? l - 0.5f : l + 0.5f);
+        out[2 * i + 1] = static_cast<std::int16_t>(r < 0 ? r - 0.5f : r + 0.5f);
     }
     sampleRate = song.rate;
     channels = 2;
