@@ -1,0 +1,86 @@
+#include "options_drive/OptCarBehaviour.hpp"
+
+#include "cars/CarCore.hpp"
+#include "platform/Input.hpp"
+#include "state/GameControles.hpp"
+
+using ot::Key;
+
+void OptCarBehaviour::start() {
+    if (car) {
+        carPZ = car->node.position().z;
+        carPX = car->node.position().x;
+    }
+    if (pista) desInercia = pista->inercia;
+}
+
+void OptCarBehaviour::update() {
+    desFator = GameControles::desFator;
+    // Two full position steps: the small road needs twice the race car's sideways step.
+    PosicaoCar();
+    PosicaoCar();
+    if (!pauseBatida) {
+        if (input().key(Key::A)) Esquerda();
+        else if (input().key(Key::D)) Direita();
+        else desL = 0;
+    }
+    if (pauseBatida && pista) {
+        pista->Freia();
+        if (pista->Velo <= 0) pista->Velo = 0;
+        if (carcore::crashPauseTick(timePause, deltaTime())) pauseBatida = false;
+    }
+    if (object().audio) object().audio->volume = GameControles::soundVol;
+}
+
+void OptCarBehaviour::PosicaoCar() {
+    if (!car || !pista) return;
+    desU = carcore::carDepth(carPZ, pista->Seno);
+    ot::Node& node = car->node;
+    const float x = node.position().x;  // includes the track's curve push
+    desInercia = pista->inercia;
+    carPX = carcore::clampX(x, kLimitX);
+    carcore::placeCar(node, carPX, desL, desFator, desU, pista->rotCarY);
+    carcore::spinWheels(rodasF, rodasTD, rodasTE, pista->Velo);
+    if (input().key(Key::S) && pista->Velo > 0) {
+        playSound(freio);
+        playJolt(aniCarBat1);
+    }
+}
+
+void OptCarBehaviour::Esquerda() {
+    if (!pista) return;
+    desL = carcore::steerLeft(pista->Velo, desInercia, valFator, desL);
+}
+
+void OptCarBehaviour::Direita() {
+    if (!pista) return;
+    desL = carcore::steerRight(pista->Velo, desInercia, valFator, desL);
+}
+
+void OptCarBehaviour::onCollisionEnter(ot::SceneObject& other) {
+    // Any contact hands the player's speed to the next test opponent; only a car crashes.
+    colideCar = true;
+    if (other.tag != "Cars") return;
+    const float v = pista ? pista->Velo : 0.0f;
+    const carcore::Crash c = carcore::crashLevel(v);
+    ot::SoundClip* const sounds[] = {batida, batida1, batida2};
+    ot::AnimationClip* const jolts[] = {aniCarBat1, aniCarBat2, aniCarBat3};
+    timePause = c.pause;
+    pauseBatida = true;
+    playSound(sounds[c.level - 1]);
+    playJolt(jolts[c.level - 1]);
+}
+
+void OptCarBehaviour::playSound(ot::SoundClip* clip) {
+    if (!object().audio) return;
+    object().audio->setClip(clip);
+    object().audio->play();
+}
+
+void OptCarBehaviour::playJolt(ot::AnimationClip* clip) {
+    if (!aniCarBatida) return;
+    aniCarBatida->setClip(clip);
+    aniCarBatida->play();
+}
+
+OT_COMPONENT(OptCarBehaviour)
