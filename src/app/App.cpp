@@ -1,6 +1,7 @@
 #include "app/App.hpp"
 
 #include "app/InputScript.hpp"
+#include "app/Recorder.hpp"
 #include "platform/Dump.hpp"
 #include "platform/Engine.hpp"
 #include "platform/SceneLoader.hpp"
@@ -92,6 +93,9 @@ std::string usage() {
            "    --input FILE          input script (see README)\n"
            "    --dump SPEC           all, last, F1,F2,... or every:K; JSON Lines on stdout\n"
            "    --screenshot F:PATH   render frame F offscreen to PATH.png (repeatable)\n"
+           "  --record FILE           write this session (seed, frame times, input) to FILE\n"
+           "  --replay FILE           play a recorded session back, frame-exact (with --headless\n"
+           "                          it runs the recorded frames unless --frames is given)\n"
            "  --help                  show this help and exit\n"
            "  --version               show the version and exit\n";
 }
@@ -150,6 +154,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
                 return false;
             }
             o.frames = n;
+            o.framesGiven = true;
         } else if (a == "--dt") {
             if (!need("seconds")) return false;
             try {
@@ -179,6 +184,12 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             }
             o.width = static_cast<int>(w);
             o.height = static_cast<int>(h);
+        } else if (a == "--record") {
+            if (!need("a file")) return false;
+            o.recordFile = val;
+        } else if (a == "--replay") {
+            if (!need("a file")) return false;
+            o.replayFile = val;
         } else if (a == "--input") {
             if (!need("a file")) return false;
             o.inputFile = val;
@@ -201,6 +212,10 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             error = "unknown option '" + std::string(argv[i]) + "'";
             return false;
         }
+    }
+    if (!o.replayFile.empty() && !o.inputFile.empty()) {
+        error = "--replay and --input cannot be used together";
+        return false;
     }
     if (!o.screenshots.empty() && !o.headless) {
         error = "--screenshot works with --headless";
@@ -231,16 +246,28 @@ std::string findDataDir(const std::string& given) {
 
 int runHeadless(Engine& engine, const Options& opt, std::ostream& out, std::ostream& err) {
     InputScript script;
-    if (!opt.inputFile.empty()) {
+    const std::string& scriptFile = opt.replayFile.empty() ? opt.inputFile : opt.replayFile;
+    if (!scriptFile.empty()) {
         try {
-            script = InputScript::load(opt.inputFile);
+            script = InputScript::load(scriptFile);
         } catch (const std::exception& e) {
-            err << "overtake: " << opt.inputFile << ": " << e.what() << "\n";
+            err << "overtake: " << scriptFile << ": " << e.what() << "\n";
             return 2;
         }
     }
     engine.setScreenSize(opt.width, opt.height);
-    engine.random.seed(opt.seed);
+    unsigned seed = opt.seed;
+    long frames = opt.frames;
+    if (!opt.replayFile.empty()) {
+        if (!opt.seedGiven) script.seed(seed);
+        if (!opt.framesGiven) frames = script.lastFrame() + 1;
+    }
+    engine.random.seed(seed);
+    Recorder recorder;
+    if (!opt.recordFile.empty() && !recorder.open(engine, opt.recordFile, seed)) {
+        err << "overtake: cannot write the recording '" << opt.recordFile << "'\n";
+        return 1;
+    }
 #ifdef OT_HAVE_OFFSCREEN
     std::unique_ptr<OffscreenRenderer> offscreen;
     if (!opt.screenshots.empty()) {
@@ -264,11 +291,13 @@ int runHeadless(Engine& engine, const Options& opt, std::ostream& out, std::ostr
         return 1;
     }
     long frame = 0;
-    const long last = opt.frames - 1;
+    const long last = frames - 1;
     engine.afterFrame = [&] {
         if (opt.dump.wants(frame, last)) out << dumpFrame(engine, frame, engine.log.takeNew()).dump() << "\n";
     };
-    for (frame = 0; frame < opt.frames; ++frame) {
+    for (frame = 0; frame < frames; ++frame) {
+        int sw = 0, sh = 0;
+        if (script.screen(frame, sw, sh)) engine.setScreenSize(sw, sh);
         script.apply(frame, engine.input);
         engine.input.finishEvents();
         std::string shot;
@@ -314,7 +343,8 @@ int runApp(int argc, char** argv) {
         return 0;
     }
     Engine engine(findDataDir(opt.dataDir));
-    if (!opt.seedGiven && !opt.headless) engine.random.seed(static_cast<unsigned>(::time(nullptr)));
+    if (!opt.seedGiven && !opt.headless) opt.seed = static_cast<unsigned>(::time(nullptr));
+    engine.random.seed(opt.seed);
     if (opt.headless) {
         engine.log.echo = false;
         return runHeadless(engine, opt, std::cout, std::cerr);

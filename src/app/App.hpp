@@ -22,6 +22,7 @@ struct Options {
     bool headless = false;
     std::string scene;  // empty: the intro
     long frames = 60;
+    bool framesGiven = false;
     float dt = 1.0f / 60.0f;
     unsigned seed = 1;
     bool seedGiven = false;
@@ -30,6 +31,8 @@ struct Options {
     DumpSpec dump;
     std::vector<std::pair<long, std::string>> screenshots;
     bool fullscreen = false, windowed = false;
+    std::string recordFile;  // write the session as a replayable script
+    std::string replayFile;  // play a recorded session back
     std::string dataDir;
 };
 

@@ -95,6 +95,18 @@ InputScript InputScript::parse(const std::string& text) {
             if (tok.size() != 3 || !toFloat(tok[2], ev.dt) || ev.dt < 0 || ev.dt > 10)
                 bad(lineNo, "expected: <frame> dt <seconds> (0 to 10)");
             ev.kind = ScriptEvent::FrameTime;
+        } else if (kind == "seed") {
+            if (tok.size() != 3 || !toLong(tok[2], ev.number) || ev.number < 0 || ev.number > 0xFFFFFFFFL)
+                bad(lineNo, "expected: <frame> seed <N>");
+            ev.kind = ScriptEvent::Seed;
+        } else if (kind == "screen") {
+            long w = 0, h = 0;
+            if (tok.size() != 4 || !toLong(tok[2], w) || !toLong(tok[3], h) || w < 1 || h < 1 || w > 16384 ||
+                h > 16384)
+                bad(lineNo, "expected: <frame> screen <width> <height>");
+            ev.kind = ScriptEvent::Screen;
+            ev.width = static_cast<int>(w);
+            ev.height = static_cast<int>(h);
         } else {
             bad(lineNo, "unknown event '" + kind + "'");
         }
@@ -123,9 +135,34 @@ void InputScript::apply(long frame, Input& input) const {
                 if (e.hasButton) input.setPointerButton(e.down);
                 break;
             case ScriptEvent::TouchEv: input.touchEvent(e.touchId, e.phase, e.pos); break;
-            case ScriptEvent::FrameTime: break;
+            case ScriptEvent::FrameTime:
+            case ScriptEvent::Seed:
+            case ScriptEvent::Screen: break;
         }
     }
+}
+
+bool InputScript::seed(unsigned& out) const {
+    for (auto& [f, evs] : events_)
+        for (auto& e : evs)
+            if (e.kind == ScriptEvent::Seed) {
+                out = static_cast<unsigned>(e.number);
+                return true;
+            }
+    return false;
+}
+
+bool InputScript::screen(long frame, int& w, int& h) const {
+    auto it = events_.find(frame);
+    if (it == events_.end()) return false;
+    bool found = false;
+    for (auto& e : it->second)
+        if (e.kind == ScriptEvent::Screen) {
+            w = e.width;
+            h = e.height;
+            found = true;
+        }
+    return found;
 }
 
 float InputScript::frameTime(long frame) const {

@@ -4,6 +4,8 @@
 //   <frame> pointer <x> <y> [down|up]
 //   <frame> touch <id> <began|moved|stationary|ended|cancelled> <x> <y>
 //   <frame> dt <seconds>
+//   <frame> seed <N>                  (recordings: the session's random seed)
+//   <frame> screen <width> <height>   (recordings: the screen size from that frame on)
 // '#' starts a comment. Positions are pixels from the bottom-left corner.
 #pragma once
 
@@ -17,7 +19,7 @@
 namespace ot {
 
 struct ScriptEvent {
-    enum Kind { KeyEv, Text, Pointer, TouchEv, FrameTime } kind = KeyEv;
+    enum Kind { KeyEv, Text, Pointer, TouchEv, FrameTime, Seed, Screen } kind = KeyEv;
     Key key = Key::W;
     bool down = false;
     bool hasButton = false;
@@ -26,6 +28,8 @@ struct ScriptEvent {
     int touchId = 0;
     TouchPhase phase = TouchPhase::Began;
     float dt = 0;
+    long number = 0;
+    int width = 0, height = 0;
 };
 
 class InputScript {
@@ -37,6 +41,10 @@ public:
     void apply(long frame, Input& input) const;
     // Frame time set by the script for frame f (0 when none).
     float frameTime(long frame) const;
+    // The recorded seed, if any.
+    bool seed(unsigned& out) const;
+    // A screen size event of frame f.
+    bool screen(long frame, int& w, int& h) const;
     long lastFrame() const { return events_.empty() ? -1 : events_.rbegin()->first; }
     const std::map<long, std::vector<ScriptEvent>>& events() const { return events_; }
 

@@ -40,6 +40,7 @@ void Engine::runScene(const std::function<void(Component&)>& step) {
 }
 
 void Engine::frame(float frameTime) {
+    if (beforeFrame) beforeFrame(frameTime);
     time.beginFrame(frameTime);
     if (scene_) {
         Scene& s = *scene_;

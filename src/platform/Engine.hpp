@@ -83,6 +83,8 @@ public:
     int lastDrawCalls() const { return drawCalls_; }
     // Called once per frame after the GUI pass; the headless driver hooks dumps here.
     std::function<void()> afterFrame;
+    // Called at the start of every frame with its frame time (session recording).
+    std::function<void(float)> beforeFrame;
 
     const std::string& dataDir() const { return assets.dataDir(); }
     std::uint64_t nextObjectId() { return ++lastId_; }

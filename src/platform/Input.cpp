@@ -95,6 +95,7 @@ void Input::refreshLogical(Key logical) {
 }
 
 void Input::setKey(Key k, bool down) {
+    if (listener) listener->onKey(k, down);
     physical_[idx(k)] = down;
     bool bound = false;
     for (auto& b : kBindings)
@@ -107,12 +108,14 @@ void Input::setKey(Key k, bool down) {
 }
 
 void Input::setPointerButton(bool down) {
+    if (listener) listener->onPointerButton(down);
     if (down && !mouseHeld_) mousePressed_ = true;
     if (!down && mouseHeld_) mouseReleased_ = true;
     mouseHeld_ = down;
 }
 
 void Input::touchEvent(int id, TouchPhase phase, Vec2 pos) {
+    if (listener) listener->onTouch(id, phase, pos);
     auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == id; });
     if (it == touches_.end()) {
         if (phase == TouchPhase::Moved || phase == TouchPhase::Stationary) phase = TouchPhase::Began;

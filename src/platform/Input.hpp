@@ -39,8 +39,21 @@ struct Touch {
 //   A: A, Left, pad left                   D: D, Right, pad right
 //   Escape: Escape, P, pad Start
 // Every other key reads as itself.
+// Sees every event the backend feeds in (session recording).
+class InputListener {
+public:
+    virtual ~InputListener() = default;
+    virtual void onKey(Key k, bool down) = 0;
+    virtual void onPointer(Vec2 pos) = 0;
+    virtual void onPointerButton(bool down) = 0;
+    virtual void onTouch(int id, TouchPhase phase, Vec2 pos) = 0;
+    virtual void onText(std::string_view utf8) = 0;
+};
+
 class Input {
 public:
+    InputListener* listener = nullptr;
+
     // Queries used by components.
     bool key(Key k) const { return held_[idx(k)]; }           // held this frame
     bool keyDown(Key k) const { return down_[idx(k)]; }       // pressed this frame
@@ -55,9 +68,15 @@ public:
     // Backend side: events of one frame, then endFrame() before the next frame's events.
     void setKey(Key k, bool down);  // a physical key or pad button
     bool physicalKey(Key k) const { return physical_[idx(k)]; }
-    void setPointer(Vec2 pos) { mousePos_ = pos; }
+    void setPointer(Vec2 pos) {
+        if (listener) listener->onPointer(pos);
+        mousePos_ = pos;
+    }
     void setPointerButton(bool down);
-    void addText(std::string_view utf8) { text_ += utf8; }
+    void addText(std::string_view utf8) {
+        if (listener) listener->onText(utf8);
+        text_ += utf8;
+    }
     // Touches: began/moved/ended/cancelled as reported; a touch with no report this frame
     // turns stationary; ended and cancelled touches leave the list after their frame.
     void touchEvent(int id, TouchPhase phase, Vec2 pos);

@@ -5,6 +5,7 @@
 #include "app/InputScript.hpp"
 
 #include <nlohmann/json.hpp>
+#include <fstream>
 #include <sstream>
 
 using namespace ot;
@@ -431,4 +432,40 @@ TEST(InputBindings, TwoBindingsHeldTogetherCountOnce) {
     in.setKey(Key::PadRightTrigger, false);
     EXPECT_TRUE(in.keyUp(Key::W));
     EXPECT_TRUE(in.physicalKey(Key::Up) == false && in.key(Key::Up) == false);
+}
+
+TEST(Headless, RecordedSessionReplaysToTheSameState) {
+    const std::string dir = ::testing::TempDir();
+    const std::string input = dir + "/session.txt", rec = dir + "/session.rec";
+    {
+        std::ofstream f(input);
+        f << "0 dt 0.02\n1 key W down\n3 touch 1 began 10 10\n5 pointer 20 30 down\n6 dt 0.05\n7 key W up\n8 touch 1 ended 10 10\n";
+    }
+    auto run = [&](Options o) {
+        auto e = makeEngine();
+        o.headless = true;
+        o.scene = "Demo";
+        DumpSpec::parse("last", o.dump);
+        std::ostringstream out, err;
+        EXPECT_EQ(runHeadless(*e, o, out, err), 0) << err.str();
+        auto j = nlohmann::json::parse(out.str());
+        j.erase("log");
+        return j;
+    };
+    Options a;
+    a.frames = 12;
+    a.seed = 77;
+    a.inputFile = input;
+    a.recordFile = rec;
+    const auto recorded = run(a);
+    Options b;
+    b.replayFile = rec;  // seed and frame count come from the recording
+    const auto replayed = run(b);
+    EXPECT_EQ(replayed["frame"], 11);
+    EXPECT_EQ(recorded, replayed);
+    std::ifstream f(rec);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    EXPECT_NE(ss.str().find("0 seed 77"), std::string::npos);
+    EXPECT_NE(ss.str().find("6 dt 0.0500000007"), std::string::npos);
 }

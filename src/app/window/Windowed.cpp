@@ -1,5 +1,6 @@
 // The game in a window: SDL window with GL, OpenAL sound (or silence without a device).
 #include "app/App.hpp"
+#include "app/Recorder.hpp"
 #include "platform/Engine.hpp"
 #include "platform/SceneLoader.hpp"
 #include "platform/sdl/OpenAL.hpp"
@@ -21,6 +22,13 @@ int runWindowedApp(Engine& engine, const Options& opt) {
     } catch (const SceneError& e) {
         std::cerr << "overtake: " << e.what() << "\n";
         return 1;
+    }
+    Recorder recorder;
+    if (!opt.recordFile.empty()) {
+        if (!recorder.open(engine, opt.recordFile, opt.seed)) {
+            std::cerr << "overtake: cannot write the recording '" << opt.recordFile << "'\n";
+            return 1;
+        }
     }
     WindowOptions wo;
     wo.width = opt.width;
