@@ -1,0 +1,108 @@
+#include "screens/TelaPauseGame.hpp"
+
+#include "platform/Engine.hpp"
+#include "platform/Gui.hpp"
+#include "platform/Input.hpp"
+#include "screens/TelaOptions.hpp"
+#include "state/GameControles.hpp"
+
+OT_COMPONENT(TelaPauseGame)
+
+namespace {
+
+ot::Texture* pick(const std::vector<ot::Texture*>& t, int i) {
+    return (i >= 0 && static_cast<size_t>(i) < t.size()) ? t[static_cast<size_t>(i)] : nullptr;
+}
+
+}  // namespace
+
+TelaPauseGame::Layout TelaPauseGame::layout(int width, int height) {
+    Layout L{};
+    L.hw = static_cast<float>(width / 2);
+    L.hh = static_cast<float>(height / 2);
+    L.a = L.hw * 0.25f;
+    L.b = L.hw * 0.125f;
+    L.full = L.b + L.hw * 0.5f + L.a;
+    L.x0 = L.hw / 12.0f;
+    L.lw = L.a + L.b;
+    L.sw = L.full - L.b;
+    L.s6 = L.hh / 6.0f;
+    L.m = L.hh - L.s6;
+    L.bw = L.a + L.hw * 0.0625f;
+    L.bh = L.hh * 0.125f + L.hh * 0.0625f;
+    L.iw = L.hw / 10.0f;
+    L.ih = L.hh / 10.0f + L.hh * 0.0625f;
+    return L;
+}
+
+void TelaPauseGame::update() {
+    inerFator = GameControles::inerFator;
+    desFator = GameControles::desFator;
+    soundVol = GameControles::soundVol;
+    musicVol = GameControles::musicVol;
+    // Escape only pauses; the panel's resume button is the way back.
+    if (input().keyUp(ot::Key::Escape)) GameControles::gamePausado = true;
+}
+
+void TelaPauseGame::onGui() {
+    if (!GameControles::gamePausado) return;
+    ot::Gui& g = gui();
+    const int W = g.screenWidth();
+    const Layout L = layout(W, g.screenHeight());
+    const float hw = L.hw, hh = L.hh, a = L.a, b = L.b;
+
+    engine().setCursorVisible(true);
+    g.label({hw - a, hh * 0.125f, L.full, 80}, pick(labGamePaused, l));
+
+    if (HUDPause) HUDPause->setActive(true);
+    engine().time.setTimeScale(0);
+
+    const bool kmh = TelaOptions::Kmh;
+    g.label({hw + b, hh - hh * 0.25f, L.iw, L.ih}, kmh ? labSelect : labNoSelect);
+    g.label({hw + b, hh, L.iw, L.ih}, kmh ? labNoSelect : labSelect);
+    if (g.button({hw + a, hh - hh * 0.25f, L.bw, L.bh}, btnKmh)) {
+        TelaOptions::Kmh = true;
+        TelaOptions::Mph = false;
+    }
+    if (g.button({hw + a, hh, L.bw, L.bh}, btnMph)) {
+        TelaOptions::Kmh = false;
+        TelaOptions::Mph = true;
+    }
+
+    muteTrack(true);
+
+    const float m = L.m, s6 = L.s6, x0 = L.x0, lw = L.lw, sw = L.sw;
+    g.label({x0, m - s6 - hh / 10.0f, lw, 50}, pick(labMusicVol, l));
+    GameControles::musicVol = g.horizontalSlider({b, m - s6, sw, 50}, musicVol, 0, 1);
+    g.label({x0, m - hh / 10.0f, lw, 50}, pick(labSoundVol, l));
+    GameControles::soundVol = g.horizontalSlider({b, m, sw, 40}, soundVol, 0, 1);
+    g.label({x0, hh + hh * 0.0625f, lw, 36}, pick(labInercia, l));
+    // Inertia and steering run from the larger divisor at the left.
+    GameControles::inerFator = g.horizontalSlider({b, hh + s6, sw, 40}, inerFator, 6, 1);
+    g.label({x0, hh / 13.0f + (hh + s6), lw, 50}, pick(labDirecao, l));
+    GameControles::desFator = g.horizontalSlider({b, s6 + (hh + s6), sw, 40}, desFator, 6, 1.5f);
+
+    // Taken after this pass's captions, so they follow a language change one pass late.
+    l = GameControles::Ingles ? 0 : 1;
+
+    if (g.button({static_cast<float>(W) - a - b, hh * 0.25f, L.bw, L.bh}, pick(btnBack, l))) {
+        engine().setCursorVisible(false);
+        Volta();
+    }
+    if (g.button({b, hh * 0.25f, L.bw, L.bh}, pick(btnMain, l))) {
+        Volta();
+        engine().setCursorVisible(true);
+        loadScene("TelaPlay");
+    }
+}
+
+void TelaPauseGame::Volta() {
+    GameControles::gamePausado = false;
+    muteTrack(false);
+    engine().time.setTimeScale(1);
+    if (HUDPause) HUDPause->setActive(false);
+}
+
+void TelaPauseGame::muteTrack(bool mute) {
+    if (pista && pista->object().audio) pista->object().audio->mute = mute;
+}

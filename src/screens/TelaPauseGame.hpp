@@ -1,0 +1,76 @@
+// The pause panel over the race: Escape released pauses; a GUI panel with the speed unit,
+// the music, sound, inertia and steering sliders, resume and main menu. Every setting is
+// written straight into the process-wide state, so it acts at once.
+#pragma once
+
+#include "cars/CarBehaviour.hpp"
+#include "platform/Component.hpp"
+#include "track/PistaLines.hpp"
+
+#include <vector>
+
+class TelaPauseGame : public ot::ComponentT<TelaPauseGame> {
+public:
+    static constexpr const char* kType = "TelaPauseGame";
+
+    ot::SceneObject* HUDPause = nullptr;  // overlay dimming the race while paused
+    CarBehaviour* car = nullptr;          // kept for the scene; the panel needs no car
+    PistaLines* pista = nullptr;          // its engine sound is muted while paused
+    ot::Texture* labSelect = nullptr;
+    ot::Texture* labNoSelect = nullptr;
+    ot::Texture* btnKmh = nullptr;
+    ot::Texture* btnMph = nullptr;
+    std::vector<ot::Texture*> btnBack;        // by language: 0 English, 1 Portuguese
+    std::vector<ot::Texture*> btnMain;
+    std::vector<ot::Texture*> labGamePaused;
+    std::vector<ot::Texture*> labInercia;
+    std::vector<ot::Texture*> labDirecao;
+    std::vector<ot::Texture*> labSoundVol;
+    std::vector<ot::Texture*> labMusicVol;
+    float inerFator = 0;
+    float desFator = 0;
+    float soundVol = 0;
+    float musicVol = 0;
+
+    template <class V>
+    void fields(V& v) {
+        v("HUDPause", HUDPause);
+        v("car", car);
+        v("pista", pista);
+        v("labSelect", labSelect);
+        v("labNoSelect", labNoSelect);
+        v("btnKmh", btnKmh);
+        v("btnMph", btnMph);
+        v("btnBack", btnBack);
+        v("btnMain", btnMain);
+        v("labGamePaused", labGamePaused);
+        v("labInercia", labInercia);
+        v("labDirecao", labDirecao);
+        v("labSoundVol", labSoundVol);
+        v("labMusicVol", labMusicVol);
+        v("inerFator", inerFator);
+        v("desFator", desFator);
+        v("soundVol", soundVol);
+        v("musicVol", musicVol);
+        v("l", l);
+        v("traEng", traEng);
+        v("traPort", traPort);
+    }
+
+    void update() override;
+    void onGui() override;
+
+    // The panel's layout for a screen, in single precision as the GUI pass computes it.
+    struct Layout {
+        float hw, hh, a, b, full, x0, lw, sw, s6, m, bw, bh, iw, ih;
+    };
+    static Layout layout(int width, int height);
+
+private:
+    int l = 0;  // language index: 0 English, 1 Portuguese
+    bool traEng = false;
+    bool traPort = false;
+
+    void Volta();
+    void muteTrack(bool mute);
+};
