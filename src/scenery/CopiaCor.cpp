@@ -1,0 +1,10 @@
+#include "scenery/CopiaCor.hpp"
+
+OT_COMPONENT(CopiaCor)
+
+void CopiaCor::update() {
+    if (!origem || !origem->object() || !origem->object()->renderer) return;
+    const ot::Color c = origem->object()->renderer->material.color;
+    for (ot::Node* n : destinos)
+        if (n && n->object() && n->object()->renderer) n->object()->renderer->setColor(c);
+}
