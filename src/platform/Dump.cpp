@@ -5,6 +5,8 @@
 #include "Globals.hpp"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace ot {
 
@@ -12,9 +14,15 @@ using json = nlohmann::json;
 
 namespace {
 
+// The shortest decimal that reads back as the same float, so 2.6f dumps as 2.6.
 json num(float f) {
     if (!std::isfinite(f)) return nullptr;
-    return f;
+    char buf[32];
+    for (int digits = 6; digits <= 9; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, static_cast<double>(f));
+        if (std::strtof(buf, nullptr) == f) break;
+    }
+    return std::strtod(buf, nullptr);
 }
 json vec(Vec3 v) { return json::array({num(v.x), num(v.y), num(v.z)}); }
 json vec(Vec4 v) { return json::array({num(v.x), num(v.y), num(v.z), num(v.w)}); }
