@@ -1,0 +1,24 @@
+// The game in a window: SDL2 window with an OpenGL 3.3 core context, SDL events into the
+// engine's input model, frames timed by the clock with vsync.
+#pragma once
+
+#include <string>
+
+namespace ot {
+
+class Engine;
+
+struct WindowOptions {
+    std::string title = "Overtake";
+    int width = 1280, height = 720;  // window size in screen units (HiDPI: the drawable may be larger)
+    bool fullscreen = false;         // borderless fullscreen at start (F11 or Alt+Enter toggles)
+    bool vsync = true;
+    long maxFrames = 0;              // stop after this many frames (0: run until quit)
+    bool stats = false;              // print frame time and draw calls once a second
+};
+
+// Runs the engine's current scene until the window closes or the game quits. Returns the
+// exit status; 1 with a message in error when no window can be opened (no display).
+int runWindowed(Engine& engine, const WindowOptions& options, std::string& error);
+
+}  // namespace ot

@@ -1,0 +1,187 @@
+// GUI controls driven through the engine's input model, as the window and the headless
+// driver drive them: clicks, sliders with either end larger, text length limits, the
+// changed flag and the records of each pass.
+#include "support/TestSupport.hpp"
+
+#include <functional>
+
+using namespace ot;
+using namespace ot::test;
+
+namespace {
+
+constexpr int W = 1280, H = 720;
+
+class GuiPass : public ::testing::Test {
+protected:
+    // One pass with the pointer at (x, y) from the top left, held or not, and typed text.
+    void pass(float x, float y, bool held, const std::function<void(Gui&)>& controls, const std::string& text = {}) {
+        in.setPointer({x, H - y});
+        in.setPointerButton(held);
+        if (!text.empty()) in.addText(text);
+        in.finishEvents();
+        gui.beginPass(in, 1 / 60.0f);
+        controls(gui);
+        gui.endPass();
+        in.endFrame();
+    }
+    // Press, hold and release at one point; returns what the control gave on each pass.
+    template <class T>
+    std::vector<T> click(float x, float y, const std::function<T(Gui&)>& control) {
+        std::vector<T> out;
+        for (bool held : {false, true, false}) pass(x, y, held, [&](Gui& g) { out.push_back(control(g)); });
+        return out;
+    }
+    Input in;
+    Gui gui;
+    Texture pic;
+    void SetUp() override {
+        gui.setScreenSize(W, H);
+        pic.name = "btn_play_en_normal";
+        pic.width = 64;
+        pic.height = 32;
+    }
+};
+
+TEST_F(GuiPass, PictureButtonClicksOnReleaseInsideItsRectangle) {
+    const Rect r{100, 100, 200, 60};
+    auto got = click<bool>(150, 130, [&](Gui& g) { return g.button(r, &pic); });
+    EXPECT_EQ(got, (std::vector<bool>{false, false, true}));
+    got = click<bool>(350, 130, [&](Gui& g) { return g.button(r, &pic); });  // beside it
+    EXPECT_EQ(got, (std::vector<bool>{false, false, false}));
+    // A texture used by two buttons: each keeps its own click.
+    const Rect r2{400, 100, 200, 60};
+    std::vector<int> which;
+    for (bool held : {false, true, false})
+        pass(450, 130, held, [&](Gui& g) {
+            if (g.button(r, &pic)) which.push_back(1);
+            if (g.button(r2, &pic)) which.push_back(2);
+        });
+    EXPECT_EQ(which, std::vector<int>{2});
+    ASSERT_EQ(gui.records().size(), 2u);
+    EXPECT_EQ(gui.records()[0].kind, "button");
+    EXPECT_EQ(gui.records()[0].picture, "btn_play_en_normal");
+    EXPECT_EQ(gui.records()[1].rect, r2);
+    EXPECT_EQ(gui.records()[1].value, "1");
+}
+
+TEST_F(GuiPass, TheFirstPassAlreadyTakesAClick) {
+    // No idle pass before: press and release straight away.
+    bool clicked = false;
+    pass(150, 130, true, [&](Gui& g) { clicked |= g.button({100, 100, 200, 60}, &pic); });
+    pass(150, 130, false, [&](Gui& g) { clicked |= g.button({100, 100, 200, 60}, &pic); });
+    EXPECT_TRUE(clicked);
+}
+
+TEST_F(GuiPass, SliderEndsGiveTheirValuesEvenWhenTheLeftIsLarger) {
+    struct Case {
+        float left, right;
+    } cases[] = {{0, 1}, {6, 1}, {6, 1.5f}, {3, -3}};
+    const Rect r{80, 420, 480, 40};
+    for (const Case& c : cases) {
+        float v = (c.left + c.right) / 2;
+        bool changedAtLeft = false;
+        // Press at the left end, drag to the right end.
+        pass(82, 440, false, [&](Gui& g) { v = g.horizontalSlider(r, v, c.left, c.right); });
+        pass(82, 440, true, [&](Gui& g) {
+            v = g.horizontalSlider(r, v, c.left, c.right);
+            changedAtLeft = g.changed();
+        });
+        EXPECT_FLOAT_EQ(v, c.left) << c.left << ".." << c.right;
+        EXPECT_TRUE(changedAtLeft);
+        pass(700, 440, true, [&](Gui& g) { v = g.horizontalSlider(r, v, c.left, c.right); });  // past the end
+        EXPECT_FLOAT_EQ(v, c.right) << c.left << ".." << c.right;
+        pass(700, 440, false, [&](Gui& g) { v = g.horizontalSlider(r, v, c.left, c.right); });
+        // Untouched, it gives back what it shows, and nothing changed.
+        bool changed = true;
+        pass(10, 10, false, [&](Gui& g) {
+            v = g.horizontalSlider(r, v, c.left, c.right);
+            changed = g.changed();
+        });
+        EXPECT_FLOAT_EQ(v, c.right);
+        EXPECT_FALSE(changed);
+    }
+}
+
+TEST_F(GuiPass, TextFieldStopsAtItsMaximumLengthAndSetsTheChangedFlag) {
+    const Rect r{10, 10, 200, 20};
+    std::string s = "Modify me.";
+    bool changed = false;
+    auto field = [&](Gui& g) {
+        s = g.textField(r, s, 25);
+        changed = g.changed();
+    };
+    pass(20, 20, false, field);
+    EXPECT_EQ(s, "Modify me.");
+    EXPECT_FALSE(changed);
+    pass(200, 20, true, field);  // focus, the cursor after the text
+    pass(200, 20, false, field);
+    EXPECT_FALSE(changed);
+    pass(20, 20, false, field, "!");
+    EXPECT_EQ(s, "Modify me.!");
+    EXPECT_TRUE(changed);
+    pass(20, 20, false, field);
+    EXPECT_FALSE(changed);
+    pass(20, 20, false, field, "abcdefghijklmnopqrstuvwxyz");
+    EXPECT_EQ(s, "Modify me.!abcdefghijklmn");
+    EXPECT_EQ(s.size(), 25u);
+    EXPECT_EQ(gui.records().back().kind, "textfield");
+    EXPECT_EQ(gui.records().back().value, s);
+}
+
+TEST_F(GuiPass, TextFieldCountsCharactersNotBytes) {
+    std::string s;
+    auto field = [&](Gui& g) { s = g.textField({10, 10, 200, 20}, s, 4); };
+    pass(200, 20, true, field);
+    pass(200, 20, false, field);
+    pass(200, 20, false, field, "ÇÃOÉSX");
+    EXPECT_EQ(s, "ÇÃOÉ");
+}
+
+TEST_F(GuiPass, ToggleFlipsOnClickAndLabelsAreRecorded) {
+    bool on = false;
+    bool changed = false;
+    const Rect r{600, 349, 120, 30};
+    for (bool held : {false, true, false})
+        pass(610, 360, held, [&](Gui& g) {
+            g.label({0, 0, 100, 50}, &pic);
+            on = g.toggle(r, on, " Auto Curves");
+            changed = g.changed();
+        });
+    EXPECT_TRUE(on);
+    EXPECT_TRUE(changed);
+    ASSERT_EQ(gui.records().size(), 2u);
+    EXPECT_EQ(gui.records()[0].kind, "label");
+    EXPECT_EQ(gui.records()[1].kind, "toggle");
+    EXPECT_EQ(gui.records()[1].picture, " Auto Curves");
+    EXPECT_EQ(gui.records()[1].value, "true");
+    EXPECT_EQ(gui.screenWidth(), W);
+    EXPECT_EQ(gui.screenHeight(), H);
+}
+
+TEST_F(GuiPass, EmptyRectanglesAndControlsOutsideAPassAreHarmless) {
+    EXPECT_FALSE(gui.button({0, 0, 100, 40}, &pic));  // no pass running
+    pass(0, 0, true, [&](Gui& g) {
+        EXPECT_FALSE(g.button({10, 10, 0, 0}, &pic));
+        EXPECT_FLOAT_EQ(g.horizontalSlider({10, 10, -5, 0}, 9, 0, 1), 1);
+        g.label({0, 0, 10, 10}, nullptr);
+    });
+}
+
+TEST(GuiEngines, TwoEnginesKeepTheirOwnGui) {
+    auto a = makeEngine(1, 800, 600);
+    auto b = makeEngine(1, 640, 480);
+    for (int i = 0; i < 2; ++i) {
+        for (Engine* e : {a.get(), b.get()}) {
+            e->input.finishEvents();
+            e->gui.beginPass(e->input, 1 / 60.0f);
+            e->gui.button({10, 10, 50, 50}, nullptr);
+            e->gui.endPass();
+            e->input.endFrame();
+        }
+    }
+    EXPECT_EQ(a->gui.records().size(), 1u);
+    EXPECT_EQ(b->gui.screenWidth(), 640);
+}
+
+}  // namespace
