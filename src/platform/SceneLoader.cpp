@@ -108,6 +108,7 @@ public:
     void defineAnimations(const json& j, const std::string& file) {
         if (!j.is_object()) fail(file, "animations", "expected an object of clips");
         for (auto& [name, c] : j.items()) {
+            if (name.rfind("//", 0) == 0 || name[0] == '_') continue;
             const std::string where = "animation '" + name + "'";
             if (!c.is_object()) fail(file, where, "expected an object");
             AnimationClip& clip = engine_.assets.defineAnimation(name);
@@ -129,6 +130,7 @@ public:
     void defineMaterials(const json& j, const std::string& file) {
         if (!j.is_object()) fail(file, "materials", "expected an object of materials");
         for (auto& [name, m] : j.items()) {
+            if (name.rfind("//", 0) == 0 || name[0] == '_') continue;
             const std::string where = "material '" + name + "'";
             Material& mat = engine_.assets.defineMaterial(name);
             for (auto& [k, v] : m.items()) {
