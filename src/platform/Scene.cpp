@@ -216,6 +216,7 @@ SceneObject* Scene::instantiate(SceneObject& tmpl) {
     cloneComponents(tmpl, map);
     copyFields(tmpl, map);
     SceneObject& ref = add(std::move(copy));
+    ++changes_;
     return &ref;
 }
 
@@ -235,6 +236,7 @@ void Scene::flushRemovals() {
     }
     removals_.clear();
     dirty_ = true;
+    ++changes_;
 }
 
 const std::vector<SceneObject*>& Scene::objects() {

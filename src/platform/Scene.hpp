@@ -45,6 +45,8 @@ public:
     const std::vector<SceneObject*>& objects();
     void visit(const std::function<void(SceneObject&)>& f) const;
     int liveObjects();
+    // Copies made and removals done since the scene began (frames with neither are steady).
+    long structuralChanges() const { return changes_; }
 
     Physics physics;
 
@@ -54,6 +56,7 @@ private:
     std::vector<SceneObject*> flat_;
     bool dirty_ = true;
     std::vector<SceneObject*> removals_;
+    long changes_ = 0;
     friend class SceneObject;
     void markDirty() { dirty_ = true; }
 };
