@@ -1,0 +1,46 @@
+#include "screens/TelaGameOver.hpp"
+
+#include "screens/ScreenUtil.hpp"
+#include "state/GameControles.hpp"
+
+void TelaGameOver::Menu() { loadScene("TelaPlay"); }
+
+// Ends the application: the window closes its audio and window, the headless run stops.
+void TelaGameOver::Exit() { quit(); }
+
+void TelaGameOver::start() {
+    cars = GameControles::cars;
+    pontos = GameControles::pontos;
+    strPts = GameControles::strPts;
+    fase = GameControles::fase;
+    kmh = GameControles::maxKmh;
+
+    // Only the current language's pair is switched; the scene holds the other pair off.
+    if (GameControles::Ingles) {
+        if (!GameControles::sairGame) {
+            l = 0;
+            screens::setActive(btMain, true);
+            screens::setActive(btExit, false);
+        } else {
+            l = 2;
+            screens::setActive(btExit, true);
+            screens::setActive(btMain, false);
+        }
+    } else {
+        if (!GameControles::sairGame) {
+            l = 1;
+            screens::setActive(btMenu, true);
+            screens::setActive(btSair, false);
+        } else {
+            l = 3;
+            screens::setActive(btSair, true);
+            screens::setActive(btMenu, false);
+        }
+    }
+    screens::show(fundoTela, screens::pick(txtFundo, l));
+    screens::show(maxVelo, screens::pick(txtMaxVelo, l));
+}
+
+void TelaGameOver::update() { screens::musicVolume(object(), GameControles::musicVol); }
+
+OT_COMPONENT(TelaGameOver)

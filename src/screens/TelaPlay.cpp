@@ -1,0 +1,37 @@
+#include "screens/TelaPlay.hpp"
+
+#include "screens/ScreenUtil.hpp"
+#include "state/GameControles.hpp"
+
+void TelaPlay::Play() { loadScene("PlayCarComum"); }
+void TelaPlay::Options() { loadScene("TelaOptions"); }
+void TelaPlay::Creditos() { loadScene("TelaCreditos"); }
+
+void TelaPlay::Exit() {
+    // Never cleared: from here on the game-over screen only offers quitting.
+    GameControles::sairGame = true;
+    loadScene("TelaGameOver");
+}
+
+void TelaPlay::start() { GameControles::gamePausado = false; }
+
+void TelaPlay::update() {
+    // Only the current language's buttons are switched on; the scene starts all of them off.
+    if (GameControles::Ingles) {
+        l = 0;
+        screens::setActive(btPlay, true);
+        screens::setActive(btExit, true);
+        screens::setActive(btCredits, true);
+        screens::setActive(btOptions, true);
+    } else {
+        l = 1;
+        screens::setActive(btJogar, true);
+        screens::setActive(btSair, true);
+        screens::setActive(btCreditos, true);
+        screens::setActive(btOpcoes, true);
+    }
+    screens::show(fundoTela, screens::pick(txtFundo, l));
+    screens::musicVolume(object(), GameControles::musicVol);
+}
+
+OT_COMPONENT(TelaPlay)

@@ -1,0 +1,53 @@
+// The main menu: background and four 3D buttons in the current language, and the hub of the
+// scene flow. Its operations are reached only through the buttons' messages.
+#pragma once
+
+#include "platform/Component.hpp"
+
+#include <vector>
+
+class TelaPlay : public ot::ComponentT<TelaPlay> {
+public:
+    static constexpr const char* kType = "TelaPlay";
+
+    ot::Renderer* fundoTela = nullptr;  // background picture
+    ot::Node* btPlay = nullptr;
+    ot::Node* btExit = nullptr;
+    ot::Node* btCredits = nullptr;
+    ot::Node* btOptions = nullptr;
+    ot::Node* btJogar = nullptr;
+    ot::Node* btSair = nullptr;
+    ot::Node* btCreditos = nullptr;
+    ot::Node* btOpcoes = nullptr;
+    std::vector<ot::Texture*> txtFundo;  // by language: 0 English, 1 Portuguese
+    int l = 0;
+
+    template <class V>
+    void fields(V& v) {
+        v("fundoTela", fundoTela);
+        v("btPlay", btPlay);
+        v("btExit", btExit);
+        v("btCredits", btCredits);
+        v("btOptions", btOptions);
+        v("btJogar", btJogar);
+        v("btSair", btSair);
+        v("btCreditos", btCreditos);
+        v("btOpcoes", btOpcoes);
+        v("txtFundo", txtFundo);
+        v("l", l);
+    }
+    template <class M>
+    static void messages(M& m) {
+        m("Play", &TelaPlay::Play);
+        m("Options", &TelaPlay::Options);
+        m("Creditos", &TelaPlay::Creditos);
+        m("Exit", &TelaPlay::Exit);
+    }
+
+    void Play();
+    void Options();
+    void Creditos();
+    void Exit();
+    void start() override;
+    void update() override;
+};
