@@ -1,6 +1,7 @@
 #include "input/TouchButton.hpp"
 
 #include "platform/Engine.hpp"
+#include "platform/Scene.hpp"
 #include "state/GameControles.hpp"
 
 OT_COMPONENT(TouchButton)
@@ -21,6 +22,13 @@ void TouchButton::start() {
     diV4 = f.v4;
     diV5 = f.v5;
     touch::layRegions(f, static_cast<float>(w), posSeta);
+    // The arrows sit over their regions on this screen, the right arrow over the inner one.
+    if (ot::Scene* s = object().scene()) {
+        touch::placeOver(setaCima, posSeta[touch::Accelerate], *s, screen);
+        touch::placeOver(setaBaixo, posSeta[touch::Brake], *s, screen);
+        touch::placeOver(setaDir, posSeta[touch::RightInner], *s, screen);
+        touch::placeOver(setaEsq, posSeta[touch::Left], *s, screen);
+    }
 }
 
 void TouchButton::update() {

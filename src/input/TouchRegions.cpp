@@ -1,6 +1,9 @@
 #include "input/TouchRegions.hpp"
 
+#include "platform/Scene.hpp"
 #include "platform/SceneObject.hpp"
+
+#include <cmath>
 
 namespace touch {
 
@@ -45,6 +48,19 @@ void allOff(const Arrows& a) {
     setArrow(a.down, a.downOff);
     setArrow(a.right, a.rightOff);
     setArrow(a.left, a.leftOff);
+}
+
+void placeOver(ot::SceneObject* arrow, const ot::Vec4& region, const ot::Scene& scene, ot::Vec2 screen) {
+    ot::Camera* cam = scene.mainCamera();
+    if (!arrow || !cam || !cam->object || screen.x <= 0 || screen.y <= 0) return;
+    const ot::Node& eye = cam->object->node;
+    const ot::Quat rot = eye.rotation();
+    ot::Vec3 q = glm::inverse(rot) * (arrow->node.position() - eye.position());
+    if (q.z <= 0) return;
+    const float t = std::tan(glm::radians(cam->fov) * 0.5f);
+    const float nx = (region.x + region.z) / screen.x - 1.0f;  // centre of the region, -1..1
+    q.x = nx * t * (screen.x / screen.y) * q.z;
+    arrow->node.setPosition(eye.position() + rot * q);
 }
 
 void pass(const std::vector<ot::Touch>& touches, const std::vector<ot::Vec4>& posSeta, const Arrows& arrows,

@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace ot {
+class Scene;
 class SceneObject;
 class Texture;
 }  // namespace ot
@@ -68,6 +69,12 @@ struct Arrows {
 void setArrow(ot::SceneObject* arrow, ot::Texture* look);
 // Every arrow back to its unlit look: up, down, right, left.
 void allOff(const Arrows& a);
+
+// Moves an arrow sideways, at its own depth and height in the view of the scene's main
+// camera, so that it is centred over a region of a screen of the given size. The arrows are
+// 3D objects: one fixed place cannot sit over the same fraction of a 4:3 and a 16:9 screen.
+// Nothing happens without a main camera or when the arrow is not in front of it.
+void placeOver(ot::SceneObject* arrow, const ot::Vec4& region, const ot::Scene& scene, ot::Vec2 screen);
 
 // One frame of touches, in list order. A touch that ended or was cancelled turns every
 // arrow off and tests no region; any other touch runs, in region order, the action of
