@@ -107,7 +107,22 @@ struct ComponentRegistrar {
     }
 };
 
-#define OT_COMPONENT(T) static ::ot::ComponentRegistrar<T> ot_registrar_##T(T::kType);
+// In the component's .cpp: registers the type by its class name and defines the casts
+// that component references in fields() use.
+#define OT_COMPONENT(T)                                                                     \
+    template <>                                                                             \
+    ::ot::Component* ::ot::componentToBase<T>(T * p) {                                      \
+        return p;                                                                           \
+    }                                                                                       \
+    template <>                                                                             \
+    T* ::ot::componentFromBase<T>(::ot::Component * c) {                                    \
+        return dynamic_cast<T*>(c);                                                         \
+    }                                                                                       \
+    template <>                                                                             \
+    const char* ::ot::componentTypeName<T>() {                                              \
+        return T::kType;                                                                    \
+    }                                                                                       \
+    static ::ot::ComponentRegistrar<T> ot_registrar_##T(T::kType);
 
 template <class T>
 T& SceneObject::add() {

@@ -29,6 +29,22 @@ class Renderer;
 class Animation;
 class AudioSource;
 
+// Engine types that fields point to; a pointer to anything else is a component reference.
+template <class T> struct IsEnginePointee : std::false_type {};
+template <> struct IsEnginePointee<Node> : std::true_type {};
+template <> struct IsEnginePointee<SceneObject> : std::true_type {};
+template <> struct IsEnginePointee<Renderer> : std::true_type {};
+template <> struct IsEnginePointee<Animation> : std::true_type {};
+template <> struct IsEnginePointee<Texture> : std::true_type {};
+template <> struct IsEnginePointee<SoundClip> : std::true_type {};
+template <> struct IsEnginePointee<AnimationClip> : std::true_type {};
+template <> struct IsEnginePointee<Material> : std::true_type {};
+
+// Defined for each component type by OT_COMPONENT (where the type is complete).
+template <class C> Component* componentToBase(C* p);
+template <class C> C* componentFromBase(Component* c);
+template <class C> const char* componentTypeName();
+
 // A reference to a component of some concrete type, seen through its base.
 struct ComponentSlot {
     const char* typeName;                        // the field's component type
@@ -63,16 +79,21 @@ public:
     virtual void field(const char* name, std::vector<Texture*>& v) = 0;
     virtual void field(const char* name, std::vector<SoundClip*>& v) = 0;
 
-    // The call syntax used by fields(): v("name", member).
+    // The call syntax used by fields(): v("name", member). A pointer to any type other than
+    // the engine's own is a reference to a component. Component types may be incomplete here
+    // (headers refer to each other): the casts are resolved at link time through
+    // OT_COMPONENT, which defines them where the type is complete.
     template <class T>
     void operator()(const char* name, T& value) {
-        if constexpr (std::is_pointer_v<T> &&
-                      std::is_base_of_v<Component, std::remove_pointer_t<T>>) {
+        if constexpr (std::is_pointer_v<T> && !IsEnginePointee<std::remove_pointer_t<T>>::value) {
             using C = std::remove_pointer_t<T>;
-            ComponentSlot slot{C::kType, [&value]() -> Component* { return value; },
+            ComponentSlot slot{componentTypeName<C>(), [&value]() -> Component* { return componentToBase<C>(value); },
                                [&value](Component* c) -> bool {
-                                   if (!c) { value = nullptr; return true; }
-                                   auto* d = dynamic_cast<C*>(c);
+                                   if (!c) {
+                                       value = nullptr;
+                                       return true;
+                                   }
+                                   C* d = componentFromBase<C>(c);
                                    if (!d) return false;
                                    value = d;
                                    return true;
