@@ -90,7 +90,8 @@ void Image::bands(float y0, float y1, Rgba top, Rgba bottom, int count) {
     for (int i = 0; i < count; ++i) {
         const float t = count > 1 ? static_cast<float>(i) / (count - 1) : 0;
         auto lerp = [&](std::uint8_t a, std::uint8_t b) { return static_cast<int>(std::lround(a + (b - a) * t)); };
-        rect(0, y0 + (y1 - y0) * i / count, static_cast<float>(w), y0 + (y1 - y0) * (i + 1) / count,
+        // Whole-pixel band edges, so neighbouring bands meet without a seam.
+        rect(0, std::round(y0 + (y1 - y0) * i / count), static_cast<float>(w), std::round(y0 + (y1 - y0) * (i + 1) / count),
              rgb(lerp(top.r, bottom.r), lerp(top.g, bottom.g), lerp(top.b, bottom.b), lerp(top.a, bottom.a)));
     }
 }
@@ -126,6 +127,7 @@ Image Image::scaled(int nw, int nh) const {
 }
 
 bool Image::savePng(const std::string& path) const {
+    stbi_write_png_compression_level = 9;
     return stbi_write_png(path.c_str(), w, h, 4, px.data(), w * 4) != 0;
 }
 

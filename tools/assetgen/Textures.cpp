@@ -1,6 +1,7 @@
 // Every picture of the game: digits, signs, words, buttons, backgrounds and scenery.
 #include "Gen.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -188,9 +189,11 @@ void roadScene(Image& img, Rgba skyTop, Rgba skyLow, Rgba hills, Rgba ground, Rg
     const float W = static_cast<float>(img.w), H = static_cast<float>(img.h);
     img.bands(0, horizon, skyTop, skyLow, 8);
     img.circle(W * 0.72f, horizon - H * 0.02f, H * 0.16f, rgb(255, 230, 120));
-    for (int i = 0; i < 5; ++i)
-        img.rect(W * 0.72f - H * 0.17f, horizon - H * 0.16f + i * H * 0.035f + H * 0.012f, W * 0.72f + H * 0.17f,
-                 horizon - H * 0.16f + i * H * 0.035f + H * 0.012f + H * 0.004f * (i + 1), skyLow);
+    // Retro sun: cut by sky-coloured stripes that thicken towards the horizon.
+    for (int i = 0; i < 4; ++i) {
+        const float y = std::round(horizon - H * 0.1f + i * H * 0.025f);
+        img.rect(W * 0.72f - H * 0.17f, y, W * 0.72f + H * 0.17f, y + std::round(H * 0.005f * (i + 1)) + 1, skyLow);
+    }
     std::vector<Pt> m = {{0, horizon}};
     for (int i = 0; i <= 16; ++i) {
         const float x = W * i / 16.0f;
@@ -342,31 +345,43 @@ Image backdrop() {
     const int W = 1024, H = 256;
     const float P = W - 1;  // column 0 and column W-1 are the same, so the strip tiles
     Image img(W, H, grey(255));
-    const float cloudA[] = {0.0f, 0.0f, 0.6f, 0.0f, 0.3f, 0.25f, 0.0f, 0.2f};
-    const float hillA[] = {0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.35f, 0.0f, 0.0f, 0.25f, 0.0f, 0.0f, 0.15f};
-    for (int x = 0; x < W; ++x) {
-        const float fx = static_cast<float>(x);
-        // Flat clouds: two layers of puffy bands.
-        const float c1 = periodic(fx, P, cloudA, 8, 0.3f);
-        const float c2 = periodic(fx, P, cloudA, 8, 2.1f);
-        for (int y = 0; y < H; ++y) {
-            int g = 255;
-            if (y > 40 && y < 40 + 26 * c1 && c1 > 0.25f) g = 232;
-            if (y > 90 - 20 * c2 && y < 96 && c2 > 0.2f) g = 240;
-            img.set(x, y, grey(g));
-        }
-        const float far = 180 - 26 * (0.5f + 0.5f * periodic(fx, P, hillA, 12, 0.9f));
-        const float nearH = 210 - 20 * (0.5f + 0.5f * periodic(fx, P, hillA, 12, 4.2f));
-        for (int y = static_cast<int>(far); y < H; ++y) img.set(x, y, grey(200));
-        for (int y = static_cast<int>(nearH); y < H; ++y) img.set(x, y, grey(165));
-        // A distant town on the near hills: blocks on a grid that also repeats.
-        const int block = x % 31;
-        const int seed = (x / 31) * 7919 % 13;
-        if (x / 31 < (W - 1) / 31 && seed % 3 == 0 && block > 4 && block < 26) {
-            const int top = static_cast<int>(nearH) - 10 - seed * 2;
-            for (int y = top; y < static_cast<int>(nearH); ++y) img.set(x, y, grey(165));
+    // Flat puffy clouds, each drawn also one period left and right so they wrap around.
+    Rng rng(7);
+    for (int c = 0; c < 6; ++c) {
+        const float cx = P * (c + rng.range(0.1f, 0.6f)) / 6, cy = rng.range(40, 100), r = rng.range(14, 22);
+        const Rgba col = grey(c % 2 ? 236 : 228);
+        for (float shift : {-P, 0.0f, P}) {
+            const float x = cx + shift;
+            img.roundRect(x - 3.2f * r, cy, x + 3.2f * r, cy + r * 0.9f, r * 0.45f, col);
+            img.circle(x - 1.3f * r, cy + 0.1f * r, r * 0.9f, col);
+            img.circle(x + 0.3f * r, cy - 0.3f * r, r * 1.2f, col);
+            img.circle(x + 1.8f * r, cy + 0.2f * r, r * 0.8f, col);
         }
     }
+    const float hillA[] = {0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.35f, 0.0f, 0.0f, 0.25f, 0.0f, 0.0f, 0.15f};
+    std::vector<float> nearH(W);
+    for (int x = 0; x < W; ++x) {
+        const float fx = static_cast<float>(x);
+        const float far = 182 - 26 * (0.5f + 0.5f * periodic(fx, P, hillA, 12, 0.9f));
+        nearH[x] = 214 - 18 * (0.5f + 0.5f * periodic(fx, P, hillA, 12, 4.2f));
+        for (int y = static_cast<int>(far); y < H; ++y) img.set(x, y, grey(200));
+    }
+    // A distant town: flat-topped blocks on a grid of 33 columns that divides the period.
+    const int cell = 31;
+    for (int b = 0; b < static_cast<int>(P) / cell; ++b) {
+        const int k = (b * 7919 + 3) % 13;
+        if (k % 3 != 0) continue;
+        const int x0 = b * cell + 4, x1 = b * cell + 4 + 12 + k;
+        float base = 1e9f;
+        for (int x = x0; x < x1; ++x) base = std::min(base, nearH[x % W]);
+        const int top = static_cast<int>(base) - 10 - k * 2;
+        for (int x = x0; x < x1; ++x)
+            for (int y = top; y < H; ++y) img.set(x % W, y, grey(165));
+        for (int wy = top + 4; wy < static_cast<int>(base) - 2; wy += 6)
+            for (int wx = x0 + 2; wx + 2 < x1; wx += 5) img.rect(static_cast<float>(wx), static_cast<float>(wy), wx + 2.0f, wy + 2.0f, grey(215));
+    }
+    for (int x = 0; x < W; ++x)
+        for (int y = static_cast<int>(nearH[x]); y < H; ++y) img.set(x, y, grey(165));
     for (int y = 0; y < H; ++y) img.set(W - 1, y, img.get(0, y));
     return img;
 }

@@ -1,11 +1,13 @@
 // assetgen: writes every texture, sound and song of the game.
 //   assetgen OUT_DIR                  writes OUT_DIR/textures/*.png and OUT_DIR/sounds/*
-//   assetgen --contact-sheet OUT.png  one picture showing every texture with its name
+//   assetgen --contact-sheet OUT.png [--thumb PIXELS]
+//                                     one picture showing every texture with its name
 #include "Gen.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
@@ -69,8 +71,8 @@ bool writeText(const std::string& path, const std::string& text) {
     return std::fclose(f) == 0;
 }
 
-int contactSheet(const ag::Font& font, const std::vector<ag::Texture>& tex, const std::string& out) {
-    const int cell = 160, thumb = 128, cols = 12;
+int contactSheet(const ag::Font& font, const std::vector<ag::Texture>& tex, const std::string& out, int thumb) {
+    const int cell = thumb + thumb / 5 + 2, cols = 16;
     const int rows = static_cast<int>((tex.size() + cols - 1) / cols);
     ag::Image sheet(cols * cell, rows * (cell + 8), ag::rgb(40, 44, 52));
     for (size_t i = 0; i < tex.size(); ++i) {
@@ -79,13 +81,12 @@ int contactSheet(const ag::Font& font, const std::vector<ag::Texture>& tex, cons
         const float k = std::min(static_cast<float>(thumb) / im.w, static_cast<float>(thumb) / im.h);
         const int tw = std::max(1, static_cast<int>(im.w * k)), th = std::max(1, static_cast<int>(im.h * k));
         const int ox = cx + (cell - tw) / 2, oy = cy + 6 + (thumb - th) / 2;
-        // Checkerboard behind, so alpha shows.
-        for (int y = 0; y < th; ++y)
-            for (int x = 0; x < tw; ++x)
-                sheet.set(ox + x, oy + y, ((x / 8 + y / 8) & 1) ? ag::grey(150) : ag::grey(110));
-        sheet.blit(k < 1 ? im.scaled(tw, th) : im.scaled(tw, th), ox, oy);
+        // A lighter backing, so the transparent parts show.
+        sheet.rect(static_cast<float>(ox), static_cast<float>(oy), static_cast<float>(ox + tw),
+                   static_cast<float>(oy + th), ag::grey(120));
+        sheet.blit(im.scaled(tw, th), ox, oy);
         font.drawFit(sheet, tex[i].name, static_cast<float>(cx + 2), static_cast<float>(cy + thumb + 8),
-                     static_cast<float>(cx + cell - 2), static_cast<float>(cy + cell + 6), 13, ag::grey(235));
+                     static_cast<float>(cx + cell - 2), static_cast<float>(cy + cell + 6), 12, ag::grey(235));
     }
     if (!sheet.savePng(out)) {
         std::fprintf(stderr, "assetgen: cannot write %s\n", out.c_str());
@@ -98,17 +99,19 @@ int contactSheet(const ag::Font& font, const std::vector<ag::Texture>& tex, cons
 
 int main(int argc, char** argv) {
     std::string outDir, sheetPath, fontPath = AG_FONT;
+    int thumb = 128;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--contact-sheet") == 0 && i + 1 < argc) sheetPath = argv[++i];
         else if (std::strcmp(argv[i], "--font") == 0 && i + 1 < argc) fontPath = argv[++i];
+        else if (std::strcmp(argv[i], "--thumb") == 0 && i + 1 < argc) thumb = std::clamp(std::atoi(argv[++i]), 16, 512);
         else if (argv[i][0] != '-' && outDir.empty()) outDir = argv[i];
         else {
-            std::fprintf(stderr, "usage: assetgen [--font TTF] OUT_DIR | --contact-sheet OUT.png\n");
+            std::fprintf(stderr, "usage: assetgen [--font TTF] OUT_DIR | --contact-sheet OUT.png [--thumb PIXELS]\n");
             return 2;
         }
     }
     if (outDir.empty() && sheetPath.empty()) {
-        std::fprintf(stderr, "usage: assetgen [--font TTF] OUT_DIR | --contact-sheet OUT.png\n");
+        std::fprintf(stderr, "usage: assetgen [--font TTF] OUT_DIR | --contact-sheet OUT.png [--thumb PIXELS]\n");
         return 2;
     }
     ag::Font font;
@@ -120,7 +123,7 @@ int main(int argc, char** argv) {
 
     std::vector<ag::Texture> textures;
     ag::makeTextures(font, textures);
-    if (!sheetPath.empty()) return contactSheet(font, textures, sheetPath);
+    if (!sheetPath.empty()) return contactSheet(font, textures, sheetPath, thumb);
 
     std::vector<ag::Sound> sounds;
     std::vector<ag::SongFile> songs;
