@@ -139,13 +139,13 @@ private:
 std::unique_ptr<AudioBackend> createOpenAL(std::string& error) {
     ALCdevice* dev = alcOpenDevice(nullptr);
     if (!dev) {
-        error = "no audio device; playing silently";
+        error = "OpenAL found no output device";
         return nullptr;
     }
     ALCcontext* ctx = alcCreateContext(dev, nullptr);
     if (!ctx) {
         alcCloseDevice(dev);
-        error = "the audio device refuses a context; playing silently";
+        error = "the audio device refuses a context";
         return nullptr;
     }
     alcMakeContextCurrent(ctx);
