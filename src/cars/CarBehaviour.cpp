@@ -1,0 +1,114 @@
+#include "cars/CarBehaviour.hpp"
+
+#include "cars/CarControles.hpp"
+#include "cars/CarCore.hpp"
+#include "dashboard/PainelPontos.hpp"
+#include "platform/Input.hpp"
+#include "state/GameControles.hpp"
+#include "track/PistaLines.hpp"
+
+OT_COMPONENT(CarBehaviour)
+
+using ot::Key;
+
+void CarBehaviour::start() {
+    // The scene's quota is the first day's: the spawner writes its table only from its
+    // first frame on.
+    nCars = maxCars;
+    nFase = 1;
+    GameControles::numBand = 0;
+    if (car) {
+        carPZ = car->node.position().z;
+        carPX = car->node.position().x;
+    }
+    if (pista) desInercia = pista->inercia;
+}
+
+void CarBehaviour::update() {
+    if (!GameControles::gamePausado) {
+        if (!(painel && painel->pauseBand)) {
+            PosicaoCar();
+            if (!pauseBatida) {
+                if (input().key(Key::A)) Esquerda();
+                else if (input().key(Key::D)) Direita();
+                else desL = 0;
+            }
+        }
+        // The crash pause runs on while the dashboard freezes the race.
+        if (pauseBatida && pista) {
+            pista->Freia();
+            if (pista->Velo <= 0) pista->Velo = 0;
+            if (carcore::crashPauseTick(timePause, deltaTime())) pauseBatida = false;
+        }
+    }
+    if (object().audio) object().audio->volume = GameControles::soundVol;
+}
+
+void CarBehaviour::PosicaoCar() {
+    if (!car || !pista) return;
+    desFator = GameControles::desFator;
+    desU = carcore::carDepth(carPZ, pista->Seno);
+    ot::Node& node = car->node;
+    const float x = node.position().x;  // includes the track's curve push
+    carPX = x;
+    desInercia = pista->inercia;
+    carPX = carcore::clampX(x, carcore::kRaceLimitX);
+    carcore::placeCar(node, carPX, desL, desFator, desU, pista->rotCarY);
+    const float wheelVelo = (carC && carC->pista) ? carC->pista->Velo : pista->Velo;
+    carcore::spinWheels(rodasF, rodasTD, rodasTE, wheelVelo);
+    if (input().key(Key::S) && pista->Velo > 0) {
+        playSound(freio);
+        playJolt(aniCarBat1);
+    }
+}
+
+void CarBehaviour::Esquerda() {
+    if (!pista) return;
+    desL = carcore::steerLeft(pista->Velo, desInercia, divFator, desL);
+}
+
+void CarBehaviour::Direita() {
+    if (!pista) return;
+    desL = carcore::steerRight(pista->Velo, desInercia, divFator, desL);
+}
+
+void CarBehaviour::onTriggerStay(ot::SceneObject& other) {
+    if (other.tag != "Limite" || !pista) return;
+    grama = true;
+    if (pista->Velo >= 0.002f) {
+        pista->Velo = pista->Velo - 0.007f;
+        playSound(passaGrama);
+        playJolt(aniCarBat1);
+    } else {
+        pista->Velo = 0;
+    }
+}
+
+void CarBehaviour::onTriggerExit(ot::SceneObject& other) {
+    if (other.tag == "Limite") grama = false;
+}
+
+void CarBehaviour::onCollisionEnter(ot::SceneObject& other) {
+    if (other.tag != "Cars") return;
+    colideCar = true;
+    const float v = pista ? pista->Velo : 0.0f;
+    const carcore::Crash c = carcore::crashLevel(v);
+    ot::SoundClip* const sounds[] = {batida, batida1, batida2};
+    ot::AnimationClip* const jolts[] = {aniCarBat1, aniCarBat2, aniCarBat3};
+    timePause = c.pause;
+    pauseBatida = true;
+    playSound(sounds[c.level - 1]);
+    playJolt(jolts[c.level - 1]);
+}
+
+void CarBehaviour::playSound(ot::SoundClip* clip) {
+    if (!object().audio) return;
+    object().audio->setClip(clip);
+    object().audio->play();
+}
+
+void CarBehaviour::playJolt(ot::AnimationClip* clip) {
+    if (!aniCarBatida) return;
+    aniCarBatida->setClip(clip);
+    aniCarBatida->play();
+}

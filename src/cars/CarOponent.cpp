@@ -1,0 +1,87 @@
+#include "cars/CarOponent.hpp"
+
+#include "cars/CarBehaviour.hpp"
+#include "cars/CarControles.hpp"
+#include "cars/CarCore.hpp"
+#include "cars/OpponentCore.hpp"
+#include "dashboard/PainelPontos.hpp"
+#include "platform/Services.hpp"
+#include "state/GameControles.hpp"
+#include "track/PistaLines.hpp"
+
+OT_COMPONENT(CarOponent)
+
+void CarOponent::start() { DefineCar(); }
+
+void CarOponent::tamCar(float xT, float yT, float zT) {
+    if (opCar) opCar->setScale({xT, yT, zT});
+}
+
+void CarOponent::DefineCar() {
+    if (!carC || !carC->pista || !carC->car) return;
+    // The order of the three draws matters for seeded replays: lane, colour, speed.
+    const float playerX = carC->car->node().position().x;
+    posCar = oppcore::drawLane(random(), carC->pista->Velo, playerX);
+    corS = random().range(0, 8);
+    veloI = random().range(carC->carRangV1, carC->carRangV2);
+    const ot::Color* const colours[8] = {&c1, &c2, &c3, &c4, &c5, &c6, &c7, &c8};
+    cor = oppcore::pickColour(corS, colours, cor);
+    oppcore::paint(aeroFole, cor);
+    oppcore::paint(baseAeroFole, cor);
+    oppcore::paint(baseT, cor);
+    oppcore::paint(baseF, cor);
+}
+
+void CarOponent::PecasCar(const char* modo) { oppcore::applyLightMode(carPeca, modo); }
+
+void CarOponent::update() {
+    if (GameControles::gamePausado) return;
+    if (!carC || !carC->pista || !carC->car || !opCar) return;
+    PistaLines& pista = *carC->pista;
+    CarBehaviour& player = *carC->car;
+
+    PecasCar(oppcore::lightModeFor(pista.cenario, posCar));
+
+    // The player's crash hands his speed to the first opponent that runs after it.
+    if (player.colideCar) {
+        veloI = pista.Velo;
+        player.colideCar = false;
+    } else {
+        velo = pista.Velo - veloI;
+    }
+
+    // Depth as placed in the previous frame (the creation pose in the first one).
+    const float bodyZ = opCar->position().z;
+    n = oppcore::barUnder(pista.line, bodyZ, n);
+    if (n >= 0 && n < static_cast<int>(pista.line.size()) && pista.line[n])
+        posCarX = oppcore::laneX(*pista.line[n], posCar);
+
+    float scale = 0;
+    if (oppcore::depthStep(bodyZ, oppcore::kRaceHeights, scale, posY)) tamCar(scale, scale, scale);
+
+    opCar->setPosition({posCarX, posY, posZ});
+
+    const float spawnerX = carC->node().position().x;
+    rotCarY = oppcore::yaw(pista.rotCarY, pista.posC, spawnerX);
+    opCar->setEuler({0, rotCarY, 0});
+
+    velCar = pista.Velo;
+    posCarZ = player.node().position().z;
+    if (ot::AudioSource* a = carC->object().audio.get()) {
+        a->setClip(velCar >= 0 ? carC->ultraPassa : carC->retroPassa);
+        if (posCarZ <= posZ && posZ <= posCarZ + 0.29f) a->play();
+    }
+
+    if (carC->painel && carC->painel->pauseBand) return;
+
+    posZ = posZ - velo;
+    if (velo >= 0 && posZ <= oppcore::kBehindZ) {
+        // Passed: one car fewer to go, never below none.
+        if (player.nCars != 0) player.nCars = player.nCars - 1;
+        destroy(&object());
+    } else if (velo < 0 && posZ >= oppcore::kAheadZ) {
+        destroy(&object());
+    }
+
+    carcore::spinWheels(rodasF, rodasTD, rodasTE, pista.Velo);
+}
