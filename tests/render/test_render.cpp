@@ -160,3 +160,27 @@ TEST_F(Render, ScreenshotIsWritten) {
 }
 
 }  // namespace
+
+namespace {
+
+// The race is the busiest scene: its draws must stay batched.
+TEST(RaceScene, RendersInAFewDozenDrawCalls) {
+    setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 1);
+    std::string err;
+    auto off = createOffscreen(320, 180, err);
+    if (!off) GTEST_SKIP() << "no offscreen GL here: " << err;
+    auto e = makeEngine(1, 320, 180);
+    load(*e, "PlayCarComum");
+    e->setRenderer(off.get());
+    press(*e, Key::W);
+    int most = 0;
+    for (int f = 0; f < 240; ++f) {
+        step(*e);
+        most = std::max(most, off->drawCalls());
+    }
+    EXPECT_GT(most, 0);
+    EXPECT_LE(most, 40);
+    std::printf("most draw calls in a race frame: %d\n", most);
+}
+
+}  // namespace
