@@ -85,6 +85,7 @@ std::string usage() {
            "  --fullscreen            start in borderless fullscreen\n"
            "  --windowed              start in a window (the default)\n"
            "  --data DIR              read scenes and assets from DIR\n"
+           "  --stats                 print frame time and draw calls once a second\n"
            "  --headless              run without a window or audio device:\n"
            "    --frames N            run frames 0 to N-1 (default 60)\n"
            "    --dt S                fixed frame time in seconds (default 1/60)\n"
@@ -137,6 +138,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         else if (a == "--headless") o.headless = true;
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--windowed") o.windowed = true;
+        else if (a == "--stats") o.stats = true;
         else if (a == "--scene") {
             if (!need("a scene name")) return false;
             if (!validSceneName(val)) {

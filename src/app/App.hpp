@@ -34,6 +34,7 @@ struct Options {
     std::string recordFile;  // write the session as a replayable script
     std::string replayFile;  // play a recorded session back
     std::string dataDir;
+    bool stats = false;  // print frame time and draw calls once a second (window)
 };
 
 extern const char* const kIntroScene;

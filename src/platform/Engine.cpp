@@ -64,8 +64,10 @@ void Engine::frame(float frameTime) {
         });
         // 5. GUI pass.
         gui.beginPass(input, time.unscaledDeltaTime());
-        runScene([](Component& c) {
-            if (c.started_) c.onGui();
+        runScene([this](Component& c) {
+            if (!c.started_) return;
+            gui.resetChanged();  // each component's pass sees only its own changes
+            c.onGui();
         });
         gui.endPass();
         // 6. Animation, audio, render.
@@ -77,11 +79,11 @@ void Engine::frame(float frameTime) {
                 if (audio_) audio_->sync(*o->audio);
             }
         }
-        if (afterFrame) afterFrame();
         if (renderer_) {
             renderer_->render(s, &gui);
             drawCalls_ = renderer_->drawCalls();
         }
+        if (afterFrame) afterFrame();
         // 7. Removals, then a requested scene load.
         s.flushRemovals();
     }

@@ -34,6 +34,8 @@ int runWindowedApp(Engine& engine, const Options& opt) {
     wo.width = opt.width;
     wo.height = opt.height;
     wo.fullscreen = opt.fullscreen && !opt.windowed;
+    wo.stats = opt.stats;
+    if (opt.framesGiven) wo.maxFrames = opt.frames;
     int status = 0;
     try {
         status = runWindowed(engine, wo, error);
