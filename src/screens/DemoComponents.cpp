@@ -53,3 +53,8 @@ public:
 
 OT_COMPONENT(SpinDemo)
 OT_COMPONENT(GuiSliderDemo)
+
+#include "screens/DemoComponents.hpp"
+
+OT_COMPONENT(DemoThing)
+OT_COMPONENT(DemoHub)

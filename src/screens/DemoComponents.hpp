@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-// Components used by the engine tests and scenes/Demo.json.
+// Components of the loader demo scene (scenes/Demo.json), also used by the engine tests.
 struct DemoThing : ot::ComponentT<DemoThing> {
     static constexpr const char* kType = "DemoThing";
     ot::Node* part = nullptr;

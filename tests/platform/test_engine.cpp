@@ -1,4 +1,4 @@
-#include "DemoComponents.hpp"
+#include "screens/DemoComponents.hpp"
 #include "support/TestSupport.hpp"
 
 #include "app/App.hpp"
@@ -11,8 +11,6 @@
 using namespace ot;
 using namespace ot::test;
 
-OT_COMPONENT(DemoThing)
-OT_COMPONENT(DemoHub)
 
 namespace {
 bool near(Vec3 a, Vec3 b, float eps = 1e-4f) { return glm::all(glm::lessThan(glm::abs(a - b), Vec3(eps))); }

@@ -7,6 +7,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +50,58 @@ bool keyFromScancode(SDL_Scancode sc, Key& k) {
     }
 }
 
+// Every plugged-in pad feeds the same pad keys: a key is held while any pad holds it.
+class Pads {
+public:
+    void open(int deviceIndex) {
+        if (!SDL_IsGameController(deviceIndex)) return;
+        if (SDL_GameController* c = SDL_GameControllerOpen(deviceIndex)) pads_.push_back({c});
+    }
+    void close(SDL_JoystickID id, Input& in) {
+        for (size_t i = 0; i < pads_.size(); ++i)
+            if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pads_[i].c)) == id) {
+                SDL_GameControllerClose(pads_[i].c);
+                pads_.erase(pads_.begin() + static_cast<long>(i));
+                break;
+            }
+        refresh(in);
+    }
+    void closeAll() {
+        for (auto& p : pads_) SDL_GameControllerClose(p.c);
+        pads_.clear();
+    }
+    // Reads every pad and updates the pad keys that changed.
+    void refresh(Input& in) {
+        std::array<bool, kKeys> any{};
+        for (auto& p : pads_) {
+            SDL_GameController* c = p.c;
+            auto button = [&](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(c, b) != 0; };
+            auto axis = [&](SDL_GameControllerAxis a) { return SDL_GameControllerGetAxis(c, a) / 32767.0f; };
+            any[0] = any[0] || button(SDL_CONTROLLER_BUTTON_A);
+            any[1] = any[1] || button(SDL_CONTROLLER_BUTTON_B);
+            any[2] = any[2] || button(SDL_CONTROLLER_BUTTON_START);
+            any[3] = any[3] || axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT) > 0.3f;
+            any[4] = any[4] || axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > 0.3f;
+            any[5] = any[5] || button(SDL_CONTROLLER_BUTTON_DPAD_LEFT) || axis(SDL_CONTROLLER_AXIS_LEFTX) < -0.5f;
+            any[6] = any[6] || button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) || axis(SDL_CONTROLLER_AXIS_LEFTX) > 0.5f;
+            any[7] = any[7] || button(SDL_CONTROLLER_BUTTON_DPAD_UP) || axis(SDL_CONTROLLER_AXIS_LEFTY) < -0.5f;
+            any[8] = any[8] || button(SDL_CONTROLLER_BUTTON_DPAD_DOWN) || axis(SDL_CONTROLLER_AXIS_LEFTY) > 0.5f;
+        }
+        static constexpr Key keys[kKeys] = {Key::PadA, Key::PadB, Key::PadStart, Key::PadLeftTrigger,
+                                            Key::PadRightTrigger, Key::PadLeft, Key::PadRight, Key::PadUp,
+                                            Key::PadDown};
+        for (int i = 0; i < kKeys; ++i)
+            if (any[i] != in.physicalKey(keys[i])) in.setKey(keys[i], any[i]);
+    }
+
+private:
+    static constexpr int kKeys = 9;
+    struct Pad {
+        SDL_GameController* c;
+    };
+    std::vector<Pad> pads_;
+};
+
 struct Window {
     SDL_Window* window = nullptr;
     SDL_GLContext gl = nullptr;
@@ -55,7 +109,7 @@ struct Window {
     ~Window() {
         if (gl) SDL_GL_DeleteContext(gl);
         if (window) SDL_DestroyWindow(window);
-        if (sdl) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        if (sdl) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
     }
 };
 
@@ -101,6 +155,9 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
         return 1;
     }
     w.sdl = true;
+    // Pads are optional: without the subsystem the keyboard and mouse still work.
+    const bool padsOn = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    Pads pads;
     // SDL falls back to an invisible window when no display answers: that is no window.
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driverChosen && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
@@ -142,6 +199,7 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
         Uint64 last = SDL_GetPerformanceCounter();
         bool first = true, running = true;
         long frames = 0;
+        const bool replaying = static_cast<bool>(opt.replay);
         int dw = 0, dh = 0, ww = 1, wh = 1;
         SDL_GL_GetDrawableSize(w.window, &dw, &dh);
         SDL_GetWindowSize(w.window, &ww, &wh);
@@ -149,6 +207,8 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
             while (running) {
                 SDL_Event ev;
                 while (SDL_PollEvent(&ev)) {
+                    // A replay takes its input from the recording; the window still closes.
+                    if (replaying && ev.type != SDL_QUIT && ev.type != SDL_WINDOWEVENT) continue;
                     // Window units to drawable pixels, y from the bottom.
                     auto toPixels = [&](float x, float y) {
                         const float sx = static_cast<float>(dw) / static_cast<float>(std::max(ww, 1));
@@ -197,8 +257,20 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
                             in.touchEvent(static_cast<int>(ev.tfinger.fingerId), ph, p);
                             break;
                         }
+                        case SDL_CONTROLLERDEVICEADDED:
+                            if (padsOn) pads.open(ev.cdevice.which);
+                            break;
+                        case SDL_CONTROLLERDEVICEREMOVED:
+                            if (padsOn) pads.close(ev.cdevice.which, in);
+                            break;
                         case SDL_WINDOWEVENT:
-                            if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) in.releaseAll();
+                            if (!replaying && (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                                               ev.window.event == SDL_WINDOWEVENT_MINIMIZED)) {
+                                // Looking away pauses the race as if Escape had been released.
+                                in.releaseAll();
+                                in.setKey(Key::Escape, true);
+                                in.setKey(Key::Escape, false);
+                            }
                             break;
                         default: break;
                     }
@@ -208,7 +280,13 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
                 SDL_GetWindowSize(w.window, &ww, &wh);
                 dw = std::max(dw, 1);
                 dh = std::max(dh, 1);
-                engine.setScreenSize(dw, dh);
+                if (padsOn && !replaying) pads.refresh(in);
+                float recordedDt = 0;
+                if (replaying) {
+                    recordedDt = opt.replay(frames, in);  // also sets the recorded screen size
+                } else {
+                    engine.setScreenSize(dw, dh);
+                }
                 renderer.setViewport(dw, dh);
                 in.finishEvents();
 
@@ -219,6 +297,7 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
                 first = false;
                 // A stall (window dragged, debugger) must not become one huge step.
                 dt = std::clamp(dt, 0.0, 0.1);
+                if (recordedDt > 0) dt = recordedDt;
                 engine.frame(static_cast<float>(dt));
                 // Work of the frame without the wait for vsync.
                 glFinishForStats(opt.stats);
@@ -232,7 +311,8 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
                     SDL_ShowCursor(cursor ? SDL_ENABLE : SDL_DISABLE);
                 }
                 if (engine.quitRequested()) running = false;
-                if (opt.maxFrames > 0 && ++frames >= opt.maxFrames) running = false;
+                ++frames;
+                if (opt.maxFrames > 0 && frames >= opt.maxFrames) running = false;
             }
         } catch (const std::exception& e) {
             error = e.what();
@@ -240,6 +320,7 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
         }
         engine.setRenderer(nullptr);
     }
+    pads.closeAll();
     return status;
 }
 

@@ -2,6 +2,9 @@
 // engine's input model, frames timed by the clock with vsync.
 #pragma once
 
+#include "platform/Input.hpp"
+
+#include <functional>
 #include <string>
 
 namespace ot {
@@ -15,6 +18,10 @@ struct WindowOptions {
     bool vsync = true;
     long maxFrames = 0;              // stop after this many frames (0: run until quit)
     bool stats = false;              // print frame time and draw calls once a second
+    // Replay: when set, the player's input is ignored; each frame this feeds the recorded
+    // input of frame f into the engine's input model and returns the recorded frame time
+    // (0 keeps the measured one). The game's screen size then stays as the recording set it.
+    std::function<float(long frame, Input& input)> replay;
 };
 
 // Runs the engine's current scene until the window closes or the game quits. Returns the
