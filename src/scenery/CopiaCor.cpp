@@ -4,7 +4,8 @@ OT_COMPONENT(CopiaCor)
 
 void CopiaCor::update() {
     if (!origem || !origem->object() || !origem->object()->renderer) return;
-    const ot::Color c = origem->object()->renderer->material.color;
+    ot::Color c = origem->object()->renderer->material.color;
+    c.a *= alfa;
     for (ot::Node* n : destinos)
         if (n && n->object() && n->object()->renderer) n->object()->renderer->setColor(c);
 }

@@ -13,11 +13,13 @@ public:
 
     ot::Node* origem = nullptr;
     std::vector<ot::Node*> destinos;
+    float alfa = 1;  // the copies' alpha is the source's times this (a haze of the same colour)
 
     template <class V>
     void fields(V& v) {
         v("origem", origem);
         v("destinos", destinos);
+        v("alfa", alfa);
     }
 
     void update() override;

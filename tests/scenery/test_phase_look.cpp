@@ -1,0 +1,99 @@
+// The sixteen phases of a race day as the player sees them: the real race scene rendered
+// offscreen in each phase. The pictures land in the build folder as one contact sheet,
+// phases.png (four rows of four, phase 1 at the top left), and one by one as phaseN.png.
+#include "support/TestSupport.hpp"
+
+#include "platform/gl/Offscreen.hpp"
+#include "scenery/CenariosProgs.hpp"
+#include "scenery/CoisasNaPistaControl.hpp"
+#include "scenery/CoisasNoCenario.hpp"
+#include "track/PistaLines.hpp"
+
+#include <stb/stb_image_write.h>
+
+#include <array>
+#include <cstdlib>
+#include <vector>
+
+using namespace ot;
+using namespace ot::test;
+
+namespace {
+
+constexpr int W = 320, H = 180;
+
+using Px = std::array<std::uint8_t, 4>;
+
+int diff(Px a, Px b) { return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]); }
+
+// A snowy stretch with figures and igloos at several depths, as phase 3 shows them.
+void scatterSnowScenery(Engine& e, CoisasNaPistaControl& control) {
+    const int bars[] = {70, 52, 34, 14};
+    for (int i = 0; i < 4; ++i) {
+        SceneObject* tmpl = i % 2 ? control.prefIglu : control.prefBoneco;
+        auto* c = e.scene()->instantiate(*tmpl)->get<CoisasNoCenario>();
+        c->coisasC = &control;
+        c->n = bars[i];
+    }
+}
+
+void clearSnowScenery(Engine& e) {
+    e.scene()->visit([&](SceneObject& o) {
+        if (o.get<CoisasNoCenario>()) e.scene()->destroy(&o);
+    });
+}
+
+}  // namespace
+
+TEST(PhaseLook, EverySceneryPhaseShowsItsOwnSkyAndFogOnlyInFourteen) {
+    setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 1);
+    setenv("LP_NUM_THREADS", "2", 0);
+    std::string err;
+    auto off = createOffscreen(W, H, err);
+    if (!off) GTEST_SKIP() << "no offscreen GL here: " << err;
+    auto e = makeEngine(3, W, H);
+    load(*e, "PlayCarComum");
+    e->setRenderer(off.get());
+    auto* pista = find<PistaLines>(*e);
+    auto* scenery = find<CenariosProgs>(*e);
+    auto* control = find<CoisasNaPistaControl>(*e);
+    ASSERT_TRUE(pista && scenery && control);
+
+    std::vector<std::uint8_t> sheet(static_cast<size_t>(W) * 4 * H * 4 * 4, 0);
+    Px sky[17], horizon[17];
+    steps(*e, 2);
+    for (int phase = 1; phase <= 16; ++phase) {
+        pista->cenario = phase;
+        pista->timeMudaTempo = 1000;  // hold the phase while the picture is taken
+        if (phase == 3) scatterSnowScenery(*e, *control);
+        if (phase == 5) clearSnowScenery(*e);  // at rest they would stand there all day
+        step(*e);
+        sky[phase] = off->readPixel(W / 2, 2);
+        horizon[phase] = off->readPixel(W / 2, H * 36 / 100);
+        off->savePng(std::string(OT_BINARY_DIR) + "/phase" + std::to_string(phase) + ".png");
+        const int ox = (phase - 1) % 4 * W, oy = (phase - 1) / 4 * H;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const Px p = off->readPixel(x, y);
+                const size_t i = ((static_cast<size_t>(oy + y) * W * 4) + ox + x) * 4;
+                for (int k = 0; k < 4; ++k) sheet[i + k] = p[k];
+            }
+    }
+    const std::string path = std::string(OT_BINARY_DIR) + "/phases.png";
+    EXPECT_TRUE(stbi_write_png(path.c_str(), W * 4, H * 4, 4, sheet.data(), W * 4 * 4)) << path;
+
+    // The sky is the backdrop tinted by the phase's sky colour: where two phases give the
+    // sky different colours, the pictures differ there too.
+    const Color* skyColour[17] = {nullptr, &scenery->c1, &scenery->c4, &scenery->c4, &scenery->c4, &scenery->c4,
+                                  &scenery->c4, &scenery->c4, &scenery->c4, &scenery->c12, &scenery->c13,
+                                  &scenery->c14, &scenery->c14, &scenery->c11, &scenery->c11, &scenery->c11,
+                                  &scenery->c15};
+    for (int p = 2; p <= 16; ++p) {
+        if (p == 14 || p == 15) continue;  // the fog changes the sky's look there
+        if (*skyColour[p] != *skyColour[p - 1]) EXPECT_GT(diff(sky[p], sky[p - 1]), 12) << "phases " << p - 1 << ", " << p;
+        else EXPECT_LE(diff(sky[p], sky[p - 1]), 12) << "phases " << p - 1 << ", " << p;
+    }
+    // The fog pales the horizon of phase 14 against the night on either side.
+    EXPECT_GT(diff(horizon[14], horizon[13]), 30);
+    EXPECT_LE(diff(horizon[15], horizon[13]), 12);
+}
