@@ -43,7 +43,7 @@ struct Race {
         car = ot::test::find<CarBehaviour>(*e);
         touch = ot::test::find<TouchButton>(*e);
         pause = ot::test::find<TelaPauseGame>(*e);
-        // The dashboard file names the race's car once the car exists there; here it is ours.
+        // The dashboard file names the race's car "Car": here that is the stand-in.
         painel->car = car;
         touch->car = car;
         pause->car = car;

@@ -55,12 +55,12 @@ TEST(PausePanel, EscapePausesUnderTheOverlayWithTheTrackSilentAndTimeStopped) {
     Panel p;
     p.step();
     EXPECT_TRUE(p.records().empty()) << "no panel while racing";
-    EXPECT_FALSE(ot::test::object(*p.e, "CamMan/Pause/HUDPause").activeSelf());
+    EXPECT_FALSE(ot::test::object(*p.e, "CamMan/Camera/Pause/HUDPause").activeSelf());
     p.e->setCursorVisible(false);
     p.escape();
     EXPECT_TRUE(GameControles::gamePausado);
     EXPECT_EQ(p.records().size(), static_cast<size_t>(Controls));
-    EXPECT_TRUE(ot::test::object(*p.e, "CamMan/Pause/HUDPause").activeSelf());
+    EXPECT_TRUE(ot::test::object(*p.e, "CamMan/Camera/Pause/HUDPause").activeSelf());
     EXPECT_EQ(p.e->time.timeScale(), 0.0f);
     EXPECT_EQ(p.e->time.deltaTime(), 0.0f);
     EXPECT_TRUE(p.pista->object().audio->mute);
@@ -133,7 +133,7 @@ TEST(PausePanel, EscapeWhilePausedChangesNothing) {
     p.escape();
     EXPECT_TRUE(GameControles::gamePausado);
     EXPECT_EQ(p.e->time.timeScale(), 0.0f);
-    EXPECT_TRUE(ot::test::object(*p.e, "CamMan/Pause/HUDPause").activeSelf());
+    EXPECT_TRUE(ot::test::object(*p.e, "CamMan/Camera/Pause/HUDPause").activeSelf());
     EXPECT_EQ(TelaOptions::Kmh, kmh);
     EXPECT_EQ(p.records().size(), static_cast<size_t>(Controls));
 }
@@ -199,7 +199,7 @@ TEST(PausePanel, ResumeLiftsThePauseAndHidesThePointer) {
     EXPECT_FALSE(GameControles::gamePausado);
     EXPECT_EQ(p.e->time.timeScale(), 1.0f);
     EXPECT_FALSE(p.pista->object().audio->mute);
-    EXPECT_FALSE(ot::test::object(*p.e, "CamMan/Pause/HUDPause").activeSelf());
+    EXPECT_FALSE(ot::test::object(*p.e, "CamMan/Camera/Pause/HUDPause").activeSelf());
     EXPECT_FALSE(p.e->cursorVisible());
     p.step();
     EXPECT_TRUE(p.records().empty());
