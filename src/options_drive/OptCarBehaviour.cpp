@@ -1,6 +1,7 @@
 #include "options_drive/OptCarBehaviour.hpp"
 
 #include "cars/CarCore.hpp"
+#include "options_drive/OptPistaLines.hpp"
 #include "platform/Input.hpp"
 #include "state/GameControles.hpp"
 

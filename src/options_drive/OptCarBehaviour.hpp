@@ -83,5 +83,3 @@ private:
     void playSound(ot::SoundClip* clip);
     void playJolt(ot::AnimationClip* clip);
 };
-
-#include "options_drive/OptPistaLines.hpp"

@@ -1,7 +1,9 @@
 #include "options_drive/OptCarControles.hpp"
 
 #include "cars/OpponentCore.hpp"
+#include "options_drive/OptCarBehaviour.hpp"
 #include "options_drive/OptCarOponent.hpp"
+#include "options_drive/OptPistaLines.hpp"
 #include "state/GameControles.hpp"
 
 void OptCarControles::update() {

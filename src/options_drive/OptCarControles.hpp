@@ -41,6 +41,3 @@ public:
 private:
     void InstanciCar(float local);
 };
-
-#include "options_drive/OptCarBehaviour.hpp"
-#include "options_drive/OptPistaLines.hpp"

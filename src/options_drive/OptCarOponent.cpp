@@ -2,6 +2,9 @@
 
 #include "cars/CarCore.hpp"
 #include "cars/OpponentCore.hpp"
+#include "options_drive/OptCarBehaviour.hpp"
+#include "options_drive/OptCarControles.hpp"
+#include "options_drive/OptPistaLines.hpp"
 #include "platform/Services.hpp"
 
 namespace {

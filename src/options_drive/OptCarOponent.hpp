@@ -81,5 +81,3 @@ private:
     // Kept for the template's light looks; no step of the test drive switches them.
     void PecasCar(const char* modo);
 };
-
-#include "options_drive/OptCarControles.hpp"

@@ -1,5 +1,6 @@
 #include "options_drive/OptCoisasNaPista.hpp"
 
+#include "options_drive/OptPistaLines.hpp"
 #include "scenery/BarStepping.hpp"
 
 void OptCoisasNaPista::update() {

@@ -29,5 +29,3 @@ public:
 
     void update() override;
 };
-
-#include "options_drive/OptPistaLines.hpp"

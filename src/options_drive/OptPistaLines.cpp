@@ -1,6 +1,7 @@
 #include "options_drive/OptPistaLines.hpp"
 
 #include "dashboard/DigitDisplay.hpp"
+#include "options_drive/OptCarBehaviour.hpp"
 #include "options_drive/SettingsPanel.hpp"
 #include "platform/Gui.hpp"
 #include "platform/Input.hpp"

@@ -111,5 +111,3 @@ private:
     void languageLooks();
     static ot::Texture* pick(const std::vector<ot::Texture*>& looks, int index);
 };
-
-#include "options_drive/OptCarBehaviour.hpp"

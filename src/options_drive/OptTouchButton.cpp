@@ -1,5 +1,7 @@
 #include "options_drive/OptTouchButton.hpp"
 
+#include "options_drive/OptCarBehaviour.hpp"
+#include "options_drive/OptPistaLines.hpp"
 #include "platform/Engine.hpp"
 
 void OptTouchButton::start() {

@@ -73,6 +73,3 @@ private:
     void steerRight() override;
     void steerLeft() override;
 };
-
-#include "options_drive/OptCarBehaviour.hpp"
-#include "options_drive/OptPistaLines.hpp"
