@@ -438,6 +438,18 @@ Image logo(const Font& font) {
     return img;
 }
 
+// The application icon: a red racer from behind on a sunset road, square.
+Image appIcon(int size) {
+    Image big(256, 256, rgb(0, 0, 0, 0));
+    big.roundRect(0, 0, 256, 256, 48, rgb(40, 20, 90));
+    big.bands(0, 150, rgb(255, 200, 80), rgb(230, 70, 90), 5);
+    big.polygon({{128, 130}, {250, 256}, {6, 256}}, grey(70));
+    big.rect(124, 150, 132, 170, grey(240));
+    big.rect(123, 190, 133, 215, grey(240));
+    drawCar(big, 56, 118, 144, rgb(230, 40, 40), grey(30), rgb(120, 170, 220));
+    return size == 256 ? big : big.scaled(size, size);
+}
+
 Image picture(int kind) {
     Image img(256, 128, rgb(20, 24, 48));
     switch (kind % 8) {
@@ -549,6 +561,7 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     add(out, "smoke", smoke());
     add(out, "hud_pause", Image(16, 16, rgb(0, 0, 0, 150)));
     add(out, "white", Image(4, 4, grey(255)));
+    for (int size : {16, 32, 48, 64, 128, 256}) add(out, "icon_" + std::to_string(size), appIcon(size));
 }
 
 }  // namespace ag
