@@ -97,3 +97,47 @@ TEST(PhaseLook, EverySceneryPhaseShowsItsOwnSkyAndFogOnlyInFourteen) {
     EXPECT_GT(diff(horizon[14], horizon[13]), 30);
     EXPECT_LE(diff(horizon[15], horizon[13]), 12);
 }
+
+TEST(PhaseLook, BackdropLooksTheSameOnEitherSideOfItsWrapAndCoversTheView) {
+    setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 1);
+    setenv("LP_NUM_THREADS", "2", 0);
+    std::string err;
+    const int WW = H * 12 / 5;  // as wide as a long phone held sideways (2.4:1)
+    auto off = createOffscreen(WW, H, err);
+    if (!off) GTEST_SKIP() << "no offscreen GL here: " << err;
+    auto e = makeEngine(3, WW, H);
+    load(*e, "PlayCarComum");
+    e->setRenderer(off.get());
+    auto* pista = find<PistaLines>(*e);
+    ASSERT_TRUE(pista && pista->movFundo && pista->car);
+    step(*e);
+    e->scene()->clearColor = {1, 0, 1, 1};  // shows wherever nothing is drawn
+    const int skyRows = H * 40 / 100;      // above the ground line
+
+    // At rest on a straight the track leaves the backdrop where it is. Just inside both
+    // ends of its wrap (61.4 apart, as the jump from -59 to 2.4) it must look the same.
+    auto shoot = [&](float backdropX, float carX, std::vector<Px>& out) {
+        pista->posC = 0;
+        pista->movFundo->setPosition({backdropX, -4, 17.5f});
+        pista->car->setPosition({carX, pista->car->position().y, pista->car->position().z});
+        step(*e);
+        step(*e);  // the camera rig follows the car in the track's step
+        out.clear();
+        for (int y = 0; y < skyRows; ++y)
+            for (int x = 0; x < WW; ++x) out.push_back(off->readPixel(x, y));
+    };
+    std::vector<Px> a, b;
+    for (float carX : {-3.5f, 0.0f, 3.5f}) {
+        shoot(-58.95f, carX, a);
+        shoot(2.45f, carX, b);
+        int differing = 0, gaps = 0;
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (diff(a[i], b[i]) > 24) ++differing;
+            for (const Px& p : {a[i], b[i]})
+                if (p[0] > 240 && p[1] < 16 && p[2] > 240) ++gaps;
+        }
+        // The dashboard and a passing car may differ; the backdrop itself may not.
+        EXPECT_LT(differing, static_cast<int>(a.size()) / 50) << "car at " << carX;
+        EXPECT_EQ(gaps, 0) << "car at " << carX;
+    }
+}
