@@ -205,8 +205,6 @@ TEST_P(Buttons, AButtonBeyondSixtyUnitsNeverReacts) {
     EXPECT_EQ(target->c, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(DispatcherFirstOrLast, Buttons, ::testing::Bool());
-
 TEST(ButtonsOutsideTheRules, MissingReceiversAreLoggedAndIncompleteButtonsAreHarmless) {
     auto e = makeEngine();
     loadText(*e, R"({"objects": [
@@ -259,3 +257,17 @@ TEST(ButtonsOutsideTheRules, NoMainCameraMeansNoMessagesAndTheFlagsStillClear) {
     EXPECT_FALSE(ic->isClickInDw);
     EXPECT_FALSE(ic->inClick);
 }
+
+TEST_P(Buttons, ATapWorksLikeAClick) {
+    auto snd = watch("B");
+    e->input.touchEvent(1, TouchPhase::Began, at("B"));
+    step(*e);
+    EXPECT_EQ(lookOf(*e, "B"), Press);
+    EXPECT_EQ(snd.fresh(), 2);
+    e->input.touchEvent(1, TouchPhase::Ended, at("B"));
+    step(*e);
+    EXPECT_EQ(target->b, 1);
+    EXPECT_EQ(snd.clip(), "btn_up");
+}
+
+INSTANTIATE_TEST_SUITE_P(DispatcherFirstOrLast, Buttons, ::testing::Bool());
