@@ -172,17 +172,24 @@ TEST(Grass, SlowsTheCarThenStopsIt) {
 
 TEST(Grass, TheVolumesBesideTheRoadAreReachedWhenTheCarLeavesIt) {
     struct Case {
+        int level;
         float x;
         bool grass;
-    } cases[] = {{0, false}, {2.4f, false}, {-2.4f, false}, {3.5f, true}, {-3.5f, true}};
+    } cases[] = {
+        {0, 0, false}, {0, 2.4f, false}, {0, -2.4f, false}, {0, 3.5f, true}, {0, -3.5f, true},
+        // The road near the car bends towards -x at positive levels: the grass follows it.
+        {4, 2.0f, true}, {4, -3.5f, false}, {-4, -2.0f, true}, {-4, 3.5f, false},
+    };
     for (const Case& c : cases) {
         Race r;
         ASSERT_TRUE(r.ok());
+        r.pista->posC = c.level;  // the road starts bent and stays so at rest
         r.step();
+        r.pista->p1 = r.pista->pntCurvas = c.level;
         Node& n = r.car->car->node;
         n.setPosition({c.x, n.position().y, n.position().z});
         r.step(2);  // contacts come from the previous frame's placement
-        EXPECT_EQ(r.car->grama, c.grass) << c.x;
+        EXPECT_EQ(r.car->grama, c.grass) << "level " << c.level << " x " << c.x;
     }
 }
 

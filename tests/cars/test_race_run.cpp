@@ -10,9 +10,11 @@ namespace {
 // A plain driver: full throttle, taking the free lane nearest to it among the cars ahead.
 void drive(Race& r) {
     const Vec3 me = r.car->node().position();
-    const float lanes[] = {-2.3f, -1.15f, 0.0f, 1.15f, 2.3f};
+    const float road = r.pista->line[13]->position().x;  // road centre at the car's depth
+    const float lanes[] = {-2.2f, -1.1f, 0.0f, 1.1f, 2.2f};
     float best = me.x, bestCost = 1e9f;
-    for (float x : lanes) {
+    for (float lane : lanes) {
+        const float x = road + lane;
         float cost = std::fabs(x - me.x) * 0.3f;
         for (CarOponent* op : r.opponents()) {
             const Vec3 p = op->opCar->position();
