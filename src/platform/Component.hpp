@@ -111,15 +111,15 @@ struct ComponentRegistrar {
 // that component references in fields() use.
 #define OT_COMPONENT(T)                                                                     \
     template <>                                                                             \
-    ::ot::Component* ::ot::componentToBase<T>(T * p) {                                      \
+    [[maybe_unused]] ::ot::Component* ::ot::componentToBase<T>(T * p) {                                      \
         return p;                                                                           \
     }                                                                                       \
     template <>                                                                             \
-    T* ::ot::componentFromBase<T>(::ot::Component * c) {                                    \
+    [[maybe_unused]] T* ::ot::componentFromBase<T>(::ot::Component * c) {                                    \
         return dynamic_cast<T*>(c);                                                         \
     }                                                                                       \
     template <>                                                                             \
-    const char* ::ot::componentTypeName<T>() {                                              \
+    [[maybe_unused]] const char* ::ot::componentTypeName<T>() {                                              \
         return T::kType;                                                                    \
     }                                                                                       \
     static ::ot::ComponentRegistrar<T> ot_registrar_##T(T::kType);

@@ -292,6 +292,8 @@ void GlRenderer::buildMeshes() {
             glVertexAttribDivisor(static_cast<GLuint>(a), 1);
         }
         mb.indexCount = static_cast<int>(data[k].i.size());
+        for (const Vertex& v : data[k].v) meshVerts_[k].insert(meshVerts_[k].end(), {v.x, v.y, v.z});
+        meshIndex_[k] = data[k].i;
     }
     glBindVertexArray(0);
 }
@@ -437,9 +439,27 @@ void GlRenderer::render(Scene& scene, Gui* gui) {
             drawBatches(blended_.data(), blended_.size(), viewProj, true);
             glDepthMask(GL_TRUE);
             glBindVertexArray(0);
+            if (capture_) {
+                capture_->clear();
+                captureItems(opaque_.data(), opaque_.size(), viewProj);
+                captureItems(blended_.data(), blended_.size(), viewProj);
+                capture_ = nullptr;
+            }
         }
     }
     if (gui) renderGui(*gui);
+}
+
+void GlRenderer::captureItems(const Item* items, size_t count, const Mat4& viewProj) {
+    for (size_t n = 0; n < count; ++n) {
+        const Item& it = items[n];
+        const Mat4 mvp = viewProj * it.model;
+        const auto& vs = meshVerts_[it.mesh];
+        for (std::uint16_t i : meshIndex_[it.mesh]) {
+            const Vec4 c = mvp * Vec4(vs[3 * i], vs[3 * i + 1], vs[3 * i + 2], 1);
+            capture_->insert(capture_->end(), {c.x, c.y, c.z, c.w, it.color.r, it.color.g, it.color.b, it.color.a});
+        }
+    }
 }
 
 void GlRenderer::drawBatches(const Item* items, size_t count, const Mat4&, bool transparent) {

@@ -29,6 +29,10 @@ public:
     // Forget uploaded copies of textures (their pixels changed or they are about to go).
     void forgetTextures();
 
+    // Benchmarks: the next render also writes every scene triangle it draws, in draw order,
+    // as clip-space positions and colours (x, y, z, w, r, g, b, a per vertex).
+    void captureNextFrame(std::vector<float>* out) { capture_ = out; }
+
 private:
     struct MeshBuffers {
         unsigned vao = 0, vbo = 0, ebo = 0;
@@ -67,6 +71,10 @@ private:
     std::unordered_map<const Texture*, unsigned> textures_;
     std::vector<Item> opaque_, blended_;
     std::vector<Instance> instances_;
+    std::vector<float>* capture_ = nullptr;
+    std::vector<float> meshVerts_[6];          // positions, for captures
+    std::vector<std::uint16_t> meshIndex_[6];
+    void captureItems(const Item* items, size_t count, const Mat4& viewProj);
 };
 
 }  // namespace ot

@@ -66,6 +66,11 @@ public:
     }
 
     int drawCalls() const override { return renderer_ ? renderer_->drawCalls() : 0; }
+    void finish() override {
+        eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_);
+        glFinish();
+    }
+    GlRenderer* glRenderer() override { return renderer_.get(); }
 
     bool savePng(const std::string& path, std::string& error) override {
         readBack();

@@ -28,6 +28,10 @@ public:
     // RGBA of a pixel of the last picture, x from the left and y from the TOP, like the
     // PNG and GUI rectangles. Outside the picture: all zero.
     virtual std::array<std::uint8_t, 4> readPixel(int x, int y) = 0;
+    // Waits until the last render is done (timing).
+    virtual void finish() = 0;
+    // The renderer behind it (benchmarks capture its triangles).
+    virtual class GlRenderer* glRenderer() = 0;
 
 protected:
     int width_ = 0, height_ = 0;
