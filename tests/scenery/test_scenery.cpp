@@ -173,6 +173,11 @@ TEST_F(Scenery, SnowDampsTheCarsSidewaysStepEveryFrameOfPhaseFour) {
     EXPECT_FLOAT_EQ(car->desL, 2.0f);
     step(*e);
     EXPECT_FLOAT_EQ(car->desL, 2.0f / 1.65f);
+    GameControles::gamePausado = true;  // paused or frozen, it still runs
+    painel->pauseBand = true;
+    car->desL = 1.65f;
+    step(*e);
+    EXPECT_FLOAT_EQ(car->desL, 1.0f);
     pista->cenario = 5;
     car->desL = -1;
     step(*e);
