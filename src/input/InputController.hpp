@@ -6,6 +6,8 @@
 #include "platform/Component.hpp"
 #include "platform/Physics.hpp"
 
+#include <vector>
+
 class InputController : public ot::ComponentT<InputController> {
 public:
     static constexpr const char* kType = "InputController";
@@ -28,7 +30,16 @@ public:
     const ot::Ray& ray() const { return inputRay; }
     const ot::RayHit& hit() const { return inputHit; }
 
+    // The button highlighted from the keyboard or a pad, if any.
+    ot::SceneObject* highlighted() const { return highlight_; }
+
 private:
+    void keyboard();
     ot::Ray inputRay;
     ot::RayHit inputHit;
+    // Menus without a mouse: arrows or the d-pad move a highlight, Enter or pad A clicks it,
+    // through the same messages the pointer sends.
+    ot::SceneObject* highlight_ = nullptr;
+    std::vector<ot::SceneObject*> buttons_;
+    ot::Vec2 lastPointer_{-1, -1};
 };
