@@ -3,6 +3,7 @@
 #include "options_drive/OptCarBehaviour.hpp"
 #include "options_drive/OptPistaLines.hpp"
 #include "platform/Engine.hpp"
+#include "platform/Scene.hpp"
 
 void OptTouchButton::start() {
     // The regions follow the screen size of this moment only.
@@ -20,6 +21,13 @@ void OptTouchButton::start() {
     diV4 = f.v4;
     diV5 = f.v5;
     touch::layRegions(f, static_cast<float>(w), posSeta);
+    // The arrows sit over their regions on this screen, the right arrow over the inner one.
+    if (ot::Scene* s = object().scene()) {
+        touch::placeOver(setaCima, posSeta[touch::Accelerate], *s, screen);
+        touch::placeOver(setaBaixo, posSeta[touch::Brake], *s, screen);
+        touch::placeOver(setaDir, posSeta[touch::RightInner], *s, screen);
+        touch::placeOver(setaEsq, posSeta[touch::Left], *s, screen);
+    }
 }
 
 void OptTouchButton::update() {
