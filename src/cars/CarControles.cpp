@@ -4,6 +4,7 @@
 #include "cars/CarOponent.hpp"
 #include "cars/OpponentCore.hpp"
 #include "dashboard/PainelPontos.hpp"
+#include "scenery/CenariosProgs.hpp"
 #include "state/GameControles.hpp"
 #include "track/PistaLines.hpp"
 

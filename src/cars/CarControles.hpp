@@ -9,6 +9,7 @@ class PistaLines;
 class PainelPontos;
 class CarBehaviour;
 class CarOponent;
+class CenariosProgs;
 
 class CarControles : public ot::ComponentT<CarControles> {
 public:
@@ -16,6 +17,7 @@ public:
 
     CarBehaviour* car = nullptr;
     PistaLines* pista = nullptr;
+    CenariosProgs* cenaPro = nullptr;  // kept for the scene; no step uses it
     PainelPontos* painel = nullptr;
     ot::SceneObject* moldeOpCar = nullptr;
     ot::SoundClip* ultraPassa = nullptr;
@@ -32,6 +34,7 @@ public:
     void fields(V& v) {
         v("car", car);
         v("pista", pista);
+        v("cenaPro", cenaPro);
         v("painel", painel);
         v("moldeOpCar", moldeOpCar);
         v("ultraPassa", ultraPassa);
