@@ -181,3 +181,11 @@ void Input::releaseAll() {
 }
 
 }  // namespace ot
+
+namespace ot {
+void Input::focusLost() {
+    releaseAll();
+    setKey(Key::Escape, true);
+    setKey(Key::Escape, false);
+}
+}  // namespace ot

@@ -84,7 +84,10 @@ public:
     void touchesAsPointer(bool on) { touchPointer_ = on; }
     void finishEvents();  // after the frame's events, before the frame runs
     void endFrame();      // after the frame: clears per-frame flags
-    void releaseAll();    // focus lost: every held key released
+    void releaseAll();    // every held key released
+    // The window lost focus or was minimised: every key is released and Escape reads as
+    // released this frame, so a race opens its pause panel as if the player had pressed it.
+    void focusLost();
 
 private:
     static size_t idx(Key k) { return static_cast<size_t>(k); }

@@ -266,10 +266,7 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
                         case SDL_WINDOWEVENT:
                             if (!replaying && (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
                                                ev.window.event == SDL_WINDOWEVENT_MINIMIZED)) {
-                                // Looking away pauses the race as if Escape had been released.
-                                in.releaseAll();
-                                in.setKey(Key::Escape, true);
-                                in.setKey(Key::Escape, false);
+                                in.focusLost();  // looking away pauses the race
                             }
                             break;
                         default: break;
