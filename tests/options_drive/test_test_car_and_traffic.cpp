@@ -141,6 +141,12 @@ TEST_F(Drive, NoOpponentAtExactlyTheTrafficSpeedAndOneEveryFourAndAHalfSecondsAb
     EXPECT_EQ(op->object().tag, "Cars");
     EXPECT_GE(op->corS, 0);
     EXPECT_LT(op->corS, 8);
+    ASSERT_NE(op->baseT->object()->renderer, nullptr);
+    EXPECT_EQ(op->baseT->object()->renderer->material.color, op->cor);
+    // No light look is ever switched here: the parts keep the template's ordinary look.
+    ASSERT_EQ(op->carPeca.size(), 13u);
+    for (int i = 0; i < 13; ++i)
+        EXPECT_EQ(op->carPeca[i]->object()->renderer->enabled, i <= 4 || i >= 11) << "part " << i;
 }
 
 TEST_F(Drive, PassingSoundPlaysOnBarsFourToSixOnly) {
