@@ -37,8 +37,8 @@ TEST(OpponentLane, StartDrawsLaneColourAndSpeedInThatOrder) {
     Node& player = r.car->node();
     player.setPosition({1.0f, player.position().y, player.position().z});
     CarOponent* op = r.opponent(3);
-    Random replay = r.e->random;  // the copy starts first thing in the next frame
-    r.step();
+    Random replay = r.e->random;
+    op->start();
     const int lane = replay.range(-2, 0);
     const int colour = replay.range(0, 8);
     const float speed = replay.range(0.3f, 0.4f);

@@ -226,6 +226,31 @@ TEST(Crash, ThreeLevelsBySpeed) {
     }
 }
 
+TEST(Crash, AnOpponentInTheCarsLaneIsHitOnesBesideItAreNot) {
+    struct Case {
+        int lane;
+        bool hit;
+    } cases[] = {{0, true}, {1, false}, {-1, false}, {2, false}};
+    for (const Case& c : cases) {
+        Race r;
+        ASSERT_TRUE(r.ok());
+        r.step();
+        r.stopSpawner(0.3f);
+        r.pista->Velo = 0.4f;  // catching up by 0.1 a frame
+        CarOponent* op = r.opponent(r.car->node().position().z + 3);
+        r.step();
+        op->posCar = c.lane;
+        bool hit = false;
+        for (int i = 0; i < 90 && !hit; ++i) {
+            r.step();
+            hit = r.car->pauseBatida;
+        }
+        EXPECT_EQ(hit, c.hit) << "lane " << c.lane;
+        // Hit at 0.4: the medium crash, already one frame into its countdown.
+        if (c.hit) EXPECT_NEAR(r.car->timePause, 1.0f - 1.0f / 60, 1e-5f);
+    }
+}
+
 TEST(Crash, OtherTagsChangeNothingAndANewCrashRestartsThePause) {
     Race r;
     ASSERT_TRUE(r.ok());
