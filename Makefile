@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: play test build deps configure debug clean test-sanitize fuzz install deb
+.PHONY: play test build deps configure debug clean test-sanitize fuzz install deb soak
 
 play: build
 	./$(BUILD)/overtake
@@ -38,6 +38,11 @@ deb: build
 
 clean:
 	rm -rf $(BUILD)
+
+# Ten in-game hours of autopilot racing (the test suite runs three minutes of it).
+SOAK_HOURS ?= 10
+soak: build
+	OT_SOAK_HOURS=$(SOAK_HOURS) ./$(BUILD)/tests/test_soak
 
 # Each fuzzer runs FUZZ_SECONDS on a scratch copy of its seed corpus (fuzz/corpus/NAME).
 FUZZ_SECONDS ?= 60

@@ -47,10 +47,12 @@ void Engine::frame(float frameTime) {
         // 2. Physics from the previous frame's placements.
         s.physics.step(s);
         // 3. Start components that have not started yet.
+        // Play-on-start is looked at once, when the object first runs; setting it later
+        // does not start the sound.
         for (SceneObject* o : s.objects())
-            if (o->audio && o->audio->playOnStart && !o->audio->autoPlayed && o->activeInHierarchy()) {
+            if (o->audio && !o->audio->autoPlayed && o->activeInHierarchy()) {
                 o->audio->autoPlayed = true;
-                o->audio->play();
+                if (o->audio->playOnStart) o->audio->play();
             }
         runScene([](Component& c) {
             if (!c.started_) {

@@ -108,6 +108,12 @@ bool Physics::rayBox(const Ray& ray, const Collider& c, float& distance) {
 }
 
 void Physics::step(Scene& scene) {
+    // Room for a race's worth of colliders, so copies arriving later allocate nothing.
+    if (colliders_.capacity() < 256) {
+        colliders_.reserve(256);
+        pairs_.reserve(256);
+        next_.reserve(256);
+    }
     colliders_.clear();
     for (SceneObject* o : scene.objects())
         if (usable(*o)) colliders_.push_back(o->collider.get());
