@@ -99,6 +99,17 @@ bool Texture::load() {
     return true;
 }
 
+bool Texture::probe() {
+    if (probed || loaded) return true;
+    if (path.empty()) return false;
+    int w = 0, h = 0, n = 0;
+    if (!stbi_info(path.c_str(), &w, &h, &n) || w <= 0 || h <= 0) return false;
+    width = w;
+    height = h;
+    probed = true;
+    return true;
+}
+
 bool SoundClip::probe() {
     if (probed) return true;
     if (endsWith(path, ".wav")) return readWav(path, false, *this);

@@ -23,6 +23,8 @@ public:
     bool loaded = false;
     unsigned glId = 0;  // owned by the GL backend
     bool load();        // decode from path; false on failure
+    bool probe();       // read the header only (size); false when the file is not a picture
+    bool probed = false;
 };
 
 class SoundClip {
