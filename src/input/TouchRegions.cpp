@@ -99,3 +99,47 @@ void pass(const std::vector<ot::Touch>& touches, const std::vector<ot::Vec4>& po
 }
 
 }  // namespace touch
+
+namespace touch {
+
+void ArrowPad::startPad(ot::Vec2 screen, const ot::Scene* scene) {
+    const int w = static_cast<int>(screen.x), h = static_cast<int>(screen.y);
+    const Factors f = factors(w, h);
+    diH1 = f.h1;
+    diH2 = f.h2;
+    diH3 = f.h3;
+    diH4 = f.h4;
+    diH5 = f.h5;
+    diV1 = f.v1;
+    diV2 = f.v2;
+    diV3 = f.v3;
+    diV4 = f.v4;
+    diV5 = f.v5;
+    layRegions(f, static_cast<float>(w), posSeta);
+    if (scene) {
+        placeOver(setaCima, posSeta[Accelerate], *scene, screen);
+        placeOver(setaBaixo, posSeta[Brake], *scene, screen);
+        placeOver(setaDir, posSeta[RightInner], *scene, screen);
+        placeOver(setaEsq, posSeta[Left], *scene, screen);
+    }
+}
+
+void ArrowPad::runPad(const std::vector<ot::Touch>& touches, TouchTargets& targets) const {
+    if (touches.empty()) return;
+    Arrows a;
+    a.up = setaCima;
+    a.down = setaBaixo;
+    a.right = setaDir;
+    a.left = setaEsq;
+    a.upOff = setaCimaOff;
+    a.downOff = setaBaixoOff;
+    a.rightOff = setaDirOff;
+    a.leftOff = setaEsqOff;
+    a.upOn = setaCimaOn;
+    a.downOn = setaBaixoOn;
+    a.rightOn = setaDirOn;
+    a.leftOn = setaEsqOn;
+    pass(touches, posSeta, a, targets);
+}
+
+}  // namespace touch

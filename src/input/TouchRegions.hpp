@@ -83,4 +83,62 @@ void placeOver(ot::SceneObject* arrow, const ot::Vec4& region, const ot::Scene& 
 void pass(const std::vector<ot::Touch>& touches, const std::vector<ot::Vec4>& posSeta, const Arrows& arrows,
           TouchTargets& targets);
 
+// The fields and steps that the race's and the test drive's touch arrows share: the four
+// arrow objects with their looks, the five regions and the ten screen factors. The two
+// components differ only in what the regions drive.
+class ArrowPad {
+public:
+    ot::SceneObject* setaCima = nullptr;
+    ot::SceneObject* setaBaixo = nullptr;
+    ot::SceneObject* setaDir = nullptr;
+    ot::SceneObject* setaEsq = nullptr;
+    std::vector<ot::Vec4> posSeta;  // regions 0..4: (xmin, ymin, xmax, ymax), touch pixels
+    ot::Texture* setaCimaOff = nullptr;
+    ot::Texture* setaBaixoOff = nullptr;
+    ot::Texture* setaDirOff = nullptr;
+    ot::Texture* setaEsqOff = nullptr;
+    ot::Texture* setaCimaOn = nullptr;
+    ot::Texture* setaBaixoOn = nullptr;
+    ot::Texture* setaDirOn = nullptr;
+    ot::Texture* setaEsqOn = nullptr;
+
+    template <class V>
+    void padFields(V& v) {
+        v("setaCima", setaCima);
+        v("setaBaixo", setaBaixo);
+        v("setaDir", setaDir);
+        v("setaEsq", setaEsq);
+        v("posSeta", posSeta);
+        v("setaCimaOff", setaCimaOff);
+        v("setaBaixoOff", setaBaixoOff);
+        v("setaDirOff", setaDirOff);
+        v("setaEsqOff", setaEsqOff);
+        v("setaCimaOn", setaCimaOn);
+        v("setaBaixoOn", setaBaixoOn);
+        v("setaDirOn", setaDirOn);
+        v("setaEsqOn", setaEsqOn);
+        v("diH1", diH1);
+        v("diH2", diH2);
+        v("diH3", diH3);
+        v("diH4", diH4);
+        v("diH5", diH5);
+        v("diV1", diV1);
+        v("diV2", diV2);
+        v("diV3", diV3);
+        v("diV4", diV4);
+        v("diV5", diV5);
+    }
+
+    // Start: the factors and regions of this screen (fixed from now on), and the arrows
+    // placed over their regions (the right arrow over the inner right region).
+    void startPad(ot::Vec2 screen, const ot::Scene* scene);
+    // A frame: the touches, in list order, drive the targets and light the arrows.
+    void runPad(const std::vector<ot::Touch>& touches, TouchTargets& targets) const;
+
+protected:
+    // Screen width and height divided by 2, 4, 8, 16, 32 (whole-number division).
+    float diH1 = 0, diH2 = 0, diH3 = 0, diH4 = 0, diH5 = 0;
+    float diV1 = 0, diV2 = 0, diV3 = 0, diV4 = 0, diV5 = 0;
+};
+
 }  // namespace touch
