@@ -91,24 +91,10 @@ void CarBehaviour::onTriggerExit(ot::SceneObject& other) {
 void CarBehaviour::onCollisionEnter(ot::SceneObject& other) {
     if (other.tag != "Cars") return;
     colideCar = true;
-    const float v = pista ? pista->Velo : 0.0f;
-    const carcore::Crash c = carcore::crashLevel(v);
-    ot::SoundClip* const sounds[] = {batida, batida1, batida2};
-    ot::AnimationClip* const jolts[] = {aniCarBat1, aniCarBat2, aniCarBat3};
-    timePause = c.pause;
-    pauseBatida = true;
-    playSound(sounds[c.level - 1]);
-    playJolt(jolts[c.level - 1]);
+    carcore::crash(pista ? pista->Velo : 0.0f, {{batida, batida1, batida2}, {aniCarBat1, aniCarBat2, aniCarBat3}},
+                   object(), aniCarBatida, timePause, pauseBatida);
 }
 
-void CarBehaviour::playSound(ot::SoundClip* clip) {
-    if (!object().audio) return;
-    object().audio->setClip(clip);
-    object().audio->play();
-}
+void CarBehaviour::playSound(ot::SoundClip* clip) { carcore::playSound(object(), clip); }
 
-void CarBehaviour::playJolt(ot::AnimationClip* clip) {
-    if (!aniCarBatida) return;
-    aniCarBatida->setClip(clip);
-    aniCarBatida->play();
-}
+void CarBehaviour::playJolt(ot::AnimationClip* clip) { carcore::playJolt(aniCarBatida, clip); }

@@ -1,6 +1,7 @@
 #include "cars/CarCore.hpp"
 
 #include "platform/Node.hpp"
+#include "platform/SceneObject.hpp"
 
 #include <cmath>
 
@@ -42,6 +43,27 @@ bool crashPauseTick(float& timePause, float dt) {
         return true;
     }
     return false;
+}
+
+void playSound(ot::SceneObject& car, ot::SoundClip* clip) {
+    if (!car.audio) return;
+    car.audio->setClip(clip);
+    car.audio->play();
+}
+
+void playJolt(ot::Animation* animation, ot::AnimationClip* clip) {
+    if (!animation) return;
+    animation->setClip(clip);
+    animation->play();
+}
+
+void crash(float velo, const CrashLooks& looks, ot::SceneObject& car, ot::Animation* animation, float& timePause,
+           bool& pauseBatida) {
+    const Crash c = crashLevel(velo);
+    timePause = c.pause;
+    pauseBatida = true;
+    playSound(car, looks.sound[c.level - 1]);
+    playJolt(animation, looks.jolt[c.level - 1]);
 }
 
 }  // namespace carcore

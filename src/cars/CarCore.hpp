@@ -5,6 +5,13 @@
 #include "platform/Math.hpp"
 
 namespace ot {
+class SceneObject;
+class Animation;
+class SoundClip;
+class AnimationClip;
+}  // namespace ot
+
+namespace ot {
 class Node;
 }
 
@@ -51,6 +58,20 @@ struct Crash {
     float pause;
 };
 Crash crashLevel(float velo);
+
+// A sound on the car's own audio source, and a jolt on its animation, each started from
+// its beginning (null parts are skipped).
+void playSound(ot::SceneObject& car, ot::SoundClip* clip);
+void playJolt(ot::Animation* animation, ot::AnimationClip* clip);
+
+// The crash reaction: the level by speed picks the sound, the jolt and the pause length,
+// and starts the crash pause (again, if one is running).
+struct CrashLooks {
+    ot::SoundClip* sound[3];       // light, medium, heavy
+    ot::AnimationClip* jolt[3];
+};
+void crash(float velo, const CrashLooks& looks, ot::SceneObject& car, ot::Animation* animation,
+           float& timePause, bool& pauseBatida);
 
 // One frame of the crash pause countdown; true when the pause ends in this frame (the
 // countdown went below 0), and the countdown is then re-armed to 2.
