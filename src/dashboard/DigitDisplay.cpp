@@ -1,5 +1,7 @@
 #include "dashboard/DigitDisplay.hpp"
 
+#include "platform/Math.hpp"
+
 #include "platform/Node.hpp"
 #include "platform/SceneObject.hpp"
 
@@ -48,6 +50,22 @@ int writeNumber(int v, const std::vector<ot::Node*>& nodes, const std::vector<ot
     char buf[kIntText];
     const int len = formatInt(v, buf);
     return writeText(std::string_view(buf, static_cast<std::size_t>(len)), nodes, textures);
+}
+
+int shownSpeed(float velo, bool kmh) {
+    const float x = (velo * 100.0f) * (kmh ? 4.445f : 2.76f);
+    return ot::roundToInt(x);
+}
+
+int writeSpeed(int shown, std::string_view text, const std::vector<ot::Node*>& nodes,
+               const std::vector<ot::Texture*>& textures) {
+    const int last = writeText(text, nodes, textures);
+    ot::Texture* zero = textures.empty() ? nullptr : textures[0];
+    if (shown < 100) {
+        if (nodes.size() > 2) setTexture(nodes[2], zero);
+        if (shown < 10 && nodes.size() > 1) setTexture(nodes[1], zero);
+    }
+    return last;
 }
 
 }  // namespace digits

@@ -42,4 +42,13 @@ int writeText(std::string_view text, const std::vector<ot::Node*>& nodes,
 // Formats v and writes it as above; returns the last digit read.
 int writeNumber(int v, const std::vector<ot::Node*>& nodes, const std::vector<ot::Texture*>& textures);
 
+// The speed a track speed reads as: Velo × 100 × 4.445 in km/h or × 2.76 in mph, in single
+// precision, rounded to the nearest whole number with halves to even.
+int shownSpeed(float velo, bool kmh);
+
+// Writes a speed's text onto its three digit nodes (units first) and shows 0 in the higher
+// slots of a short number (leading zeros). Returns the last digit read.
+int writeSpeed(int shown, std::string_view text, const std::vector<ot::Node*>& nodes,
+               const std::vector<ot::Texture*>& textures);
+
 }  // namespace digits

@@ -62,18 +62,12 @@ void PainelPontos::display() {
 
     // Speed in the selected unit, ties to even, in single precision.
     const bool kmh = TelaOptions::Kmh;
-    const float x = (pista->Velo * 100.0f) * (kmh ? 4.445f : 2.76f);
-    const int shown = ot::roundToInt(x);
+    const int shown = digits::shownSpeed(pista->Velo, kmh);
     setText(numKmh, shown);
     valKmMp = kmh ? 3.65f : 7.65f;
     Kmh = shown;
     digits::setTexture(simbKm, kmh ? txtKmh : txtMph);
-
-    pos = digits::writeText(numKmh, digKmh, nPre);
-    if (Kmh < 100) {
-        digits::setTexture(at(digKmh, 2), at(nPre, 0));
-        if (Kmh < 10) digits::setTexture(at(digKmh, 1), at(nPre, 0));
-    }
+    pos = digits::writeSpeed(Kmh, numKmh, digKmh, nPre);
 
     if (car->nCars != 0) {
         if (car->nCars > 999) {

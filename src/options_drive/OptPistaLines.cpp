@@ -16,8 +16,6 @@ constexpr float kPushMinSpeed = 0.0002f;
 constexpr float kAutoCurveMinSpeed = 0.28f;
 constexpr float kAutoCurveStep = 3;
 constexpr int kAutoCurveLimit = 3;
-constexpr float kKmhFactor = 4.445f;
-constexpr float kMphFactor = 2.76f;
 }  // namespace
 
 ot::Texture* OptPistaLines::pick(const std::vector<ot::Texture*>& looks, int index) {
@@ -68,20 +66,12 @@ void OptPistaLines::update() {
 
 void OptPistaLines::speedometer() {
     const bool kmh = TelaOptions::Kmh;
-    const float factor = kmh ? kKmhFactor : kMphFactor;
-    ot::Texture* unit = kmh ? txtKmh : txtMph;
-    const float v = Velo * 100 * factor;
-    Kmh = ot::roundToInt(v);
+    Kmh = digits::shownSpeed(Velo, kmh);
     char text[digits::kIntText];
     const int len = digits::formatInt(Kmh, text);
     numKmh.assign(text, static_cast<size_t>(len));  // a few characters: no heap
-    digits::setTexture(simbKm, unit);
-    ps = digits::writeText(numKmh, digKmh, nPre);
-    // A short number leaves the higher digits showing 0 rather than an old value.
-    if (Kmh <= 99 && digKmh.size() > 2) {
-        digits::setTexture(digKmh[2], pick(nPre, 0));
-        if (Kmh <= 9) digits::setTexture(digKmh[1], pick(nPre, 0));
-    }
+    digits::setTexture(simbKm, kmh ? txtKmh : txtMph);
+    ps = digits::writeSpeed(Kmh, numKmh, digKmh, nPre);
 }
 
 void OptPistaLines::autoCurves() {
