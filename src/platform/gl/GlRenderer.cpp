@@ -16,7 +16,11 @@ namespace {
 
 // [SECTION] Shaders. GLSL 330 core that turns into 300 es by swapping the first line.
 
+#ifdef __EMSCRIPTEN__
+constexpr const char* kVersion = "#version 300 es\nprecision highp float;\n";  // WebGL 2
+#else
 constexpr const char* kVersion = "#version 330 core\n";
+#endif
 
 constexpr const char* kSceneVs = R"(
 layout(location = 0) in vec3 aPos;
@@ -456,7 +460,10 @@ void GlRenderer::captureItems(const Item* items, size_t count, const Mat4& viewP
         const Mat4 mvp = viewProj * it.model;
         const auto& vs = meshVerts_[it.mesh];
         for (std::uint16_t i : meshIndex_[it.mesh]) {
-            const Vec4 c = mvp * Vec4(vs[3 * i], vs[3 * i + 1], vs[3 * i + 2], 1);
+            Vec4 c = mvp * Vec4(vs[3 * i], vs[3 * i + 1], vs[3 * i + 2], 1);
+            // Overlays ignore depth: at the near plane they pass the depth test as they do
+            // with the test turned off (they come last, so nothing is hidden behind them).
+            if (it.overlay) c.z = -c.w;
             capture_->insert(capture_->end(), {c.x, c.y, c.z, c.w, it.color.r, it.color.g, it.color.b, it.color.a});
         }
     }
