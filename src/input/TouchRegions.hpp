@@ -70,7 +70,7 @@ void setArrow(ot::SceneObject* arrow, ot::Texture* look);
 // Every arrow back to its unlit look: up, down, right, left.
 void allOff(const Arrows& a);
 
-// Moves an arrow sideways, at its own depth and height in the view of the scene's main
+// Moves an arrow, at its own depth in the view of the scene's main
 // camera, so that it is centred over a region of a screen of the given size. The arrows are
 // 3D objects: one fixed place cannot sit over the same fraction of a 4:3 and a 16:9 screen.
 // Nothing happens without a main camera or when the arrow is not in front of it.

@@ -413,6 +413,7 @@ public:
             else if (k == "near") c->nearPlane = number(x, file, where, "camera.near");
             else if (k == "far") c->farPlane = number(x, file, where, "camera.far");
             else if (k == "main") c->main = boolean(x, file, where, "camera.main");
+            else if (k == "minAspect") c->minAspect = number(x, file, where, "camera.minAspect");
             else if (k == "clearColor") c->clearColor = color(x, file, where, "camera.clearColor");
             else fail(file, where, "unknown field 'camera." + k + "'");
         }

@@ -4,6 +4,8 @@
 #include "Engine.hpp"
 #include "Scene.hpp"
 
+#include <cmath>
+
 namespace ot {
 
 namespace {
@@ -19,6 +21,12 @@ bool meshFromName(std::string_view s, Mesh& out) {
             return true;
         }
     return false;
+}
+
+float Camera::verticalFov(float aspect) const {
+    if (aspect <= 0 || minAspect <= 0 || aspect >= minAspect) return fov;
+    const float half = std::atan(std::tan(glm::radians(fov) * 0.5f) * minAspect / aspect);
+    return glm::degrees(2.0f * half);
 }
 
 // ---- AudioSource ----------------------------------------------------------------------

@@ -106,7 +106,11 @@ public:
 
 class Camera {
 public:
-    float fov = 60;  // vertical, degrees
+    float fov = 60;  // vertical, degrees, at aspects of minAspect and wider
+    // Narrower screens (portrait phones) keep the width seen at this aspect: the vertical
+    // view opens up instead, so nothing at the sides leaves the screen.
+    float minAspect = 4.0f / 3.0f;
+    float verticalFov(float aspect) const;
     float nearPlane = 0.1f;
     float farPlane = 500;
     Color clearColor{0.4f, 0.6f, 0.9f, 1};

@@ -368,7 +368,7 @@ void GlRenderer::render(Scene& scene, Gui* gui) {
         const float aspect = static_cast<float>(w) / static_cast<float>(h);
         const float nearP = cam->nearPlane > 0 ? cam->nearPlane : 0.01f;
         const float farP = cam->farPlane > nearP ? cam->farPlane : nearP + 1000.0f;
-        const Mat4 proj = glm::perspectiveRH_NO(glm::radians(cam->fov), aspect, nearP, farP);
+        const Mat4 proj = glm::perspectiveRH_NO(glm::radians(cam->verticalFov(aspect)), aspect, nearP, farP);
         const Mat4 viewProj = proj * view;
 
         opaque_.clear();
