@@ -117,7 +117,7 @@ TEST(BadInput, MissingOrCorruptAssetFilesFailWithOneMessageNamingTheFile) {
     }
 }
 
-TEST(BadInput, TheProgramRefusesBadFlagsAndScriptsAndExplainsAMissingDisplay) {
+TEST(CommandLine, HelpVersionBadFlagsBadScriptsAndAMissingDisplay) {
     const std::string bin = std::string(OT_BINARY_DIR) + "/overtake";
     const std::string script = ::testing::TempDir() + "/bad-script.txt";
     std::ofstream(script) << "0 key W down\n1 key W sideways\n";
@@ -132,6 +132,8 @@ TEST(BadInput, TheProgramRefusesBadFlagsAndScriptsAndExplainsAMissingDisplay) {
         {"--headless --scene ../../etc/passwd", 2, "bad scene name"},
         {"--headless --scene NoSuchScene --frames 1", 1, "scenes/NoSuchScene.json"},
         {"--scene Demo", 1, "no display"},
+        {"--help", 0, "Usage: overtake [OPTION]..."},
+        {"--version", 0, "overtake 0.1.0"},
     };
     for (auto& c : cases) {
         const std::string out = ::testing::TempDir() + "/bad-out.txt";
