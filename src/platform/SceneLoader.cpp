@@ -85,7 +85,7 @@ public:
     json parse(const std::string& text, const std::string& file) const {
         try {
             return json::parse(text);
-        } catch (const json::parse_error& e) {
+        } catch (const json::exception& e) {
             fail(file, "", std::string("not valid JSON (") + e.what() + ")");
         }
     }
@@ -647,7 +647,7 @@ std::unique_ptr<Scene> loadSceneFromText(Engine& engine, const std::string& name
     json root;
     try {
         root = json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
         throw SceneError(file + ": not valid JSON (" + e.what() + ")");
     }
     try {

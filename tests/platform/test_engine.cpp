@@ -467,3 +467,15 @@ TEST(Headless, RecordedSessionReplaysToTheSameState) {
     EXPECT_NE(ss.str().find("0 seed 77"), std::string::npos);
     EXPECT_NE(ss.str().find("6 dt 0.0500000007"), std::string::npos);
 }
+
+// Inputs the fuzzers found crashing once; each must now fail with one clear message.
+TEST(FuzzRegressions, SceneFilesThatOnceCrashedTheLoaderFailCleanly) {
+    const std::string dir = std::string(OT_SOURCE_DIR) + "/fuzz/regressions";
+    for (const char* name : {"scene-number-overflow.json"}) {
+        std::ifstream f(dir + "/" + name, std::ios::binary);
+        ASSERT_TRUE(f) << name;
+        const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+        auto e = makeEngine();
+        EXPECT_THROW(loadSceneFromText(*e, "Fuzz", text, "scenes/Fuzz.json"), SceneError) << name;
+    }
+}
