@@ -57,3 +57,31 @@ fuzz: deps
 	  ASAN_OPTIONS=detect_leaks=0 ./build-fuzz/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $$work $$seeds 2>&1 | grep -E "stat::number_of_executed_units|ERROR|crash-|Done" ; \
 	  test $${PIPESTATUS[0]} -eq 0 || exit 1; \
 	done
+
+# The WebAssembly build (Emscripten) in build-web/, its page served on localhost, and its
+# browser test (headless Chromium emulating an 800 x 480 touch phone). The assets come from
+# a host build of the generator in build-web-host/.
+WEB_BUILD ?= build-web
+WEB_HOST ?= build-web-host
+WEB_PORT ?= 8080
+WEB_BIND ?= 127.0.0.1
+WEB_ENV := NODE_PATH=/usr/share/nodejs
+
+.PHONY: web serve-web test-web
+
+web:
+	./scripts/install-deps
+	./scripts/install-deps-web
+	@if [ ! -f $(WEB_HOST)/CMakeCache.txt ]; then cmake -S . -B $(WEB_HOST) -DCMAKE_BUILD_TYPE=Release -DOT_BUILD_TESTS=OFF; fi
+	cmake --build $(WEB_HOST) -j $(JOBS) --target assets scenes
+	@if [ ! -f $(WEB_BUILD)/CMakeCache.txt ]; then $(WEB_ENV) emcmake cmake -S src/platform/web -B $(WEB_BUILD) \
+	  -DCMAKE_BUILD_TYPE=Release -DOT_WEB_DATA=$(abspath $(WEB_HOST))/data; fi
+	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+	@ls -l $(WEB_BUILD)/overtake.wasm $(WEB_BUILD)/overtake.data $(WEB_BUILD)/overtake.js
+
+serve-web: web
+	@echo "Overtake on http://$(WEB_BIND):$(WEB_PORT)/ (Ctrl+C stops)"
+	/usr/bin/python3 -m http.server --bind $(WEB_BIND) $(WEB_PORT) --directory $(WEB_BUILD)
+
+test-web: web
+	/usr/bin/python3 tests/web/browser_test.py $(WEB_BUILD) --screenshot $(WEB_BUILD)/web-race.png

@@ -1,0 +1,313 @@
+// The game in a browser: a WebGL 2 canvas, the page's keyboard, mouse and touch events
+// into the engine's input model, OpenAL on Web Audio, frames on the browser's animation
+// frames. The page (web/index.html) calls main when the player taps to start, so the
+// audio context is made inside a user gesture and the intro does not run unseen.
+#include "platform/Component.hpp"
+#include "platform/Engine.hpp"
+#include "platform/SceneLoader.hpp"
+#include "platform/gl/Gl.hpp"
+#include "platform/gl/GlRenderer.hpp"
+#include "platform/sdl/OpenAL.hpp"
+#include "state/GameControles.hpp"
+#include "track/TrackCore.hpp"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+constexpr const char* kDataDir = "/data";
+constexpr const char* kIntroScene = "TelaIntro";
+
+// The canvas's place on the page in CSS pixels, read once a frame.
+EM_JS(void, ot_canvas_rect, (double* out), {
+    const c = Module['canvas'] || document.getElementById('canvas');
+    const r = c.getBoundingClientRect();
+    HEAPF64[(out >> 3) + 0] = r.left;
+    HEAPF64[(out >> 3) + 1] = r.top;
+    HEAPF64[(out >> 3) + 2] = r.width;
+    HEAPF64[(out >> 3) + 3] = r.height;
+});
+
+// Tells the page that the game stopped (it quit, or an error ended it).
+EM_JS(void, ot_page_stopped, (const char* message), {
+    const text = UTF8ToString(message);
+    if (Module['onGameStopped']) Module['onGameStopped'](text);
+});
+
+struct Web {
+    std::unique_ptr<ot::Engine> engine;
+    std::unique_ptr<ot::GlRenderer> renderer;
+    std::unique_ptr<ot::AudioBackend> audio;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = 0;
+    int width = 1, height = 1;                 // canvas pixels
+    double left = 0, top = 0, cssW = 1, cssH = 1;  // canvas rect, CSS pixels
+    double last = 0;
+    bool first = true;
+    // Frame time and the engine's own work per frame, averaged over the last second.
+    double sum = 0, work = 0, since = 0;
+    long frames = 0;
+    double frameMs = 0, workMs = 0, fps = 0;
+    std::string stateJson;
+};
+
+Web web;
+
+// CSS pixels relative to the viewport to canvas pixels from the bottom-left.
+ot::Vec2 toPixels(double clientX, double clientY) {
+    const double sx = web.width / std::max(web.cssW, 1.0);
+    const double sy = web.height / std::max(web.cssH, 1.0);
+    const double x = (clientX - web.left) * sx;
+    const double y = web.height - (clientY - web.top) * sy;
+    return ot::Vec2(static_cast<float>(x), static_cast<float>(y));
+}
+
+// Keys by position (KeyboardEvent.code), so W A S D sit under the same fingers on any layout.
+bool keyFromCode(const char* code, ot::Key& k) {
+    struct Entry {
+        const char* code;
+        ot::Key key;
+    };
+    static constexpr Entry table[] = {
+        {"KeyW", ot::Key::W},          {"KeyS", ot::Key::S},          {"KeyA", ot::Key::A},
+        {"KeyD", ot::Key::D},          {"KeyP", ot::Key::P},          {"Escape", ot::Key::Escape},
+        {"ArrowUp", ot::Key::Up},      {"ArrowDown", ot::Key::Down},  {"ArrowLeft", ot::Key::Left},
+        {"ArrowRight", ot::Key::Right}, {"Enter", ot::Key::Return},   {"NumpadEnter", ot::Key::Return},
+        {"Space", ot::Key::Space},     {"Backspace", ot::Key::Backspace}, {"Tab", ot::Key::Tab},
+        {"Delete", ot::Key::Delete},   {"Home", ot::Key::Home},       {"End", ot::Key::End},
+        {"AltLeft", ot::Key::LAlt},    {"AltRight", ot::Key::RAlt},   {"ShiftLeft", ot::Key::LShift},
+        {"ShiftRight", ot::Key::RShift}, {"ControlLeft", ot::Key::LCtrl}, {"ControlRight", ot::Key::RCtrl},
+    };
+    for (const Entry& e : table)
+        if (std::strcmp(code, e.code) == 0) {
+            k = e.key;
+            return true;
+        }
+    return false;
+}
+
+// One Unicode character (KeyboardEvent.key of a printable key), not a name like "Enter".
+bool oneCharacter(const char* s) {
+    const auto* u = reinterpret_cast<const unsigned char*>(s);
+    if (!u[0] || u[0] < 0x20 || u[0] == 0x7f) return false;
+    const size_t len = u[0] < 0x80 ? 1 : u[0] < 0xe0 ? 2 : u[0] < 0xf0 ? 3 : 4;
+    return std::strlen(s) == len;
+}
+
+EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
+    ot::Input& in = web.engine->input;
+    const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
+    const bool shortcut = e->ctrlKey || e->metaKey;
+    if (down && !shortcut && oneCharacter(e->key)) in.addText(e->key);
+    ot::Key k;
+    if (!keyFromCode(e->code, k)) return EM_FALSE;
+    if (!(down && e->repeat)) in.setKey(k, down);
+    // Game keys do not scroll the page or move the focus; the browser keeps its shortcuts.
+    return shortcut ? EM_FALSE : EM_TRUE;
+}
+
+EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
+    ot::Input& in = web.engine->input;
+    in.setPointer(toPixels(e->clientX, e->clientY));
+    if (e->button == 0) {
+        if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) in.setPointerButton(true);
+        if (type == EMSCRIPTEN_EVENT_MOUSEUP && in.pointerHeld()) in.setPointerButton(false);
+    }
+    return type == EMSCRIPTEN_EVENT_MOUSEMOVE ? EM_FALSE : EM_TRUE;
+}
+
+EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
+    ot::Input& in = web.engine->input;
+    const ot::TouchPhase phase = type == EMSCRIPTEN_EVENT_TOUCHSTART ? ot::TouchPhase::Began
+                                 : type == EMSCRIPTEN_EVENT_TOUCHEND  ? ot::TouchPhase::Ended
+                                 : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? ot::TouchPhase::Moved
+                                                                      : ot::TouchPhase::Canceled;
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) continue;
+        in.touchEvent(static_cast<int>(t.identifier), phase, toPixels(t.clientX, t.clientY));
+    }
+    // Handled: no scrolling, no zoom, no mouse events made up from the touch.
+    return EM_TRUE;
+}
+
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    if (e->hidden) web.engine->input.focusLost();  // looking away pauses the race
+    return EM_FALSE;
+}
+
+EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
+    web.engine->input.focusLost();
+    return EM_FALSE;
+}
+
+void stop(const std::string& message) {
+    emscripten_cancel_main_loop();
+    web.engine->input.releaseAll();
+    ot_page_stopped(message.c_str());
+}
+
+// The canvas backing store follows its CSS size times the device pixel ratio.
+void fitCanvas() {
+    double rect[4];
+    ot_canvas_rect(rect);
+    web.left = rect[0];
+    web.top = rect[1];
+    web.cssW = std::max(rect[2], 1.0);
+    web.cssH = std::max(rect[3], 1.0);
+    const double dpr = emscripten_get_device_pixel_ratio();
+    const int w = std::max(1, static_cast<int>(std::lround(web.cssW * dpr)));
+    const int h = std::max(1, static_cast<int>(std::lround(web.cssH * dpr)));
+    if (w != web.width || h != web.height) {
+        web.width = w;
+        web.height = h;
+        emscripten_set_canvas_element_size(kCanvas, w, h);
+    }
+}
+
+void frame() {
+    ot::Engine& engine = *web.engine;
+    fitCanvas();
+    engine.setScreenSize(web.width, web.height);
+    web.renderer->setViewport(web.width, web.height);
+    engine.input.finishEvents();
+
+    const double now = emscripten_get_now();
+    double dt = (now - web.last) / 1000.0;
+    web.last = now;
+    if (web.first) dt = 1.0 / 60.0;
+    web.first = false;
+    // A stall (tab in the background, a slow load) must not become one huge step.
+    dt = std::clamp(dt, 0.0, 0.1);
+    try {
+        engine.frame(static_cast<float>(dt));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "overtake: %s\n", e.what());
+        stop(e.what());
+        return;
+    }
+    engine.input.endFrame();
+
+    web.sum += dt;
+    web.work += (emscripten_get_now() - now) / 1000.0;
+    web.since += dt;
+    ++web.frames;
+    if (web.since >= 1.0) {
+        web.frameMs = 1000.0 * web.sum / web.frames;
+        web.workMs = 1000.0 * web.work / web.frames;
+        web.fps = web.frames / web.since;
+        web.sum = web.work = web.since = 0;
+        web.frames = 0;
+    }
+    if (engine.quitRequested()) stop("");
+}
+
+const TrackCore* runningTrack(ot::Scene& scene) {
+    for (ot::SceneObject* o : scene.objects())
+        for (auto& c : o->components)
+            if (auto* t = dynamic_cast<const TrackCore*>(c.get())) return t;
+    return nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+// For the page and its test: the running scene, the track's speed and the frame times.
+EMSCRIPTEN_KEEPALIVE const char* ot_state_json() {
+    std::string& s = web.stateJson;
+    s.clear();
+    if (!web.engine) return "{}";
+    ot::Engine& e = *web.engine;
+    ot::Scene* scene = e.scene();
+    const TrackCore* track = scene ? runningTrack(*scene) : nullptr;
+    char velo[32] = "null";
+    if (track && std::isfinite(track->Velo)) std::snprintf(velo, sizeof velo, "%.6f", track->Velo);
+    char buf[512];
+    std::snprintf(buf, sizeof buf,
+                  "{\"scene\":\"%s\",\"frame\":%ld,\"velo\":%s,\"screen\":[%d,%d],\"frameMs\":%.3f,"
+                  "\"workMs\":%.3f,\"fps\":%.1f,\"drawCalls\":%d,\"audio\":%s,\"paused\":%s}",
+                  scene ? scene->name().c_str() : "", e.time.frameCount(),
+                  velo, web.width, web.height, web.frameMs,
+                  web.workMs, web.fps, e.lastDrawCalls(), e.audio() ? "true" : "false",
+                  GameControles::gamePausado ? "true" : "false");
+    s = buf;
+    return s.c_str();
+}
+
+// The page was hidden or left (pagehide): the same as the page losing focus.
+EMSCRIPTEN_KEEPALIVE void ot_focus_lost() {
+    if (web.engine) web.engine->input.focusLost();
+}
+
+}  // extern "C"
+
+int main() {
+    EmscriptenWebGLContextAttributes attrs;
+    emscripten_webgl_init_context_attributes(&attrs);
+    attrs.majorVersion = 2;
+    attrs.minorVersion = 0;
+    attrs.alpha = EM_FALSE;
+    attrs.depth = EM_TRUE;
+    attrs.antialias = EM_FALSE;
+    attrs.premultipliedAlpha = EM_FALSE;
+    // Screenshots of the canvas (the browser test) read the last frame.
+    attrs.preserveDrawingBuffer = EM_TRUE;
+    web.gl = emscripten_webgl_create_context(kCanvas, &attrs);
+    if (web.gl <= 0) {
+        ot_page_stopped("This browser gives no WebGL 2 context.");
+        return 1;
+    }
+    emscripten_webgl_make_context_current(web.gl);
+
+    web.engine = std::make_unique<ot::Engine>(kDataDir);
+    ot::Engine& engine = *web.engine;
+    engine.log.echo = true;
+    std::string error;
+    web.renderer = std::make_unique<ot::GlRenderer>(error);
+    if (!web.renderer->ok()) {
+        ot_page_stopped(error.c_str());
+        return 1;
+    }
+    engine.setRenderer(web.renderer.get());
+    web.audio = ot::createOpenAL(error);
+    if (web.audio) engine.setAudio(web.audio.get());
+    else engine.log.write("No audio device (" + error + "): the game plays silently.");
+
+    fitCanvas();
+    engine.setScreenSize(web.width, web.height);
+    try {
+        engine.loadSceneNow(kIntroScene);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "overtake: %s\n", e.what());
+        ot_page_stopped(e.what());
+        return 1;
+    }
+
+    const char* win = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+    emscripten_set_keydown_callback(win, nullptr, EM_TRUE, onKey);
+    emscripten_set_keyup_callback(win, nullptr, EM_TRUE, onKey);
+    emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, onMouse);
+    // Moves and releases outside the canvas still count: a held button is let go.
+    emscripten_set_mousemove_callback(win, nullptr, EM_TRUE, onMouse);
+    emscripten_set_mouseup_callback(win, nullptr, EM_TRUE, onMouse);
+    emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, onTouch);
+    emscripten_set_touchmove_callback(kCanvas, nullptr, EM_TRUE, onTouch);
+    emscripten_set_touchend_callback(kCanvas, nullptr, EM_TRUE, onTouch);
+    emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_TRUE, onTouch);
+    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, onVisibility);
+    emscripten_set_blur_callback(win, nullptr, EM_TRUE, onBlur);
+
+    web.last = emscripten_get_now();
+    emscripten_set_main_loop(frame, 0, 1);
+    return 0;
+}
