@@ -35,12 +35,16 @@ TEST(Soak, AutopilotRacesAcrossDaysAndWrapsWithoutGrowthOrNaN) {
     auto e = makeEngine(21);
     load(*e, "PlayCarComum");
     step(*e);
-    // Start near the wraps: odometer 99990, day 98.
+    // Every race starts near the wraps: odometer 9999x, day 99 with a few cars left to pass.
+    auto nearTheWraps = [](PainelPontos& p, CarBehaviour& c) {
+        p.dK5 = p.dK4 = p.dK3 = p.dK2 = 9;
+        c.nFase = 99;
+        c.nCars = 4;
+    };
     auto* painel = find<PainelPontos>(*e);
     auto* car = find<CarBehaviour>(*e);
     ASSERT_TRUE(painel && car);
-    painel->dK5 = painel->dK4 = painel->dK3 = painel->dK2 = 9;
-    car->nFase = 98;
+    nearTheWraps(*painel, *car);
 
     const int baseline = e->scene()->liveObjects();
     Autopilot pilot;
@@ -57,6 +61,7 @@ TEST(Soak, AutopilotRacesAcrossDaysAndWrapsWithoutGrowthOrNaN) {
             painel = find<PainelPontos>(*e);
             car = find<CarBehaviour>(*e);
             ASSERT_TRUE(painel && car);
+            nearTheWraps(*painel, *car);
             ++races;
             lastDay = raceStartDay = car->nFase;
         }
@@ -93,6 +98,6 @@ TEST(Soak, AutopilotRacesAcrossDaysAndWrapsWithoutGrowthOrNaN) {
     std::printf("soak: %.2f in-game hours, %ld races, %d day ends, objects %d at start and at most %d, resident %.1f MB -> %.1f MB\n",
                 hours, races, daysSeen, baseline, maxObjects, rssStart, rssEnd);
     EXPECT_TRUE(odometerWrapped);
-    if (hours >= 1) EXPECT_TRUE(dayWrapped);
+    if (hours >= 0.5) EXPECT_TRUE(dayWrapped);
     if (rssStart > 0) EXPECT_LT(rssEnd - rssStart, 8.0);
 }
