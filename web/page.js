@@ -6,7 +6,6 @@
   const status = document.getElementById('status');
   const bar = document.querySelector('#bar > div');
   const canvas = document.getElementById('canvas');
-  const t0 = performance.now();
   let ready = false, started = false;
 
   // Timings the browser test reads.
@@ -22,7 +21,7 @@
     if (!ready || started) return;
     started = true;
     start.classList.add('hidden');
-    window.otPage.startedMs = performance.now() - t0;
+    window.otPage.startedMs = performance.now();
     // A full-screen request must come from the gesture; phones without it keep the page.
     const el = document.documentElement;
     if (window.matchMedia('(pointer: coarse)').matches && el.requestFullscreen) {
@@ -47,6 +46,11 @@
   window.addEventListener('wheel', (e) => { if (e.ctrlKey) e.preventDefault(); }, { passive: false });
   // Leaving the page (some browsers skip visibilitychange) pauses the race too.
   window.addEventListener('pagehide', () => { if (started) Module._ot_focus_lost(); });
+  // Turned upright, the hint covers the game: the race waits in its pause panel.
+  const portrait = window.matchMedia('(orientation: portrait) and (pointer: coarse)');
+  const turned = () => { if (portrait.matches && started && Module._ot_focus_lost) Module._ot_focus_lost(); };
+  if (portrait.addEventListener) portrait.addEventListener('change', turned);
+  else portrait.addListener(turned);
 
   window.Module = {
     canvas: canvas,
@@ -59,7 +63,7 @@
     },
     onRuntimeInitialized: () => {
       ready = true;
-      window.otPage.loadedMs = performance.now() - t0;
+      window.otPage.loadedMs = performance.now();  // since the navigation began
       tapToStart();
     },
     onGameStopped: (message) => {

@@ -253,7 +253,7 @@ def check_not_blank(png):
 
 # --- the run -------------------------------------------------------------------------
 
-def run(build, scenes, shot):
+def run(build, scenes, shot, verbose=False):
     for f in ("index.html", "overtake.js", "overtake.wasm", "overtake.data"):
         if not os.path.exists(os.path.join(build, f)):
             raise Fail("no %s in %s: run make web first" % (f, build))
@@ -281,11 +281,15 @@ def run(build, scenes, shot):
         if cdp.eval("getComputedStyle(document.getElementById('canvas')).touchAction") != "none":
             raise Fail("the canvas lets the browser take touch gestures")
 
-        # Tap to start: the intro runs.
+        # Tap to start: the intro runs, and the tap lets the sound play.
+        tapped = time.time()
         cdp.tap(W / 2, H / 2)
         s = wait_for("the intro", lambda: (lambda s: s if s and s["frame"] > 0 else None)(state(cdp)), 30)
-        log("started: scene %s, canvas %dx%d, audio %s" % (s["scene"], s["screen"][0], s["screen"][1],
-                                                             s["audio"]))
+        audio = cdp.eval("typeof AL !== 'undefined' && AL.currentCtx ? AL.currentCtx.audioCtx.state : 'none'")
+        log("started: scene %s after %.2f s, canvas %dx%d, audio context %s" % (
+            s["scene"], time.time() - tapped, s["screen"][0], s["screen"][1], audio))
+        if s["audio"] and audio != "running":
+            raise Fail("the tap to start left the audio context %s" % audio)
         if s["screen"] != [W, H]:
             raise Fail("the canvas is %dx%d pixels, not the screen's %dx%d" % (s["screen"][0], s["screen"][1], W, H))
 
@@ -339,9 +343,19 @@ def run(build, scenes, shot):
                  "document.dispatchEvent(new Event('visibilitychange')); true")
         wait_for("the pause panel after the page was hidden", lambda: (state(cdp) or {}).get("paused"), 10)
         log("hidden page: the race paused")
+
+        # Held upright, a phone shows the rotate hint over the game.
+        cdp.call("Emulation.setDeviceMetricsOverride", width=H, height=W, deviceScaleFactor=1, mobile=True,
+                 screenOrientation={"type": "portraitPrimary", "angle": 0})
+        wait_for("the rotate hint in portrait", lambda: cdp.eval(
+            "getComputedStyle(document.getElementById('rotate')).display") != "none", 5)
+        log("portrait: the rotate hint shows")
         stopped = cdp.eval("window.otPage.stopped")
         if stopped:
             raise Fail("the game stopped: " + stopped)
+        if verbose:
+            for line in cdp.console:
+                print("  console: " + line)
     except Fail:
         if cdp:
             for line in cdp.console[-30:]:
@@ -369,9 +383,10 @@ def main():
     ap.add_argument("build")
     ap.add_argument("--screenshot")
     ap.add_argument("--scenes", default=os.path.join(os.path.dirname(__file__), "..", "..", "scenes"))
+    ap.add_argument("-v", "--verbose", action="store_true", help="print the page's console")
     a = ap.parse_args()
     try:
-        run(a.build, a.scenes, a.screenshot)
+        run(a.build, a.scenes, a.screenshot, a.verbose)
     except Fail as e:
         log("FAIL: %s" % e)
         return 1

@@ -150,6 +150,35 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
     return EM_FALSE;
 }
 
+// Every connected pad (the browser's standard mapping) feeds the same pad keys: a key is
+// held while any pad holds it.
+void readPads(ot::Input& in) {
+    static constexpr ot::Key keys[] = {ot::Key::PadA, ot::Key::PadB, ot::Key::PadStart,
+                                       ot::Key::PadLeftTrigger, ot::Key::PadRightTrigger, ot::Key::PadLeft,
+                                       ot::Key::PadRight, ot::Key::PadUp, ot::Key::PadDown};
+    bool any[9] = {};
+    if (emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS) {
+        const int n = emscripten_get_num_gamepads();
+        for (int i = 0; i < n; ++i) {
+            EmscriptenGamepadEvent g;
+            if (emscripten_get_gamepad_status(i, &g) != EMSCRIPTEN_RESULT_SUCCESS || !g.connected) continue;
+            auto button = [&](int b) { return b < g.numButtons && (g.digitalButton[b] || g.analogButton[b] > 0.3); };
+            auto axis = [&](int a) { return a < g.numAxes ? g.axis[a] : 0.0; };
+            any[0] = any[0] || button(0);
+            any[1] = any[1] || button(1);
+            any[2] = any[2] || button(9);
+            any[3] = any[3] || button(6);
+            any[4] = any[4] || button(7);
+            any[5] = any[5] || button(14) || axis(0) < -0.5;
+            any[6] = any[6] || button(15) || axis(0) > 0.5;
+            any[7] = any[7] || button(12) || axis(1) < -0.5;
+            any[8] = any[8] || button(13) || axis(1) > 0.5;
+        }
+    }
+    for (int i = 0; i < 9; ++i)
+        if (any[i] != in.physicalKey(keys[i])) in.setKey(keys[i], any[i]);
+}
+
 void stop(const std::string& message) {
     emscripten_cancel_main_loop();
     web.engine->input.releaseAll();
@@ -179,6 +208,7 @@ void frame() {
     fitCanvas();
     engine.setScreenSize(web.width, web.height);
     web.renderer->setViewport(web.width, web.height);
+    readPads(engine.input);
     engine.input.finishEvents();
 
     const double now = emscripten_get_now();
