@@ -347,9 +347,9 @@ float Gui::horizontalSlider(Rect r, float value, float leftValue, float rightVal
     return v;
 }
 
-std::string Gui::textField(Rect r, const std::string& text, int maxLength) {
+bool Gui::editText(Rect r, std::string& text, int maxLength) {
     if (maxLength < 0) maxLength = 0;
-    std::string out = text;
+    bool edited = false;
     if (inPass_ && validRect(r)) {
         use();
         // Room for maxLength characters of up to four bytes each.
@@ -366,16 +366,24 @@ std::string Gui::textField(Rect r, const std::string& text, int maxLength) {
         if (ImGui::InputText("##f", textBuf_.data(), need, ImGuiInputTextFlags_CallbackEdit, limitLength,
                              &textMax_)) {
             const int len = static_cast<int>(std::strlen(textBuf_.data()));
-            if (utf8Length(textBuf_.data(), len) <= maxLength) {
-                out.assign(textBuf_.data(), static_cast<size_t>(len));
-                if (out != text) changed_ = true;
+            if (utf8Length(textBuf_.data(), len) <= maxLength &&
+                text.compare(0, std::string::npos, textBuf_.data(), static_cast<size_t>(len)) != 0) {
+                text.assign(textBuf_.data(), static_cast<size_t>(len));  // reuses the string's room
+                changed_ = true;
+                edited = true;
             }
         }
         ImGui::PopStyleVar();
         ImGui::PopFont();
         ImGui::PopID();
     }
-    record("textfield", r, {}, out);
+    record("textfield", r, {}, text);
+    return edited;
+}
+
+std::string Gui::textField(Rect r, const std::string& text, int maxLength) {
+    std::string out = text;
+    editText(r, out, maxLength);
     return out;
 }
 

@@ -41,6 +41,8 @@ public:
     // The left end may hold the larger value.
     float horizontalSlider(Rect r, float value, float leftValue, float rightValue);
     std::string textField(Rect r, const std::string& text, int maxLength);
+    // The same, editing text in place (no copy per pass); true when it changed.
+    bool editText(Rect r, std::string& text, int maxLength);
     // A control changed its value in this pass.
     bool changed() const { return changed_; }
     // The engine clears the flag before each component's pass, so one component's

@@ -3,7 +3,7 @@
 #include "platform/Engine.hpp"
 
 void testeGUI::onGui() {
-    stringToEdit = gui().textField({10, 10, 200, 20}, stringToEdit, kMaxLength);
+    gui().editText({10, 10, 200, 20}, stringToEdit, kMaxLength);
     if (gui().changed()) log().write("Text field has changed.");
 }
 
