@@ -253,7 +253,7 @@ def check_not_blank(png):
 
 # --- the run -------------------------------------------------------------------------
 
-def run(build, scenes, shot, verbose=False):
+def run(build, scenes, shot, verbose=False, network_kbps=0):
     for f in ("index.html", "overtake.js", "overtake.wasm", "overtake.data"):
         if not os.path.exists(os.path.join(build, f)):
             raise Fail("no %s in %s: run make web first" % (f, build))
@@ -271,6 +271,12 @@ def run(build, scenes, shot, verbose=False):
         cdp.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
         cdp.call("Emulation.setFocusEmulationEnabled", enabled=True)
 
+        if network_kbps:
+            # A phone's network: the download time of the build, as a player would wait it.
+            cdp.call("Network.enable")
+            cdp.call("Network.setCacheDisabled", cacheDisabled=True)
+            cdp.call("Network.emulateNetworkConditions", offline=False, latency=150,
+                     downloadThroughput=network_kbps * 1000 / 8, uploadThroughput=network_kbps * 1000 / 8)
         t0 = time.time()
         cdp.call("Page.navigate", url="http://127.0.0.1:%d/index.html" % port)
         loaded = wait_for("the page to load the game", lambda: cdp.eval(
@@ -342,7 +348,10 @@ def run(build, scenes, shot, verbose=False):
                  "Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => 'hidden'});"
                  "document.dispatchEvent(new Event('visibilitychange')); true")
         wait_for("the pause panel after the page was hidden", lambda: (state(cdp) or {}).get("paused"), 10)
-        log("hidden page: the race paused")
+        if s["audio"]:
+            wait_for("the sound held while hidden", lambda: cdp.eval(
+                "AL.currentCtx.audioCtx.state") == "suspended", 5)
+        log("hidden page: the race paused, the sound held")
 
         # Held upright, a phone shows the rotate hint over the game.
         cdp.call("Emulation.setDeviceMetricsOverride", width=H, height=W, deviceScaleFactor=1, mobile=True,
@@ -384,9 +393,10 @@ def main():
     ap.add_argument("--screenshot")
     ap.add_argument("--scenes", default=os.path.join(os.path.dirname(__file__), "..", "..", "scenes"))
     ap.add_argument("-v", "--verbose", action="store_true", help="print the page's console")
+    ap.add_argument("--network-kbps", type=int, default=0, help="emulate a network of this speed")
     a = ap.parse_args()
     try:
-        run(a.build, a.scenes, a.screenshot, a.verbose)
+        run(a.build, a.scenes, a.screenshot, a.verbose, a.network_kbps)
     except Fail as e:
         log("FAIL: %s" % e)
         return 1

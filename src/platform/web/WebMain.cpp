@@ -44,6 +44,15 @@ EM_JS(void, ot_page_stopped, (const char* message), {
     if (Module['onGameStopped']) Module['onGameStopped'](text);
 });
 
+// A hidden page gets no animation frames, but Web Audio plays on: hold the sound until
+// the page is back (the race then opens its pause panel).
+EM_JS(void, ot_audio_hold, (int hold), {
+    if (typeof AL === 'undefined' || !AL.currentCtx) return;
+    const ctx = AL.currentCtx.audioCtx;
+    if (hold && ctx.state === 'running') ctx.suspend();
+    if (!hold && ctx.state === 'suspended') ctx.resume();
+});
+
 struct Web {
     std::unique_ptr<ot::Engine> engine;
     std::unique_ptr<ot::GlRenderer> renderer;
@@ -142,6 +151,7 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     if (e->hidden) web.engine->input.focusLost();  // looking away pauses the race
+    ot_audio_hold(e->hidden);
     return EM_FALSE;
 }
 
