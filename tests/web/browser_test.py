@@ -359,6 +359,18 @@ def run(build, scenes, shot, verbose=False, network_kbps=0):
         wait_for("the rotate hint in portrait", lambda: cdp.eval(
             "getComputedStyle(document.getElementById('rotate')).display") != "none", 5)
         log("portrait: the rotate hint shows")
+
+        # A notched phone: the game, its dashboard and arrows, keeps inside the safe area.
+        cdp.call("Emulation.setDeviceMetricsOverride", width=W, height=H, deviceScaleFactor=1, mobile=True,
+                 screenOrientation={"type": "landscapePrimary", "angle": 90})
+        inset = {"left": 44, "right": 30, "top": 0, "bottom": 20}
+        cdp.call("Emulation.setSafeAreaInsetsOverride", insets=inset)
+        want = [W - inset["left"] - inset["right"], H - inset["top"] - inset["bottom"]]
+        wait_for("the game to fit the safe area", lambda: (state(cdp) or {}).get("screen") == want, 5)
+        rect = cdp.eval("(r => [r.left, r.top])(document.getElementById('canvas').getBoundingClientRect())")
+        if rect != [inset["left"], inset["top"]]:
+            raise Fail("the canvas is at %s, not inside the safe area" % rect)
+        log("safe area: the game is %dx%d at (%d, %d)" % (want[0], want[1], rect[0], rect[1]))
         stopped = cdp.eval("window.otPage.stopped")
         if stopped:
             raise Fail("the game stopped: " + stopped)
