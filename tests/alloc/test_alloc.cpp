@@ -1,25 +1,10 @@
 // A steady-state frame allocates nothing on the heap: this program counts every operator new.
 #include "support/TestSupport.hpp"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "support/AllocCounter.hpp"
 
-namespace {
-std::atomic<long> gAllocs{0};
-std::atomic<bool> gCounting{false};
-}  // namespace
-
-void* operator new(std::size_t n) {
-    if (gCounting.load(std::memory_order_relaxed)) gAllocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+using ot::test::allocations;
+using ot::test::countingAllocations;
 
 using namespace ot;
 using namespace ot::test;
@@ -42,15 +27,15 @@ void expectSteadyFramesAllocateNothing(const std::string& sceneName, const std::
         drive(*e, f);
         const long changes = e->scene()->structuralChanges();
         Scene* before = e->scene();
-        gAllocs = 0;
-        gCounting = true;
+        allocations = 0;
+        countingAllocations = true;
         step(*e);
-        gCounting = false;
+        countingAllocations = false;
         if (e->scene() != before) break;  // a scene load is not a steady frame
         if (e->scene()->structuralChanges() != changes) continue;
         ++steady;
-        if (gAllocs > worst) {
-            worst = gAllocs;
+        if (allocations > worst) {
+            worst = allocations;
             worstFrame = f;
         }
     }

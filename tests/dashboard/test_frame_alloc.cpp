@@ -1,21 +1,7 @@
 // The dashboard and the touch arrows run every frame: they must not touch the heap.
 #include "HudFixture.hpp"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-namespace {
-std::atomic<long> gNews{0};
-}  // namespace
-
-void* operator new(std::size_t n) {
-    ++gNews;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "support/AllocCounter.hpp"
 
 using hud::Race;
 
@@ -36,18 +22,20 @@ TEST(FrameAllocation, DashboardAndTouchStepsAllocateNothing) {
     r.painel->beep->probe();
     r.painel->bandeirada->probe();
     long painel = 0, touch = 0, pause = 0;
+    ot::test::countingAllocations = true;
     for (int i = 0; i < 300; ++i) {
-        long n = gNews.load();
+        long n = ot::test::allocations.load();
         r.painel->update();
-        painel += gNews.load() - n;
-        n = gNews.load();
+        painel += ot::test::allocations.load() - n;
+        n = ot::test::allocations.load();
         r.touch->update();
-        touch += gNews.load() - n;
-        n = gNews.load();
+        touch += ot::test::allocations.load() - n;
+        n = ot::test::allocations.load();
         r.pause->update();
-        pause += gNews.load() - n;
+        pause += ot::test::allocations.load() - n;
         if (i == 150) r.car->nCars = 0;  // the quota met: the flag pause and the waving flag
     }
+    ot::test::countingAllocations = false;
     EXPECT_EQ(painel, 0);
     EXPECT_EQ(touch, 0);
     EXPECT_EQ(pause, 0);

@@ -2,25 +2,10 @@
 // this program counts every operator new while a frame runs.
 #include "DriveFixture.hpp"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "support/AllocCounter.hpp"
 
-namespace {
-std::atomic<long> gAllocs{0};
-std::atomic<bool> gCounting{false};
-}  // namespace
-
-void* operator new(std::size_t n) {
-    if (gCounting.load(std::memory_order_relaxed)) gAllocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+using ot::test::allocations;
+using ot::test::countingAllocations;
 
 using namespace drive;
 
@@ -35,14 +20,14 @@ TEST_F(Drive, SteadyFramesOfTheTestDriveAllocateNothing) {
     for (int f = 0; f < 900; ++f) {
         if (f == 300) ot::test::press(*e, ot::Key::D);
         const long changes = e->scene()->structuralChanges();
-        gAllocs = 0;
-        gCounting = true;
+        allocations = 0;
+        countingAllocations = true;
         step();
-        gCounting = false;
+        countingAllocations = false;
         // A frame that made or removed a copy is not steady (a spawn resets the timer).
         if (e->scene()->structuralChanges() != changes || traffic->timeSpawCar == 0) continue;
         ++steady;
-        worst = std::max(worst, gAllocs.load());
+        worst = std::max(worst, allocations.load());
     }
     EXPECT_GT(steady, 600);
     EXPECT_EQ(worst, 0);

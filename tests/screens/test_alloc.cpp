@@ -2,25 +2,10 @@
 // buttons. This program counts every operator new.
 #include "ScreenTest.hpp"
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
+#include "support/AllocCounter.hpp"
 
-namespace {
-std::atomic<long> gAllocs{0};
-std::atomic<bool> gCounting{false};
-}  // namespace
-
-void* operator new(std::size_t n) {
-    if (gCounting.load(std::memory_order_relaxed)) gAllocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+using ot::test::allocations;
+using ot::test::countingAllocations;
 
 using namespace ot;
 using namespace ot::test;
@@ -49,15 +34,15 @@ TEST(SteadyFrames, MenuScreensWithThePointerOverTheirButtons) {
             if (phase == 39) e->input.setPointer(Vec2(5, 5));  // released away from the button
             Scene* before = e->scene();
             const long changes = before->structuralChanges();
-            gAllocs = 0;
-            gCounting = f >= 60;
+            allocations = 0;
+            countingAllocations = f >= 60;
             step(*e);
-            gCounting = false;
+            countingAllocations = false;
             if (e->scene() != before) break;
             if (f < 60 || e->scene()->structuralChanges() != changes) continue;
             ++steady;
-            if (gAllocs > worst) {
-                worst = gAllocs;
+            if (allocations > worst) {
+                worst = allocations;
                 worstFrame = f;
             }
         }
