@@ -238,7 +238,7 @@ TEST(Assets, BrokenSongFilesAreRefusedWithAReason) {
         std::string err;
         EXPECT_FALSE(ot::renderSong(path, s, rate, ch, err)) << c.text;
         EXPECT_FALSE(err.empty()) << c.text;
-        if (c.badHeader) EXPECT_LT(ot::songLength(path), 0) << c.text;
+        if (c.badHeader) { EXPECT_LT(ot::songLength(path), 0) << c.text; }
     }
     std::string err;
     std::vector<std::int16_t> s;

@@ -247,7 +247,7 @@ TEST(Crash, AnOpponentInTheCarsLaneIsHitOnesBesideItAreNot) {
         }
         EXPECT_EQ(hit, c.hit) << "lane " << c.lane;
         // Hit at 0.4: the medium crash, already one frame into its countdown.
-        if (c.hit) EXPECT_NEAR(r.car->timePause, 1.0f - 1.0f / 60, 1e-5f);
+        if (c.hit) { EXPECT_NEAR(r.car->timePause, 1.0f - 1.0f / 60, 1e-5f); }
     }
 }
 

@@ -66,7 +66,7 @@ TEST_F(Drive, EveryPassDrawsThePanelInOrderWithTheLanguagePictures) {
     for (size_t i = 0; i < std::size(k720); ++i) {
         EXPECT_EQ(recs[i].kind, k720[i].kind) << i;
         EXPECT_EQ(recs[i].rect, k720[i].rect) << i << ": " << str(recs[i].rect);
-        if (*k720[i].picture) EXPECT_EQ(recs[i].picture, k720[i].picture) << i;
+        if (*k720[i].picture) { EXPECT_EQ(recs[i].picture, k720[i].picture) << i; }
     }
     // The sliders show the copies of the settings (and the test car's steering divisor).
     EXPECT_EQ(recs[1].value, "0.52");

@@ -289,7 +289,7 @@ TEST(InputScript, HeldVersusReleasedAndTouchPhases) {
         in.finishEvents();
         keys[f] = {in.key(Key::W), in.keyUp(Key::W)};
         phases.push_back(in.touches().empty() ? "-" : touchPhaseName(in.touches()[0].phase));
-        if (f == 6) EXPECT_EQ(in.text(), "héllo#1");
+        if (f == 6) { EXPECT_EQ(in.text(), "héllo#1"); }
         in.endFrame();
     }
     EXPECT_TRUE(keys[0].held && keys[1].held);

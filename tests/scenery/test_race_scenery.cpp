@@ -27,7 +27,7 @@ TEST(RaceScenery, SceneWiresEveryPieceOfTheScenery) {
     EXPECT_EQ(cen->car, find<CarBehaviour>(*e));
     for (Node* n : {cen->fundo, cen->chao, cen->Faixa1, cen->Faixa2, cen->Faixa3, cen->Neblina}) {
         ASSERT_NE(n, nullptr);
-        if (n != cen->Neblina) EXPECT_TRUE(n->object()->renderer) << n->object()->path();
+        if (n != cen->Neblina) { EXPECT_TRUE(n->object()->renderer) << n->object()->path(); }
     }
     ASSERT_EQ(cen->linMon.size(), 24u);
     for (Node* n : cen->linMon) EXPECT_TRUE(n && n->object()->renderer);

@@ -64,6 +64,6 @@ TEST(SceneFlow, IntroMenuRaceGameOverOptionsCreditsAndQuitByPointer) {
         EXPECT_FALSE(r.dumps.at(2690)["globals"]["sairGame"].template get<bool>());
         EXPECT_GE(r.dumps.at(2690)["globals"]["fase"].get<int>(), 2);
     }
-    if (r.dumps.count(2760)) EXPECT_FALSE(r.dumps.at(2760)["globals"]["Kmh"].get<bool>()) << "mph was chosen";
-    if (r.dumps.count(2820)) EXPECT_TRUE(r.dumps.at(2820)["globals"]["sairGame"].template get<bool>());
+    if (r.dumps.count(2760)) { EXPECT_FALSE(r.dumps.at(2760)["globals"]["Kmh"].get<bool>()) << "mph was chosen"; }
+    if (r.dumps.count(2820)) { EXPECT_TRUE(r.dumps.at(2820)["globals"]["sairGame"].template get<bool>()); }
 }

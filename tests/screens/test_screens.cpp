@@ -36,7 +36,7 @@ TEST(Intro, CarSoundOnlyStrictlyBetweenZZeroAndThree) {
         steps(*e, 3);
         const AudioSource& a = *object(*e, "Intro").audio;
         EXPECT_EQ(a.plays, c.sounds ? 3 : 0) << "car z " << c.z;  // restarted in every such frame
-        if (c.sounds) EXPECT_EQ(clipName(a), "intro_pass");
+        if (c.sounds) { EXPECT_EQ(clipName(a), "intro_pass"); }
     }
 }
 
@@ -77,7 +77,7 @@ TEST(Intro, TheRealIntroPlaysItsSoundsInTheirWindowsAndOpensTheMenu) {
         const bool logoWindow = logoZ <= 4.5f && !arrived;
         EXPECT_EQ(fresh, (carWindow ? 1 : 0) + (logoWindow ? 1 : 0)) << "frame " << frame;
         if (logoWindow) EXPECT_EQ(clipName(*audio), "intro_arrive") << "the arrival wins";
-        else if (carWindow) EXPECT_EQ(clipName(*audio), "intro_pass");
+        else if (carWindow) { EXPECT_EQ(clipName(*audio), "intro_pass"); }
         carSounds += carWindow;
         logoSounds += logoWindow;
         if (countdownFrame < 0 && logo->position().z <= 6.2f) countdownFrame = frame;

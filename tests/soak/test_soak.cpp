@@ -98,6 +98,6 @@ TEST(Soak, AutopilotRacesAcrossDaysAndWrapsWithoutGrowthOrNaN) {
     std::printf("soak: %.2f in-game hours, %ld races, %d day ends, objects %d at start and at most %d, resident %.1f MB -> %.1f MB\n",
                 hours, races, daysSeen, baseline, maxObjects, rssStart, rssEnd);
     EXPECT_TRUE(odometerWrapped);
-    if (hours >= 0.5) EXPECT_TRUE(dayWrapped);
-    if (rssStart > 0) EXPECT_LT(rssEnd - rssStart, 8.0);
+    if (hours >= 0.5) { EXPECT_TRUE(dayWrapped); }
+    if (rssStart > 0) { EXPECT_LT(rssEnd - rssStart, 8.0); }
 }
