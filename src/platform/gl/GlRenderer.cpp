@@ -47,9 +47,12 @@ precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;
+uniform bool uTextured;
 layout(location = 0) out vec4 fragColor;
 void main() {
-    fragColor = texture(uTex, vUv) * vColor;
+    // Flat-coloured batches skip the texture fetch: on a software rasteriser every fetch
+    // costs fill time.
+    fragColor = uTextured ? texture(uTex, vUv) * vColor : vColor;
 }
 )";
 
@@ -234,6 +237,7 @@ GlRenderer::GlRenderer(std::string& error) {
     if (!program_ || !guiProgram_) return;
     uViewProj_ = glGetUniformLocation(program_, "uViewProj");
     uTex_ = glGetUniformLocation(program_, "uTex");
+    uTextured_ = glGetUniformLocation(program_, "uTextured");
     uGuiProj_ = glGetUniformLocation(guiProgram_, "uProj");
     uGuiTex_ = glGetUniformLocation(guiProgram_, "uTex");
 
@@ -339,8 +343,9 @@ unsigned GlRenderer::textureFor(Texture* t, bool* hasAlpha) {
         glBindTexture(GL_TEXTURE_2D, id);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->rgba.data());
-        // Crisp when enlarged; no mipmaps, so nothing blurs.
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        // Nearest both ways and no mipmaps: crisp pixels, and the cheapest sampling for a
+        // software rasteriser (linear shrinking cost up to twice the fill time on two cores).
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
@@ -500,6 +505,7 @@ void GlRenderer::flushBatch(int mesh, unsigned tex, size_t first, size_t count) 
     glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                           reinterpret_cast<void*>(off + offsetof(Instance, color)));
     glBindTexture(GL_TEXTURE_2D, tex);
+    glUniform1i(uTextured_, tex != white_ ? 1 : 0);
     glDrawElementsInstanced(GL_TRIANGLES, mb.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(count));
     ++drawCalls_;
 }

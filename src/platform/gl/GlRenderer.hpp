@@ -62,7 +62,7 @@ private:
     int vw_ = 1280, vh_ = 720;
     int drawCalls_ = 0;
     unsigned program_ = 0, guiProgram_ = 0;
-    int uViewProj_ = -1, uTex_ = -1, uGuiProj_ = -1, uGuiTex_ = -1;
+    int uViewProj_ = -1, uTex_ = -1, uTextured_ = -1, uGuiProj_ = -1, uGuiTex_ = -1;
     MeshBuffers meshes_[6];
     unsigned instanceVbo_ = 0;
     size_t instanceCapacity_ = 0;
