@@ -260,28 +260,34 @@ bool Gui::button(Rect r, Texture* picture) {
     return clicked;
 }
 
+// The click area of a toggle and its tick box at the left; flips v on a click.
+float Gui::tickBox(Rect r, bool& v) {
+    if (ImGui::InvisibleButton("t", ImVec2(r.w, r.h))) {
+        v = !v;
+        changed_ = true;
+    }
+    const bool hot = ImGui::IsItemHovered();
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const float box = std::min(r.h, 24.0f);
+    const ImVec2 b0(r.x, r.y + (r.h - box) * 0.5f), b1(b0.x + box, b0.y + box);
+    dl->AddRectFilled(b0, b1, ImGui::GetColorU32(hot ? ImGuiCol_FrameBgHovered : ImGuiCol_FrameBg), 3);
+    if (v) {
+        const float s = box;
+        dl->AddLine(ImVec2(b0.x + s * 0.2f, b0.y + s * 0.5f), ImVec2(b0.x + s * 0.42f, b0.y + s * 0.75f),
+                    ImGui::GetColorU32(ImGuiCol_CheckMark), s * 0.14f);
+        dl->AddLine(ImVec2(b0.x + s * 0.42f, b0.y + s * 0.75f), ImVec2(b0.x + s * 0.82f, b0.y + s * 0.25f),
+                    ImGui::GetColorU32(ImGuiCol_CheckMark), s * 0.14f);
+    }
+    return box;
+}
+
 bool Gui::toggle(Rect r, bool value, Texture* picture) {
     bool v = value;
     if (inPass_ && validRect(r)) {
         use();
         ImGui::PushID(idCounter_++);
         ImGui::SetCursorScreenPos(ImVec2(r.x, r.y));
-        if (ImGui::InvisibleButton("t", ImVec2(r.w, r.h))) {
-            v = !v;
-            changed_ = true;
-        }
-        const bool hot = ImGui::IsItemHovered();
-        ImDrawList* dl = ImGui::GetWindowDrawList();
-        const float box = std::min(r.h, 24.0f);
-        const ImVec2 b0(r.x, r.y + (r.h - box) * 0.5f), b1(b0.x + box, b0.y + box);
-        dl->AddRectFilled(b0, b1, ImGui::GetColorU32(hot ? ImGuiCol_FrameBgHovered : ImGuiCol_FrameBg), 3);
-        if (v) {
-            const float s = box;
-            dl->AddLine(ImVec2(b0.x + s * 0.2f, b0.y + s * 0.5f), ImVec2(b0.x + s * 0.42f, b0.y + s * 0.75f),
-                        ImGui::GetColorU32(ImGuiCol_CheckMark), s * 0.14f);
-            dl->AddLine(ImVec2(b0.x + s * 0.42f, b0.y + s * 0.75f), ImVec2(b0.x + s * 0.82f, b0.y + s * 0.25f),
-                        ImGui::GetColorU32(ImGuiCol_CheckMark), s * 0.14f);
-        }
+        const float box = tickBox(r, v);
         drawPicture(picture, Rect{r.x + box + 4, r.y, std::max(r.w - box - 4, 1.0f), r.h}, false);
         ImGui::PopID();
     }
@@ -295,22 +301,8 @@ bool Gui::toggle(Rect r, bool value, std::string_view text) {
         use();
         ImGui::PushID(idCounter_++);
         ImGui::SetCursorScreenPos(ImVec2(r.x, r.y));
-        if (ImGui::InvisibleButton("t", ImVec2(r.w, r.h))) {
-            v = !v;
-            changed_ = true;
-        }
-        const bool hot = ImGui::IsItemHovered();
+        const float box = tickBox(r, v);
         ImDrawList* dl = ImGui::GetWindowDrawList();
-        const float box = std::min(r.h, 24.0f);
-        const ImVec2 b0(r.x, r.y + (r.h - box) * 0.5f), b1(b0.x + box, b0.y + box);
-        dl->AddRectFilled(b0, b1, ImGui::GetColorU32(hot ? ImGuiCol_FrameBgHovered : ImGuiCol_FrameBg), 3);
-        if (v) {
-            const float s = box;
-            dl->AddLine(ImVec2(b0.x + s * 0.2f, b0.y + s * 0.5f), ImVec2(b0.x + s * 0.42f, b0.y + s * 0.75f),
-                        ImGui::GetColorU32(ImGuiCol_CheckMark), s * 0.14f);
-            dl->AddLine(ImVec2(b0.x + s * 0.42f, b0.y + s * 0.75f), ImVec2(b0.x + s * 0.82f, b0.y + s * 0.25f),
-                        ImGui::GetColorU32(ImGuiCol_CheckMark), s * 0.14f);
-        }
         setFontFor(r.h);
         ImFont* f = ImGui::GetFont();
         const float fs = f->FontSize;

@@ -70,6 +70,7 @@ private:
     void record(const char* kind, Rect r, std::string_view picture, std::string_view value);
     void use() const;
     void drawPicture(Texture* t, Rect r, bool centred);
+    float tickBox(Rect r, bool& v);
     void setFontFor(float height);
     std::unique_ptr<Texture> font_;
     std::vector<GuiRecord> spare_;  // records kept for reuse, so a pass allocates nothing
