@@ -28,18 +28,10 @@ void CarBehaviour::update() {
     if (!GameControles::gamePausado) {
         if (!(painel && painel->pauseBand)) {
             PosicaoCar();
-            if (!pauseBatida) {
-                if (input().key(Key::A)) Esquerda();
-                else if (input().key(Key::D)) Direita();
-                else desL = 0;
-            }
+            if (!pauseBatida) carcore::steerByKeys(input(), *this);
         }
         // The crash pause runs on while the dashboard freezes the race.
-        if (pauseBatida && pista) {
-            pista->Freia();
-            if (pista->Velo <= 0) pista->Velo = 0;
-            if (carcore::crashPauseTick(timePause, deltaTime())) pauseBatida = false;
-        }
+        if (pauseBatida && pista) carcore::crashPauseFrame(*pista, timePause, pauseBatida, deltaTime());
     }
     if (object().audio) object().audio->volume = GameControles::soundVol;
 }

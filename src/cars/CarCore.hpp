@@ -2,6 +2,7 @@
 // the pieces of the position step and the three crash levels.
 #pragma once
 
+#include "platform/Input.hpp"
 #include "platform/Math.hpp"
 
 namespace ot {
@@ -76,5 +77,22 @@ void crash(float velo, const CrashLooks& looks, ot::SceneObject& car, ot::Animat
 // One frame of the crash pause countdown; true when the pause ends in this frame (the
 // countdown went below 0), and the countdown is then re-armed to 2.
 bool crashPauseTick(float& timePause, float dt);
+
+// The keyboard's steering for the coming position step: A, else D, else none (A and D
+// together steer left).
+template <class Car>
+void steerByKeys(const ot::Input& in, Car& car) {
+    if (in.key(ot::Key::A)) car.Esquerda();
+    else if (in.key(ot::Key::D)) car.Direita();
+    else car.desL = 0;
+}
+
+// One frame of the crash pause: a brake step that never reverses, and the countdown.
+template <class Track>
+void crashPauseFrame(Track& pista, float& timePause, bool& pauseBatida, float dt) {
+    pista.Freia();
+    if (pista.Velo <= 0) pista.Velo = 0;
+    if (crashPauseTick(timePause, dt)) pauseBatida = false;
+}
 
 }  // namespace carcore

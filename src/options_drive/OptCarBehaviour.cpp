@@ -20,16 +20,8 @@ void OptCarBehaviour::update() {
     // Two full position steps: the small road needs twice the race car's sideways step.
     PosicaoCar();
     PosicaoCar();
-    if (!pauseBatida) {
-        if (input().key(Key::A)) Esquerda();
-        else if (input().key(Key::D)) Direita();
-        else desL = 0;
-    }
-    if (pauseBatida && pista) {
-        pista->Freia();
-        if (pista->Velo <= 0) pista->Velo = 0;
-        if (carcore::crashPauseTick(timePause, deltaTime())) pauseBatida = false;
-    }
+    if (!pauseBatida) carcore::steerByKeys(input(), *this);
+    if (pauseBatida && pista) carcore::crashPauseFrame(*pista, timePause, pauseBatida, deltaTime());
     if (object().audio) object().audio->volume = GameControles::soundVol;
 }
 
