@@ -5,6 +5,7 @@
 #include "platform/Dump.hpp"
 #include "platform/Engine.hpp"
 #include "platform/SceneLoader.hpp"
+#include "state/Guardados.hpp"
 
 #include <climits>
 #include <cstdlib>
@@ -86,6 +87,8 @@ std::string usage() {
            "  --windowed              start in a window (the default)\n"
            "  --data DIR              read scenes and assets from DIR\n"
            "  --stats                 print frame time and draw calls once a second\n"
+           "  --profile DIR           keep settings and records in DIR (also $OVERTAKE_PROFILE;\n"
+           "                          default ~/.config/overtake and ~/.local/share/overtake)\n"
            "  --headless              run without a window or audio device:\n"
            "    --frames N            run frames 0 to N-1 (default 60)\n"
            "    --dt S                fixed frame time in seconds (default 1/60)\n"
@@ -146,6 +149,13 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
                 return false;
             }
             o.scene = val;
+        } else if (a == "--profile") {
+            if (!need("a folder")) return false;
+            if (val.empty()) {
+                error = "--profile needs a folder";
+                return false;
+            }
+            o.profileDir = val;
         } else if (a == "--data") {
             if (!need("a folder")) return false;
             o.dataDir = val;
@@ -186,6 +196,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             }
             o.width = static_cast<int>(w);
             o.height = static_cast<int>(h);
+            o.screenGiven = true;
         } else if (a == "--record") {
             if (!need("a file")) return false;
             o.recordFile = val;
@@ -244,6 +255,14 @@ std::string findDataDir(const std::string& given) {
             if (isDir(cand + "/scenes")) return cand;
     }
     return "data";
+}
+
+void openKept(Engine& engine, const Options& opt) {
+    // Headless runs are tests and replays: they keep nothing unless told where.
+    const KeptFolders f = keptFolders(opt.profileDir, !opt.headless);
+    if (f.config.empty() || f.data.empty()) return;
+    engine.kept.open(std::make_unique<FolderStore>(f.config, f.data), &engine.log);
+    guardados::load(engine);
 }
 
 int runHeadless(Engine& engine, const Options& opt, std::ostream& out, std::ostream& err) {
@@ -326,6 +345,8 @@ int runHeadless(Engine& engine, const Options& opt, std::ostream& out, std::ostr
     }
     engine.afterFrame = nullptr;
     engine.setRenderer(nullptr);
+    guardados::saveSettings(engine);
+    engine.kept.flush();
     return 0;
 }
 
@@ -347,11 +368,15 @@ int runApp(int argc, char** argv) {
     Engine engine(findDataDir(opt.dataDir));
     if (!opt.seedGiven && !opt.headless) opt.seed = static_cast<unsigned>(::time(nullptr));
     engine.random.seed(opt.seed);
+    openKept(engine, opt);
     if (opt.headless) {
         engine.log.echo = false;
         return runHeadless(engine, opt, std::cout, std::cerr);
     }
-    return runWindowedApp(engine, opt);
+    const int status = runWindowedApp(engine, opt);
+    guardados::saveSettings(engine);
+    engine.kept.flush();
+    return status;
 }
 
 }  // namespace ot

@@ -27,6 +27,7 @@ struct Options {
     unsigned seed = 1;
     bool seedGiven = false;
     int width = 1280, height = 720;
+    bool screenGiven = false;
     std::string inputFile;
     DumpSpec dump;
     std::vector<std::pair<long, std::string>> screenshots;
@@ -34,6 +35,7 @@ struct Options {
     std::string recordFile;  // write the session as a replayable script
     std::string replayFile;  // play a recorded session back
     std::string dataDir;
+    std::string profileDir;  // where settings and records are kept (--profile)
     bool stats = false;  // print frame time and draw calls once a second (window)
 };
 
@@ -45,6 +47,9 @@ std::string usage();
 // The data folder: --data, $OVERTAKE_DATA, beside the binary, or the installed share folder.
 std::string findDataDir(const std::string& given);
 
+// Opens the store of settings and records (--profile, else $OVERTAKE_PROFILE or the XDG
+// folders; headless only with --profile) and reads them, before the first scene.
+void openKept(Engine& engine, const Options& opt);
 // Runs the headless driver; dumps go to out. Returns the exit status.
 int runHeadless(Engine& engine, const Options& opt, std::ostream& out, std::ostream& err);
 // The whole program.

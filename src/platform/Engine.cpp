@@ -10,6 +10,7 @@ Engine::Engine(std::string dataDir) : assets(std::move(dataDir)) {}
 Engine::~Engine() {
     // Objects release their audio sources through the backend, which outlives them.
     scene_.reset();
+    kept.flush();
 }
 
 void Engine::setScreenSize(int w, int h) {
@@ -90,6 +91,7 @@ void Engine::frame(float frameTime) {
         s.flushRemovals();
     }
     time.endFrame();
+    kept.tick(time.realTime());
     if (!pendingScene_.empty()) {
         std::string name;
         name.swap(pendingScene_);

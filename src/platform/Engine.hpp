@@ -14,6 +14,7 @@
 #include "Assets.hpp"
 #include "Gui.hpp"
 #include "Input.hpp"
+#include "Kept.hpp"
 #include "Scene.hpp"
 #include "Services.hpp"
 
@@ -54,6 +55,8 @@ public:
     Log log;
     Gui gui;
     Assets assets;
+    // Settings and records kept between runs (nothing is kept until a store is opened).
+    Kept kept;
 
     Scene* scene() const { return scene_.get(); }
     // Loads at once (start-up, tests). Throws SceneError on a bad file.

@@ -1,6 +1,7 @@
 #include "screens/TelaOptions.hpp"
 
 #include "state/GameControles.hpp"
+#include "state/Guardados.hpp"
 
 void TelaOptions::KmPorHora() {
     Kmh = true;
@@ -12,7 +13,11 @@ void TelaOptions::MilhasPorHora() {
     Mph = true;
 }
 
-void TelaOptions::Back() { loadScene("TelaPlay"); }
+void TelaOptions::Back() {
+    // Leaving the screen keeps what was set on it.
+    guardados::saveSettings(engine());
+    loadScene("TelaPlay");
+}
 
 void TelaOptions::update() {
     if (Kmh) {

@@ -6,6 +6,7 @@
 #include "platform/SceneLoader.hpp"
 #include "platform/sdl/OpenAL.hpp"
 #include "platform/sdl/SdlApp.hpp"
+#include "state/Guardados.hpp"
 
 #include <cstdlib>
 #include <fstream>
@@ -71,6 +72,29 @@ int runWindowedApp(Engine& engine, const Options& opt) {
     wo.width = opt.width;
     wo.height = opt.height;
     wo.fullscreen = opt.fullscreen && !opt.windowed;
+    // The window as the player left it, unless the command line says otherwise.
+    const guardados::Janela kept = guardados::janela();
+    if (kept.known && !opt.screenGiven) {
+        wo.width = kept.width;
+        wo.height = kept.height;
+    }
+    if (kept.placed) {
+        wo.placed = true;
+        wo.x = kept.x;
+        wo.y = kept.y;
+    }
+    if (!opt.fullscreen && !opt.windowed) wo.fullscreen = kept.fullscreen;
+    if (opt.replayFile.empty())
+        wo.geometryChanged = [&engine](int x, int y, int w, int h, bool fullscreen) {
+            guardados::Janela j;
+            j.known = j.placed = true;
+            j.x = x;
+            j.y = y;
+            j.width = w;
+            j.height = h;
+            j.fullscreen = fullscreen;
+            guardados::windowChanged(engine, j);
+        };
     wo.stats = opt.stats;
     if (opt.framesGiven) wo.maxFrames = opt.frames;
     if (!opt.replayFile.empty()) {

@@ -171,8 +171,19 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (opt.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    w.window = SDL_CreateWindow(opt.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                std::max(opt.width, 64), std::max(opt.height, 64), flags);
+    // A kept place counts only while some display still shows the window's middle.
+    int px = SDL_WINDOWPOS_CENTERED, py = SDL_WINDOWPOS_CENTERED;
+    if (opt.placed) {
+        const SDL_Point mid{opt.x + std::max(opt.width, 64) / 2, opt.y + std::max(opt.height, 64) / 2};
+        for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+            SDL_Rect r;
+            if (SDL_GetDisplayBounds(d, &r) == 0 && SDL_PointInRect(&mid, &r)) {
+                px = opt.x;
+                py = opt.y;
+            }
+        }
+    }
+    w.window = SDL_CreateWindow(opt.title.c_str(), px, py, std::max(opt.width, 64), std::max(opt.height, 64), flags);
     if (!w.window) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return 1;
@@ -192,6 +203,23 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
         engine.setRenderer(&renderer);
         Input& in = engine.input;
         bool fullscreen = opt.fullscreen;
+        struct Geometry {
+            int x = 0, y = 0, w = 0, h = 0;
+            bool fullscreen = false;
+            void report(const decltype(opt.geometryChanged)& f) const {
+                if (w > 0 && h > 0) f(x, y, w, h, fullscreen);
+            }
+        } geometry;
+        geometry.fullscreen = fullscreen;
+        if (!fullscreen) {
+            SDL_GetWindowPosition(w.window, &geometry.x, &geometry.y);
+            SDL_GetWindowSize(w.window, &geometry.w, &geometry.h);
+        } else {
+            geometry.w = std::max(opt.width, 64);
+            geometry.h = std::max(opt.height, 64);
+            geometry.x = opt.x;
+            geometry.y = opt.y;
+        }
         bool cursor = true;
         SDL_ShowCursor(SDL_ENABLE);
         Stats stats;
@@ -227,6 +255,8 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
                                   (ev.key.keysym.mod & KMOD_ALT)))) {
                                 fullscreen = !fullscreen;
                                 SDL_SetWindowFullscreen(w.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                                geometry.fullscreen = fullscreen;
+                                if (opt.geometryChanged) geometry.report(opt.geometryChanged);
                                 if (sc != SDL_SCANCODE_F11) break;  // Alt+Enter is not a game key
                             }
                             Key k;
@@ -264,6 +294,14 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
                             if (padsOn) pads.close(ev.cdevice.which, in);
                             break;
                         case SDL_WINDOWEVENT:
+                            // The place and size in a window; fullscreen keeps the last ones.
+                            if (!fullscreen && opt.geometryChanged &&
+                                (ev.window.event == SDL_WINDOWEVENT_MOVED ||
+                                 ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+                                SDL_GetWindowPosition(w.window, &geometry.x, &geometry.y);
+                                SDL_GetWindowSize(w.window, &geometry.w, &geometry.h);
+                                geometry.report(opt.geometryChanged);
+                            }
                             if (!replaying && (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
                                                ev.window.event == SDL_WINDOWEVENT_MINIMIZED)) {
                                 in.focusLost();  // looking away pauses the race

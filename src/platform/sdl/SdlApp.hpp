@@ -15,6 +15,11 @@ struct WindowOptions {
     std::string title = "Overtake";
     int width = 1280, height = 720;  // window size in screen units (HiDPI: the drawable may be larger)
     bool fullscreen = false;         // borderless fullscreen at start (F11 or Alt+Enter toggles)
+    bool placed = false;             // open at (x, y) when that is on a display; else centred
+    int x = 0, y = 0;
+    // The window as the player leaves it: its size and place in a window (kept while
+    // fullscreen) and whether it is fullscreen. Called on every change.
+    std::function<void(int x, int y, int width, int height, bool fullscreen)> geometryChanged;
     bool vsync = true;
     long maxFrames = 0;              // stop after this many frames (0: run until quit)
     bool stats = false;              // print frame time and draw calls once a second
