@@ -2,6 +2,7 @@
 
 #include "app/InputScript.hpp"
 #include "app/Recorder.hpp"
+#include "platform/Kept.hpp"
 #include "platform/Dump.hpp"
 #include "platform/Engine.hpp"
 #include "platform/SceneLoader.hpp"
@@ -105,6 +106,13 @@ std::string usage() {
 }
 
 namespace {
+bool samePath(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    struct stat sa, sb;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
 bool parseLong(const std::string& s, long& out) {
     try {
         size_t n = 0;
@@ -220,6 +228,11 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
                 error = "--screenshot needs FRAME:PATH.png";
                 return false;
             }
+            for (auto& [g, path] : o.screenshots)
+                if (g == f) {
+                    error = "two screenshots of frame " + std::to_string(f) + " (" + path + " and " + val.substr(c + 1) + ")";
+                    return false;
+                }
             o.screenshots.emplace_back(f, val.substr(c + 1));
         } else {
             error = "unknown option '" + std::string(argv[i]) + "'";
@@ -230,6 +243,12 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         error = "--replay and --input cannot be used together";
         return false;
     }
+    // Recording over the script being read would destroy it before it is played.
+    for (const std::string* in : {&o.inputFile, &o.replayFile})
+        if (!o.recordFile.empty() && !in->empty() && samePath(o.recordFile, *in)) {
+            error = "--record " + o.recordFile + " would overwrite the script it plays";
+            return false;
+        }
     if (!o.screenshots.empty() && !o.headless) {
         error = "--screenshot works with --headless";
         return false;
@@ -265,28 +284,66 @@ void openKept(Engine& engine, const Options& opt) {
     guardados::load(engine);
 }
 
-int runHeadless(Engine& engine, const Options& opt, std::ostream& out, std::ostream& err) {
-    InputScript script;
-    const std::string& scriptFile = opt.replayFile.empty() ? opt.inputFile : opt.replayFile;
-    if (!scriptFile.empty()) {
-        try {
-            script = InputScript::load(scriptFile);
-        } catch (const std::exception& e) {
-            err << "overtake: " << scriptFile << ": " << e.what() << "\n";
+int readSession(Engine& engine, const Options& opt, InputScript& script, Session& session, std::ostream& err) {
+    session = Session{};
+    session.seed = opt.seed;
+    session.scene = opt.scene.empty() ? kIntroScene : opt.scene;
+    const bool replay = !opt.replayFile.empty();
+    const std::string& file = replay ? opt.replayFile : opt.inputFile;
+    if (file.empty()) return 0;
+    try {
+        script = InputScript::load(file, replay);
+    } catch (const std::exception& e) {
+        err << "overtake: " << file << ": " << e.what() << "\n";
+        return 2;
+    }
+    if (!replay) return 0;
+    if (!script.cutNote().empty()) err << "overtake: " << file << ": " << script.cutNote() << "\n";
+    // Another version may step the game differently: a replay that cannot be exact is refused.
+    if (!script.version().empty() && script.version() != OT_VERSION) {
+        err << "overtake: " << file << ": recorded by overtake " << printable(script.version())
+            << "; this is overtake " << OT_VERSION << ", which cannot replay it exactly\n";
+        return 2;
+    }
+    if (!opt.seedGiven) script.seed(session.seed);
+    if (opt.scene.empty() && !script.scene().empty()) session.scene = script.scene();
+    if (!script.settings().empty()) {
+        std::string why, notes;
+        if (!guardados::readSettings(script.settings(), engine.input, why, notes)) {
+            err << "overtake: " << file << ": the recorded settings are " << why << "\n";
             return 2;
         }
     }
+    return 0;
+}
+
+SessionHeader sessionHeader(Engine& engine, const Session& session) {
+    SessionHeader h;
+    h.version = OT_VERSION;
+    h.seed = session.seed;
+    h.scene = session.scene;
+    h.settings = guardados::settingsText(engine.input, true);
+    return h;
+}
+
+int runHeadless(Engine& engine, const Options& opt, std::ostream& out, std::ostream& err) {
+    InputScript script;
+    Session session;
+    if (const int status = readSession(engine, opt, script, session, err)) return status;
     engine.setScreenSize(opt.width, opt.height);
-    unsigned seed = opt.seed;
     long frames = opt.frames;
-    if (!opt.replayFile.empty()) {
-        if (!opt.seedGiven) script.seed(seed);
-        if (!opt.framesGiven) frames = script.lastFrame() + 1;
-    }
-    engine.random.seed(seed);
+    if (!opt.replayFile.empty() && !opt.framesGiven) frames = script.lastFrame() + 1;
+    // Every screenshot asked for is taken, or the run says why not.
+    for (auto& [f, p] : opt.screenshots)
+        if (f >= frames) {
+            err << "overtake: --screenshot " << f << ":" << p << " is past the last frame (" << frames - 1 << ")\n";
+            return 2;
+        }
+    engine.random.seed(session.seed);
     Recorder recorder;
-    if (!opt.recordFile.empty() && !recorder.open(engine, opt.recordFile, seed)) {
-        err << "overtake: cannot write the recording '" << opt.recordFile << "'\n";
+    std::string error;
+    if (!opt.recordFile.empty() && !recorder.open(engine, opt.recordFile, sessionHeader(engine, session), error)) {
+        err << "overtake: cannot write the recording '" << opt.recordFile << "': " << error << "\n";
         return 1;
     }
 #ifdef OT_HAVE_OFFSCREEN
@@ -306,9 +363,12 @@ int runHeadless(Engine& engine, const Options& opt, std::ostream& out, std::ostr
     }
 #endif
     try {
-        engine.loadSceneNow(opt.scene.empty() ? kIntroScene : opt.scene);
+        engine.loadSceneNow(session.scene);
     } catch (const SceneError& e) {
         err << "overtake: " << e.what() << "\n";
+        return 1;
+    } catch (const std::bad_alloc&) {
+        err << "overtake: scenes/" << session.scene << ".json: out of memory while loading\n";
         return 1;
     }
     long frame = 0;
@@ -316,6 +376,7 @@ int runHeadless(Engine& engine, const Options& opt, std::ostream& out, std::ostr
     engine.afterFrame = [&] {
         if (opt.dump.wants(frame, last)) out << dumpFrame(engine, frame, engine.log.takeNew()).dump() << "\n";
     };
+    int status = 0;
     for (frame = 0; frame < frames; ++frame) {
         int sw = 0, sh = 0;
         if (script.screen(frame, sw, sh)) engine.setScreenSize(sw, sh);
@@ -327,27 +388,42 @@ int runHeadless(Engine& engine, const Options& opt, std::ostream& out, std::ostr
 #ifdef OT_HAVE_OFFSCREEN
         engine.setRenderer(shot.empty() ? nullptr : offscreen.get());
 #endif
-        const float scripted = script.frameTime(frame);
         try {
-            engine.frame(scripted > 0 ? scripted : opt.dt);
+            engine.frame(script.frameTime(frame, opt.dt));
         } catch (const SceneError& e) {
             err << "overtake: " << e.what() << "\n";
-            return 1;
+            status = 1;
+            break;
+        } catch (const std::bad_alloc&) {
+            err << "overtake: out of memory while loading a scene\n";
+            status = 1;
+            break;
         }
 #ifdef OT_HAVE_OFFSCREEN
-        if (!shot.empty() && !offscreen->savePng(shot)) {
-            err << "overtake: cannot write screenshot '" << shot << "'\n";
-            return 1;
+        if (!shot.empty() && !offscreen->savePng(shot, error)) {
+            err << "overtake: cannot write screenshot '" << shot << "': " << error << "\n";
+            status = 1;
+            break;
         }
 #endif
         engine.input.endFrame();
         if (engine.quitRequested()) break;
     }
+    for (auto& [f, p] : opt.screenshots)
+        if (status == 0 && f > frame) {
+            err << "overtake: no screenshot " << p << ": the game quit at frame " << frame << ", before frame " << f
+                << "\n";
+            status = 1;
+        }
     engine.afterFrame = nullptr;
     engine.setRenderer(nullptr);
+    if (!recorder.close(error) && status == 0) {
+        err << "overtake: cannot write the recording '" << opt.recordFile << "': " << error << "\n";
+        status = 1;
+    }
     guardados::saveSettings(engine);
     engine.kept.flush();
-    return 0;
+    return status;
 }
 
 int runApp(int argc, char** argv) {

@@ -50,6 +50,19 @@ std::string findDataDir(const std::string& given);
 // Opens the store of settings and records (--profile, else $OVERTAKE_PROFILE or the XDG
 // folders; headless only with --profile) and reads them, before the first scene.
 void openKept(Engine& engine, const Options& opt);
+class InputScript;
+struct SessionHeader;
+// What starts a session: the seed and the first scene (from the flags, or a recording).
+struct Session {
+    unsigned seed = 1;
+    std::string scene;
+};
+// Reads the --input script or the --replay recording and what the recording says about
+// its session (seed, scene, settings, applied unless the flags say otherwise). Returns the
+// exit status of a failure (with one message on err), 0 when the run can go on.
+int readSession(Engine& engine, const Options& opt, InputScript& script, Session& session, std::ostream& err);
+// What a new recording of this session starts with.
+SessionHeader sessionHeader(Engine& engine, const Session& session);
 // Runs the headless driver; dumps go to out. Returns the exit status.
 int runHeadless(Engine& engine, const Options& opt, std::ostream& out, std::ostream& err);
 // The whole program.

@@ -47,25 +47,47 @@ bool makeFolders(const std::string& path, unsigned mode, std::string& error) {
     return true;
 }
 
+namespace {
+bool writeAll(int fd, const std::string& data) {
+    size_t done = 0;
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+}  // namespace
+
 bool writeFileWhole(const std::string& path, const std::string& data, std::string& error, unsigned mode) {
+    // A device or a pipe (/dev/stdout, /dev/full) cannot be replaced: it is written straight.
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        if (S_ISDIR(st.st_mode)) {
+            error = "cannot write " + path + ": it is a folder";
+            return false;
+        }
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd < 0 || !writeAll(fd, data)) {
+            error = sysError("cannot write", path);
+            if (fd >= 0) ::close(fd);
+            return false;
+        }
+        ::close(fd);
+        return true;
+    }
     const std::string tmp = path + ".tmp";
     const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
     if (fd < 0) {
         error = sysError("cannot write", tmp);
         return false;
     }
-    size_t done = 0;
-    bool ok = true;
-    while (done < data.size()) {
-        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            error = sysError("cannot write", tmp);
-            ok = false;
-            break;
-        }
-        done += static_cast<size_t>(n);
-    }
+    bool ok = writeAll(fd, data);
+    if (!ok) error = sysError("cannot write", tmp);
     if (ok && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
         error = sysError("cannot flush", tmp);
         ok = false;

@@ -134,7 +134,7 @@ Janela& janela() {
     return j;
 }
 
-std::string settingsText(const ot::Input& input) {
+std::string settingsText(const ot::Input& input, bool oneLine) {
     json j;
     j["format"] = kFormat;
     j["musicVol"] = tidy(GameControles::musicVol);
@@ -159,7 +159,7 @@ std::string settingsText(const ot::Input& input) {
         }
         j["window"] = win;
     }
-    return j.dump(2) + "\n";
+    return oneLine ? j.dump() : j.dump(2) + "\n";
 }
 
 bool readSettings(const std::string& text, ot::Input& input, std::string& why, std::string& notes) {

@@ -44,7 +44,7 @@ void windowChanged(ot::Engine& engine, const Janela& j);
 // The texts, and reading them back (for tests and the fuzzer). The readers apply what is
 // valid, clamp what is out of range, and return false with the reason for a file that must
 // be set aside; notes gathers what was clamped or refused.
-std::string settingsText(const ot::Input& input);
+std::string settingsText(const ot::Input& input, bool oneLine = false);
 std::string recordsText();
 bool readSettings(const std::string& text, ot::Input& input, std::string& why, std::string& notes);
 bool readRecords(const std::string& text, std::string& why, std::string& notes);

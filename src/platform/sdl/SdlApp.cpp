@@ -316,7 +316,7 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
                 dw = std::max(dw, 1);
                 dh = std::max(dh, 1);
                 if (padsOn && !replaying) pads.refresh(in);
-                float recordedDt = 0;
+                float recordedDt = -1;
                 if (replaying) {
                     recordedDt = opt.replay(frames, in);  // also sets the recorded screen size
                 } else {
@@ -332,7 +332,7 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
                 first = false;
                 // A stall (window dragged, debugger) must not become one huge step.
                 dt = std::clamp(dt, 0.0, 0.1);
-                if (recordedDt > 0) dt = recordedDt;
+                if (recordedDt >= 0) dt = recordedDt;
                 engine.frame(static_cast<float>(dt));
                 // Work of the frame without the wait for vsync.
                 glFinishForStats(opt.stats);

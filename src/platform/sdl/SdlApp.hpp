@@ -25,7 +25,7 @@ struct WindowOptions {
     bool stats = false;              // print frame time and draw calls once a second
     // Replay: when set, the player's input is ignored; each frame this feeds the recorded
     // input of frame f into the engine's input model and returns the recorded frame time
-    // (0 keeps the measured one). The game's screen size then stays as the recording set it.
+    // (negative keeps the measured one). The game's screen size then stays as the recording set it.
     std::function<float(long frame, Input& input)> replay;
 };
 
