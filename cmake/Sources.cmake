@@ -13,3 +13,6 @@ foreach(dir ${OT_GAME_DIRS})
   file(GLOB srcs CONFIGURE_DEPENDS ${OT_ROOT}/src/${dir}/*.cpp)
   list(APPEND OT_GAME_SRC ${srcs})
 endforeach()
+
+# The frame step every host shares (the browser builds it beside its own host).
+set(OT_HOST_SRC ${OT_ROOT}/src/app/Host.cpp)

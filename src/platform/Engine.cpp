@@ -39,7 +39,7 @@ void Engine::runScene(const std::function<void(Component&)>& step) {
     }
 }
 
-void Engine::frame(float frameTime) {
+void Engine::frame(float frameTime, bool render) {
     if (beforeFrame) beforeFrame(frameTime);
     time.beginFrame(frameTime);
     if (scene_) {
@@ -81,7 +81,7 @@ void Engine::frame(float frameTime) {
                 if (audio_) audio_->sync(*o->audio);
             }
         }
-        if (renderer_) {
+        if (renderer_ && render) {
             renderer_->render(s, &gui);
             drawCalls_ = renderer_->drawCalls();
         }

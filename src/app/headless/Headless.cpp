@@ -1,6 +1,7 @@
 // The headless driver: any scene with no window and no audio device, one frame per step
 // with a fixed frame time, input from a script, state dumps and offscreen screenshots.
 #include "app/App.hpp"
+#include "app/Host.hpp"
 #include "app/InputScript.hpp"
 #include "app/Recorder.hpp"
 #include "platform/Dump.hpp"
@@ -57,18 +58,20 @@ int runHeadless(Engine& engine, const Options& opt, std::ostream& out, std::ostr
     engine.afterFrame = [&] {
         if (opt.dump.wants(frame, last)) out << dumpFrame(engine, frame, engine.log.takeNew()).dump() << "\n";
     };
-    for (frame = 0; frame < frames; ++frame) {
+    Host host(engine);
+    host.feed = [&script, &engine](long f, Input& in) {
         int sw = 0, sh = 0;
-        if (script.screen(frame, sw, sh)) engine.setScreenSize(sw, sh);
-        script.apply(frame, engine.input);
-        engine.input.finishEvents();
+        if (script.screen(f, sw, sh)) engine.setScreenSize(sw, sh);
+        script.apply(f, in);
+        return script.frameTime(f);
+    };
+    for (frame = 0; frame < frames; ++frame) {
         std::string shot;
         for (auto& [f, p] : opt.screenshots)
             if (f == frame) shot = p;
         engine.setRenderer(shot.empty() ? nullptr : offscreen.get());
-        const float scripted = script.frameTime(frame);
         try {
-            engine.frame(scripted > 0 ? scripted : opt.dt);
+            host.gameFrame(opt.dt);
         } catch (const SceneError& e) {
             err << "overtake: " << e.what() << "\n";
             return 1;
@@ -77,7 +80,6 @@ int runHeadless(Engine& engine, const Options& opt, std::ostream& out, std::ostr
             err << "overtake: cannot write screenshot '" << shot << "'\n";
             return 1;
         }
-        engine.input.endFrame();
         if (engine.quitRequested()) break;
     }
     engine.afterFrame = nullptr;
