@@ -21,12 +21,12 @@ namespace {
 constexpr float kLane[5] = {-3.1f, -1.6f, 0.0f, 1.6f, 3.1f};
 
 // Depths around the car within which an opponent can touch it, and the lateral reach of
-// the two cars together in bar widths at the car's depth (a little more than the shapes
-// that touch, for margin).
-constexpr float kReachZ = 1.7f;
-constexpr float kReachLanes = 1.25f;
-// How far ahead (frames) a lane must stay free to be worth staying in.
-constexpr float kHorizon = 90.0f;
+// the two cars together in bar widths at the car's depth (the shapes that touch, and a
+// margin for the steps the steering takes).
+constexpr float kReachZ = 0.95f;
+constexpr float kReachLanes = 1.0f;
+// How far ahead (frames) the driver looks for what will come level with the car.
+constexpr int kHorizon = 90;
 
 struct Race {
     CarBehaviour* car = nullptr;
@@ -145,54 +145,62 @@ void Autopilot::look(ot::Scene& s, View& v) {
     v.valid = true;
 }
 
-void Autopilot::plan(const View& v) {
-    // Free time of each lane: frames until an opponent in it comes level with the car.
-    float freeIn[5] = {1e9f, 1e9f, 1e9f, 1e9f, 1e9f};
-    for (const Seen& c : v.cars) {
-        if (!c.id) continue;
-        float tIn = 0, tOut = 0;
-        if (!window(c, v.carZ, tIn, tOut)) continue;
-        const int l = c.lane + 2;
-        if (tIn < freeIn[l]) freeIn[l] = tIn;
-    }
+void Autopilot::plan(const View& v, int ago) {
     // Where the car is, in lanes, and how fast it crosses the road.
     const float u = (v.carX - v.roadX) / v.roadW;
-    const int cur = nearestLane(u) + 2;
-    const float stepX = std::max(0.03f, std::fabs(carcore::steering(v.velo, 0, 4.5f, 0.135f, 1.0f)) /
-                                            std::max(0.5f, GameControles::desFator));
-    const float lanesPerFrame = stepX / v.roadW;
+    const float stepX = std::fabs(carcore::steering(v.velo, 0, 4.5f, 0.135f, 1.0f)) /
+                        std::max(0.5f, GameControles::desFator);
+    const float rate = std::max(0.02f, stepX / v.roadW);  // lanes per frame
 
-    // A lane is reachable when every lane on the way stays free while the car crosses it.
-    int best = -1;
-    float bestFree = -1;
+    // For each lane: the first frame at which, on the way there, the car would come level
+    // with an opponent close enough beside it to touch; and whether that opponent comes from
+    // ahead. Opponents are where they were seen, moved on by the frames since.
+    int firstHit[5];
+    bool fromAhead[5];
     for (int l = 0; l < 5; ++l) {
-        const float dist = std::fabs(kLane[l] - u);
-        const float arrive = dist / lanesPerFrame + 2.0f;
-        bool ok = true;
-        const int lo = std::min(l, cur), hi = std::max(l, cur);
-        for (int m = lo; m <= hi && ok; ++m) {
-            if (m == cur && m != l) {
-                // Leaving the current lane: it only has to stay free until the car is out.
-                const float out = (kReachLanes + std::fabs(kLane[m] - u)) / lanesPerFrame;
-                if (freeIn[m] < std::min(out, arrive)) ok = false;
-            } else if (freeIn[m] < arrive) {
-                ok = false;
+        firstHit[l] = kHorizon + 1;
+        fromAhead[l] = true;
+        const float goal = kLane[l];
+        for (const Seen& c0 : v.cars) {
+            if (!c0.id) continue;
+            Seen c = c0;
+            c.z -= c.rel * static_cast<float>(ago);
+            float tIn = 0, tOut = 0;
+            if (!window(c, v.carZ, tIn, tOut)) continue;
+            const float f = kLane[c.lane + 2];
+            const int t0 = static_cast<int>(std::floor(tIn));
+            const int t1 = std::min(kHorizon, static_cast<int>(std::ceil(tOut)));
+            for (int t = std::max(0, t0); t <= t1 && t < firstHit[l]; ++t) {
+                const float moved = std::min(static_cast<float>(t) * rate, std::fabs(goal - u));
+                const float at = u + (goal > u ? moved : -moved);
+                if (std::fabs(at - f) < kReachLanes) {
+                    firstHit[l] = t;
+                    fromAhead[l] = c.rel > 0;
+                    break;
+                }
             }
         }
-        if (!ok) continue;
-        float free = std::min(freeIn[l], kHorizon) - 0.5f * arrive;
-        if (l == lane_ + 2) free += 6.0f;       // keep a decision that still holds
-        free -= 2.0f * std::fabs(static_cast<float>(l - 2));  // the middle has room both ways
-        if (free > bestFree) {
-            bestFree = free;
+    }
+    // The lane that stays clear longest; a small preference for keeping the lane chosen and
+    // for the middle of the road, which leaves room both ways.
+    int best = lane_ + 2;
+    float bestScore = -1e9f;
+    for (int l = 0; l < 5; ++l) {
+        float score = static_cast<float>(std::min(firstHit[l], kHorizon));
+        if (l == lane_ + 2) score += 4.0f;
+        score -= 1.5f * std::fabs(static_cast<float>(l - 2));
+        score -= 0.5f * std::fabs(kLane[l] - u) / rate / 10.0f;
+        if (score > bestScore) {
+            bestScore = score;
             best = l;
         }
     }
-    if (best >= 0) lane_ = best - 2;
-    // Pedal: cruise while some lane is reachable; brake hard when none is, or while the
-    // chosen lane is about to be reached by a car the car cannot dodge.
-    const bool trapped = best < 0 || freeIn[best] < 4.0f;
-    if (trapped && v.velo > 0.05f) pedal_ = -1;
+    lane_ = best - 2;
+    // Pedal: when even the best lane is hit soon, get out of the way in depth: brake for a
+    // car coming from ahead, speed up for one coming from behind.
+    const int soon = firstHit[best];
+    const float brakeFrames = 10.0f + 20.0f * v.velo;
+    if (soon <= kHorizon && soon < brakeFrames && fromAhead[best] && v.velo > 0.02f) pedal_ = -1;
     else if (v.velo < set_.cruise) pedal_ = 1;
     else pedal_ = 0;
 }
@@ -208,13 +216,15 @@ void Autopilot::count(ot::Scene& s) {
             lastCars_ = r.car->nCars;
             lastDay_ = r.car->nFase;
             lastPause_ = r.car->pauseBatida;
+            stats_.daysWon = 0;
         }
     }
     ++raceFrame_;
     ++stats_.raceFrames;
     if (r.car->nCars < lastCars_) stats_.carsPassed += lastCars_ - r.car->nCars;
-    if (r.car->nFase != lastDay_ && r.car->nFase == 2 && !r.track->gameOver && stats_.dayOneWonFrame < 0)
-        stats_.dayOneWonFrame = static_cast<int>(raceFrame_);
+    if (r.car->nFase != lastDay_ && !r.track->gameOver) ++stats_.daysWon;
+    if (stats_.races == 1 && r.track->startGame && r.car->nFase == 1 && r.car->nCars == 0 && stats_.quotaFrame < 0)
+        stats_.quotaFrame = static_cast<int>(raceFrame_);
     lastCars_ = r.car->nCars;
     lastDay_ = r.car->nFase;
     stats_.bestDay = std::max(stats_.bestDay, r.car->nFase);
@@ -256,7 +266,7 @@ void Autopilot::drive(ot::Engine& e) {
                          : 0;
     const View& seen = history_[static_cast<size_t>((head_ - 1 - back + 2 * kHistory) % kHistory)];
     const int oldLane = lane_, oldPedal = pedal_;
-    if (seen.valid) plan(seen);
+    if (seen.valid) plan(seen, back);
     if (set_.holdFrames > 0) {
         if (lane_ != oldLane) {
             if (laneHeld_ < set_.holdFrames) lane_ = oldLane;

@@ -46,7 +46,8 @@ struct Stats {
     int crashes = 0;        // crash pauses started
     long grassFrames = 0;   // frames with the car on the grass
     long raceFrames = 0;    // frames driven
-    int dayOneWonFrame = -1;  // frame of the race (from its start) at which day 2 began, -1 if not yet
+    int daysWon = 0;        // days ended with the quota met, in the current race
+    int quotaFrame = -1;    // frame of the first race at which day 1's quota was met, -1 if never
 };
 
 class Autopilot {
@@ -82,7 +83,8 @@ public:
 
 private:
     void look(ot::Scene& s, View& v);
-    void plan(const View& v);
+    // Chooses lane and pedal from a view taken `ago` frames back.
+    void plan(const View& v, int ago);
     void count(ot::Scene& s);
     void press(ot::Input& in, bool w, bool s, bool a, bool d);
 

@@ -12,10 +12,9 @@
 
 namespace {
 struct Run {
-    int day = 0;           // day the race reached
-    bool lost = false;     // the race ended on the game-over screen
+    int day = 0;        // day number the race reached
+    bool lost = false;  // the race ended on the game-over screen
     autopilot::Stats st;
-    int carsLeftDay1 = -1; // cars still to pass when day 1 ended (0: met)
 };
 
 CarBehaviour* playerCar(ot::Scene& s) {
@@ -71,19 +70,20 @@ int main(int argc, char** argv) {
     } drivers[] = {{"good", autopilot::Autopilot::good()}, {"human-like", autopilot::Autopilot::humanLike()}};
     for (const auto& d : drivers) {
         std::printf("\n%s driver, seeds 1-%d, until lost or day %d done\n", d.name, seeds, days);
-        std::printf("seed  day reached  day 1 won at  cars passed  crashes  grass s  race s\n");
+        std::printf("seed  days won  day 1 quota met  cars passed  crashes  grass s  race s\n");
         int met = 0, third = 0;
         for (int s = 1; s <= seeds; ++s) {
             const Run r = race(data, static_cast<unsigned>(s), d.set, days);
-            const int day = r.lost ? r.day - 1 : r.day;  // the day number after a lost day is one on
-            if (r.st.dayOneWonFrame >= 0) ++met;
-            if (day >= 3) ++third;
-            char won[32] = "-";
-            if (r.st.dayOneWonFrame >= 0) std::snprintf(won, sizeof won, "%.0f s", r.st.dayOneWonFrame / 60.0);
-            std::printf("%4d  %11d  %12s  %11ld  %7d  %7.1f  %6.0f\n", s, day, won, r.st.carsPassed, r.st.crashes,
-                        r.st.grassFrames / 60.0, r.st.raceFrames / 60.0);
+            if (r.st.quotaFrame >= 0) ++met;
+            // The day number goes one on also when a day is lost.
+            const int won = r.lost ? r.day - 2 : r.day - 1;
+            if (won >= 2) ++third;  // day 3 reached
+            char when[32] = "-";
+            if (r.st.quotaFrame >= 0) std::snprintf(when, sizeof when, "%.0f s", r.st.quotaFrame / 60.0);
+            std::printf("%4d  %8d  %15s  %11ld  %7d  %7.1f  %6.0f\n", s, won, when, r.st.carsPassed,
+                        r.st.crashes, r.st.grassFrames / 60.0, r.st.raceFrames / 60.0);
         }
-        std::printf("%s: day 1 won on %d of %d seeds, day 3 reached on %d of %d\n", d.name, met, seeds, third, seeds);
+        std::printf("%s: day 1 quota met on %d of %d seeds, day 3 reached on %d of %d\n", d.name, met, seeds, third, seeds);
     }
     return 0;
 }
