@@ -56,7 +56,6 @@ TEST(PausePanel, EscapePausesUnderTheOverlayWithTheTrackSilentAndTimeStopped) {
     p.step();
     EXPECT_TRUE(p.records().empty()) << "no panel while racing";
     EXPECT_FALSE(ot::test::object(*p.e, "CamMan/Camera/Pause/HUDPause").activeSelf());
-    p.e->setCursorVisible(false);
     p.escape();
     EXPECT_TRUE(GameControles::gamePausado);
     EXPECT_EQ(p.records().size(), static_cast<size_t>(Controls));
@@ -64,7 +63,7 @@ TEST(PausePanel, EscapePausesUnderTheOverlayWithTheTrackSilentAndTimeStopped) {
     EXPECT_EQ(p.e->time.timeScale(), 0.0f);
     EXPECT_EQ(p.e->time.deltaTime(), 0.0f);
     EXPECT_TRUE(p.pista->object().audio->mute);
-    EXPECT_TRUE(p.e->cursorVisible());
+    EXPECT_TRUE(p.e->cursorWanted());
     // The copies follow the globals every frame.
     GameControles::soundVol = 0.3f;
     p.step();
@@ -192,7 +191,7 @@ TEST(PausePanel, SlidersReachBothEnds) {
     }
 }
 
-TEST(PausePanel, ResumeLiftsThePauseAndHidesThePointer) {
+TEST(PausePanel, ResumeLiftsThePauseAndTheCursorHidesOnlyOnceTheMouseRests) {
     Panel p;
     p.escape();
     p.click(p.rec(Resume).rect);
@@ -200,9 +199,18 @@ TEST(PausePanel, ResumeLiftsThePauseAndHidesThePointer) {
     EXPECT_EQ(p.e->time.timeScale(), 1.0f);
     EXPECT_FALSE(p.pista->object().audio->mute);
     EXPECT_FALSE(ot::test::object(*p.e, "CamMan/Camera/Pause/HUDPause").activeSelf());
-    EXPECT_FALSE(p.e->cursorVisible());
+    EXPECT_TRUE(p.e->cursorWanted()) << "the hand is still on the mouse";
     p.step();
     EXPECT_TRUE(p.records().empty());
+    const int rest = static_cast<int>(ot::Engine::kCursorRest * 60) + 2;
+    for (int i = 0; i < rest; ++i) p.step();
+    EXPECT_FALSE(p.e->cursorWanted()) << "racing, the mouse at rest";
+    p.e->input.setPointer({300, 300});
+    p.step();
+    EXPECT_TRUE(p.e->cursorWanted()) << "the mouse moved";
+    for (int i = 0; i < rest; ++i) p.step();
+    p.escape();
+    EXPECT_TRUE(p.e->cursorWanted()) << "the pause panel wants the pointer";
 }
 
 TEST(PausePanel, LeavingForTheMenuResetsPauseTimeScaleAndSoundFirst) {
@@ -221,7 +229,7 @@ TEST(PausePanel, LeavingForTheMenuResetsPauseTimeScaleAndSoundFirst) {
         seen.paused = GameControles::gamePausado;
         seen.scale = p.e->time.timeScale();
         seen.muted = p.pista->object().audio->mute;
-        seen.cursor = p.e->cursorVisible();
+        seen.cursor = p.e->cursorWanted();
         seen.scene = p.e->pendingScene();
         p.e->requestScene("");  // the menu scene itself is not under test here
     };

@@ -86,16 +86,18 @@ public:
             any[6] = any[6] || button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) || axis(SDL_CONTROLLER_AXIS_LEFTX) > 0.5f;
             any[7] = any[7] || button(SDL_CONTROLLER_BUTTON_DPAD_UP) || axis(SDL_CONTROLLER_AXIS_LEFTY) < -0.5f;
             any[8] = any[8] || button(SDL_CONTROLLER_BUTTON_DPAD_DOWN) || axis(SDL_CONTROLLER_AXIS_LEFTY) > 0.5f;
+            any[9] = any[9] || button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+            any[10] = any[10] || button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
         }
         static constexpr Key keys[kKeys] = {Key::PadA, Key::PadB, Key::PadStart, Key::PadLeftTrigger,
                                             Key::PadRightTrigger, Key::PadLeft, Key::PadRight, Key::PadUp,
-                                            Key::PadDown};
+                                            Key::PadDown, Key::PadLeftShoulder, Key::PadRightShoulder};
         for (int i = 0; i < kKeys; ++i)
             if (any[i] != in.physicalKey(keys[i])) in.setKey(keys[i], any[i]);
     }
 
 private:
-    static constexpr int kKeys = 9;
+    static constexpr int kKeys = 11;
     struct Pad {
         SDL_GameController* c;
     };
@@ -303,8 +305,8 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
                 in.endFrame();
                 if (opt.stats) stats.add(dt, work, engine.lastDrawCalls());
 
-                if (engine.cursorVisible() != cursor) {
-                    cursor = engine.cursorVisible();
+                if (engine.cursorWanted() != cursor) {
+                    cursor = engine.cursorWanted();
                     SDL_ShowCursor(cursor ? SDL_ENABLE : SDL_DISABLE);
                 }
                 if (engine.quitRequested()) running = false;
