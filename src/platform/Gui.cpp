@@ -288,24 +288,24 @@ const ImU32 kFocusColour = IM_COL32(255, 214, 64, 255);
 
 Rect Gui::separate(Rect basis) {
     float x0 = basis.x, y0 = basis.y, x1 = basis.x + basis.w, y1 = basis.y + basis.h;
-    auto cut = [&](const Rect& o) {
+    // A control drawn later lies on top: it keeps the overlap, the one under it gives it up,
+    // split across the thinner side of the overlap (stacked controls share a line).
+    auto under = [&](const Rect& o) {
         if (o == basis || !overlaps(basis, o)) return;
-        const float ox0 = std::max(basis.x, o.x), ox1 = std::min(basis.x + basis.w, o.x + o.w);
-        const float oy0 = std::max(basis.y, o.y), oy1 = std::min(basis.y + basis.h, o.y + o.h);
-        // Split across the thinner side of the overlap: stacked controls share a horizontal line.
-        if (oy1 - oy0 <= ox1 - ox0) {
-            const float mid = (oy0 + oy1) * 0.5f;
-            if (basis.y + basis.h * 0.5f <= o.y + o.h * 0.5f) y1 = std::min(y1, mid);
-            else y0 = std::max(y0, mid);
+        const float ox = std::min(basis.x + basis.w, o.x + o.w) - std::max(basis.x, o.x);
+        const float oy = std::min(basis.y + basis.h, o.y + o.h) - std::max(basis.y, o.y);
+        if (oy <= ox) {
+            if (basis.y + basis.h * 0.5f <= o.y + o.h * 0.5f) y1 = std::min(y1, o.y);
+            else y0 = std::max(y0, o.y + o.h);
         } else {
-            const float mid = (ox0 + ox1) * 0.5f;
-            if (basis.x + basis.w * 0.5f <= o.x + o.w * 0.5f) x1 = std::min(x1, mid);
-            else x0 = std::max(x0, mid);
+            if (basis.x + basis.w * 0.5f <= o.x + o.w * 0.5f) x1 = std::min(x1, o.x);
+            else x0 = std::max(x0, o.x + o.w);
         }
     };
-    // The last pass knows the controls still to come in this one.
-    for (const Rect& o : prevBasis_) cut(o);
-    for (const Rect& o : basis_) cut(o);
+    // The controls still to come in this pass are known from the last one.
+    const auto self = std::find(prevBasis_.begin(), prevBasis_.end(), basis);
+    if (self != prevBasis_.end())
+        for (auto it = self + 1; it != prevBasis_.end(); ++it) under(*it);
     basis_.push_back(basis);
     return Rect{x0, y0, std::max(x1 - x0, 1.0f), std::max(y1 - y0, 1.0f)};
 }
