@@ -41,6 +41,9 @@ void Engine::loadSceneNow(const std::string& name) {
     auto s = loadScene(*this, name);
     scene_.reset();  // the old scene goes first: its sounds stop before the new ones start
     scene_ = std::move(s);
+    // The old screen's touch regions and borrowed keys go with it.
+    input.clearTouchRegions();
+    input.returnLentKeys();
 }
 
 void Engine::runScene(const std::function<void(Component&)>& step) {
@@ -75,6 +78,9 @@ void Engine::frame(float frameTime, bool render) {
                 c.start();
             }
         });
+        // Touches that began now belong to the regions just laid out, or point.
+        input.resolveTouches();
+        pointerUnused_ = false;
         // 4. Frame steps.
         runScene([](Component& c) {
             if (c.started_) c.update();
@@ -100,6 +106,8 @@ void Engine::frame(float frameTime, bool render) {
             renderer_->render(s, &gui);
             drawCalls_ = renderer_->drawCalls();
         }
+        mouseRest_ = input.mouseActive() ? 0 : mouseRest_ + time.unscaledDeltaTime();
+        cursorWanted_ = !(pointerUnused_ && mouseRest_ >= kCursorRest);
         if (afterFrame) afterFrame();
         // 7. Removals, then a requested scene load.
         s.flushRemovals();
