@@ -40,6 +40,8 @@ struct Options {
 };
 
 extern const char* const kIntroScene;
+// This game's version (recordings carry it; a replay needs the same).
+const char* gameVersion();
 
 // Parses argv; false with a message in error on a bad flag.
 bool parseOptions(int argc, char** argv, Options& out, std::string& error);

@@ -95,7 +95,7 @@ bool Recorder::open(Engine& engine, const std::string& path, const SessionHeader
     engine_ = &engine;
     frame_ = 0;
     out_ = "# Overtake session recording; replay with: overtake --replay FILE\n";
-    out_ += "0 version " + header.version + "\n";
+    if (!header.version.empty()) out_ += "0 version " + header.version + "\n";
     out_ += "0 seed " + std::to_string(header.seed) + "\n";
     if (!header.scene.empty()) out_ += "0 scene " + header.scene + "\n";
     if (!header.settings.empty()) out_ += "0 settings " + header.settings + "\n";

@@ -13,6 +13,11 @@ namespace ot {
 
 std::function<void()> beforeRenameForTests;
 
+KeptHooks& keptHooks() {
+    static KeptHooks h;
+    return h;
+}
+
 namespace {
 
 std::string sysError(const std::string& what, const std::string& path) {

@@ -14,6 +14,7 @@
 
 namespace ot {
 
+class Engine;
 class Log;
 
 enum class KeptPlace { Config, Data };
@@ -91,5 +92,12 @@ private:
     std::map<std::string, File> files_;
     bool saidCannotSave_ = false;
 };
+
+// What the game keeps, registered by the game at start-up, so hosts need not know it:
+// load reads the files into the game's state, save hands the state to Kept.
+struct KeptHooks {
+    std::function<void(Engine&)> load, save;
+};
+KeptHooks& keptHooks();
 
 }  // namespace ot

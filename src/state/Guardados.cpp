@@ -291,6 +291,12 @@ void windowChanged(ot::Engine& e, const Janela& j) {
     saveSettings(e);
 }
 
+// The engine reads and writes what the game keeps through these.
+const bool registered = [] {
+    ot::keptHooks() = {load, saveSettings};
+    return true;
+}();
+
 }  // namespace guardados
 
 // ---------------------------------------------------------------- records
