@@ -115,7 +115,7 @@ bool patternNumber(const std::string& s, size_t& at, long long& out) {
     long long v = 0;
     size_t digits = 0;
     while (at < s.size() && s[at] >= '0' && s[at] <= '9') {
-        if (++digits > 9) return false;  // beyond a billion: no scene counts that far
+        if (++digits > 18) return false;
         v = v * 10 + (s[at] - '0');
         ++at;
     }
@@ -143,6 +143,11 @@ bool expandPattern(const std::string& s, std::vector<std::string>& out, std::str
         if (!patternNumber(s, at, a) || s.compare(at, 2, "..") != 0) continue;
         at += 2;
         if (!patternNumber(s, at, b) || at >= s.size() || s[at] != '}') continue;
+        // Beyond a billion no scene counts; the bound also keeps the arithmetic exact.
+        if (a < -1000000000LL || a > 1000000000LL || b < -1000000000LL || b > 1000000000LL) {
+            why = "the pattern '" + s.substr(0, 80) + "' has a number beyond a billion";
+            return false;
+        }
         total *= (a <= b ? b - a : a - b) + 1;
         if (total > kMaxExpansion) {
             why = "the pattern '" + s.substr(0, 80) + "' expands into more than " + std::to_string(kMaxExpansion) +
@@ -520,7 +525,7 @@ public:
             else if (k == "enabled") r->enabled = boolean(x, file, where, "renderer.enabled");
             else if (k == "transparent") r->transparent = boolean(x, file, where, "renderer.transparent");
             else if (k == "overlay") r->overlay = boolean(x, file, where, "renderer.overlay");
-            else if (k == "order") r->order = static_cast<int>(number(x, file, where, "renderer.order"));
+            else if (k == "order") r->order = integer(x, file, where, "renderer.order");
             else fail(file, where, "unknown field 'renderer." + k + "'");
         }
         o.renderer = std::move(r);
