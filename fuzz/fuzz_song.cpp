@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
     int rate = 0, channels = 0;
     std::string error;
     if (ot::renderSong(path, samples, rate, channels, error) && (samples.empty() || rate <= 0)) std::abort();
-    volatile double len = ot::songLength(path);
+    volatile double len = ot::songLength(path, error);
     (void)len;
     return 0;
 }

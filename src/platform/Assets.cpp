@@ -150,7 +150,7 @@ bool SoundClip::probe() {
     if (probed) return true;
     if (endsWith(path, ".wav")) return readWav(path, false, *this);
     if (endsWith(path, ".song")) {
-        const double len = songLength(path);
+        const double len = songLength(path, error);
         if (len < 0) return false;
         lengthSeconds = len;
         probed = true;

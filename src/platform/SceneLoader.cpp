@@ -352,7 +352,9 @@ public:
         if (!s) fail(file, where, "field '" + f + "': sound '" + n + "' not found (assets/sounds/" + n + ".wav)");
         // Read the header now, so the first play in a race allocates nothing; a broken file
         // is a broken scene.
-        if (!s->probe()) fail(file, where, "field '" + f + "': sound file '" + s->path + "' cannot be read");
+        if (!s->probe())
+            fail(file, where, "field '" + f + "': sound file '" + s->path + "' cannot be read" +
+                                  (s->error.empty() ? std::string() : " (" + s->error + ")"));
         return s;
     }
     AnimationClip* animClip(const json& v, const std::string& file, const std::string& where, const std::string& f) {

@@ -390,10 +390,9 @@ bool renderSong(const std::string& path, std::vector<std::int16_t>& samples, int
     return true;
 }
 
-double songLength(const std::string& path) {
+double songLength(const std::string& path, std::string& error) {
     Song song;
-    std::string error;
-    if (!parseSong(path, song, true, error)) return -1;
+    if (!parseSong(path, song, false, error)) return -1;
     return song.seconds();
 }
 
