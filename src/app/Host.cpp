@@ -37,13 +37,14 @@ void Host::gameFrame(float dt, bool render) {
     ++frames_;
 }
 
-bool Host::refresh(double seconds) {
+bool Host::refresh(double seconds, bool redrawWhenIdle) {
     const int n = clock_.advance(seconds);
     lastRefresh_ = n;
     for (int i = 0; i < n && !engine_.quitRequested(); ++i)
         gameFrame(static_cast<float>(FixedStep::kStep), i == n - 1);
-    // No game frame due (a display faster than 60 Hz): the last picture stays up.
-    return n > 0 && engine_.renderer() != nullptr;
+    if (n > 0) return engine_.renderer() != nullptr;
+    // No game frame due (a display faster than 60 Hz): the same picture again, or none.
+    return redrawWhenIdle && engine_.renderAgain();
 }
 
 }  // namespace ot

@@ -19,6 +19,7 @@ void Engine::setScreenSize(int w, int h) {
 
 void Engine::setScene(std::unique_ptr<Scene> s) {
     scene_ = std::move(s);
+    sceneRan_ = false;
     time.setTimeScale(time.timeScale());
 }
 
@@ -26,6 +27,7 @@ void Engine::loadSceneNow(const std::string& name) {
     auto s = loadScene(*this, name);
     scene_.reset();  // the old scene goes first: its sounds stop before the new ones start
     scene_ = std::move(s);
+    sceneRan_ = false;
 }
 
 void Engine::runScene(const std::function<void(Component&)>& step) {
@@ -85,6 +87,7 @@ void Engine::frame(float frameTime, bool render) {
             renderer_->render(s, &gui);
             drawCalls_ = renderer_->drawCalls();
         }
+        sceneRan_ = true;
         if (afterFrame) afterFrame();
         // 7. Removals, then a requested scene load.
         s.flushRemovals();
@@ -95,6 +98,13 @@ void Engine::frame(float frameTime, bool render) {
         name.swap(pendingScene_);
         loadSceneNow(name);
     }
+}
+
+bool Engine::renderAgain() {
+    if (!renderer_ || !scene_ || !sceneRan_) return false;
+    renderer_->render(*scene_, &gui);
+    drawCalls_ = renderer_->drawCalls();
+    return true;
 }
 
 }  // namespace ot

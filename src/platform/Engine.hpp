@@ -67,6 +67,10 @@ public:
     // One frame with the given frame time in seconds. Without render, step 6 draws
     // nothing (a game frame that a later one of the same display refresh supersedes).
     void frame(float frameTime, bool render = true);
+    // Draws the running scene again as the last frame left it (a display refresh with no
+    // game frame due). False when there is nothing to draw: no renderer, or a scene that
+    // has not run a frame yet.
+    bool renderAgain();
 
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
@@ -100,6 +104,7 @@ private:
     RenderBackend* renderer_ = nullptr;
     AudioBackend* audio_ = nullptr;
     int drawCalls_ = 0;
+    bool sceneRan_ = false;  // the running scene has run a frame since it was loaded
     std::uint64_t lastId_ = 0;
 };
 
