@@ -3,6 +3,8 @@
 #include "Component.hpp"
 #include "SceneLoader.hpp"
 
+#include <algorithm>
+
 namespace ot {
 
 Engine::Engine(std::string dataDir) : assets(std::move(dataDir)) {}
@@ -46,6 +48,14 @@ void Engine::frame(float frameTime, bool render) {
     time.beginFrame(frameTime);
     if (scene_) {
         Scene& s = *scene_;
+        if (keepPrevious_)
+            for (SceneObject* o : s.objects()) {
+                Node& n = o->node;
+                n.prevValid_ = o->activeInHierarchy();
+                n.prevPos_ = n.localPos_;
+                n.prevRot_ = n.localRot_;
+                n.prevScale_ = n.localScale_;
+            }
         // 2. Physics from the previous frame's placements.
         s.physics.step(s);
         // 3. Start components that have not started yet.
@@ -83,10 +93,7 @@ void Engine::frame(float frameTime, bool render) {
                 if (audio_) audio_->sync(*o->audio);
             }
         }
-        if (renderer_ && render) {
-            renderer_->render(s, &gui);
-            drawCalls_ = renderer_->drawCalls();
-        }
+        if (renderer_ && render) draw();
         sceneRan_ = true;
         if (afterFrame) afterFrame();
         // 7. Removals, then a requested scene load.
@@ -102,9 +109,35 @@ void Engine::frame(float frameTime, bool render) {
 
 bool Engine::renderAgain() {
     if (!renderer_ || !scene_ || !sceneRan_) return false;
-    renderer_->render(*scene_, &gui);
-    drawCalls_ = renderer_->drawCalls();
+    draw();
     return true;
+}
+
+void Engine::draw() {
+    Scene& s = *scene_;
+    blended_.clear();
+    if (keepPrevious_ && blend_ < 1) {
+        // A thing that moved this far in one game frame was put somewhere new (a roadside
+        // object or a car sent back to the horizon): it is drawn where it is now.
+        constexpr float kJump = 8.0f;
+        const float a = std::max(blend_, 0.0f);
+        for (SceneObject* o : s.objects()) {
+            Node& n = o->node;
+            if (!n.prevValid_ || !o->activeInHierarchy()) continue;
+            if (glm::length(n.localPos_ - n.prevPos_) > kJump) continue;
+            blended_.push_back({&n, n.localPos_, n.localScale_, n.localRot_});
+            n.localPos_ = glm::mix(n.prevPos_, n.localPos_, a);
+            n.localScale_ = glm::mix(n.prevScale_, n.localScale_, a);
+            n.localRot_ = glm::slerp(n.prevRot_, n.localRot_, a);
+        }
+    }
+    renderer_->render(s, &gui);
+    drawCalls_ = renderer_->drawCalls();
+    for (const Pose& p : blended_) {
+        p.node->localPos_ = p.pos;
+        p.node->localScale_ = p.scale;
+        p.node->localRot_ = p.rot;
+    }
 }
 
 }  // namespace ot

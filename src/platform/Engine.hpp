@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ot {
 
@@ -71,6 +72,12 @@ public:
     // game frame due). False when there is nothing to draw: no renderer, or a scene that
     // has not run a frame yet.
     bool renderAgain();
+    // Render blending for displays faster than the game: moving things are drawn at
+    // alpha (0 to 1) of the way from their place in the previous game frame to the last
+    // one; 1 draws the last frame as it is. GUI and state are always the last frame's.
+    // Off until a host keeps the previous poses (the window and the browser).
+    void keepPreviousPoses(bool on) { keepPrevious_ = on; }
+    void setRenderBlend(float alpha) { blend_ = alpha; }
 
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
@@ -105,6 +112,15 @@ private:
     AudioBackend* audio_ = nullptr;
     int drawCalls_ = 0;
     bool sceneRan_ = false;  // the running scene has run a frame since it was loaded
+    void draw();
+    bool keepPrevious_ = false;
+    float blend_ = 1;
+    struct Pose {
+        Node* node;
+        Vec3 pos, scale;
+        Quat rot;
+    };
+    std::vector<Pose> blended_;
     std::uint64_t lastId_ = 0;
 };
 

@@ -135,7 +135,7 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
                 const Uint64 now = SDL_GetPerformanceCounter();
                 const double seconds = static_cast<double>(now - last) / freq;
                 last = now;
-                const bool drew = host.refresh(seconds, true);
+                const bool drew = host.refresh(seconds);
                 // Work of the refresh without the wait for vsync.
                 glFinishForStats(opt.stats);
                 busy += static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
