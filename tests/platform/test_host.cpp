@@ -80,11 +80,8 @@ TEST(FixedStep, SameRaceAtEveryRefreshRate) {
             EXPECT_TRUE(state == reference) << (rate > 0 ? std::to_string(rate) + " Hz" : "jittered") << " differs";
         }
     }
-    // The race moved: the throttle was held.
-    bool moving = false;
-    for (auto& o : reference["objects"])
-        if (o["components"].contains("PistaLines")) moving = o["components"]["PistaLines"]["Velo"].get<double>() > 0.1;
-    EXPECT_TRUE(moving);
+    // The race moved: the throttle was held (the odometer counts, whatever the traffic did to the speed).
+    EXPECT_GT(reference["globals"]["pontos"].get<int>(), 0);
 }
 
 TEST(FixedStep, CatchUpIsCappedAndTheRestDropped) {

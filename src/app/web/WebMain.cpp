@@ -165,8 +165,9 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
 void readPads(ot::InputQueue& in) {
     static constexpr ot::Key keys[] = {ot::Key::PadA, ot::Key::PadB, ot::Key::PadStart,
                                        ot::Key::PadLeftTrigger, ot::Key::PadRightTrigger, ot::Key::PadLeft,
-                                       ot::Key::PadRight, ot::Key::PadUp, ot::Key::PadDown};
-    bool any[9] = {};
+                                       ot::Key::PadRight, ot::Key::PadUp, ot::Key::PadDown,
+                                       ot::Key::PadLeftShoulder, ot::Key::PadRightShoulder};
+    bool any[11] = {};
     if (emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS) {
         const int n = emscripten_get_num_gamepads();
         for (int i = 0; i < n; ++i) {
@@ -183,9 +184,11 @@ void readPads(ot::InputQueue& in) {
             any[6] = any[6] || button(15) || axis(0) > 0.5;
             any[7] = any[7] || button(12) || axis(1) < -0.5;
             any[8] = any[8] || button(13) || axis(1) > 0.5;
+            any[9] = any[9] || button(4);
+            any[10] = any[10] || button(5);
         }
     }
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < 11; ++i)
         if (any[i] != in.physicalKey(keys[i])) in.setKey(keys[i], any[i]);
 }
 

@@ -150,8 +150,8 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
                     busy = 0;
                 }
 
-                if (engine.cursorVisible() != cursor) {
-                    cursor = engine.cursorVisible();
+                if (engine.cursorWanted() != cursor) {
+                    cursor = engine.cursorWanted();
                     SDL_ShowCursor(cursor ? SDL_ENABLE : SDL_DISABLE);
                 }
                 if (engine.quitRequested()) running = false;

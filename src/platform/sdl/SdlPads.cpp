@@ -27,7 +27,7 @@ void SdlPads::closeAll() {
 }
 
 void SdlPads::refresh(InputQueue& out) {
-    constexpr int kKeys = 9;
+    constexpr int kKeys = 11;
     std::array<bool, kKeys> any{};
     for (SDL_GameController* c : pads_) {
         auto button = [&](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(c, b) != 0; };
@@ -41,10 +41,12 @@ void SdlPads::refresh(InputQueue& out) {
         any[6] = any[6] || button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) || axis(SDL_CONTROLLER_AXIS_LEFTX) > 0.5f;
         any[7] = any[7] || button(SDL_CONTROLLER_BUTTON_DPAD_UP) || axis(SDL_CONTROLLER_AXIS_LEFTY) < -0.5f;
         any[8] = any[8] || button(SDL_CONTROLLER_BUTTON_DPAD_DOWN) || axis(SDL_CONTROLLER_AXIS_LEFTY) > 0.5f;
+        any[9] = any[9] || button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
+        any[10] = any[10] || button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
     }
     static constexpr Key keys[kKeys] = {Key::PadA, Key::PadB, Key::PadStart, Key::PadLeftTrigger,
                                         Key::PadRightTrigger, Key::PadLeft, Key::PadRight, Key::PadUp,
-                                        Key::PadDown};
+                                        Key::PadDown, Key::PadLeftShoulder, Key::PadRightShoulder};
     for (int i = 0; i < kKeys; ++i)
         if (any[i] != out.physicalKey(keys[i])) out.setKey(keys[i], any[i]);
 }
