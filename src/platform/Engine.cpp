@@ -8,6 +8,9 @@
 
 namespace ot {
 
+unsigned& AudioBackend::handleOf(AudioSource& s) { return s.handle_; }
+bool& AudioBackend::playRequestedOf(AudioSource& s) { return s.playRequested_; }
+
 namespace {
 // The GUI's font travels with the game's data (a subset of the glyphs the game draws), so
 // the system's fonts, present or not, broken or not, change nothing.
@@ -79,8 +82,8 @@ void Engine::frame(float frameTime, bool render) {
         // Play-on-start is looked at once, when the object first runs; setting it later
         // does not start the sound.
         for (SceneObject* o : s.objects())
-            if (o->audio && !o->audio->autoPlayed && o->activeInHierarchy()) {
-                o->audio->autoPlayed = true;
+            if (o->audio && !o->audio->autoPlayed_ && o->activeInHierarchy()) {
+                o->audio->autoPlayed_ = true;
                 if (o->audio->playOnStart) o->audio->play();
             }
         runScene([](Component& c) {

@@ -40,6 +40,11 @@ public:
     virtual void stop(AudioSource& s) = 0;
     virtual void sync(AudioSource& s) = 0;  // volume, pitch, loop, mute
     virtual void release(AudioSource& s) = 0;
+
+protected:
+    // The backend's own data on a source: its device handle, and a play() not yet heard.
+    static unsigned& handleOf(AudioSource& s);
+    static bool& playRequestedOf(AudioSource& s);
 };
 
 class Engine {
