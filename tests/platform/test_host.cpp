@@ -72,7 +72,9 @@ TEST(FixedStep, SameRaceAtEveryRefreshRate) {
         }
         // One game frame at once, then one per 1/60 s.
         EXPECT_EQ(host.gameFrames(), 601) << rate << " Hz";
-        if (rate > 60) EXPECT_GT(idle, 0) << rate << " Hz";  // refreshes with no game frame
+        if (rate > 60) {
+            EXPECT_GT(idle, 0) << rate << " Hz";  // refreshes with no game frame
+        }
         nlohmann::json state = dumpFrame(*e, host.gameFrames(), {});
         if (rate == 60.0) {
             reference = state;
