@@ -23,18 +23,6 @@ constexpr KeyNameEntry kKeyNames[] = {
     {Key::PadLeftShoulder, "Pad Left Shoulder"}, {Key::PadRightShoulder, "Pad Right Shoulder"},
 };
 
-struct Binding {
-    Key logical;
-    Key keys[4];
-    int n;
-};
-constexpr Binding kBindings[] = {
-    {Key::W, {Key::W, Key::Up, Key::PadRightTrigger, Key::PadA}, 4},
-    {Key::S, {Key::S, Key::Down, Key::PadLeftTrigger, Key::PadB}, 4},
-    {Key::A, {Key::A, Key::Left, Key::PadLeft, Key::A}, 3},
-    {Key::D, {Key::D, Key::Right, Key::PadRight, Key::D}, 3},
-    {Key::Escape, {Key::Escape, Key::P, Key::PadStart, Key::Escape}, 3},
-};
 constexpr const char* kPhaseNames[] = {"began", "moved", "stationary", "ended", "cancelled"};
 }  // namespace
 
@@ -82,12 +70,49 @@ bool touchPhaseFromName(std::string_view name, TouchPhase& out) {
 
 const char* touchPhaseName(TouchPhase p) { return kPhaseNames[static_cast<int>(p)]; }
 
+KeyBindings defaultKeyBindings() {
+    return {{{Key::W, Key::Up, Key::PadRightTrigger, Key::PadA},
+             {Key::S, Key::Down, Key::PadLeftTrigger, Key::PadB},
+             {Key::A, Key::Left, Key::PadLeft},
+             {Key::D, Key::Right, Key::PadRight},
+             {Key::Escape, Key::P, Key::PadStart}}};
+}
+
+bool reachableBindings(const KeyBindings& b, std::string& why) {
+    for (int i = 0; i < kLogicalKeys; ++i) {
+        if (b[i].empty()) {
+            why = std::string(keyName(kLogical[i])) + " would have no key";
+            return false;
+        }
+        for (Key k : b[i])
+            if (k == Key::Count) {
+                why = std::string(keyName(kLogical[i])) + " has a key that does not exist";
+                return false;
+            }
+        for (int j = i + 1; j < kLogicalKeys; ++j)
+            for (Key k : b[i])
+                if (std::find(b[j].begin(), b[j].end(), k) != b[j].end()) {
+                    why = std::string(keyName(k)) + " would serve both " + keyName(kLogical[i]) + " and " +
+                          keyName(kLogical[j]);
+                    return false;
+                }
+    }
+    return true;
+}
+
+bool Input::setBindings(const KeyBindings& b, std::string& why) {
+    if (!reachableBindings(b, why)) return false;
+    bindings_ = b;
+    for (Key l : kLogical) refreshLogical(l);
+    return true;
+}
+
 void Input::refreshLogical(Key logical) {
     bool any = physical_[idx(logical)];
-    for (auto& b : kBindings)
-        if (b.logical == logical) {
+    for (int l = 0; l < kLogicalKeys; ++l)
+        if (kLogical[l] == logical) {
             any = false;
-            for (int i = 0; i < b.n; ++i) any = any || (physical_[idx(b.keys[i])] && !lent_[idx(b.keys[i])]);
+            for (Key k : bindings_[l]) any = any || (physical_[idx(k)] && !lent_[idx(k)]);
         }
     const size_t i = idx(logical);
     if (any && !held_[i]) down_[i] = true;
@@ -101,21 +126,22 @@ void Input::setKey(Key k, bool down) {
     if (!down && physical_[idx(k)]) physUp_[idx(k)] = true;
     physical_[idx(k)] = down;
     bool bound = false;
-    for (auto& b : kBindings)
-        for (int i = 0; i < b.n; ++i)
-            if (b.keys[i] == k) {
-                refreshLogical(b.logical);
-                if (b.logical == k) bound = true;
+    for (int l = 0; l < kLogicalKeys; ++l)
+        for (Key b : bindings_[l])
+            if (b == k) {
+                refreshLogical(kLogical[l]);
+                if (kLogical[l] == k) bound = true;
             }
+    // A logical key whose own key was bound elsewhere still follows its bindings.
     if (!bound) refreshLogical(k);
 }
 
 void Input::lendToMenu(Key k, bool lent) {
     if (lent_[idx(k)] == lent) return;
     lent_[idx(k)] = lent;
-    for (auto& b : kBindings)
-        for (int i = 0; i < b.n; ++i)
-            if (b.keys[i] == k) refreshLogical(b.logical);
+    for (int l = 0; l < kLogicalKeys; ++l)
+        for (Key b : bindings_[l])
+            if (b == k) refreshLogical(kLogical[l]);
 }
 
 void Input::returnLentKeys() {

@@ -41,10 +41,19 @@ struct Touch {
 };
 
 // W, S, A, D and Escape are logical keys: each is held while any of its bindings is held.
+// The default bindings (the player may change them in the settings file):
 //   W: W, Up, pad right trigger, pad A     S: S, Down, pad left trigger, pad B
 //   A: A, Left, pad left                   D: D, Right, pad right
 //   Escape: Escape, P, pad Start
 // Every other key reads as itself.
+constexpr int kLogicalKeys = 5;
+constexpr Key kLogical[kLogicalKeys] = {Key::W, Key::S, Key::A, Key::D, Key::Escape};
+using KeyBindings = std::array<std::vector<Key>, kLogicalKeys>;  // in the order of kLogical
+KeyBindings defaultKeyBindings();
+// Every logical key stays reachable: each has a binding, and no key serves two of them
+// (pressing it could never reach one without the other). False with the reason.
+bool reachableBindings(const KeyBindings& b, std::string& why);
+
 // Sees every event the backend feeds in (session recording).
 class InputListener {
 public:
@@ -115,6 +124,9 @@ public:
     // The window lost focus or was minimised: every key is released and Escape reads as
     // released this frame, so a race opens its pause panel as if the player had pressed it.
     void focusLost();
+    const KeyBindings& bindings() const { return bindings_; }
+    // Refused (false, nothing changed) when a logical key would become unreachable.
+    bool setBindings(const KeyBindings& b, std::string& why);
 
 private:
     static size_t idx(Key k) { return static_cast<size_t>(k); }
@@ -133,6 +145,7 @@ private:
     bool touchDriven_ = false;
     Vec2 mousePos_{0};
     bool mouseHeld_ = false, mousePressed_ = false, mouseReleased_ = false;
+    KeyBindings bindings_ = defaultKeyBindings();
 };
 
 }  // namespace ot

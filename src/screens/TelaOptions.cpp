@@ -5,6 +5,7 @@
 #include "platform/Gui.hpp"
 #include "platform/Scene.hpp"
 #include "state/GameControles.hpp"
+#include "state/Guardados.hpp"
 
 #include <algorithm>
 
@@ -18,7 +19,11 @@ void TelaOptions::MilhasPorHora() {
     Mph = true;
 }
 
-void TelaOptions::Back() { loadScene("TelaPlay"); }
+void TelaOptions::Back() {
+    // Leaving the screen keeps what was set on it.
+    guardados::saveSettings(engine());
+    loadScene("TelaPlay");
+}
 
 void TelaOptions::start() {
     if (ot::Scene* scene = object().scene())

@@ -227,6 +227,16 @@ Image captionBar(const Font& font, const std::string& text, Rgba back) {
     return img;
 }
 
+// A gold badge with a dark rim, so it reads over any background.
+Image newRecordBadge(const Font& font, const std::string& text) {
+    Image img(512, 96);
+    img.roundRect(0, 0, 512, 96, 30, rgb(90, 40, 0));
+    img.roundRect(6, 6, 506, 90, 24, rgb(255, 200, 40));
+    img.roundRect(12, 12, 500, 50, 20, rgb(255, 235, 120));
+    font.drawFit(img, text, 24, 10, 488, 86, 64, rgb(120, 20, 10), 2, rgb(255, 250, 220));
+    return img;
+}
+
 Image creditsText(const Font& font, bool pt) {
     Image img(512, 1024);
     struct Line {
@@ -563,6 +573,13 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     add(out, "go_maxspeed_1", captionBar(font, "VELOCIDADE MÁXIMA", rgb(170, 30, 30)));
     add(out, "go_maxspeed_2", captionBar(font, "TOP SPEED", rgb(30, 80, 170)));
     add(out, "go_maxspeed_3", captionBar(font, "VELOCIDADE MÁXIMA", rgb(30, 80, 170)));
+    // Records: the main menu's best race, the game-over screen's new-record badge.
+    add(out, "rec_distance_en", captionBar(font, "BEST DISTANCE", rgb(20, 110, 60)));
+    add(out, "rec_distance_pt", captionBar(font, "MELHOR DISTÂNCIA", rgb(20, 110, 60)));
+    add(out, "rec_day_en", captionBar(font, "HIGHEST DAY", rgb(20, 110, 60)));
+    add(out, "rec_day_pt", captionBar(font, "MAIOR DIA", rgb(20, 110, 60)));
+    add(out, "rec_new_en", newRecordBadge(font, "NEW RECORD"));
+    add(out, "rec_new_pt", newRecordBadge(font, "NOVO RECORDE"));
     add(out, "credits_text_en", creditsText(font, false));
     add(out, "credits_text_pt", creditsText(font, true));
     for (int i = 0; i < 8; ++i) add(out, "credits_up_" + std::to_string(i), picture(i));

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -52,6 +53,53 @@ EM_JS(void, ot_audio_hold, (int hold), {
     if (hold && ctx.state === 'running') ctx.suspend();
     if (!hold && ctx.state === 'suspended') ctx.resume();
 });
+
+// Settings and records in the page's local storage, one item per file. A store that is
+// full or switched off (private browsing) refuses the write: the game says so once.
+EM_JS(char*, ot_store_get, (const char* key), {
+    let v = null;
+    try { v = window.localStorage.getItem(UTF8ToString(key)); } catch (e) { return -1; }
+    if (v === null) return 0;
+    const n = lengthBytesUTF8(v) + 1;
+    const p = _malloc(n);
+    stringToUTF8(v, p, n);
+    return p;
+});
+EM_JS(int, ot_store_set, (const char* key, const char* value), {
+    try { window.localStorage.setItem(UTF8ToString(key), UTF8ToString(value)); return 1; } catch (e) { return 0; }
+});
+EM_JS(void, ot_store_set_aside, (const char* key), {
+    try {
+        const k = UTF8ToString(key), v = window.localStorage.getItem(k);
+        if (v !== null) window.localStorage.setItem(k + '.bad', v);
+        window.localStorage.removeItem(k);
+    } catch (e) {}
+});
+
+class PageStore final : public ot::KeptStore {
+public:
+    Read read(ot::KeptPlace, const std::string& name, std::string& text, std::string& error) override {
+        char* v = ot_store_get(key(name).c_str());
+        if (v == reinterpret_cast<char*>(-1)) {
+            error = "the page's storage is switched off";
+            return Read::Failed;
+        }
+        if (!v) return Read::Missing;
+        text = v;
+        std::free(v);
+        return Read::Ok;
+    }
+    bool write(ot::KeptPlace, const std::string& name, const std::string& text, std::string& error) override {
+        if (ot_store_set(key(name).c_str(), text.c_str())) return true;
+        error = "the page's storage is full or switched off";
+        return false;
+    }
+    void setAside(ot::KeptPlace, const std::string& name) override { ot_store_set_aside(key(name).c_str()); }
+    std::string where(ot::KeptPlace, const std::string& name) const override { return "local storage " + key(name); }
+
+private:
+    static std::string key(const std::string& name) { return "overtake/" + name; }
+};
 
 struct Web {
     std::unique_ptr<ot::Engine> engine;
@@ -150,7 +198,10 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
 }
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
-    if (e->hidden) web.host->events.focusLost();  // looking away pauses the race
+    if (e->hidden) {
+        web.host->events.focusLost();  // looking away pauses the race
+        web.engine->keepNow();         // and a hidden page may never come back
+    }
     ot_audio_hold(e->hidden);
     return EM_FALSE;
 }
@@ -277,19 +328,21 @@ EMSCRIPTEN_KEEPALIVE const char* ot_state_json() {
     std::snprintf(buf, sizeof buf,
                   "{\"scene\":\"%s\",\"frame\":%ld,\"velo\":%s,\"screen\":[%d,%d],\"frameMs\":%.3f,"
                   "\"workMs\":%.3f,\"fps\":%.1f,\"gameFps\":%.1f,\"gameFrames\":%ld,\"drawCalls\":%d,"
-                  "\"audio\":%s,\"paused\":%s}",
+                  "\"audio\":%s,\"paused\":%s,\"kmh\":%s}",
                   scene ? scene->name().c_str() : "", e.time.frameCount(),
                   velo, web.width, web.height, web.rates.frameMs,
                   web.workMs, web.rates.displayFps, web.rates.gameFps, web.host ? web.host->gameFrames() : 0L,
                   e.lastDrawCalls(), e.audio() ? "true" : "false",
-                  globalFlag("gamePausado") ? "true" : "false");
+                  globalFlag("gamePausado") ? "true" : "false", globalFlag("Kmh") ? "true" : "false");
     s = buf;
     return s.c_str();
 }
 
 // The page was hidden or left (pagehide): the same as the page losing focus.
 EMSCRIPTEN_KEEPALIVE void ot_focus_lost() {
-    if (web.host) web.host->events.focusLost();
+    if (!web.host) return;
+    web.host->events.focusLost();
+    web.engine->keepNow();
 }
 
 }  // extern "C"
@@ -327,6 +380,8 @@ int main() {
     web.audio = ot::createOpenAL(error);
     if (web.audio) engine.setAudio(web.audio.get());
     else engine.log.write("No audio device (" + error + "): the game plays silently.");
+
+    engine.openKept(std::make_unique<PageStore>());
 
     fitCanvas();
     engine.setScreenSize(web.width, web.height);
