@@ -98,7 +98,17 @@ std::string usage() {
            "  --replay FILE           play a recorded session back, frame-exact (with --headless\n"
            "                          it runs the recorded frames unless --frames is given)\n"
            "  --help                  show this help and exit\n"
-           "  --version               show the version and exit\n";
+           "  --version               show the version and exit\n"
+           "\n"
+           "Keys (gamepad; touch):\n"
+           "  W or Up                 accelerate (right trigger or A; the up arrow)\n"
+           "  S or Down               brake, reverse (left trigger or B; the down arrow)\n"
+           "  A D or Left Right       steer (d-pad or left stick; the left and right arrows)\n"
+           "  Escape or P             pause (Start); Start also resumes\n"
+           "  menus                   arrows or d-pad move, Enter or A presses, Escape or B goes back\n"
+           "  pause panel             arrows or d-pad move, Left Right change, Enter or A presses\n"
+           "  options screen          Tab, Shift+Tab (shoulder buttons) reach the menu and settings\n"
+           "  F11 or Alt+Enter        fullscreen on and off\n";
 }
 
 namespace {

@@ -261,11 +261,11 @@ void Gui::drawPicture(Texture* t, Rect r, bool centred) {
                                          ImVec2(p.x + p.w, p.y + p.h));
 }
 
-void Gui::label(Rect r, Texture* picture) {
+void Gui::label(Rect r, Texture* picture, bool centred) {
     record("label", r, picture ? std::string_view(picture->name) : std::string_view(), {});
     if (!inPass_ || !validRect(r)) return;
     use();
-    drawPicture(picture, r, false);
+    drawPicture(picture, r, centred);
 }
 
 // [SECTION] Hit areas and keyboard focus

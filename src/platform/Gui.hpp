@@ -42,7 +42,7 @@ public:
     Gui& operator=(const Gui&) = delete;
 
     // Controls (inside a pass).
-    void label(Rect r, Texture* picture);
+    void label(Rect r, Texture* picture, bool centred = false);
     bool button(Rect r, Texture* picture);
     bool toggle(Rect r, bool value, Texture* picture);
     bool toggle(Rect r, bool value, std::string_view text);

@@ -1,11 +1,13 @@
 #include "TestSupport.hpp"
 
+#include "dashboard/ControlsHint.hpp"
 #include "state/GameControles.hpp"
 
 namespace ot::test {
 
 std::unique_ptr<Engine> makeEngine(unsigned seed, int width, int height) {
     GameControles::resetDefaults();
+    ControlsHint::shown = false;  // each case is a fresh session
     auto e = std::make_unique<Engine>(OT_TEST_DATA_DIR);
     e->random.seed(seed);
     e->setScreenSize(width, height);
