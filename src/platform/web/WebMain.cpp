@@ -38,6 +38,12 @@ EM_JS(void, ot_canvas_rect, (double* out), {
     HEAPF64[(out >> 3) + 3] = r.height;
 });
 
+// The mouse cursor over the canvas: shown where a pointer is of use.
+EM_JS(void, ot_cursor, (int shown), {
+    const c = Module['canvas'] || document.getElementById('canvas');
+    c.style.cursor = shown ? 'auto' : 'none';
+});
+
 // Tells the page that the game stopped (it quit, or an error ended it).
 EM_JS(void, ot_page_stopped, (const char* message), {
     const text = UTF8ToString(message);
@@ -59,6 +65,7 @@ struct Web {
     std::unique_ptr<ot::AudioBackend> audio;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = 0;
     int width = 1, height = 1;                 // canvas pixels
+    bool cursor = true;
     double left = 0, top = 0, cssW = 1, cssH = 1;  // canvas rect, CSS pixels
     double last = 0;
     bool first = true;
@@ -239,6 +246,10 @@ void frame() {
         return;
     }
     engine.input.endFrame();
+    if (engine.cursorWanted() != web.cursor) {
+        web.cursor = engine.cursorWanted();
+        ot_cursor(web.cursor ? 1 : 0);
+    }
 
     web.sum += dt;
     web.work += (emscripten_get_now() - now) / 1000.0;
