@@ -64,8 +64,9 @@ public:
     // Take an already built scene (tests).
     void setScene(std::unique_ptr<Scene> s);
 
-    // One frame with the given frame time in seconds.
-    void frame(float frameTime);
+    // One frame with the given frame time in seconds. Without render, step 6 draws
+    // nothing (a game frame that a later one of the same display refresh supersedes).
+    void frame(float frameTime, bool render = true);
 
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }

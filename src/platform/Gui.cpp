@@ -3,6 +3,7 @@
 #include "Gui.hpp"
 
 #include "Assets.hpp"
+#include "FontFile.hpp"
 #include "Input.hpp"
 
 #include <imgui.h>
@@ -13,19 +14,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace ot {
 
 namespace {
 
-constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr float kSmallFont = 16.0f, kLargeFont = 32.0f;
-
-bool fileExists(const char* p) {
-    struct stat st;
-    return ::stat(p, &st) == 0;
-}
 
 bool validRect(const Rect& r) {
     return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.w) && std::isfinite(r.h) && r.w >= 1 &&
@@ -69,7 +63,7 @@ constexpr KeyBinding kKeys[] = {
 
 }  // namespace
 
-Gui::Gui() {
+Gui::Gui(const std::string& fontFile) {
     ImGuiContext* previous = ImGui::GetCurrentContext();
     ctx_ = ImGui::CreateContext();
     ImGui::SetCurrentContext(ctx_);
@@ -78,13 +72,22 @@ Gui::Gui() {
     io.LogFilename = nullptr;
     io.BackendPlatformName = "ot";
     for (const KeyBinding& k : kKeys) io.KeyMap[k.imgui] = static_cast<int>(k.key);
-    if (fileExists(kFontPath)) {
+    // The game's own font from its data; without it (or with a broken file) the GUI
+    // library's built-in font, and one message.
+    std::vector<unsigned char> ttf;
+    if (!fontFile.empty() && loadFontFile(fontFile, ttf, fontMessage_)) {
         ImFontConfig cfg;
         cfg.OversampleH = 1;
         cfg.PixelSnapH = true;
+        cfg.FontDataOwnedByAtlas = false;  // both sizes share the one copy kept here
+        fontData_ = std::move(ttf);
         static const ImWchar ranges[] = {0x0020, 0x00FF, 0};  // Latin-1: the game's accents
-        fonts_[0] = io.Fonts->AddFontFromFileTTF(kFontPath, kSmallFont, &cfg, ranges);
-        fonts_[1] = io.Fonts->AddFontFromFileTTF(kFontPath, kLargeFont, &cfg, ranges);
+        void* bytes = fontData_.data();
+        const int n = static_cast<int>(fontData_.size());
+        fonts_[0] = io.Fonts->AddFontFromMemoryTTF(bytes, n, kSmallFont, &cfg, ranges);
+        fonts_[1] = io.Fonts->AddFontFromMemoryTTF(bytes, n, kLargeFont, &cfg, ranges);
+    } else if (!fontFile.empty()) {
+        fontMessage_ += ": the GUI uses its built-in font";
     }
     if (!fonts_[0]) fonts_[0] = fonts_[1] = io.Fonts->AddFontDefault();
     unsigned char* px = nullptr;

@@ -36,7 +36,8 @@ struct GuiNav {
 
 class Gui {
 public:
-    Gui();
+    // fontFile: the TrueType font of the GUI's text (empty: the built-in font).
+    explicit Gui(const std::string& fontFile = {});
     ~Gui();
     Gui(const Gui&) = delete;
     Gui& operator=(const Gui&) = delete;
@@ -82,6 +83,8 @@ public:
     void (*textureId)(Texture*, void** out) = nullptr;
     Texture* fontTexture() const { return font_.get(); }
     bool active() const { return inPass_; }
+    // Why the font file was not used (empty when it was, or when none was given).
+    const std::string& fontMessage() const { return fontMessage_; }
 
 private:
     void* texId(Texture* t);
@@ -103,6 +106,8 @@ private:
     int textMax_ = 0;
     bool releasePending_ = false;
     void* fonts_[2] = {nullptr, nullptr};
+    std::vector<unsigned char> fontData_;  // the atlas reads it while building
+    std::string fontMessage_;
     ImGuiContext* ctx_ = nullptr;
     int width_ = 1280, height_ = 720;
     bool changed_ = false;
