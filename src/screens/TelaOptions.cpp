@@ -36,6 +36,11 @@ void TelaOptions::focusRing() {
     const bool bwd = (in.keyDown(ot::Key::Tab) && shift) || in.physicalDown(ot::Key::PadLeftShoulder);
     const int buttons = controller_ ? static_cast<int>(controller_->buttons().size()) : 0;
     const int size = buttons + g.focusableCount();
+    // A click or a tap anywhere hands the screen back to the pointer and the keys to driving.
+    if (in.pointerPressed()) {
+        if (controller_) controller_->setHighlight(nullptr);
+        g.setFocus(-1);
+    }
     int at = -1;  // -1: driving
     if (controller_ && controller_->highlighted()) {
         const auto& b = controller_->buttons();
