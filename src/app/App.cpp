@@ -232,7 +232,7 @@ std::string usage() {
          "  Escape or P             pause (Start); Start also resumes\n"
          "  menus                   arrows or d-pad move, Enter or A presses, Escape or B goes back\n"
          "  pause panel             arrows or d-pad move, Left Right change, Enter or A presses\n"
-         "  options screen          Tab, Shift+Tab (shoulder buttons) reach the menu and settings\n"
+         "  options screen          Tab, Shift+Tab (shoulders, d-pad up/down) reach menu and settings\n"
          "  F11 or Alt+Enter        fullscreen on and off\n";
     return s;
 }
