@@ -3,8 +3,11 @@ SHELL := /bin/bash
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
+# CI builds turn warnings into errors (make test WERROR=ON); players' builds only warn.
+WERROR ?=
+CMAKE_WERROR := $(if $(WERROR),-DOT_WERROR=$(WERROR))
 
-.PHONY: play test build deps configure debug clean test-sanitize fuzz install deb soak
+.PHONY: play test build deps configure debug clean test-sanitize fuzz install deb soak format
 
 play: build
 	./$(BUILD)/overtake
@@ -16,7 +19,8 @@ deps:
 	./scripts/install-deps
 
 configure: deps
-	@if [ ! -f $(BUILD)/CMakeCache.txt ]; then cmake -S . -B $(BUILD) $(CMAKE_FLAGS); fi
+	@if [ ! -f $(BUILD)/CMakeCache.txt ]; then cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(CMAKE_WERROR); \
+	elif [ -n "$(WERROR)" ]; then cmake -S . -B $(BUILD) $(CMAKE_WERROR) > /dev/null; fi
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -38,6 +42,10 @@ deb: build
 
 clean:
 	rm -rf $(BUILD)
+
+# Lays out every C++ file of ours by .clang-format (clang-format 14).
+format:
+	git ls-files '*.cpp' '*.hpp' | xargs clang-format-14 -i
 
 # Ten in-game hours of autopilot racing (the test suite runs three minutes of it).
 SOAK_HOURS ?= 10
@@ -75,7 +83,8 @@ web:
 	@if [ ! -f $(WEB_HOST)/CMakeCache.txt ]; then cmake -S . -B $(WEB_HOST) -DCMAKE_BUILD_TYPE=Release -DOT_BUILD_TESTS=OFF; fi
 	cmake --build $(WEB_HOST) -j $(JOBS) --target assets scenes
 	@if [ ! -f $(WEB_BUILD)/CMakeCache.txt ]; then $(WEB_ENV) emcmake cmake -S src/app/web -B $(WEB_BUILD) \
-	  -DCMAKE_BUILD_TYPE=Release -DOT_WEB_DATA=$(abspath $(WEB_HOST))/data; fi
+	  -DCMAKE_BUILD_TYPE=Release -DOT_WEB_DATA=$(abspath $(WEB_HOST))/data $(CMAKE_WERROR); \
+	elif [ -n "$(WERROR)" ]; then $(WEB_ENV) emcmake cmake -S src/app/web -B $(WEB_BUILD) $(CMAKE_WERROR) > /dev/null; fi
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 	@ls -l $(WEB_BUILD)/overtake.wasm $(WEB_BUILD)/overtake.data $(WEB_BUILD)/overtake.js
 

@@ -252,6 +252,16 @@ std::string usage() {
             help.insert(nl + 1, kColumn, ' ');
         s += left + help + "\n";
     }
+    s += "\n"
+         "Keys (gamepad; touch):\n"
+         "  W or Up                 accelerate (right trigger or A; the up arrow)\n"
+         "  S or Down               brake, reverse (left trigger or B; the down arrow)\n"
+         "  A D or Left Right       steer (d-pad or left stick; the left and right arrows)\n"
+         "  Escape or P             pause (Start); Start also resumes\n"
+         "  menus                   arrows or d-pad move, Enter or A presses, Escape or B goes back\n"
+         "  pause panel             arrows or d-pad move, Left Right change, Enter or A presses\n"
+         "  options screen          Tab, Shift+Tab (shoulders, d-pad up/down) reach menu and settings\n"
+         "  F11 or Alt+Enter        fullscreen on and off\n";
     return s;
 }
 

@@ -43,7 +43,9 @@ public:
     // One game frame of frame time dt; render draws at the end of its steps.
     void gameFrame(float dt, bool render = true);
     // One display refresh after `seconds` of real time: the game frames now due, the last
-    // of them drawn. False when no game frame was due: nothing new to present.
+    // of them drawn. With no game frame due the last state is drawn again, blended on a
+    // fast display (and a window must present every refresh to keep vsync's pace).
+    // False when nothing was drawn: present nothing.
     bool refresh(double seconds);
 
     long gameFrames() const { return frames_; }

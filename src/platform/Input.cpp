@@ -122,7 +122,10 @@ void Input::refreshLogical(Key logical) {
 
 void Input::setKey(Key k, bool down) {
     if (listener) listener->onKey(k, down);
-    if (down && !physical_[idx(k)]) physDown_[idx(k)] = true;
+    if (down && !physical_[idx(k)]) {
+        physDown_[idx(k)] = true;
+        device_ = k >= Key::PadA ? InputDevice::Pad : InputDevice::Keys;
+    }
     if (!down && physical_[idx(k)]) physUp_[idx(k)] = true;
     physical_[idx(k)] = down;
     bool bound = false;
@@ -151,7 +154,10 @@ void Input::returnLentKeys() {
 
 void Input::setPointerButton(bool down) {
     if (listener) listener->onPointerButton(down);
-    if (down != mouseHeld_) mouseActive_ = true;
+    if (down != mouseHeld_) {
+        mouseActive_ = true;
+        device_ = InputDevice::Keys;
+    }
     if (down && !mouseHeld_) mousePressed_ = true;
     if (!down && mouseHeld_) mouseReleased_ = true;
     mouseHeld_ = down;
@@ -159,6 +165,7 @@ void Input::setPointerButton(bool down) {
 
 void Input::touchEvent(int id, TouchPhase phase, Vec2 pos) {
     if (listener) listener->onTouch(id, phase, pos);
+    device_ = InputDevice::Touch;
     auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == id; });
     if (it == touches_.end()) {
         if (phase == TouchPhase::Moved || phase == TouchPhase::Stationary) phase = TouchPhase::Began;
@@ -257,8 +264,11 @@ void Input::releaseAll() {
 
 namespace ot {
 void Input::focusLost() {
+    // Not the player's doing: the kind of input last used stays.
+    const InputDevice used = device_;
     releaseAll();
     setKey(Key::Escape, true);
     setKey(Key::Escape, false);
+    device_ = used;
 }
 }  // namespace ot

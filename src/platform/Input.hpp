@@ -29,6 +29,9 @@ enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 bool touchPhaseFromName(std::string_view name, TouchPhase& out);
 const char* touchPhaseName(TouchPhase p);
 
+// The kind of input the player used last: keys (with the mouse), a pad, or touch.
+enum class InputDevice { Keys, Pad, Touch };
+
 // What a touch belongs to, decided once, where it began: the touch regions (driving), the
 // primary pointer (GUI controls and 3D buttons), or nothing (a second finger off the regions).
 enum class TouchOwner { Regions, Pointer, None };
@@ -86,13 +89,17 @@ public:
     bool physicalDown(Key k) const { return physDown_[idx(k)]; }
     const std::vector<Touch>& touches() const { return touches_; }
     const std::string& text() const { return text_; }         // typed this frame (UTF-8)
+    InputDevice lastDevice() const { return device_; }
 
     // Backend side: events of one frame, then endFrame() before the next frame's events.
     void setKey(Key k, bool down);  // a physical key or pad button
     bool physicalKey(Key k) const { return physical_[idx(k)]; }
     void setPointer(Vec2 pos) {
         if (listener) listener->onPointer(pos);
-        if (pos != mousePos_) mouseActive_ = true;
+        if (pos != mousePos_) {
+            mouseActive_ = true;
+            device_ = InputDevice::Keys;
+        }
         mousePos_ = pos;
     }
     void setPointerButton(bool down);
@@ -136,6 +143,7 @@ private:
     Vec2 pointer_{0};
     bool pointerHeld_ = false, pointerPressed_ = false, pointerReleased_ = false, pointerCancelled_ = false;
     bool mouseActive_ = false;
+    InputDevice device_ = InputDevice::Keys;
     int pointerTouch_ = -1;  // id of the touch that drives the pointer, -1 none
     std::vector<Vec4> regions_;
     std::vector<Touch> touches_;

@@ -391,10 +391,7 @@ public:
         json j = readJson(rel);
         auto obj = build(j, "scenes/" + rel, nullptr, nullptr, true);
         obj->name = name;
-        SceneObject* raw = obj.get();
-        scene_.templates.push_back(std::move(obj));
-        raw->bind(&scene_);
-        return raw;
+        return &scene_.addTemplate(std::move(obj));
     }
 
     // ---- objects -------------------------------------------------------------------------
@@ -463,9 +460,7 @@ public:
                 const std::string type = cj["type"].get<std::string>();
                 auto c = ComponentRegistry::instance().create(type);
                 if (!c) fail(file, where, "unknown component '" + type + "'");
-                c->object_ = &o;
-                pending_.push_back({c.get(), cj, "", refs, file});
-                o.components.push_back(std::move(c));
+                pending_.push_back({&o.adopt(std::move(c)), cj, "", refs, file});
             }
         }
         return obj;

@@ -46,10 +46,8 @@ struct Rig {
     void build(const std::string& wavName, float seconds) {
         clip.name = wavName;
         clip.path = writeTone(wavName, seconds);
-        Scene& s = loadText(*engine, R"({"objects": [{"name": "Speaker"}]})");
+        Scene& s = loadText(*engine, R"({"objects": [{"name": "Speaker", "audio": {}}]})");
         obj = s.find("Speaker");
-        obj->audio = std::make_unique<AudioSource>();
-        obj->bind(&s);
         src().setClip(&clip);
     }
 };

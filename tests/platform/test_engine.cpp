@@ -174,9 +174,9 @@ TEST(Copies, TemplateCopyRemapsReferencesIntoTheCopy) {
     EXPECT_NE(b->get<DemoThing>()->part, ca->part);
     EXPECT_EQ(s.find("DemoThing"), a);
     // The copy starts in the next frame.
-    EXPECT_FALSE(ca->started_);
+    EXPECT_FALSE(ca->started());
     step(*e);
-    EXPECT_TRUE(ca->started_);
+    EXPECT_TRUE(ca->started());
 }
 
 TEST(Copies, RemovalTakesEffectAtTheEndOfTheFrame) {

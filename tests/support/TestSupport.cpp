@@ -1,5 +1,6 @@
 #include "TestSupport.hpp"
 
+#include "dashboard/ControlsHint.hpp"
 #include "state/GameControles.hpp"
 
 #include <filesystem>
@@ -10,6 +11,7 @@ namespace ot::test {
 
 std::unique_ptr<Engine> makeEngine(unsigned seed, int width, int height) {
     GameControles::resetDefaults();
+    ControlsHint::shown = false;  // each case is a fresh session
     auto e = std::make_unique<Engine>(OT_TEST_DATA_DIR);
     e->random.seed(seed);
     e->setScreenSize(width, height);

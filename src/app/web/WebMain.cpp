@@ -39,6 +39,12 @@ EM_JS(void, ot_canvas_rect, (double* out), {
     HEAPF64[(out >> 3) + 3] = r.height;
 });
 
+// The mouse cursor over the canvas: shown where a pointer is of use.
+EM_JS(void, ot_cursor, (int shown), {
+    const c = Module['canvas'] || document.getElementById('canvas');
+    c.style.cursor = shown ? 'auto' : 'none';
+});
+
 // Tells the page that the game stopped (it quit, or an error ended it).
 EM_JS(void, ot_page_stopped, (const char* message), {
     const text = UTF8ToString(message);
@@ -107,6 +113,7 @@ struct Web {
     std::unique_ptr<ot::AudioBackend> audio;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = 0;
     int width = 1, height = 1;                 // canvas pixels
+    bool cursor = true;
     double left = 0, top = 0, cssW = 1, cssH = 1;  // canvas rect, CSS pixels
     std::unique_ptr<ot::Host> host;            // game frames at 60 a second, input queued between
     double last = 0;
@@ -282,6 +289,10 @@ void frame() {
         std::fprintf(stderr, "overtake: %s\n", e.what());
         stop(e.what());
         return;
+    }
+    if (engine.cursorWanted() != web.cursor) {
+        web.cursor = engine.cursorWanted();
+        ot_cursor(web.cursor ? 1 : 0);
     }
     web.work += (emscripten_get_now() - now) / 1000.0;
     if (web.rates.add(seconds, web.host->lastRefreshFrames())) {

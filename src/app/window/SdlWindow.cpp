@@ -169,12 +169,12 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
                 glFinishForStats(opt.stats);
                 busy += static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
                 if (drew) SDL_GL_SwapWindow(w.window);
-                else SDL_Delay(1);  // no game frame due yet: the last picture stays up
+                else SDL_Delay(1);  // a scene that has not run yet: the last picture stays up
                 if (opt.stats && rates.add(seconds, host.lastRefreshFrames())) {
                     std::printf("display %.1f fps, game %.1f fps, refresh %.2f ms avg, %.2f ms worst, "
-                                "engine+render %.2f ms a game frame, %d draw calls\n",
+                                "engine+render %.2f ms a refresh, %d draw calls\n",
                                 rates.displayFps, rates.gameFps, rates.frameMs, rates.worstMs,
-                                1000.0 * busy / std::max(rates.gameFps, 1.0), engine.lastDrawCalls());
+                                1000.0 * busy / std::max(rates.displayFps, 1.0), engine.lastDrawCalls());
                     std::fflush(stdout);
                     busy = 0;
                 }
