@@ -192,15 +192,10 @@ bool parseJson(const std::string& text, json& out, std::string& why) {
         why = "nested more than " + std::to_string(kMaxNesting) + " levels deep";
         return false;
     }
-    out = json::parse(text, nullptr, false);
-    if (out.is_discarded()) {
-        try {
-            (void)json::parse(text);
-        } catch (const json::exception& e) {
-            why = std::string("not valid JSON (") + e.what() + ")";
-            return false;
-        }
-        why = "not valid JSON";
+    try {
+        out = json::parse(text);
+    } catch (const json::exception& e) {
+        why = std::string("not valid JSON (") + e.what() + ")";
         return false;
     }
     return true;

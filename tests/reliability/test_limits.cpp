@@ -51,17 +51,6 @@ std::string loadMessage(Engine& e, const std::string& json) {
     }
 }
 
-std::string run(const std::string& args, int& status) {
-    const std::string cmd = std::string(OT_BINARY_DIR) + "/overtake " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    for (size_t n; p && (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    const int st = p ? pclose(p) : -1;
-    status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + (WIFSIGNALED(st) ? WTERMSIG(st) : 0);
-    return out;
-}
-
 }  // namespace
 
 TEST(HostileScenes, NumbersPatternsAndNestingBeyondAnyRealSceneAreRefusedByName) {
