@@ -344,6 +344,16 @@ TEST(KeptFiles, TheBinaryKeepsSettingsInTheProfileWithUserOnlyFoldersAndNothingH
     EXPECT_EQ(dump["globals"]["musicVol"], 0.125);
     EXPECT_FALSE(exists(home / ".config"));
     EXPECT_FALSE(exists(profile + "/records.json")) << "nothing changed, nothing written";
+
+    // A replay plays the recorded settings and leaves the profile as it was.
+    const std::string rec = home / "session.rec";
+    ASSERT_EQ(std::system((env + bin + " --headless --scene TelaPlay --frames 3 --record " + rec + " >/dev/null 2>&1").c_str()), 0);
+    const std::string before = readFile(profile + "/settings.json");
+    ASSERT_EQ(std::system((env + bin + " --headless --replay " + rec + " --dump last --profile " + profile + " >" + out +
+                           " 2>&1").c_str()),
+              0);
+    EXPECT_EQ(nlohmann::json::parse(readFile(out))["globals"]["musicVol"], 0.52);
+    EXPECT_EQ(readFile(profile + "/settings.json"), before);
 }
 
 TEST(KeptRecords, ALostRaceRaisesTheRecordsAndTheGameOverScreenShowsTheSign) {
