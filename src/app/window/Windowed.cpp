@@ -4,6 +4,7 @@
 #include "app/Recorder.hpp"
 #include "platform/Engine.hpp"
 #include "platform/SceneLoader.hpp"
+#include "platform/al/DeviceGuess.hpp"
 #include "platform/al/OpenAL.hpp"
 #include "app/window/SdlWindow.hpp"
 
@@ -14,25 +15,6 @@
 
 namespace ot {
 
-namespace {
-// Opening OpenAL with no sound card makes ALSA print a screenful of errors; look first.
-bool soundDeviceLikely() {
-    if (std::getenv("PULSE_SERVER") || std::getenv("ALSOFT_DRIVERS")) return true;
-    std::ifstream cards("/proc/asound/cards");
-    if (!cards) {
-        // No ALSA cards listed: only a sound server (PulseAudio, PipeWire) can still play.
-        const char* run = std::getenv("XDG_RUNTIME_DIR");
-        if (!run) return false;
-        for (const char* sock : {"/pulse/native", "/pipewire-0"})
-            if (access((std::string(run) + sock).c_str(), F_OK) == 0)
-                return true;
-        return false;
-    }
-    std::string line;
-    std::getline(cards, line);
-    return line.find("no soundcards") == std::string::npos;
-}
-}  // namespace
 
 int runWindowedApp(Engine& engine, const Options& opt) {
     std::string error;
@@ -48,8 +30,12 @@ int runWindowedApp(Engine& engine, const Options& opt) {
         if (!opt.seedGiven && script.seed(seed)) engine.random.seed(seed);
     }
     std::unique_ptr<AudioBackend> audio;
-    if (soundDeviceLikely()) audio = createOpenAL(error);
-    else error = "no sound card";
+    const DeviceProbe probe = DeviceProbe::system();
+    switch (guessSoundDevice(probe)) {
+        case DeviceGuess::Yes: audio = createOpenAL(error); break;
+        case DeviceGuess::Unsure: audio = openSoundQuietly(error); break;
+        case DeviceGuess::No: error = describeSoundGuess(probe); break;
+    }
     if (audio) engine.setAudio(audio.get());
     else engine.log.write("No audio device (" + error + "): the game plays silently.");
     engine.log.echo = true;
