@@ -32,6 +32,19 @@ struct Window {
     }
 };
 
+// The generated icon in the title bar and the task switcher; a missing one changes nothing.
+void setWindowIcon(SDL_Window* window, Engine& engine) {
+    Texture* icon = engine.assets.texture("icon_64");
+    if (!icon || !icon->load() || icon->width <= 0 || icon->height <= 0 ||
+        icon->rgba.size() != static_cast<size_t>(icon->width) * static_cast<size_t>(icon->height) * 4)
+        return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon->rgba.data(), icon->width, icon->height, 32,
+                                                              icon->width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    SDL_SetWindowIcon(window, surface);  // SDL keeps its own copy
+    SDL_FreeSurface(surface);
+}
+
 void glFinishForStats(bool on) {
     if (on) glFinish();
 }
@@ -75,6 +88,7 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return 1;
     }
+    setWindowIcon(w.window, engine);
     w.gl = SDL_GL_CreateContext(w.window);
     if (!w.gl) {
         error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
