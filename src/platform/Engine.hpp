@@ -58,6 +58,7 @@ public:
     Time time;
     Random random;
     Log log;
+    Rumble rumble;
     Gui gui;
     Assets assets;
 

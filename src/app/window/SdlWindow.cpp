@@ -103,6 +103,9 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
         if (!renderer.ok()) return 1;
         engine.setRenderer(&renderer);
         Host host(engine);
+        engine.rumble.play = [&](float strength, int ms) {
+            if (padsOn) pads.rumble(strength, ms);
+        };
         host.feed = opt.replay;  // a replay's input replaces the player's
         SdlView view;
         // A replay keeps the screen size the recording set.
@@ -176,6 +179,7 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
             status = 1;
         }
         engine.setRenderer(nullptr);
+        engine.rumble.play = nullptr;
     }
     pads.closeAll();
     return status;
