@@ -27,7 +27,7 @@ void Host::gameFrame(float dt, bool render) {
     if (feed) {
         events.clear();
         const float recorded = feed(frames_, in);
-        if (recorded > 0) dt = recorded;
+        if (recorded >= 0) dt = recorded;  // a recorded 0 is a frame that took no time
     } else {
         events.deliver(in);
     }

@@ -35,7 +35,7 @@ public:
     // The events the host translated since the last game frame.
     InputQueue events;
     // When set (replays), the host's events are ignored: before each game frame this feeds
-    // the recorded input of that frame and returns its recorded frame time (0: the step).
+    // the recorded input of that frame and returns its recorded frame time (negative: the step).
     std::function<float(long frame, Input& input)> feed;
     // Called before each game frame's input (the window sets the game's screen size).
     std::function<void()> beforeGameFrame;

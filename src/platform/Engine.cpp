@@ -29,6 +29,17 @@ Engine::Engine(std::string dataDir) : gui(guiFont(dataDir)), assets(std::move(da
 Engine::~Engine() {
     // Objects release their audio sources through the backend, which outlives them.
     scene_.reset();
+    kept.flush();
+}
+
+void Engine::openKept(std::unique_ptr<KeptStore> store) {
+    kept.open(std::move(store), &log);
+    if (keptHooks().load) keptHooks().load(*this);
+}
+
+void Engine::keepNow() {
+    if (keptHooks().save) keptHooks().save(*this);
+    kept.flush();
 }
 
 void Engine::setScreenSize(int w, int h) {
@@ -125,6 +136,7 @@ void Engine::frame(float frameTime, bool render) {
         s.flushRemovals();
     }
     time.endFrame();
+    kept.tick(time.realTime());
     if (!pendingScene_.empty()) {
         std::string name;
         name.swap(pendingScene_);

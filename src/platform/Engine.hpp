@@ -14,6 +14,7 @@
 #include "Assets.hpp"
 #include "Gui.hpp"
 #include "Input.hpp"
+#include "Kept.hpp"
 #include "Scene.hpp"
 #include "Services.hpp"
 
@@ -61,6 +62,12 @@ public:
     Rumble rumble;
     Gui gui;
     Assets assets;
+    // Settings and records kept between runs (nothing is kept until a store is opened).
+    Kept kept;
+    // Opens the store and lets the game read what it keeps (before the first scene).
+    void openKept(std::unique_ptr<KeptStore> store);
+    // The game writes what it keeps now (leaving, a hidden page), and every file waiting.
+    void keepNow();
 
     Scene* scene() const { return scene_.get(); }
     // Loads at once (start-up, tests). Throws SceneError on a bad file.

@@ -433,8 +433,8 @@ TEST(InputBindings, TwoBindingsHeldTogetherCountOnce) {
 }
 
 TEST(Headless, RecordedSessionReplaysToTheSameState) {
-    const std::string dir = ::testing::TempDir();
-    const std::string input = dir + "/session.txt", rec = dir + "/session.rec";
+    const ot::test::TempFolder dir;
+    const std::string input = dir / "session.txt", rec = dir / "session.rec";
     {
         std::ofstream f(input);
         f << "0 dt 0.02\n1 key W down\n3 touch 1 began 10 10\n5 pointer 20 30 down\n6 dt 0.05\n7 key W up\n8 touch 1 ended 10 10\n";

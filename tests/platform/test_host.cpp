@@ -212,13 +212,18 @@ TEST(FixedStep, AQuickTouchIsSeenDownThenUp) {
 }
 
 TEST(FixedStep, ARecordingAt144HzReplaysHeadlessToTheSameRace) {
-    const std::string path = ::testing::TempDir() + "/race-144.txt";
+    const ot::test::TempFolder dir;
+    const std::string path = dir / "race-144.txt";
     nlohmann::json live;
     {
         auto e = makeEngine(5);
         load(*e, "PlayCarComum");
         Recorder rec;
-        ASSERT_TRUE(rec.open(*e, path, 5));
+        std::string error;
+        SessionHeader header;
+        header.version = gameVersion();
+        header.seed = 5;
+        ASSERT_TRUE(rec.open(*e, path, header, error)) << error;
         Host host(*e);
         for (int i = 0; i < 900; ++i) {
             if (i == 10) host.events.setKey(Key::W, true);
@@ -228,7 +233,7 @@ TEST(FixedStep, ARecordingAt144HzReplaysHeadlessToTheSameRace) {
             host.refresh(1.0 / 144);
         }
         live = dumpFrame(*e, host.gameFrames() - 1, {});
-        rec.close();
+        ASSERT_TRUE(rec.close(error)) << error;
     }
     auto e = makeEngine(99);
     Options opt;

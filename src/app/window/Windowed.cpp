@@ -7,10 +7,13 @@
 #include "platform/al/DeviceGuess.hpp"
 #include "platform/al/OpenAL.hpp"
 #include "app/window/SdlWindow.hpp"
+#include "state/Guardados.hpp"
 
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace ot {
@@ -19,20 +22,15 @@ namespace ot {
 int runWindowedApp(Engine& engine, const Options& opt) {
     std::string error;
     InputScript script;
-    if (!opt.replayFile.empty()) {
-        try {
-            script = InputScript::load(opt.replayFile);
-        } catch (const std::exception& e) {
-            std::cerr << "overtake: " << opt.replayFile << ": " << e.what() << "\n";
-            return 2;
-        }
-        unsigned seed = opt.seed;
-        if (!opt.seedGiven && script.seed(seed)) engine.random.seed(seed);
-    }
+    Session session;
+    if (const int status = readSession(engine, opt, script, session, std::cerr)) return status;
+    engine.random.seed(session.seed);
     std::unique_ptr<AudioBackend> audio;
+    // Whatever the guess, ALSA and OpenAL print nothing: a sound server that does not answer
+    // makes them print their own lines, and the one log line below says it all.
     const DeviceProbe probe = DeviceProbe::system();
     switch (guessSoundDevice(probe)) {
-        case DeviceGuess::Yes: audio = createOpenAL(error); break;
+        case DeviceGuess::Yes:
         case DeviceGuess::Unsure: audio = openSoundQuietly(error); break;
         case DeviceGuess::No: error = describeSoundGuess(probe); break;
     }
@@ -41,15 +39,18 @@ int runWindowedApp(Engine& engine, const Options& opt) {
     engine.log.echo = true;
     for (auto& line : engine.log.lines()) std::cerr << line << "\n";
     try {
-        engine.loadSceneNow(opt.scene.empty() ? kIntroScene : opt.scene);
+        engine.loadSceneNow(session.scene);
     } catch (const SceneError& e) {
         std::cerr << "overtake: " << e.what() << "\n";
+        return 1;
+    } catch (const std::bad_alloc&) {
+        std::cerr << "overtake: scenes/" << session.scene << ".json: out of memory while loading\n";
         return 1;
     }
     Recorder recorder;
     if (!opt.recordFile.empty()) {
-        if (!recorder.open(engine, opt.recordFile, opt.seed)) {
-            std::cerr << "overtake: cannot write the recording '" << opt.recordFile << "'\n";
+        if (!recorder.open(engine, opt.recordFile, sessionHeader(engine, session), error)) {
+            std::cerr << "overtake: cannot write the recording '" << opt.recordFile << "': " << error << "\n";
             return 1;
         }
     }
@@ -57,6 +58,29 @@ int runWindowedApp(Engine& engine, const Options& opt) {
     wo.width = opt.width;
     wo.height = opt.height;
     wo.fullscreen = opt.fullscreen && !opt.windowed;
+    // The window as the player left it, unless the command line says otherwise.
+    const guardados::Janela kept = guardados::janela();
+    if (kept.known && !opt.screenGiven) {
+        wo.width = kept.width;
+        wo.height = kept.height;
+    }
+    if (kept.placed) {
+        wo.placed = true;
+        wo.x = kept.x;
+        wo.y = kept.y;
+    }
+    if (!opt.fullscreen && !opt.windowed) wo.fullscreen = kept.fullscreen;
+    if (opt.replayFile.empty())
+        wo.geometryChanged = [&engine](int x, int y, int w, int h, bool fullscreen) {
+            guardados::Janela j;
+            j.known = j.placed = true;
+            j.x = x;
+            j.y = y;
+            j.width = w;
+            j.height = h;
+            j.fullscreen = fullscreen;
+            guardados::windowChanged(engine, j);
+        };
     wo.stats = opt.stats;
     if (opt.framesGiven) wo.maxFrames = opt.frames;
     if (!opt.replayFile.empty()) {
@@ -65,7 +89,7 @@ int runWindowedApp(Engine& engine, const Options& opt) {
             int sw = 0, sh = 0;
             if (script.screen(frame, sw, sh)) engine.setScreenSize(sw, sh);
             script.apply(frame, in);
-            return script.frameTime(frame);
+            return script.frameTime(frame, -1.0f);
         };
     }
     int status = 0;
@@ -76,6 +100,10 @@ int runWindowedApp(Engine& engine, const Options& opt) {
         status = 1;
     }
     if (status != 0 && !error.empty()) std::cerr << "overtake: " << error << "\n";
+    if (!recorder.close(error) && status == 0) {
+        std::cerr << "overtake: cannot write the recording '" << opt.recordFile << "': " << error << "\n";
+        status = 1;
+    }
     // Objects release their sources before the device closes.
     engine.setScene(nullptr);
     engine.setAudio(nullptr);
