@@ -61,6 +61,8 @@ public:
     // Lets go of every key this driver holds.
     void release(ot::Input& in);
     const Stats& stats() const { return stats_; }
+    // W, S, A, D as this driver holds them now.
+    const bool* keysHeld() const { return keys_; }
     const Settings& settings() const { return set_; }
 
     // What the driver sees of one opponent.
