@@ -2,6 +2,7 @@
 
 #include "app/InputScript.hpp"
 #include "app/Recorder.hpp"
+#include "autopilot/Takeover.hpp"
 #include "platform/Dump.hpp"
 #include "platform/Engine.hpp"
 #include "platform/SceneLoader.hpp"
@@ -86,6 +87,8 @@ std::string usage() {
            "  --windowed              start in a window (the default)\n"
            "  --data DIR              read scenes and assets from DIR\n"
            "  --stats                 print frame time and draw calls once a second\n"
+           "  --autopilot             the autopilot drives the race (the default scene); in a\n"
+           "                          window any key, click, touch or pad button takes over\n"
            "  --headless              run without a window or audio device:\n"
            "    --frames N            run frames 0 to N-1 (default 60)\n"
            "    --dt S                fixed frame time in seconds (default 1/60)\n"
@@ -139,6 +142,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         else if (a == "--fullscreen") o.fullscreen = true;
         else if (a == "--windowed") o.windowed = true;
         else if (a == "--stats") o.stats = true;
+        else if (a == "--autopilot") o.autopilot = true;
         else if (a == "--scene") {
             if (!need("a scene name")) return false;
             if (!validSceneName(val)) {
@@ -219,6 +223,7 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         error = "--replay and --input cannot be used together";
         return false;
     }
+    if (o.autopilot && o.scene.empty()) o.scene = "PlayCarComum";
     if (!o.screenshots.empty() && !o.headless) {
         error = "--screenshot works with --headless";
         return false;
@@ -270,6 +275,8 @@ int runHeadless(Engine& engine, const Options& opt, std::ostream& out, std::ostr
         err << "overtake: cannot write the recording '" << opt.recordFile << "'\n";
         return 1;
     }
+    std::unique_ptr<autopilot::Takeover> pilot;  // after the recorder: its keys are recorded
+    if (opt.autopilot) pilot = std::make_unique<autopilot::Takeover>(engine, autopilot::Autopilot::good(), false);
 #ifdef OT_HAVE_OFFSCREEN
     std::unique_ptr<OffscreenRenderer> offscreen;
     if (!opt.screenshots.empty()) {

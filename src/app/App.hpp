@@ -35,6 +35,7 @@ struct Options {
     std::string replayFile;  // play a recorded session back
     std::string dataDir;
     bool stats = false;  // print frame time and draw calls once a second (window)
+    bool autopilot = false;  // the autopilot drives the race (a player's input takes over, in a window)
 };
 
 extern const char* const kIntroScene;

@@ -2,12 +2,14 @@
 #include "app/App.hpp"
 #include "app/InputScript.hpp"
 #include "app/Recorder.hpp"
+#include "autopilot/Takeover.hpp"
 #include "platform/Engine.hpp"
 #include "platform/SceneLoader.hpp"
 #include "platform/sdl/OpenAL.hpp"
 #include "platform/sdl/SdlApp.hpp"
 
 #include <cstdlib>
+#include <memory>
 #include <fstream>
 #include <iostream>
 #include <unistd.h>
@@ -67,6 +69,8 @@ int runWindowedApp(Engine& engine, const Options& opt) {
             return 1;
         }
     }
+    std::unique_ptr<autopilot::Takeover> pilot;  // after the recorder: its keys are recorded
+    if (opt.autopilot) pilot = std::make_unique<autopilot::Takeover>(engine, autopilot::Autopilot::good(), true);
     WindowOptions wo;
     wo.width = opt.width;
     wo.height = opt.height;
