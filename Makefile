@@ -4,7 +4,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 
-.PHONY: play test build deps configure debug clean test-sanitize fuzz install deb soak
+.PHONY: play test build deps configure debug clean test-sanitize fuzz install deb soak autopilot-report
 
 play: build
 	./$(BUILD)/overtake
@@ -43,6 +43,12 @@ clean:
 SOAK_HOURS ?= 10
 soak: build
 	OT_SOAK_HOURS=$(SOAK_HOURS) ./$(BUILD)/tests/test_soak
+
+# The good and the human-like autopilot over seeds 1 to 8, headless: days won, the time day
+# 1's quota was met, cars passed, crashes and time on the grass (README, "The autopilot").
+autopilot-report: configure
+	cmake --build $(BUILD) -j $(JOBS) --target autopilot_report
+	./$(BUILD)/tools/autopilot/autopilot_report
 
 # Each fuzzer runs FUZZ_SECONDS on a scratch copy of its seed corpus (fuzz/corpus/NAME).
 FUZZ_SECONDS ?= 60

@@ -105,9 +105,24 @@ void Autopilot::look(ot::Scene& s, View& v) {
     v.roadX = bar->position().x;
     v.roadW = std::max(0.05f, bar->scale().x);
 
-    // The camera's view, for the driver who sees only the screen: the camera sits behind
-    // the car and the road is seen between the bottom of the screen and the horizon.
-    const float camZ = -10.1f, tanHalf = 1.25f;
+    // The camera's view, for the driver who sees only the screen: a car counts as seen while
+    // some of it is inside the picture.
+    ot::Vec3 camPos{0};
+    ot::Quat toCam{1, 0, 0, 0};
+    float tanV = 0, tanH = 0, nearZ = 0.1f;
+    bool camera = false;
+    if (set_.onScreenOnly) {
+        if (ot::Camera* cam = s.mainCamera(); cam && cam->object) {
+            const ot::Vec2 screen = s.engine().screenSize();
+            const float aspect = screen.y > 0 ? screen.x / screen.y : 16.0f / 9.0f;
+            tanV = std::tan(glm::radians(cam->verticalFov(aspect)) * 0.5f);
+            tanH = tanV * aspect;
+            nearZ = cam->nearPlane;
+            camPos = cam->object->node.position();
+            toCam = glm::inverse(cam->object->node.rotation());
+            camera = true;
+        }
+    }
     const float traffic = r.traffic ? r.traffic->carRangV1 : 0.25f;
 
     std::array<Seen, kMaxSeen> now{};
@@ -118,8 +133,10 @@ void Autopilot::look(ot::Scene& s, View& v) {
         if (!op || !op->opCar || !o->activeInHierarchy()) continue;
         const ot::Vec3 p = op->opCar->position();
         if (set_.onScreenOnly) {
-            if (p.z < -6.0f || p.z > 7.1f) continue;
-            if (std::fabs(p.x - me.x) > (p.z - camZ) * tanHalf) continue;
+            if (!camera) continue;
+            const ot::Vec3 c = toCam * (p - camPos);
+            const float half = 0.5f * op->opCar->scale().x;  // half a car's width and height
+            if (c.z <= nearZ || std::fabs(c.x) - half > c.z * tanH || std::fabs(c.y) - half > c.z * tanV) continue;
         }
         if (k >= kMaxSeen) break;
         Seen c;
