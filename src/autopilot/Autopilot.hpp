@@ -81,12 +81,20 @@ public:
         int posC = 0;
         int n = 0;
         std::array<Seen, kMaxSeen> cars{};
+        // The road as drawn: each bar's centre, width and depth.
+        static constexpr int kBars = 80;
+        int bars = 0;
+        std::array<float, kBars> barX{}, barW{}, barZ{};
+        float offset = 0;  // how far from the lane's centre to keep, away from a car beside
     };
 
 private:
     void look(ot::Scene& s, View& v);
-    // Chooses lane and pedal from a view taken `ago` frames back.
-    void plan(const View& v, int ago);
+    // Chooses lane and pedal: the car and the road as they are now, the opponents from a view
+    // taken `ago` frames back (moved on by their speeds since).
+    void plan(const View& now, const View& seen, int ago);
+    // Where an opponent seen in the view will be sideways when it stands at depth z.
+    static float placeAt(const View& v, const Seen& c, float z);
     void count(ot::Scene& s);
     void press(ot::Input& in, bool w, bool s, bool a, bool d);
 
@@ -101,6 +109,7 @@ private:
     std::array<Seen, kMaxSeen> last_{};
     // Current decisions.
     int lane_ = 0;
+    float offset_ = 0;  // from the lane's centre, world units
     int pedal_ = 1;  // 1 throttle, 0 none, -1 brake
     int laneHeld_ = 0, pedalHeld_ = 0;
     bool keys_[4] = {false, false, false, false};  // W, S, A, D as pressed
