@@ -284,6 +284,8 @@ void Autopilot::count(ot::Scene& s) {
     ++raceFrame_;
     ++stats_.raceFrames;
     if (r.car->nCars < lastCars_) stats_.carsPassed += lastCars_ - r.car->nCars;
+    if (r.car->nFase != lastDay_ && lastDay_ == 1 && stats_.races == 1 && stats_.dayOneLeft < 0)
+        stats_.dayOneLeft = r.track->gameOver ? r.car->nCars : 0;
     if (r.car->nFase != lastDay_ && !r.track->gameOver) ++stats_.daysWon;
     if (stats_.races == 1 && r.track->startGame && r.car->nFase == 1 && r.car->nCars == 0 && stats_.quotaFrame < 0)
         stats_.quotaFrame = static_cast<int>(raceFrame_);

@@ -48,6 +48,7 @@ struct Stats {
     long raceFrames = 0;    // frames driven
     int daysWon = 0;        // days ended with the quota met, in the current race
     int quotaFrame = -1;    // frame of the first race at which day 1's quota was met, -1 if never
+    int dayOneLeft = -1;    // cars still to pass when the first race's day 1 ended, -1 before
 };
 
 class Autopilot {
