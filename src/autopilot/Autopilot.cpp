@@ -270,16 +270,22 @@ void Autopilot::plan(const View& now, const View& seen, int ago) {
 void Autopilot::count(ot::Scene& s) {
     const Race r = findRace(s);
     if (!r.car || !r.track) return;
-    if (&s != scene_ || raceFrame_ == 0) {
-        if (&s != scene_) {
-            scene_ = &s;
-            ++stats_.races;
-            raceFrame_ = 0;
-            lastCars_ = r.car->nCars;
-            lastDay_ = r.car->nFase;
-            lastPause_ = r.car->pauseBatida;
-            stats_.daysWon = 0;
-        }
+    // A new race: a car object this driver has not seen (object ids are never reused).
+    const std::uint64_t race = r.car->object().id();
+    if (race != raceId_) {
+        raceId_ = race;
+        ++stats_.races;
+        raceFrame_ = 0;
+        lastCars_ = r.car->nCars;
+        lastDay_ = r.car->nFase;
+        lastPause_ = r.car->pauseBatida;
+        stats_.daysWon = 0;
+        // What was seen in another race is of no use in this one.
+        history_ = {};
+        last_ = {};
+        seenFrames_ = 0;
+        lane_ = 0;
+        offset_ = 0;
     }
     ++raceFrame_;
     ++stats_.raceFrames;
@@ -310,7 +316,6 @@ void Autopilot::drive(ot::Engine& e) {
     ot::Scene* s = e.scene();
     if (!s || GameControles::gamePausado || s->name() != "PlayCarComum") {
         release(e.input);
-        if (!s || s->name() != "PlayCarComum") scene_ = nullptr;
         return;
     }
     count(*s);
@@ -325,16 +330,18 @@ void Autopilot::drive(ot::Engine& e) {
         return;
     }
     // Decide on what was seen a reaction time ago, and keep a decision while it must hold.
-    const int back = std::min<long>(set_.reactionFrames, seenFrames_ - 1) > 0
-                         ? static_cast<int>(std::min<long>(set_.reactionFrames, seenFrames_ - 1))
-                         : 0;
+    const int back = static_cast<int>(std::clamp<long>(set_.reactionFrames, 0, seenFrames_ - 1));
     const View& seen = history_[static_cast<size_t>((head_ - 1 - back + 2 * kHistory) % kHistory)];
     const int oldLane = lane_, oldPedal = pedal_;
     if (seen.valid) plan(now, seen, back);
     if (set_.holdFrames > 0) {
         if (lane_ != oldLane) {
-            if (laneHeld_ < set_.holdFrames) lane_ = oldLane;
-            else laneHeld_ = 0;
+            if (laneHeld_ < set_.holdFrames) {
+                lane_ = oldLane;
+                offset_ = 0;  // the place within the lane was chosen for the other one
+            } else {
+                laneHeld_ = 0;
+            }
         }
         if (pedal_ != oldPedal) {
             if (pedalHeld_ < set_.holdFrames) pedal_ = oldPedal;

@@ -116,7 +116,7 @@ private:
     bool keys_[4] = {false, false, false, false};  // W, S, A, D as pressed
     bool holding_ = false;
     // Race bookkeeping for the stats.
-    const ot::Scene* scene_ = nullptr;
+    std::uint64_t raceId_ = 0;
     long raceFrame_ = 0;
     int lastCars_ = -1;
     int lastDay_ = 0;
