@@ -223,6 +223,10 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         error = "--replay and --input cannot be used together";
         return false;
     }
+    if (o.autopilot && !o.replayFile.empty()) {
+        error = "--autopilot and --replay cannot be used together (a recording holds its keys)";
+        return false;
+    }
     if (o.autopilot && o.scene.empty()) o.scene = "PlayCarComum";
     if (!o.screenshots.empty() && !o.headless) {
         error = "--screenshot works with --headless";

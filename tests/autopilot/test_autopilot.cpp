@@ -2,6 +2,7 @@
 // the menu's idle timer runs the demo race that any input ends.
 #include "support/TestSupport.hpp"
 
+#include "app/App.hpp"
 #include "autopilot/Autopilot.hpp"
 #include "autopilot/Demo.hpp"
 #include "autopilot/Takeover.hpp"
@@ -11,6 +12,7 @@
 #include "state/GameControles.hpp"
 #include "track/PistaLines.hpp"
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -181,4 +183,40 @@ TEST(Demo, AQuietMenuStartsTheDemoRaceAndAnyInputEndsIt) {
     steps(*e, 2);
     EXPECT_FALSE(object(*e, "CamMan/Camera/DemoSign").renderer->enabled);
     EXPECT_FALSE(DemoState::notThePlayers());
+}
+
+TEST(Autopilot, TheHeadlessDriverRunsTheRaceWithIt) {
+    struct Case {
+        std::vector<std::string> args;
+        bool ok;
+        const char* scene;
+    } cases[] = {
+        {{"--headless", "--autopilot"}, true, "PlayCarComum"},  // the race, unless told otherwise
+        {{"--autopilot", "--scene", "TelaPlay"}, true, "TelaPlay"},
+        {{"--autopilot", "--replay", "x.txt"}, false, ""},   // a recording holds its own keys
+    };
+    for (auto& c : cases) {
+        std::vector<char*> argv{const_cast<char*>("overtake")};
+        for (auto& a : c.args) argv.push_back(const_cast<char*>(a.c_str()));
+        Options o;
+        std::string err;
+        ASSERT_EQ(parseOptions(static_cast<int>(argv.size()), argv.data(), o, err), c.ok) << err;
+        if (c.ok) {
+            EXPECT_TRUE(o.autopilot);
+            EXPECT_EQ(o.scene, c.scene);
+        }
+    }
+    auto e = makeEngine(2);
+    Options o;
+    o.headless = o.autopilot = true;
+    o.scene = "PlayCarComum";
+    o.frames = 60 * 20;
+    o.dump.mode = DumpSpec::Last;
+    std::ostringstream out, err;
+    ASSERT_EQ(runHeadless(*e, o, out, err), 0) << err.str();
+    auto* car = find<CarBehaviour>(*e);
+    ASSERT_NE(car, nullptr);
+    EXPECT_LT(car->nCars, 140) << "it overtook cars";
+    EXPECT_GT(find<PistaLines>(*e)->Velo, 0.5f);
+    EXPECT_NE(out.str().find("\"frame\":1199"), std::string::npos);
 }
