@@ -5,8 +5,8 @@
 #include "autopilot/Takeover.hpp"
 #include "platform/Engine.hpp"
 #include "platform/SceneLoader.hpp"
-#include "platform/sdl/OpenAL.hpp"
-#include "platform/sdl/SdlApp.hpp"
+#include "platform/al/OpenAL.hpp"
+#include "app/window/SdlWindow.hpp"
 
 #include <cstdlib>
 #include <memory>
