@@ -2,13 +2,21 @@
 
 #include "platform/Engine.hpp"
 #include "state/GameControles.hpp"
+#include "state/Recordes.hpp"
 #include "track/PistaLines.hpp"
 
 OT_COMPONENT(DemoRace)
 
+// The records ask whether the race that ends is the player's.
+void DemoState::hookRecords() { Recordes::corridaDemo = &DemoState::notThePlayers; }
+namespace {
+[[maybe_unused]] const bool kHooked = (DemoState::hookRecords(), true);
+}  // namespace
+
 void DemoState::begin() {
-    kept_ = {GameControles::cars, GameControles::pontos, GameControles::fase, GameControles::maxKmh,
-             GameControles::numBand, GameControles::strPts};
+    kept_ = {GameControles::cars,    GameControles::pontos, GameControles::fase, GameControles::maxKmh,
+             GameControles::numBand, GameControles::strPts, Recordes::maxKmhEmKmh};
+    hookRecords();
     running = true;
 }
 
@@ -20,6 +28,7 @@ void DemoState::end() {
     GameControles::maxKmh = kept_.maxKmh;
     GameControles::numBand = kept_.numBand;
     GameControles::strPts = kept_.strPts;
+    Recordes::maxKmhEmKmh = kept_.maxKmhInKmh;
     running = false;
 }
 

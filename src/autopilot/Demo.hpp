@@ -31,13 +31,16 @@ struct DemoState {
 
     static void begin();  // keeps the published results aside, sets running
     static void end();    // puts them back, clears running
+    // Makes the records ask notThePlayers() before a race counts (done at start-up too).
+    static void hookRecords();
 
 private:
     struct Results {
         int cars, pontos, fase, maxKmh, numBand;
         std::string strPts;
+        bool maxKmhInKmh;
     };
-    static inline Results kept_{0, 0, 0, 0, 0, {}};
+    static inline Results kept_{0, 0, 0, 0, 0, {}, true};
 };
 
 // Any sign of a player on the input model this frame: a key or pad button held or pressed

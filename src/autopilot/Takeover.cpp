@@ -6,6 +6,7 @@
 namespace autopilot {
 
 Takeover::Takeover(ot::Engine& e, Settings s, bool handBack) : e_(e), pilot_(s), handBack_(handBack) {
+    DemoState::hookRecords();
     next_ = e_.beforeFrame;
     e_.beforeFrame = [this](float dt) {
         step();

@@ -10,6 +10,7 @@
 #include "cars/CarOponent.hpp"
 #include "platform/Dump.hpp"
 #include "state/GameControles.hpp"
+#include "state/Recordes.hpp"
 #include "track/PistaLines.hpp"
 
 #include <sstream>
@@ -219,4 +220,25 @@ TEST(Autopilot, TheHeadlessDriverRunsTheRaceWithIt) {
     EXPECT_LT(car->nCars, 140) << "it overtook cars";
     EXPECT_GT(find<PistaLines>(*e)->Velo, 0.5f);
     EXPECT_NE(out.str().find("\"frame\":1199"), std::string::npos);
+}
+
+TEST(Demo, NeitherTheDemoNorTheAutopilotsRaceRaisesTheRecords) {
+    auto e = makeEngine(5);
+    Recordes::resetDefaults();
+    load(*e, "TelaPlay");
+    step(*e);
+    GameControles::pontos = 900;
+    GameControles::fase = 4;
+    struct Case {
+        const char* who;
+        bool demo, pilot, counts;
+    } cases[] = {{"the demo", true, false, false}, {"--autopilot", false, true, false}, {"the player", false, false, true}};
+    for (const Case& c : cases) {
+        DemoState::running = c.demo;
+        DemoState::pilotDrove = c.pilot;
+        EXPECT_EQ(Recordes::fimDaCorrida(*e, true), c.counts) << c.who;
+        EXPECT_EQ(Recordes::distancia, c.counts ? 900 : 0) << c.who;
+    }
+    DemoState::running = DemoState::pilotDrove = false;
+    Recordes::resetDefaults();
 }
