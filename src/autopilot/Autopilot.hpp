@@ -18,7 +18,10 @@
 // The two drivers share the same planner:
 //   - the good one sees every opponent on the road at once and reacts in the same frame;
 //   - the human-like one sees only what is inside the camera's view, decides on what it saw
-//     a reaction time ago (0.25 s) and keeps each decision (lane, pedal) at least 0.2 s.
+//     a reaction time ago (0.25 s) and keeps each decision (lane, pedal) at least 0.2 s;
+//     its own car it feels as it is.
+// For hosts, Takeover (Takeover.hpp) hooks a driver in front of every frame of an engine and
+// hands the car back on a player's input; the menu's demo race is Demo.hpp.
 #pragma once
 
 #include <array>
