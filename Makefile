@@ -7,7 +7,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 WERROR ?=
 CMAKE_WERROR := $(if $(WERROR),-DOT_WERROR=$(WERROR))
 
-.PHONY: play test build deps configure debug clean test-sanitize fuzz install deb soak format
+.PHONY: play test build deps configure debug clean test-sanitize fuzz install deb soak format autopilot-report
 
 play: build
 	./$(BUILD)/overtake
@@ -51,6 +51,12 @@ format:
 SOAK_HOURS ?= 10
 soak: build
 	OT_SOAK_HOURS=$(SOAK_HOURS) ./$(BUILD)/tests/test_soak
+
+# The good and the human-like autopilot over seeds 1 to 8, headless: days won, the time day
+# 1's quota was met, cars passed, crashes and time on the grass (README, "The autopilot").
+autopilot-report: configure
+	cmake --build $(BUILD) -j $(JOBS) --target autopilot_report
+	./$(BUILD)/tools/autopilot/autopilot_report
 
 # Each fuzzer runs FUZZ_SECONDS on a scratch copy of its seed corpus (fuzz/corpus/NAME).
 FUZZ_SECONDS ?= 60

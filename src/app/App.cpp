@@ -123,6 +123,9 @@ const Flag kFlags[] = {
      }},
     {"--stats", nullptr, nullptr, "print frame time and draw calls once a second",
      [](Options& o, const std::string&, std::string&) { return o.stats = true; }},
+    {"--autopilot", nullptr, nullptr,
+     "the autopilot drives the race (the default scene); in a\nwindow any key, click, touch or pad button takes over",
+     [](Options& o, const std::string&, std::string&) { return o.autopilot = true; }},
     {"--profile", "DIR", "a folder",
      "keep settings and records in DIR (also $OVERTAKE_PROFILE;\ndefault ~/.config/overtake, ~/.local/share/overtake)",
      [](Options& o, const std::string& v, std::string& e) {
@@ -294,6 +297,11 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         error = "--replay and --input cannot be used together";
         return false;
     }
+    if (o.autopilot && !o.replayFile.empty()) {
+        error = "--autopilot and --replay cannot be used together (a recording holds its keys)";
+        return false;
+    }
+    if (o.autopilot && o.scene.empty()) o.scene = "PlayCarComum";
     // Recording over the script being read would destroy it before it is played.
     for (const std::string* in : {&o.inputFile, &o.replayFile})
         if (!o.recordFile.empty() && !in->empty() && samePath(o.recordFile, *in)) {

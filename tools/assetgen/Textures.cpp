@@ -685,6 +685,9 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
         add(out, std::string(w.name) + "_en", word(font, w.en));
         add(out, std::string(w.name) + "_pt", word(font, w.pt));
     }
+    // The sign over the menu's demo race.
+    add(out, "demo_en", captionBar(font, "DEMO", rgb(200, 30, 110)));
+    add(out, "demo_pt", captionBar(font, "DEMONSTRAÇÃO", rgb(200, 30, 110)));
     add(out, "gui_kmh", word(font, "KM/H", 256, 64));
     controlsHints(font, out);
     add(out, "gui_mph", word(font, "MPH", 256, 64));
