@@ -77,11 +77,11 @@ web:
 	@if [ ! -f $(WEB_BUILD)/CMakeCache.txt ]; then $(WEB_ENV) emcmake cmake -S src/platform/web -B $(WEB_BUILD) \
 	  -DCMAKE_BUILD_TYPE=Release -DOT_WEB_DATA=$(abspath $(WEB_HOST))/data; fi
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
-	@ls -l $(WEB_BUILD)/overtake.wasm $(WEB_BUILD)/overtake.data $(WEB_BUILD)/overtake.js
 
+# Our own static server: HTTP/1.1, the precompressed files, long caching of hashed names.
 serve-web: web
 	@echo "Overtake on http://$(WEB_BIND):$(WEB_PORT)/ (Ctrl+C stops)"
-	/usr/bin/python3 -m http.server --bind $(WEB_BIND) $(WEB_PORT) --directory $(WEB_BUILD)
+	/usr/bin/python3 tools/web/serve.py $(WEB_BUILD)/site --bind $(WEB_BIND) --port $(WEB_PORT)
 
 test-web: web
-	/usr/bin/python3 tests/web/browser_test.py $(WEB_BUILD) --screenshot $(WEB_BUILD)/web-race.png
+	/usr/bin/python3 tests/web/browser_test.py $(WEB_BUILD)/site --screenshot $(WEB_BUILD)/web-race.png

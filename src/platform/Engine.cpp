@@ -105,7 +105,7 @@ void Engine::frame(float frameTime) {
         s.flushRemovals();
     }
     time.endFrame();
-    if (!pendingScene_.empty()) {
+    if (!pendingScene_.empty() && (!sceneReady || sceneReady(pendingScene_))) {
         std::string name;
         name.swap(pendingScene_);
         loadSceneNow(name);

@@ -207,8 +207,9 @@ TEST(GuiFont, TheDataFontHoldsEveryLatin1GlyphOfBothLanguagesAndIsSmall) {
     EXPECT_LT(ttf.size(), 80u * 1024) << "the subset should hold Latin-1 only";
     stbtt_fontinfo info;
     ASSERT_TRUE(stbtt_InitFont(&info, ttf.data(), 0));
-    for (int cp = 0x21; cp <= 0xFF; ++cp)
+    for (int cp = 0x21; cp <= 0xFF; ++cp) {
         if (cp < 0x7F || cp > 0xA0) EXPECT_NE(stbtt_FindGlyphIndex(&info, cp), 0) << "U+" << std::hex << cp;
+    }
     auto engine = std::make_unique<Engine>(OT_TEST_DATA_DIR);
     EXPECT_EQ(engine->gui.fontMessage(), "");
 }

@@ -3,6 +3,32 @@
 #include <algorithm>
 #include <cmath>
 
+#include <zlib.h>
+
+#include <cstdlib>
+
+// stb's own deflate is quick but loose; zlib at its best level makes the PNGs (the bulk of
+// the web build's download) about a third smaller.
+static unsigned char* agDeflate(unsigned char* data, int len, int* outLen, int) {
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15, 9, Z_DEFAULT_STRATEGY) != Z_OK) return nullptr;
+    const uLong cap = deflateBound(&z, static_cast<uLong>(len));
+    auto* out = static_cast<unsigned char*>(std::malloc(cap));
+    z.next_in = data;
+    z.avail_in = static_cast<uInt>(len);
+    z.next_out = out;
+    z.avail_out = static_cast<uInt>(cap);
+    const int rc = deflate(&z, Z_FINISH);
+    *outLen = static_cast<int>(z.total_out);
+    deflateEnd(&z);
+    if (rc != Z_STREAM_END) {
+        std::free(out);
+        return nullptr;
+    }
+    return out;
+}
+
+#define STBIW_ZLIB_COMPRESS agDeflate
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
 #include <stb/stb_image_write.h>
@@ -127,8 +153,14 @@ Image Image::scaled(int nw, int nh) const {
 }
 
 bool Image::savePng(const std::string& path) const {
-    stbi_write_png_compression_level = 9;
-    return stbi_write_png(path.c_str(), w, h, 4, px.data(), w * 4) != 0;
+    // Opaque pictures are written without their alpha channel: a quarter less to store.
+    bool opaque = true;
+    for (size_t i = 3; i < px.size() && opaque; i += 4) opaque = px[i] == 255;
+    if (!opaque) return stbi_write_png(path.c_str(), w, h, 4, px.data(), w * 4) != 0;
+    std::vector<unsigned char> rgb;
+    rgb.reserve(px.size() / 4 * 3);
+    for (size_t i = 0; i < px.size(); i += 4) rgb.insert(rgb.end(), {px[i], px[i + 1], px[i + 2]});
+    return stbi_write_png(path.c_str(), w, h, 3, rgb.data(), w * 3) != 0;
 }
 
 }  // namespace ag

@@ -4,6 +4,7 @@
 // audio context is made inside a user gesture and the intro does not run unseen.
 #include "platform/Component.hpp"
 #include "platform/Engine.hpp"
+#include "platform/PixelBudget.hpp"
 #include "platform/SceneLoader.hpp"
 #include "platform/gl/Gl.hpp"
 #include "platform/gl/GlRenderer.hpp"
@@ -27,6 +28,10 @@ namespace {
 constexpr const char* kCanvas = "#canvas";
 constexpr const char* kDataDir = "/data";
 constexpr const char* kIntroScene = "TelaIntro";
+constexpr const char* kRaceScene = "PlayCarComum";
+// The page loads the data in two stages: what these scenes need comes before "tap to
+// start", the rest while the intro plays (the page's loader makes the same split).
+constexpr const char* kFirstStageScenes[] = {"TelaIntro", "TelaPlay"};
 
 // The canvas's place on the page in CSS pixels, read once a frame.
 EM_JS(void, ot_canvas_rect, (double* out), {
@@ -36,6 +41,12 @@ EM_JS(void, ot_canvas_rect, (double* out), {
     HEAPF64[(out >> 3) + 1] = r.top;
     HEAPF64[(out >> 3) + 2] = r.width;
     HEAPF64[(out >> 3) + 3] = r.height;
+});
+
+// The page's ceiling on canvas pixels per CSS pixel (0: the default).
+EM_JS(double, ot_page_pixel_ceiling, (), {
+    const v = Number(Module['pixelRatioMax']);
+    return v > 0 ? v : 0;
 });
 
 // Tells the page that the game stopped (it quit, or an error ended it).
@@ -67,6 +78,9 @@ struct Web {
     long frames = 0;
     double frameMs = 0, workMs = 0, fps = 0;
     std::string stateJson;
+    ot::PixelBudget budget;
+    double pixelRatio = 1;  // canvas pixels per CSS pixel, after the budget
+    bool allData = false;   // the second stage of the data has arrived
 };
 
 Web web;
@@ -203,7 +217,8 @@ void fitCanvas() {
     web.top = rect[1];
     web.cssW = std::max(rect[2], 1.0);
     web.cssH = std::max(rect[3], 1.0);
-    const double dpr = emscripten_get_device_pixel_ratio();
+    web.pixelRatio = web.budget.ratio(emscripten_get_device_pixel_ratio());
+    const double dpr = web.pixelRatio;
     const int w = std::max(1, static_cast<int>(std::lround(web.cssW * dpr)));
     const int h = std::max(1, static_cast<int>(std::lround(web.cssH * dpr)));
     if (w != web.width || h != web.height) {
@@ -245,6 +260,9 @@ void frame() {
         web.frameMs = 1000.0 * web.sum / web.frames;
         web.workMs = 1000.0 * web.work / web.frames;
         web.fps = web.frames / web.since;
+        if (web.budget.observe(emscripten_get_device_pixel_ratio(), web.fps))
+            std::printf("overtake: frames run late (%.0f per second): %.2f canvas pixels per CSS pixel\n", web.fps,
+                        web.budget.ratio(emscripten_get_device_pixel_ratio()));
         web.sum = web.work = web.since = 0;
         web.frames = 0;
     }
@@ -275,12 +293,23 @@ EMSCRIPTEN_KEEPALIVE const char* ot_state_json() {
     char buf[512];
     std::snprintf(buf, sizeof buf,
                   "{\"scene\":\"%s\",\"frame\":%ld,\"velo\":%s,\"screen\":[%d,%d],\"frameMs\":%.3f,"
-                  "\"workMs\":%.3f,\"fps\":%.1f,\"drawCalls\":%d,\"audio\":%s,\"paused\":%s}",
+                  "\"workMs\":%.3f,\"fps\":%.1f,\"drawCalls\":%d,\"audio\":%s,\"paused\":%s,"
+                  "\"pixelRatio\":%.3f}",
                   scene ? scene->name().c_str() : "", e.time.frameCount(),
                   velo, web.width, web.height, web.frameMs,
                   web.workMs, web.fps, e.lastDrawCalls(), e.audio() ? "true" : "false",
-                  GameControles::gamePausado ? "true" : "false");
+                  GameControles::gamePausado ? "true" : "false", web.pixelRatio);
     s = buf;
+    // The buttons of the last GUI pass (canvas pixels from the top left), for taps in tests.
+    s.pop_back();
+    s += ",\"buttons\":[";
+    for (const ot::GuiRecord& r : e.gui.records()) {
+        if (r.kind != "button") continue;
+        std::snprintf(buf, sizeof buf, "%s{\"picture\":\"%s\",\"rect\":[%.1f,%.1f,%.1f,%.1f]}",
+                      s.back() == '[' ? "" : ",", r.picture.c_str(), r.rect.x, r.rect.y, r.rect.w, r.rect.h);
+        s += buf;
+    }
+    s += "]}";
     return s.c_str();
 }
 
@@ -288,6 +317,22 @@ EMSCRIPTEN_KEEPALIVE const char* ot_state_json() {
 EMSCRIPTEN_KEEPALIVE void ot_focus_lost() {
     if (web.engine) web.engine->input.focusLost();
 }
+
+// What the page needs every frame, cheaply: 1 a race is on screen, 2 it is paused, 4 a
+// scene waits for the second stage of the data, 8 the game has quit.
+EMSCRIPTEN_KEEPALIVE int ot_play_state() {
+    if (!web.engine) return 0;
+    ot::Engine& e = *web.engine;
+    int s = 0;
+    if (e.scene() && e.scene()->name() == kRaceScene) s |= 1;
+    if (GameControles::gamePausado) s |= 2;
+    if (!e.pendingScene().empty() && !web.allData) s |= 4;
+    if (e.quitRequested()) s |= 8;
+    return s;
+}
+
+// The page wrote the second stage of the data into /data: every scene can load now.
+EMSCRIPTEN_KEEPALIVE void ot_data_ready() { web.allData = true; }
 
 }  // extern "C"
 
@@ -311,6 +356,13 @@ int main() {
 
     web.engine = std::make_unique<ot::Engine>(kDataDir);
     ot::Engine& engine = *web.engine;
+    engine.sceneReady = [](const std::string& name) {
+        if (web.allData) return true;
+        for (const char* first : kFirstStageScenes)
+            if (name == first) return true;
+        return false;
+    };
+    web.budget.setCeiling(ot_page_pixel_ceiling());
     engine.log.echo = true;
     std::string error;
     web.renderer = std::make_unique<ot::GlRenderer>(error);
