@@ -3,6 +3,8 @@
 
     pack_site.py --js overtake.js --wasm overtake.wasm --data DATA --page web --licenses DIR
                  --out SITE [--first-scenes TelaIntro,TelaPlay] [--first-stage-dir DIR]
+    pack_site.py --data DATA --first-stage-dir DIR     (only the first stage's data folder,
+                                                        which the desktop game can run)
 
 - The data goes into two packs: the first holds every scene file, the GUI font and the
   assets of the first scenes (intro and menu), so "tap to start" waits only for those; the
@@ -24,8 +26,6 @@ import re
 import shutil
 import struct
 import sys
-
-import brotli
 
 ASSET_DIRS = ("assets/textures", "assets/sounds")
 DESKTOP_ONLY = re.compile(r"^assets/textures/icon_\d+\.png$")
@@ -91,12 +91,12 @@ def write_pack(files, data):
 
 def main():
     ap = argparse.ArgumentParser()
-    ap.add_argument("--js", required=True)
-    ap.add_argument("--wasm", required=True)
+    ap.add_argument("--js")
+    ap.add_argument("--wasm")
     ap.add_argument("--data", required=True, help="the host build's data folder")
-    ap.add_argument("--page", required=True, help="the page's sources (web/)")
-    ap.add_argument("--licenses", required=True, help="NOTICES and the licence texts")
-    ap.add_argument("--out", required=True)
+    ap.add_argument("--page", help="the page's sources (web/)")
+    ap.add_argument("--licenses", help="NOTICES and the licence texts")
+    ap.add_argument("--out")
     ap.add_argument("--first-scenes", default="TelaIntro,TelaPlay")
     ap.add_argument("--first-stage-dir", help="also copy the first stage's data files here")
     a = ap.parse_args()
@@ -128,6 +128,14 @@ def main():
             os.makedirs(os.path.dirname(dst), exist_ok=True)
             shutil.copyfile(os.path.join(data, rel), dst)
 
+    if not a.out:
+        if not a.first_stage_dir:
+            fail("give --out SITE (with --js, --wasm, --page, --licenses) or --first-stage-dir DIR")
+        print("first stage: %d files in %s" % (len(first_list), a.first_stage_dir))
+        return
+    if not (a.js and a.wasm and a.page and a.licenses):
+        fail("a site needs --js, --wasm, --page and --licenses")
+    import brotli  # only the site needs it (python3-brotli)
     shutil.rmtree(a.out, ignore_errors=True)
     os.makedirs(os.path.join(a.out, "icons"))
     out = {}  # logical name -> site path
