@@ -55,12 +55,21 @@ bool readWav(const std::string& path, bool wantSamples, SoundClip& clip) {
             channels = u16(body + 2);
             rate = static_cast<int>(u32(body + 4));
             bits = u16(body + 14);
+        } else if (std::memcmp(data.data() + pos, "smpl", 4) == 0) {
+            if (size >= 60 && u32(body + 28) >= 1 && u32(body + 40) == 0) {
+                const std::uint32_t a = u32(body + 44), b = u32(body + 48);
+                if (a > 0 && b >= 2 * a && b < 0x40000000u) {
+                    clip.loopStart = static_cast<int>(a);
+                    clip.loopEnd = static_cast<int>(b) + 1;
+                }
+            }
         } else if (std::memcmp(data.data() + pos, "data", 4) == 0) {
             if (channels < 1 || channels > 2 || rate <= 0 || (bits != 8 && bits != 16)) return false;
             const size_t frames = size / static_cast<size_t>(channels * bits / 8);
             clip.sampleRate = rate;
             clip.channels = channels;
             clip.lengthSeconds = static_cast<double>(frames) / rate;
+            if (clip.loopEnd > static_cast<int>(frames)) clip.loopStart = clip.loopEnd = 0;
             clip.probed = true;
             if (wantSamples) {
                 const size_t n = frames * static_cast<size_t>(channels);

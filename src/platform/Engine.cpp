@@ -41,6 +41,9 @@ void Engine::loadSceneNow(const std::string& name) {
     auto s = loadScene(*this, name);
     scene_.reset();  // the old scene goes first: its sounds stop before the new ones start
     scene_ = std::move(s);
+    // The old screen's touch regions and borrowed keys go with it.
+    input.clearTouchRegions();
+    input.returnLentKeys();
 }
 
 void Engine::runScene(const std::function<void(Component&)>& step) {
@@ -54,7 +57,7 @@ void Engine::runScene(const std::function<void(Component&)>& step) {
     }
 }
 
-void Engine::frame(float frameTime) {
+void Engine::frame(float frameTime, bool render) {
     if (beforeFrame) beforeFrame(frameTime);
     time.beginFrame(frameTime);
     if (scene_) {
@@ -75,6 +78,9 @@ void Engine::frame(float frameTime) {
                 c.start();
             }
         });
+        // Touches that began now belong to the regions just laid out, or point.
+        input.resolveTouches();
+        pointerUnused_ = false;
         // 4. Frame steps.
         runScene([](Component& c) {
             if (c.started_) c.update();
@@ -96,10 +102,12 @@ void Engine::frame(float frameTime) {
                 if (audio_) audio_->sync(*o->audio);
             }
         }
-        if (renderer_) {
+        if (renderer_ && render) {
             renderer_->render(s, &gui);
             drawCalls_ = renderer_->drawCalls();
         }
+        mouseRest_ = input.mouseActive() ? 0 : mouseRest_ + time.unscaledDeltaTime();
+        cursorWanted_ = !(pointerUnused_ && mouseRest_ >= kCursorRest);
         if (afterFrame) afterFrame();
         // 7. Removals, then a requested scene load.
         s.flushRemovals();

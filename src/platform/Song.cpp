@@ -14,6 +14,7 @@
 //
 // Rendering is deterministic (own noise generator, no clocks) and allocates only the
 // output and one mix buffer.
+#include <algorithm>
 #include "Song.hpp"
 
 #include <cmath>
@@ -311,6 +312,20 @@ bool renderSong(const std::string& path, std::vector<std::int16_t>& samples, int
     Noise noise;
     for (const Note& n : song.notes) renderNote(song, n, noise, left, right, frames);
 
+    // No DC (the noise and square voices lean to one side), and 3 ms fades at both ends so
+    // starting or stopping a piece does not click.
+    for (float* ch : {left, right}) {
+        double sum = 0;
+        for (size_t i = 0; i < frames; ++i) sum += ch[i];
+        const float mean = frames ? static_cast<float>(sum / static_cast<double>(frames)) : 0.0f;
+        const size_t fade = std::min(frames / 2, static_cast<size_t>(song.rate) * 3 / 1000);
+        for (size_t i = 0; i < frames; ++i) ch[i] -= mean;
+        for (size_t i = 0; i < fade; ++i) {
+            const float g = static_cast<float>(i) / static_cast<float>(fade);
+            ch[i] *= g;
+            ch[frames - 1 - i] *= g;
+        }
+    }
     // Master to the song's peak level; raw pointers keep this fast in unoptimised builds too.
     const float* m = mix.data();
     const size_t total = mix.size();

@@ -334,6 +334,18 @@ Image post() {
     return img;
 }
 
+// A roadside lamp: a slim pole under a wide lamp head, unlike the striped posts, so the eye
+// tells the two rows apart at speed.
+Image lamp() {
+    Image img(64, 256);
+    img.rect(29, 30, 35, 256, grey(120));
+    img.rect(30, 30, 32, 256, grey(175));
+    img.roundRect(8, 14, 56, 30, 5, grey(70));
+    img.roundRect(12, 24, 52, 32, 3, rgb(255, 236, 170));
+    img.rect(22, 244, 42, 256, grey(90));
+    return img;
+}
+
 // Sum of sines whose periods divide the width: the picture repeats exactly.
 float periodic(float x, float period, const float* amps, int n, float phase) {
     float v = 0;
@@ -398,8 +410,12 @@ Image mountain() {
 }
 
 Image fog() {
-    Image img(512, 256);
-    for (int i = 0; i < 8; ++i) img.rect(0, 256.0f * i / 8, 512, 256.0f * (i + 1) / 8, grey(255, 30 + 28 * i));
+    // A smooth rise of density, one alpha step per row: no visible bands.
+    Image img(16, 256);
+    for (int y = 0; y < 256; ++y) {
+        const float t = y / 255.0f;
+        img.rect(0, static_cast<float>(y), 16, y + 1.0f, grey(255, static_cast<int>(30 + 226 * t * t * (3 - 2 * t))));
+    }
     return img;
 }
 
@@ -566,6 +582,7 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     add(out, "figure", figure());
     add(out, "igloo", igloo());
     add(out, "post", post());
+    add(out, "lamp", lamp());
     add(out, "smoke", smoke());
     add(out, "hud_pause", Image(16, 16, rgb(0, 0, 0, 150)));
     add(out, "white", Image(4, 4, grey(255)));
