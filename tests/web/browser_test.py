@@ -18,6 +18,7 @@ import http.client
 import json
 import math
 import os
+import re
 import shutil
 import socket
 import struct
@@ -322,6 +323,26 @@ def load_to_tap(cdp, url, what, timeout=90):
     return time.time() - t0, page_state(cdp)["loadedMs"]
 
 
+NEW_BUILD = "0123456789ab"
+
+
+def new_build(site):
+    """Changes the site as a new build would: another page and another service worker."""
+    for f in ("index.html", "sw.js"):
+        for ext in (".gz", ".br"):
+            if os.path.exists(os.path.join(site, f + ext)):
+                os.remove(os.path.join(site, f + ext))
+    p = os.path.join(site, "index.html")
+    html = open(p, encoding="utf-8").read().replace("<title>", '<meta name="ot-build" content="next">\n<title>', 1)
+    open(p, "w", encoding="utf-8").write(html)
+    p = os.path.join(site, "sw.js")
+    sw = open(p, encoding="utf-8").read()
+    sw, n = re.subn(r"const BUILD = '[0-9a-f]+';", "const BUILD = '%s';" % NEW_BUILD, sw)
+    if n != 1:
+        raise Fail("sw.js has no build id to change")
+    open(p, "w", encoding="utf-8").write(sw)
+
+
 def cpu_seconds(browser_cdp):
     """CPU seconds so far of the page's renderer, the GPU process and all the browser's processes."""
     procs = browser_cdp.call("SystemInfo.getProcessInfo")["processInfo"]
@@ -335,7 +356,11 @@ def run(build, scenes, shot, verbose=False, network_kbps=0):
     for f in ("index.html", "sw.js"):
         if not os.path.exists(os.path.join(build, f)):
             raise Fail("no %s in %s: run make web first (the site is build-web/site)" % (f, build))
-    server, port = start_server(build)
+    # A copy of the site, so the test can put a "new build" on the server at the end.
+    work = tempfile.mkdtemp(prefix="ot-site-")
+    site = os.path.join(work, "site")
+    shutil.copytree(build, site)
+    server, port = start_server(site)
     profile = tempfile.mkdtemp(prefix="ot-chromium-")
     browser = None
     cdp = None
@@ -364,6 +389,7 @@ def run(build, scenes, shot, verbose=False, network_kbps=0):
         encodings = {}
         for url, enc, _ in cdp.responses.values():
             encodings[url.rsplit("/", 1)[-1]] = enc or "identity"
+        summary = ["first visit %.2f s to tap to start, %d KB" % (took, first_bytes // 1024)]
         log("first visit over %.1f Mbit/s, %d ms round trip: tap to start after %.2f s (page's clock %.0f ms), "
             "%d KB transferred" % (net["downloadThroughput"] * 8 / 1e6, net["latency"], took, loaded, first_bytes // 1024))
         log("content encodings: " + ", ".join("%s %s" % kv for kv in sorted(encodings.items())))
@@ -390,6 +416,7 @@ def run(build, scenes, shot, verbose=False, network_kbps=0):
         second = wait_for("the second stage of the data", lambda: (page_state(cdp) or {}).get("secondStageMs"), 60)
         log("race data in after %.2f s more (%d KB transferred in all)" % ((second - loaded) / 1000,
                                                                            cdp.transferred // 1024))
+        summary.append("%d KB with the race data" % (cdp.transferred // 1024))
         cdp.call("Network.emulateNetworkConditions", offline=False, latency=0, downloadThroughput=-1,
                  uploadThroughput=-1)
 
@@ -429,7 +456,7 @@ def run(build, scenes, shot, verbose=False, network_kbps=0):
         frames = max(1, held["frame"] - f0)
         task = lambda m: next((x["value"] for x in m if x["name"] == "TaskDuration"), 0)
         per = lambda k: 1000 * (c1.get(k, 0) - c0.get(k, 0)) / frames
-        log("browser CPU per frame over %d frames: page main thread %.2f ms, renderer processes %.2f ms, "
+        log("browser CPU per game frame over %d frames: page main thread %.2f ms, renderer processes %.2f ms, "
             "GPU process %.2f ms (all its threads), all processes %.2f ms; the game's own work %.2f ms" % (
                 frames, 1000 * (task(m1) - task(m0)) / frames, per("renderer"), per("GPU"),
                 1000 * (sum(c1.values()) - sum(c0.values())) / frames, held["workMs"]))
@@ -549,6 +576,7 @@ def run(build, scenes, shot, verbose=False, network_kbps=0):
         cdp.call("Network.emulateNetworkConditions", offline=False, **net)
         cdp.transferred = 0
         took, loaded = load_to_tap(cdp, origin + "/index.html", "the page on a repeat visit")
+        summary.append("repeat visit %.2f s, %d KB" % (took, cdp.transferred // 1024))
         log("repeat visit over slow 4G: tap to start after %.2f s (page's clock %.0f ms), %d KB from the network" % (
             took, loaded, cdp.transferred // 1024))
 
@@ -559,9 +587,27 @@ def run(build, scenes, shot, verbose=False, network_kbps=0):
         cdp.tap(W / 2, H / 2)
         wait_for("the menu offline", lambda: (state(cdp) or {}).get("scene") == "TelaPlay", 60)
         log("offline: reloaded to tap to start in %.2f s and played to the menu" % took)
+        summary.append("offline reload %.2f s" % took)
         ps = page_state(cdp)
         if ps["stopped"]:
             raise Fail("the game stopped offline: " + ps["stopped"])
+
+        # A new build on the server: the next visit still plays the kept one and takes the
+        # new one in the background; the visit after that plays the new build.
+        cdp.call("Network.emulateNetworkConditions", offline=False, latency=0, downloadThroughput=-1,
+                 uploadThroughput=-1)
+        new_build(site)
+        marker = "!!document.querySelector('meta[name=ot-build]')"
+        load_to_tap(cdp, origin + "/index.html", "the page with a new build on the server")
+        if cdp.eval(marker):
+            raise Fail("the visit that found a new build did not play the kept one")
+        wait_for("the new build in the service worker's cache", lambda: cdp.eval(
+            "caches.keys().then(k => k.length === 1 && k[0] === 'overtake-%s')" % NEW_BUILD), 30)
+        load_to_tap(cdp, origin + "/index.html", "the page on the visit after")
+        if not cdp.eval(marker):
+            raise Fail("the visit after a new build did not play it")
+        log("a new build on the server: kept build on the next visit, new build on the one after")
+        return "; ".join(summary)
         if verbose:
             for line in cdp.console:
                 print("  console: " + line)
@@ -585,6 +631,7 @@ def run(build, scenes, shot, verbose=False, network_kbps=0):
         server.terminate()
         server.wait(10)
         shutil.rmtree(profile, ignore_errors=True)
+        shutil.rmtree(work, ignore_errors=True)
 
 
 def main():
@@ -596,11 +643,11 @@ def main():
     ap.add_argument("--network-kbps", type=int, default=0, help="the first visit's network speed (default: slow 4G)")
     a = ap.parse_args()
     try:
-        run(a.build, a.scenes, a.screenshot, a.verbose, a.network_kbps)
+        summary = run(a.build, a.scenes, a.screenshot, a.verbose, a.network_kbps)
     except Fail as e:
         log("FAIL: %s" % e)
         return 1
-    log("passed")
+    log("passed: " + summary)
     return 0
 
 
