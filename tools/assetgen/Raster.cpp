@@ -153,14 +153,22 @@ Image Image::scaled(int nw, int nh) const {
 }
 
 bool Image::savePng(const std::string& path) const {
-    // Opaque pictures are written without their alpha channel: a quarter less to store.
-    bool opaque = true;
-    for (size_t i = 3; i < px.size() && opaque; i += 4) opaque = px[i] == 255;
-    if (!opaque) return stbi_write_png(path.c_str(), w, h, 4, px.data(), w * 4) != 0;
-    std::vector<unsigned char> rgb;
-    rgb.reserve(px.size() / 4 * 3);
-    for (size_t i = 0; i < px.size(); i += 4) rgb.insert(rgb.end(), {px[i], px[i + 1], px[i + 2]});
-    return stbi_write_png(path.c_str(), w, h, 3, rgb.data(), w * 3) != 0;
+    // Stored as compactly as the picture allows: without alpha when opaque, as grey when
+    // every pixel is grey (the credits' text), a quarter to three quarters less to store.
+    bool opaque = true, grey = true;
+    for (size_t i = 0; i < px.size() && (opaque || grey); i += 4) {
+        opaque = opaque && px[i + 3] == 255;
+        grey = grey && px[i] == px[i + 1] && px[i] == px[i + 2];
+    }
+    const int comp = (grey ? 1 : 3) + (opaque ? 0 : 1);
+    if (comp == 4) return stbi_write_png(path.c_str(), w, h, 4, px.data(), w * 4) != 0;
+    std::vector<unsigned char> out;
+    out.reserve(px.size() / 4 * static_cast<size_t>(comp));
+    for (size_t i = 0; i < px.size(); i += 4) {
+        if (grey) out.push_back(px[i]);
+        else out.insert(out.end(), {px[i], px[i + 1], px[i + 2]});
+        if (!opaque) out.push_back(px[i + 3]);
+    }
+    return stbi_write_png(path.c_str(), w, h, comp, out.data(), w * comp) != 0;
 }
-
 }  // namespace ag
