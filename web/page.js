@@ -76,17 +76,24 @@
     bar.style.width = Math.min(100, 100 * f) + '%';
   });
 
+  // A phone may lose its network while the race data comes: the intro and menu play on,
+  // and the data is asked for again, sooner when the browser says it is back online.
+  let secondTries = 0, secondTimer = 0;
   function loadSecondStage() {
+    clearTimeout(secondTimer);
+    secondTimer = 0;
     fetchPack(build.packs[1]).then((buffer) => {
       writePack(buffer);
       window.otPage.secondStageMs = performance.now();
       Module._ot_data_ready();
       registerServiceWorker();
     }, (e) => {
-      // Offline without the service worker's copy: the intro and menu still play.
-      console.warn('overtake: the race data did not arrive: ' + e.message);
+      const wait = Math.min(30, 2 * Math.pow(2, secondTries++));
+      console.warn('overtake: the race data did not arrive (' + e.message + '), again in ' + wait + ' s');
+      secondTimer = setTimeout(loadSecondStage, wait * 1000);
     });
   }
+  window.addEventListener('online', () => { if (secondTimer) loadSecondStage(); });
 
   // Every file of this build is cached by the worker, once the page has fetched them all
   // (so its copies come from the browser's cache, not a second download).
@@ -180,6 +187,7 @@
     playing = nowPlaying;
     pauseButton.classList.toggle('hidden', !(nowPlaying && touchSeen));
     waiting.classList.toggle('hidden', (s & 4) === 0);
+    if (s & 4) waiting.textContent = (s & 16) ? 'Carregando a corrida…' : 'Loading the race…';
     holdWake(nowPlaying && !document.hidden);
     requestAnimationFrame(watch);
   }

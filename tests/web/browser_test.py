@@ -625,6 +625,28 @@ def run(build, scenes, shot, verbose=False, network_kbps=0):
         if not cdp.eval(marker):
             raise Fail("the visit after a new build did not play it")
         log("a new build on the server: kept build on the next visit, new build on the one after")
+
+        # A phone whose network drops while the race data comes: the menu plays on, PLAY
+        # waits with a hint, and the race starts once the data gets through.
+        cdp.eval("navigator.serviceWorker.getRegistrations().then(rs => Promise.all(rs.map(r => r.unregister())))"
+                 ".then(() => caches.keys()).then(ks => Promise.all(ks.map(k => caches.delete(k)))).then(() => true)")
+        cdp.call("Network.setCacheDisabled", cacheDisabled=True)
+        cdp.call("Network.setBlockedURLs", urls=["*/second.*"])
+        load_to_tap(cdp, origin + "/index.html", "the page without the race data")
+        cdp.tap(W / 2, H / 2)
+        wait_for("the menu without the race data", lambda: (state(cdp) or {}).get("scene") == "TelaPlay", 60)
+        time.sleep(1.0)
+        cdp.tap(px, py)
+        wait_for("the loading hint", lambda: cdp.eval(
+            "getComputedStyle(document.getElementById('waiting')).display") != "none", 5)
+        time.sleep(1.0)
+        if (state(cdp) or {}).get("scene") != "TelaPlay":
+            raise Fail("PLAY left the menu before the race data was there")
+        cdp.call("Network.setBlockedURLs", urls=[])
+        wait_for("the race once the data got through", lambda: (state(cdp) or {}).get("scene") == "PlayCarComum", 40)
+        if cdp.eval("getComputedStyle(document.getElementById('waiting')).display") != "none":
+            raise Fail("the loading hint stayed after the race started")
+        log("race data blocked: PLAY waited on the menu with a hint, the race started once it came through")
         return "; ".join(summary)
         if verbose:
             for line in cdp.console:
