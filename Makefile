@@ -36,6 +36,14 @@ install: build
 deb: build
 	cd $(BUILD) && cpack -G DEB
 
+# The package checked by lintian (errors fail), then installed and run on a clean Debian 12
+# chroot (root, debootstrap and the network to the mirror; a few minutes the first time).
+.PHONY: deb-check
+deb-check: deb
+	@command -v lintian >/dev/null || { echo "make deb-check needs lintian (apt-get install lintian debootstrap)"; exit 1; }
+	lintian --fail-on error $(BUILD)/overtake-*.deb
+	./scripts/clean-install-check $(BUILD)/overtake-*.deb
+
 clean:
 	rm -rf $(BUILD)
 
