@@ -150,9 +150,11 @@
   window.addEventListener('touchstart', () => { touchSeen = true; }, { capture: true, passive: true });
 
   // --- while the game runs -----------------------------------------------------------
+  let wakeRefused = false;  // asked once per stretch of play: a refusal is not asked again every frame
   function holdWake(want) {
     wakeWanted = want;
-    if (want && !wakeLock && navigator.wakeLock) {
+    if (!want) wakeRefused = false;
+    if (want && !wakeLock && !wakeRefused && navigator.wakeLock) {
       wakeLock = 'pending';
       navigator.wakeLock.request('screen').then((lock) => {
         wakeLock = lock;
@@ -165,6 +167,7 @@
         if (!wakeWanted) holdWake(false);
       }, (e) => {
         wakeLock = null;
+        wakeRefused = true;
         window.otPage.wakeLockError = e.name + ': ' + e.message;
       });
     } else if (!want && wakeLock && wakeLock !== 'pending') {
