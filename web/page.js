@@ -199,7 +199,7 @@
     e.preventDefault();
     e.stopPropagation();
     // The same as Escape: the race opens its pause panel.
-    if (started && !stopped) Module._ot_focus_lost();
+    if (started && !stopped) Module._ot_pause();
   }
   pauseButton.addEventListener('touchend', pauseNow, { passive: false });
   pauseButton.addEventListener('click', pauseNow);

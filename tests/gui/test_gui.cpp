@@ -235,9 +235,9 @@ TEST(GuiFont, ABrokenFontFileGivesOneMessageAndTheBuiltInFont) {
         {"a text file", std::vector<unsigned char>(400, 'x')},
         {"a bad glyph index", badLoca},
     };
-    const std::string dir = ::testing::TempDir();
+    const ot::test::TempFolder dir;
     for (const auto& c : cases) {
-        const std::string path = dir + "/broken-font.ttf";
+        const std::string path = dir / "broken-font.ttf";
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()),
                                                      static_cast<std::streamsize>(c.bytes.size()));
         Gui gui(path);
