@@ -329,7 +329,8 @@ std::string findDataDir(const std::string& given) {
         buf[n] = 0;
         std::string exe(buf);
         std::string dir = exe.substr(0, exe.rfind('/'));
-        for (const std::string& cand : {dir + "/data", dir + "/../share/overtake", dir + "/../data"})
+        for (const std::string& cand :
+             {dir + "/data", dir + "/../share/games/overtake", dir + "/../share/overtake", dir + "/../data"})
             if (isDir(cand + "/scenes")) return cand;
     }
     return "data";
