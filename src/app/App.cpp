@@ -91,6 +91,7 @@ std::string usage() {
            "    --dt S                fixed frame time in seconds (default 1/60)\n"
            "    --seed N              random seed (default 1)\n"
            "    --screen WxH          screen size in pixels (default 1280x720)\n"
+           "    --dpi N               screen density the GUI scales by (default 96)\n"
            "    --input FILE          input script (see README)\n"
            "    --dump SPEC           all, last, F1,F2,... or every:K; JSON Lines on stdout\n"
            "    --screenshot F:PATH   render frame F offscreen to PATH.png (repeatable)\n"
@@ -186,6 +187,16 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             }
             o.width = static_cast<int>(w);
             o.height = static_cast<int>(h);
+        } else if (a == "--dpi") {
+            if (!need("dots per inch")) return false;
+            try {
+                size_t n = 0;
+                o.dpi = std::stof(val, &n);
+                if (n != val.size() || !(o.dpi >= 24) || o.dpi > 1200) throw 0;
+            } catch (...) {
+                error = "--dpi needs the screen density in dots per inch (24 to 1200)";
+                return false;
+            }
         } else if (a == "--record") {
             if (!need("a file")) return false;
             o.recordFile = val;
@@ -258,6 +269,7 @@ int runHeadless(Engine& engine, const Options& opt, std::ostream& out, std::ostr
         }
     }
     engine.setScreenSize(opt.width, opt.height);
+    engine.setDpi(opt.dpi);
     unsigned seed = opt.seed;
     long frames = opt.frames;
     if (!opt.replayFile.empty()) {

@@ -27,6 +27,7 @@ struct Options {
     unsigned seed = 1;
     bool seedGiven = false;
     int width = 1280, height = 720;
+    float dpi = 96;  // the screen density the GUI scales by (headless)
     std::string inputFile;
     DumpSpec dump;
     std::vector<std::pair<long, std::string>> screenshots;

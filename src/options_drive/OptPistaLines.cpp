@@ -3,10 +3,14 @@
 #include "dashboard/DigitDisplay.hpp"
 #include "options_drive/OptCarBehaviour.hpp"
 #include "options_drive/SettingsPanel.hpp"
+#include "input/TouchRegions.hpp"
 #include "platform/Gui.hpp"
+#include "platform/GuiFit.hpp"
 #include "platform/Input.hpp"
 #include "screens/TelaOptions.hpp"
 #include "state/GameControles.hpp"
+
+#include <array>
 
 namespace {
 // Below this speed the test road does not push the car in a curve, so a car at rest stays
@@ -92,23 +96,54 @@ void OptPistaLines::languageLooks() {
     if (btVoltar && btVoltar->object()) btVoltar->object()->setActive(!english);
 }
 
+const char* OptPistaLines::autoCurvesText(int language) {
+    return language == 1 ? " Curvas Automáticas" : " Auto Curves";
+}
+
 void OptPistaLines::setCurveFromSlider(float value) { posC = ot::roundToInt(value); }
 
 void OptPistaLines::onGui() {
     ot::Gui& g = gui();
-    const SettingsPanelLayout L = settingsPanelLayout(g.screenWidth(), g.screenHeight());
+    const int sw = g.screenWidth(), sh = g.screenHeight();
+    const SettingsPanelLayout L = settingsPanelLayout(sw, sh);
+    const int lNext = GameControles::Ingles ? 0 : 1;  // the language toggles use it already
+
+    // The rectangles first, fitted to the screen's density and kept off the touch regions
+    // of the test drive; then the controls.
+    using K = ot::FitItem;
+    std::array<ot::FitItem, 13 + touch::RegionCount> f{{
+        {K::Label, L.musicLabel, pick(labMusicVol, l)},
+        {K::Slider, L.musicSlider},
+        {K::Label, L.soundLabel, pick(labSoundVol, l)},
+        {K::Slider, L.soundSlider},
+        {K::Label, L.curvesLabel, pick(labCurvas, l)},
+        {K::Slider, L.curvesSlider},
+        {K::Toggle, L.autoCurves, nullptr, autoCurvesText(l)},
+        {K::Toggle, L.english, pick(labIngles, lNext)},
+        {K::Toggle, L.portugues, pick(labPortugues, lNext)},
+        {K::Label, L.inertiaLabel, pick(labInercia, l)},
+        {K::Slider, L.inertiaSlider},
+        {K::Label, L.steeringLabel, pick(labDirecao, l)},
+        {K::Slider, L.steeringSlider},
+    }};
+    const touch::Factors tf = touch::factors(sw, sh);
+    for (int i = 0; i < touch::RegionCount; ++i) {
+        const ot::Vec4 r = touch::region(tf, static_cast<float>(sw), i);  // bottom-left origin
+        f[13 + static_cast<size_t>(i)] = {K::Obstacle, {r.x, static_cast<float>(sh) - r.w, r.z - r.x, r.w - r.y}};
+    }
+    ot::fitToDensity(g, f.data(), f.size());
 
     // The pictures above the language toggles still use the language of the last pass.
-    g.label(L.musicLabel, pick(labMusicVol, l));
+    g.label(f[0].rect, f[0].picture);
     GameControles::musicVol =
-        g.horizontalSlider(L.musicSlider, musicVol, panel::kVolumeLeft, panel::kVolumeRight);
-    g.label(L.soundLabel, pick(labSoundVol, l));
+        g.horizontalSlider(f[1].rect, musicVol, panel::kVolumeLeft, panel::kVolumeRight);
+    g.label(f[2].rect, f[2].picture);
     GameControles::soundVol =
-        g.horizontalSlider(L.soundSlider, soundVol, panel::kVolumeLeft, panel::kVolumeRight);
-    g.label(L.curvesLabel, pick(labCurvas, l));
+        g.horizontalSlider(f[3].rect, soundVol, panel::kVolumeLeft, panel::kVolumeRight);
+    g.label(f[4].rect, f[4].picture);
     setCurveFromSlider(
-        g.horizontalSlider(L.curvesSlider, static_cast<float>(posC), panel::kCurveLeft, panel::kCurveRight));
-    selCurvas = g.toggle(L.autoCurves, selCurvas, " Auto Curves");
+        g.horizontalSlider(f[5].rect, static_cast<float>(posC), panel::kCurveLeft, panel::kCurveRight));
+    selCurvas = g.toggle(f[6].rect, selCurvas, autoCurvesText(l));
 
     // The language: Ingles decides, Portugues is kept as its complement for the toggle.
     if (GameControles::Ingles) {
@@ -125,8 +160,8 @@ void OptPistaLines::onGui() {
 
     // The two toggles act as a choice: a click on one selects its language (clicking the
     // language already chosen keeps it).
-    const bool eng = g.toggle(L.english, traEng, pick(labIngles, l));
-    const bool port = g.toggle(L.portugues, traPort, pick(labPortugues, l));
+    const bool eng = g.toggle(f[7].rect, traEng, pick(labIngles, l));
+    const bool port = g.toggle(f[8].rect, traPort, pick(labPortugues, l));
     if (eng != traEng) {
         GameControles::Ingles = true;
         GameControles::Portugues = false;
@@ -135,13 +170,13 @@ void OptPistaLines::onGui() {
         GameControles::Portugues = true;
     }
 
-    g.label(L.inertiaLabel, pick(labInercia, l));
+    g.label(f[9].rect, f[9].picture);
     GameControles::inerFator =
-        g.horizontalSlider(L.inertiaSlider, inerFator, panel::kInertiaLeft, panel::kInertiaRight);
-    g.label(L.steeringLabel, pick(labDirecao, l));
+        g.horizontalSlider(f[10].rect, inerFator, panel::kInertiaLeft, panel::kInertiaRight);
+    g.label(f[11].rect, f[11].picture);
     const float steering = carro ? carro->desFator : GameControles::desFator;
     GameControles::desFator =
-        g.horizontalSlider(L.steeringSlider, steering, panel::kSteeringLeft, panel::kSteeringRight);
+        g.horizontalSlider(f[12].rect, steering, panel::kSteeringLeft, panel::kSteeringRight);
 }
 
 OT_COMPONENT(OptPistaLines)

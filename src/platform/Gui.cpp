@@ -77,28 +77,41 @@ Gui::Gui() {
     io.LogFilename = nullptr;
     io.BackendPlatformName = "ot";
     for (const KeyBinding& k : kKeys) io.KeyMap[k.imgui] = static_cast<int>(k.key);
+    font_ = std::make_unique<Texture>();
+    font_->name = "gui_font";
+    buildFonts();
+    ImGui::SetCurrentContext(previous);
+}
+
+// The font atlas and the style for the current density. Called outside a pass.
+void Gui::buildFonts() {
+    if (fontScale_ == scale_) return;
+    fontScale_ = scale_;
+    ImGuiIO& io = ImGui::GetIO();
+    io.Fonts->Clear();
+    fonts_[0] = fonts_[1] = nullptr;
     if (fileExists(kFontPath)) {
         ImFontConfig cfg;
         cfg.OversampleH = 1;
         cfg.PixelSnapH = true;
         static const ImWchar ranges[] = {0x0020, 0x00FF, 0};  // Latin-1: the game's accents
-        fonts_[0] = io.Fonts->AddFontFromFileTTF(kFontPath, kSmallFont, &cfg, ranges);
-        fonts_[1] = io.Fonts->AddFontFromFileTTF(kFontPath, kLargeFont, &cfg, ranges);
+        fonts_[0] = io.Fonts->AddFontFromFileTTF(kFontPath, std::round(kSmallFont * scale_), &cfg, ranges);
+        fonts_[1] = io.Fonts->AddFontFromFileTTF(kFontPath, std::round(kLargeFont * scale_), &cfg, ranges);
     }
     if (!fonts_[0]) fonts_[0] = fonts_[1] = io.Fonts->AddFontDefault();
     unsigned char* px = nullptr;
     int w = 0, h = 0;
     io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
-    font_ = std::make_unique<Texture>();
-    font_->name = "gui_font";
     font_->width = w;
     font_->height = h;
     font_->rgba.assign(px, px + static_cast<size_t>(w) * h * 4);
     font_->hasAlpha = true;
     font_->loaded = true;
+    ++font_->version;
     io.Fonts->SetTexID(static_cast<ImTextureID>(font_.get()));
 
     ImGuiStyle& st = ImGui::GetStyle();
+    st = ImGuiStyle();
     ImGui::StyleColorsDark(&st);
     st.WindowPadding = ImVec2(0, 0);
     st.WindowBorderSize = 0;
@@ -106,7 +119,38 @@ Gui::Gui() {
     st.GrabRounding = 4;
     st.GrabMinSize = 18;
     st.AntiAliasedFill = true;
-    ImGui::SetCurrentContext(previous);
+    st.ScaleAllSizes(scale_);
+}
+
+void Gui::setDpi(float dpi) {
+    dpi_ = std::isfinite(dpi) && dpi > 0 ? std::min(dpi, 2000.0f) : 96.0f;
+    scale_ = std::max(1.0f, dpi_ / 96.0f);
+}
+
+namespace {
+float capOf(const ImFont* f) {
+    if (!f) return 0;
+    const ImFontGlyph* g = f->FindGlyphNoFallback('H');
+    return g ? g->Y1 - g->Y0 : f->FontSize * 0.72f;
+}
+}  // namespace
+
+float Gui::textCapPx() const {
+    use();
+    return capOf(static_cast<const ImFont*>(fonts_[0]));
+}
+
+float Gui::textWidth(std::string_view text, float height) const {
+    use();
+    const ImFont* f = static_cast<const ImFont*>(height < 34 * scale_ ? fonts_[0] : fonts_[1]);
+    if (!f) return 0;
+    return f->CalcTextSizeA(f->FontSize, 1e9f, 0, text.data(), text.data() + text.size()).x;
+}
+
+float Gui::pictureCapPx(const Texture* t, Rect r) {
+    if (!t || t->textCap <= 0 || t->width <= 0 || t->height <= 0) return 0;
+    const float s = std::min(r.w / static_cast<float>(t->width), r.h / static_cast<float>(t->height));
+    return t->textCap * s;
 }
 
 Gui::~Gui() {
@@ -120,7 +164,7 @@ void Gui::clearRecords() {
     records_.clear();
 }
 
-void Gui::record(const char* kind, Rect r, std::string_view picture, std::string_view value) {
+void Gui::record(const char* kind, Rect r, std::string_view picture, std::string_view value, float textPx) {
     if (spare_.empty()) records_.emplace_back();
     else {
         records_.push_back(std::move(spare_.back()));
@@ -131,6 +175,7 @@ void Gui::record(const char* kind, Rect r, std::string_view picture, std::string
     g.rect = r;
     g.picture.assign(picture.data(), picture.size());
     g.value.assign(value.data(), value.size());
+    g.textPx = textPx;
 }
 
 void* Gui::texId(Texture* t) {
@@ -146,6 +191,7 @@ void* Gui::texId(Texture* t) {
 void Gui::beginPass(const Input& input, float dt) {
     if (inPass_) endPass();
     use();
+    buildFonts();
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(std::max(width_, 1)), static_cast<float>(std::max(height_, 1)));
     io.DisplayFramebufferScale = ImVec2(1, 1);
@@ -209,7 +255,7 @@ ImDrawData* Gui::drawData() {
 }
 
 void Gui::setFontFor(float height) {
-    ImGui::PushFont(static_cast<ImFont*>(height < 34 ? fonts_[0] : fonts_[1]));
+    ImGui::PushFont(static_cast<ImFont*>(height < 34 * scale_ ? fonts_[0] : fonts_[1]));
 }
 
 // Draws a picture fitted into the rectangle with its own proportions.
@@ -235,14 +281,18 @@ void Gui::drawPicture(Texture* t, Rect r, bool centred) {
 }
 
 void Gui::label(Rect r, Texture* picture) {
-    record("label", r, picture ? std::string_view(picture->name) : std::string_view(), {});
-    if (!inPass_ || !validRect(r)) return;
-    use();
-    drawPicture(picture, r, false);
+    float capPx = 0;
+    if (inPass_ && validRect(r)) {
+        use();
+        drawPicture(picture, r, false);
+        capPx = pictureCapPx(picture, r);
+    }
+    record("label", r, picture ? std::string_view(picture->name) : std::string_view(), {}, capPx);
 }
 
 bool Gui::button(Rect r, Texture* picture) {
     bool clicked = false;
+    float capPx = 0;
     if (inPass_ && validRect(r)) {
         use();
         ImGui::PushID(idCounter_++);
@@ -253,10 +303,12 @@ bool Gui::button(Rect r, Texture* picture) {
                                                                      : ImGuiCol_Button);
         ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), bg, 4);
         const float pad = std::min(r.w, r.h) * 0.06f;
-        drawPicture(picture, Rect{r.x + pad, r.y + pad, r.w - 2 * pad, r.h - 2 * pad}, true);
+        const Rect inner{r.x + pad, r.y + pad, r.w - 2 * pad, r.h - 2 * pad};
+        drawPicture(picture, inner, true);
+        capPx = pictureCapPx(picture, inner);
         ImGui::PopID();
     }
-    record("button", r, picture ? std::string_view(picture->name) : std::string_view(), clicked ? "1" : "0");
+    record("button", r, picture ? std::string_view(picture->name) : std::string_view(), clicked ? "1" : "0", capPx);
     return clicked;
 }
 
@@ -268,7 +320,7 @@ float Gui::tickBox(Rect r, bool& v) {
     }
     const bool hot = ImGui::IsItemHovered();
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    const float box = std::min(r.h, 24.0f);
+    const float box = tickBoxSize(r.h);
     const ImVec2 b0(r.x, r.y + (r.h - box) * 0.5f), b1(b0.x + box, b0.y + box);
     dl->AddRectFilled(b0, b1, ImGui::GetColorU32(hot ? ImGuiCol_FrameBgHovered : ImGuiCol_FrameBg), 3);
     if (v) {
@@ -283,20 +335,25 @@ float Gui::tickBox(Rect r, bool& v) {
 
 bool Gui::toggle(Rect r, bool value, Texture* picture) {
     bool v = value;
+    float capPx = 0;
     if (inPass_ && validRect(r)) {
         use();
         ImGui::PushID(idCounter_++);
         ImGui::SetCursorScreenPos(ImVec2(r.x, r.y));
         const float box = tickBox(r, v);
-        drawPicture(picture, Rect{r.x + box + 4, r.y, std::max(r.w - box - 4, 1.0f), r.h}, false);
+        const Rect words{r.x + box + 4 * scale_, r.y, std::max(r.w - box - 4 * scale_, 1.0f), r.h};
+        drawPicture(picture, words, false);
+        capPx = pictureCapPx(picture, words);
         ImGui::PopID();
     }
-    record("toggle", r, picture ? std::string_view(picture->name) : std::string_view(), v ? "true" : "false");
+    record("toggle", r, picture ? std::string_view(picture->name) : std::string_view(), v ? "true" : "false",
+           capPx);
     return v;
 }
 
 bool Gui::toggle(Rect r, bool value, std::string_view text) {
     bool v = value;
+    float capPx = 0;
     if (inPass_ && validRect(r)) {
         use();
         ImGui::PushID(idCounter_++);
@@ -305,13 +362,14 @@ bool Gui::toggle(Rect r, bool value, std::string_view text) {
         ImDrawList* dl = ImGui::GetWindowDrawList();
         setFontFor(r.h);
         ImFont* f = ImGui::GetFont();
+        capPx = capOf(f);
         const float fs = f->FontSize;
-        dl->AddText(f, fs, ImVec2(r.x + box + 2, r.y + (r.h - fs) * 0.5f), ImGui::GetColorU32(ImGuiCol_Text),
+        dl->AddText(f, fs, ImVec2(r.x + box + 2 * scale_, r.y + (r.h - fs) * 0.5f), ImGui::GetColorU32(ImGuiCol_Text),
                     text.data(), text.data() + text.size());
         ImGui::PopFont();
         ImGui::PopID();
     }
-    record("toggle", r, text, v ? "true" : "false");
+    record("toggle", r, text, v ? "true" : "false", capPx);
     return v;
 }
 
@@ -323,7 +381,7 @@ float Gui::horizontalSlider(Rect r, float value, float leftValue, float rightVal
         ImGui::PushID(idCounter_++);
         setFontFor(r.h);
         const float fs = ImGui::GetFontSize();
-        ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4, std::max((r.h - fs) * 0.5f, 0.0f)));
+        ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4 * scale_, std::max((r.h - fs) * 0.5f, 0.0f)));
         ImGui::SetCursorScreenPos(ImVec2(r.x, r.y));
         ImGui::SetNextItemWidth(r.w);
         // ImGui accepts a minimum above the maximum: the left end then holds the larger value.
@@ -335,13 +393,14 @@ float Gui::horizontalSlider(Rect r, float value, float leftValue, float rightVal
     }
     char buf[32];
     const int n = std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
-    record("slider", r, {}, std::string_view(buf, static_cast<size_t>(std::max(n, 0))));
+    record("slider", r, {}, std::string_view(buf, static_cast<size_t>(std::max(n, 0))), 0);
     return v;
 }
 
 bool Gui::editText(Rect r, std::string& text, int maxLength) {
     if (maxLength < 0) maxLength = 0;
     bool edited = false;
+    float capPx = 0;
     if (inPass_ && validRect(r)) {
         use();
         // Room for maxLength characters of up to four bytes each.
@@ -351,8 +410,9 @@ bool Gui::editText(Rect r, std::string& text, int maxLength) {
         textMax_ = maxLength;
         ImGui::PushID(idCounter_++);
         setFontFor(r.h);
+        capPx = capOf(ImGui::GetFont());
         const float fs = ImGui::GetFontSize();
-        ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4, std::max((r.h - fs) * 0.5f, 0.0f)));
+        ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4 * scale_, std::max((r.h - fs) * 0.5f, 0.0f)));
         ImGui::SetCursorScreenPos(ImVec2(r.x, r.y));
         ImGui::SetNextItemWidth(r.w);
         if (ImGui::InputText("##f", textBuf_.data(), need, ImGuiInputTextFlags_CallbackEdit, limitLength,
@@ -369,7 +429,7 @@ bool Gui::editText(Rect r, std::string& text, int maxLength) {
         ImGui::PopFont();
         ImGui::PopID();
     }
-    record("textfield", r, {}, text);
+    record("textfield", r, {}, text, capPx);
     return edited;
 }
 

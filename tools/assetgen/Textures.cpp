@@ -166,7 +166,7 @@ Image button(const Font& font, const std::string& text, Look look) {
     img.roundRect(4, 10, 252, 92, 18, rim);
     img.roundRect(4, 4 + dy, 252, 86 + dy, 18, grey(255));
     img.roundRect(9, 9 + dy, 247, 81 + dy, 14, face);
-    font.drawFit(img, text, 20, 12 + dy, 236, 78 + dy, 52, ink);
+    img.textCap = font.capHeight(font.drawFit(img, text, 20, 12 + dy, 236, 78 + dy, 52, ink));
     return img;
 }
 
@@ -178,7 +178,8 @@ void buttons(const Font& font, std::vector<Texture>& out, const std::string& nam
 
 Image word(const Font& font, const std::string& text, int w = 512, int h = 64) {
     Image img(w, h);
-    font.drawFit(img, text, 4, 2, static_cast<float>(w - 4), static_cast<float>(h - 2), 56, grey(255), 3, rgb(10, 14, 30));
+    img.textCap = font.capHeight(font.drawFit(img, text, 4, 2, static_cast<float>(w - 4), static_cast<float>(h - 2), 56,
+                                              grey(255), 3, rgb(10, 14, 30)));
     return img;
 }
 
@@ -216,14 +217,14 @@ Image background(const Font& font, const std::string& title, Rgba skyTop, Rgba s
     Image img(1024, 576);
     roadScene(img, skyTop, skyLow, rgb(60, 30, 90), rgb(30, 110, 60), rgb(60, 60, 70), 380);
     img.rect(0, 0, 1024, 96, rgb(10, 14, 30, 200));
-    font.drawFit(img, title, 40, 8, 984, 90, 72, rgb(255, 210, 60), 3, rgb(10, 14, 30));
+    img.textCap = font.capHeight(font.drawFit(img, title, 40, 8, 984, 90, 72, rgb(255, 210, 60), 3, rgb(10, 14, 30)));
     return img;
 }
 
 Image captionBar(const Font& font, const std::string& text, Rgba back) {
     Image img(512, 64);
     img.roundRect(0, 0, 512, 64, 12, back);
-    font.drawFit(img, text, 12, 4, 500, 60, 48, grey(255));
+    img.textCap = font.capHeight(font.drawFit(img, text, 12, 4, 500, 60, 48, grey(255)));
     return img;
 }
 
@@ -263,7 +264,10 @@ Image creditsText(const Font& font, bool pt) {
     for (const Line& l : lines) {
         const float hgt = l.size * 1.45f;
         const std::string text = pt ? l.pt : l.en;
-        if (!text.empty()) font.drawFit(img, text, 8, y, 504, y + hgt, l.size, l.color, 2, rgb(10, 14, 30));
+        if (!text.empty()) {
+            const float cap = font.capHeight(font.drawFit(img, text, 8, y, 504, y + hgt, l.size, l.color, 2, rgb(10, 14, 30)));
+            img.textCap = img.textCap > 0 ? std::min(img.textCap, cap) : cap;
+        }
         y += hgt;
     }
     return img;

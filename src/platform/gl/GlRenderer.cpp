@@ -307,7 +307,7 @@ void GlRenderer::buildMeshes() {
 }
 
 GlRenderer::~GlRenderer() {
-    for (auto& [t, id] : textures_) glDeleteTextures(1, &id);
+    for (auto& [t, g] : textures_) glDeleteTextures(1, &g.id);
     for (MeshBuffers& mb : meshes_) {
         if (mb.vao) glDeleteVertexArrays(1, &mb.vao);
         if (mb.vbo) glDeleteBuffers(1, &mb.vbo);
@@ -323,7 +323,7 @@ GlRenderer::~GlRenderer() {
 }
 
 void GlRenderer::forgetTextures() {
-    for (auto& [t, id] : textures_) glDeleteTextures(1, &id);
+    for (auto& [t, g] : textures_) glDeleteTextures(1, &g.id);
     textures_.clear();
 }
 
@@ -332,9 +332,14 @@ unsigned GlRenderer::textureFor(Texture* t, bool* hasAlpha) {
     if (hasAlpha) *hasAlpha = false;
     if (!t) return white_;
     auto it = textures_.find(t);
-    if (it != textures_.end()) {
+    if (it != textures_.end() && it->second.version == t->version) {
         if (hasAlpha) *hasAlpha = t->hasAlpha;
-        return it->second ? it->second : white_;
+        return it->second.id ? it->second.id : white_;
+    }
+    if (it != textures_.end()) {
+        // New pixels (the GUI font rebuilt for another density): upload them again.
+        glDeleteTextures(1, &it->second.id);
+        textures_.erase(it);
     }
     GLuint id = 0;
     if ((t->loaded || t->load()) && t->width > 0 && t->height > 0 &&
@@ -350,7 +355,7 @@ unsigned GlRenderer::textureFor(Texture* t, bool* hasAlpha) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
-    textures_.emplace(t, id);
+    textures_.emplace(t, GlTexture{id, t->version});
     if (hasAlpha) *hasAlpha = id && t->hasAlpha;
     return id ? id : white_;
 }

@@ -68,7 +68,11 @@ private:
     size_t instanceCapacity_ = 0;
     unsigned white_ = 0;
     unsigned guiVao_ = 0, guiVbo_ = 0, guiEbo_ = 0;
-    std::unordered_map<const Texture*, unsigned> textures_;
+    struct GlTexture {
+        unsigned id = 0;
+        int version = 0;  // the texture's version when uploaded
+    };
+    std::unordered_map<const Texture*, GlTexture> textures_;
     std::vector<Item> opaque_, blended_;
     std::vector<Instance> instances_;
     std::vector<float>* capture_ = nullptr;
