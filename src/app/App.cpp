@@ -1,8 +1,5 @@
 #include "app/App.hpp"
 
-#include "app/InputScript.hpp"
-#include "app/Recorder.hpp"
-#include "platform/Dump.hpp"
 #include "platform/Engine.hpp"
 #include "platform/SceneLoader.hpp"
 
@@ -13,15 +10,6 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#if __has_include("platform/gl/Offscreen.hpp")
-#include "platform/gl/Offscreen.hpp"
-#define OT_HAVE_OFFSCREEN 1
-#endif
-#if __has_include("platform/sdl/OpenAL.hpp")
-#include "platform/sdl/OpenAL.hpp"
-#define OT_HAVE_OPENAL 1
-#endif
 
 #ifndef OT_VERSION
 #define OT_VERSION "0.0.0"
@@ -255,90 +243,6 @@ std::string findDataDir(const std::string& given) {
             if (isDir(cand + "/scenes")) return cand;
     }
     return "data";
-}
-
-int runHeadless(Engine& engine, const Options& opt, std::ostream& out, std::ostream& err) {
-    InputScript script;
-    const std::string& scriptFile = opt.replayFile.empty() ? opt.inputFile : opt.replayFile;
-    if (!scriptFile.empty()) {
-        try {
-            script = InputScript::load(scriptFile);
-        } catch (const std::exception& e) {
-            err << "overtake: " << scriptFile << ": " << e.what() << "\n";
-            return 2;
-        }
-    }
-    engine.setScreenSize(opt.width, opt.height);
-    engine.setDpi(opt.dpi);
-    unsigned seed = opt.seed;
-    long frames = opt.frames;
-    if (!opt.replayFile.empty()) {
-        if (!opt.seedGiven) script.seed(seed);
-        if (!opt.framesGiven) frames = script.lastFrame() + 1;
-    }
-    engine.random.seed(seed);
-    Recorder recorder;
-    if (!opt.recordFile.empty() && !recorder.open(engine, opt.recordFile, seed)) {
-        err << "overtake: cannot write the recording '" << opt.recordFile << "'\n";
-        return 1;
-    }
-#ifdef OT_HAVE_OFFSCREEN
-    std::unique_ptr<OffscreenRenderer> offscreen;
-    if (!opt.screenshots.empty()) {
-        std::string e;
-        offscreen = createOffscreen(opt.width, opt.height, e);
-        if (!offscreen) {
-            err << "overtake: cannot render offscreen: " << e << "\n";
-            return 1;
-        }
-    }
-#else
-    if (!opt.screenshots.empty()) {
-        err << "overtake: this build cannot render offscreen\n";
-        return 1;
-    }
-#endif
-    try {
-        engine.loadSceneNow(opt.scene.empty() ? kIntroScene : opt.scene);
-    } catch (const SceneError& e) {
-        err << "overtake: " << e.what() << "\n";
-        return 1;
-    }
-    long frame = 0;
-    const long last = frames - 1;
-    engine.afterFrame = [&] {
-        if (opt.dump.wants(frame, last)) out << dumpFrame(engine, frame, engine.log.takeNew()).dump() << "\n";
-    };
-    for (frame = 0; frame < frames; ++frame) {
-        int sw = 0, sh = 0;
-        if (script.screen(frame, sw, sh)) engine.setScreenSize(sw, sh);
-        script.apply(frame, engine.input);
-        engine.input.finishEvents();
-        std::string shot;
-        for (auto& [f, p] : opt.screenshots)
-            if (f == frame) shot = p;
-#ifdef OT_HAVE_OFFSCREEN
-        engine.setRenderer(shot.empty() ? nullptr : offscreen.get());
-#endif
-        const float scripted = script.frameTime(frame);
-        try {
-            engine.frame(scripted > 0 ? scripted : opt.dt);
-        } catch (const SceneError& e) {
-            err << "overtake: " << e.what() << "\n";
-            return 1;
-        }
-#ifdef OT_HAVE_OFFSCREEN
-        if (!shot.empty() && !offscreen->savePng(shot)) {
-            err << "overtake: cannot write screenshot '" << shot << "'\n";
-            return 1;
-        }
-#endif
-        engine.input.endFrame();
-        if (engine.quitRequested()) break;
-    }
-    engine.afterFrame = nullptr;
-    engine.setRenderer(nullptr);
-    return 0;
 }
 
 int runApp(int argc, char** argv) {

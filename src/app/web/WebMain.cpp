@@ -3,13 +3,12 @@
 // frames. The page (web/index.html) calls main when the player taps to start, so the
 // audio context is made inside a user gesture and the intro does not run unseen.
 #include "platform/Component.hpp"
+#include "platform/Dump.hpp"
 #include "platform/Engine.hpp"
 #include "platform/SceneLoader.hpp"
 #include "platform/gl/Gl.hpp"
 #include "platform/gl/GlRenderer.hpp"
-#include "platform/sdl/OpenAL.hpp"
-#include "state/GameControles.hpp"
-#include "track/TrackCore.hpp"
+#include "platform/al/OpenAL.hpp"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -251,11 +250,22 @@ void frame() {
     if (engine.quitRequested()) stop("");
 }
 
-const TrackCore* runningTrack(ot::Scene& scene) {
+// The running track's speed, read through the dump's field visitor: the first component
+// in scene order with a "Velo" field (the race track or the test track).
+nlohmann::json trackSpeed(ot::Scene& scene) {
     for (ot::SceneObject* o : scene.objects())
-        for (auto& c : o->components)
-            if (auto* t = dynamic_cast<const TrackCore*>(c.get())) return t;
+        for (auto& c : o->components) {
+            nlohmann::json f = ot::dumpFields(*c);
+            auto it = f.find("Velo");
+            if (it != f.end() && it->is_number()) return *it;
+        }
     return nullptr;
+}
+
+bool globalFlag(const char* name) {
+    const nlohmann::json g = ot::dumpGlobals();
+    auto it = g.find(name);
+    return it != g.end() && it->is_boolean() && it->get<bool>();
 }
 
 }  // namespace
@@ -269,9 +279,10 @@ EMSCRIPTEN_KEEPALIVE const char* ot_state_json() {
     if (!web.engine) return "{}";
     ot::Engine& e = *web.engine;
     ot::Scene* scene = e.scene();
-    const TrackCore* track = scene ? runningTrack(*scene) : nullptr;
+    const nlohmann::json speed = scene ? trackSpeed(*scene) : nlohmann::json();
     char velo[32] = "null";
-    if (track && std::isfinite(track->Velo)) std::snprintf(velo, sizeof velo, "%.6f", track->Velo);
+    if (speed.is_number() && std::isfinite(speed.get<double>()))
+        std::snprintf(velo, sizeof velo, "%.6f", speed.get<double>());
     char buf[512];
     std::snprintf(buf, sizeof buf,
                   "{\"scene\":\"%s\",\"frame\":%ld,\"velo\":%s,\"screen\":[%d,%d],\"frameMs\":%.3f,"
@@ -279,7 +290,7 @@ EMSCRIPTEN_KEEPALIVE const char* ot_state_json() {
                   scene ? scene->name().c_str() : "", e.time.frameCount(),
                   velo, web.width, web.height, web.frameMs,
                   web.workMs, web.fps, e.lastDrawCalls(), e.audio() ? "true" : "false",
-                  GameControles::gamePausado ? "true" : "false");
+                  globalFlag("gamePausado") ? "true" : "false");
     s = buf;
     return s.c_str();
 }

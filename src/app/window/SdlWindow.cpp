@@ -1,4 +1,4 @@
-#include "SdlApp.hpp"
+#include "app/window/SdlWindow.hpp"
 
 #include "platform/Engine.hpp"
 #include "platform/gl/Gl.hpp"
