@@ -7,11 +7,12 @@
 OT_COMPONENT(TouchButton)
 
 void TouchButton::start() {
-    // The regions follow the screen size of this moment only.
     startPad(engine().screenSize(), object().scene());
 }
 
 void TouchButton::update() {
+    // A resized or turned screen moves the regions and the arrows in this very frame.
+    followScreen(engine().screenSize(), object().scene());
     // A paused race stands still for fingers too; the pause panel reads the pointer itself.
     if (GameControles::gamePausado) return;
     runPad(input().touches(), *this);

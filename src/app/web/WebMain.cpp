@@ -216,6 +216,8 @@ void frame() {
     ot::Engine& engine = *web.engine;
     fitCanvas();
     engine.setScreenSize(web.width, web.height);
+    // CSS pixels are 1/96 inch: canvas pixels per CSS pixel give the density.
+    engine.setDpi(static_cast<float>(96.0 * web.width / web.cssW));
     web.renderer->setViewport(web.width, web.height);
     readPads(engine.input);
     engine.input.finishEvents();

@@ -18,6 +18,22 @@ namespace ot {
 
 namespace {
 
+// The density of the display the window is on. Drivers without a figure, or with one no
+// screen has (a projector, a broken EDID), give 96; a high-DPI drawable larger than the
+// window counts as well.
+float screenDpi(SDL_Window* window, int drawableW, int windowW) {
+    float ddpi = 0;
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0 || SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) != 0 || !(ddpi >= 60 && ddpi <= 800))
+        ddpi = 96;
+    const float pixelRatio = windowW > 0 ? static_cast<float>(drawableW) / static_cast<float>(windowW) : 1.0f;
+    return std::max(ddpi, 96.0f * pixelRatio);
+}
+
+}  // namespace
+
+namespace {
+
 // Keys by position on the keyboard, so W A S D sit under the same fingers on any layout.
 bool keyFromScancode(SDL_Scancode sc, Key& k) {
     switch (sc) {
@@ -284,6 +300,7 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
                 } else {
                     engine.setScreenSize(dw, dh);
                 }
+                engine.setDpi(screenDpi(w.window, dw, ww));
                 renderer.setViewport(dw, dh);
                 in.finishEvents();
 
