@@ -10,6 +10,7 @@
 #include "screens/TelaOptions.hpp"
 #include "state/GameControles.hpp"
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -105,7 +106,11 @@ void OptPistaLines::setCurveFromSlider(float value) { posC = ot::roundToInt(valu
 void OptPistaLines::onGui() {
     ot::Gui& g = gui();
     const int sw = g.screenWidth(), sh = g.screenHeight();
-    const SettingsPanelLayout L = settingsPanelLayout(sw, sh);
+    SettingsPanelLayout L = settingsPanelLayout(sw, sh);
+    // The language toggles as laid out overlap and the second runs past the screen's edge:
+    // each ends where the next begins, or at the edge, and its words fit inside.
+    L.english.w = std::min(L.english.w, L.portugues.x - L.english.x);
+    L.portugues.w = std::min(L.portugues.w, static_cast<float>(sw) - L.portugues.x);
     const int lNext = GameControles::Ingles ? 0 : 1;  // the language toggles use it already
 
     // The rectangles first, fitted to the screen's density and kept off the touch regions

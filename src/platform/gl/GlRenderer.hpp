@@ -41,6 +41,7 @@ private:
     struct Item {
         Mat4 model;
         Color color;
+        Vec4 uv;
         float depth;  // distance along the view direction
         int order;
         int mesh;
@@ -50,6 +51,7 @@ private:
     struct Instance {
         float model[16];
         float color[4];
+        float uv[4];  // offset and size of the picture across the mesh
     };
 
     unsigned textureFor(Texture* t, bool* hasAlpha);
