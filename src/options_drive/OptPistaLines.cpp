@@ -5,7 +5,9 @@
 #include "options_drive/SettingsPanel.hpp"
 #include "input/TouchRegions.hpp"
 #include "platform/Gui.hpp"
+#include "platform/Engine.hpp"
 #include "platform/GuiFit.hpp"
+#include "platform/Scene.hpp"
 #include "platform/Input.hpp"
 #include "screens/TelaOptions.hpp"
 #include "state/GameControles.hpp"
@@ -116,7 +118,8 @@ void OptPistaLines::onGui() {
     // The rectangles first, fitted to the screen's density and kept off the touch regions
     // of the test drive; then the controls.
     using K = ot::FitItem;
-    std::array<ot::FitItem, 13 + touch::RegionCount> f{{
+    constexpr size_t kControls = 13, kButtons = 6;
+    std::array<ot::FitItem, kControls + touch::RegionCount + kButtons> f{{
         {K::Label, L.musicLabel, pick(labMusicVol, l)},
         {K::Slider, L.musicSlider},
         {K::Label, L.soundLabel, pick(labSoundVol, l)},
@@ -131,12 +134,54 @@ void OptPistaLines::onGui() {
         {K::Label, L.steeringLabel, pick(labDirecao, l)},
         {K::Slider, L.steeringSlider},
     }};
+    // What else takes touches here: the test drive's touch regions and the 3D buttons.
     const touch::Factors tf = touch::factors(sw, sh);
+    size_t n = kControls;
     for (int i = 0; i < touch::RegionCount; ++i) {
         const ot::Vec4 r = touch::region(tf, static_cast<float>(sw), i);  // bottom-left origin
-        f[13 + static_cast<size_t>(i)] = {K::Obstacle, {r.x, static_cast<float>(sh) - r.w, r.z - r.x, r.w - r.y}};
+        f[n++] = {K::Obstacle, {r.x, static_cast<float>(sh) - r.w, r.z - r.x, r.w - r.y}};
     }
-    ot::fitToDensity(g, f.data(), f.size());
+    if (ot::Scene* scene = object().scene()) n += ot::buttonObstacles(*scene, engine().screenSize(), &f[n], kButtons);
+
+    // The five sliders with their captions.
+    constexpr size_t kPairs[] = {0, 1, 2, 3, 4, 5, 9, 10, 11, 12};
+    std::array<ot::FitItem, std::size(kPairs)> pairs;
+    for (size_t i = 0; i < pairs.size(); ++i) pairs[i] = f[kPairs[i]];
+    if (ot::fallsShort(g, pairs.data(), pairs.size())) {
+        // A dense screen: they go down the left side, in a column or two, between the
+        // title and the touch regions.
+        const float gap = g.mm(1.5f);
+        const float W = static_cast<float>(sw), H = static_cast<float>(sh);
+        // The background's title band: a sixth of its picture, which spans the width.
+        const float title = std::min(H, W * 9.0f / 16.0f) / 6.0f;
+        // The title, centred in the top band of the background (a third of its width).
+        const float pictureW = std::min(W, H * 16.0f / 9.0f);
+        const ot::Rect titleBand{W * 0.5f - pictureW / 6.0f, 0, pictureW / 3.0f, title};
+        const size_t first3d = kControls + touch::RegionCount;
+        if (H > W) {
+            // Upright: across the screen above the 3D band of the test drive (a 4:3 view in
+            // the middle of the screen); the toggles below the 3D buttons.
+            const float band = (H - W * 0.75f) * 0.5f;
+            ot::stackPairs(g, pairs.data(), pairs.size() / 2, {gap, gap, W - 2 * gap, band - 2 * gap}, titleBand);
+            float below = band;
+            for (size_t i = first3d; i < n; ++i) below = std::max(below, f[i].rect.y + f[i].rect.h);
+            const float touchTop = H - (tf.v2 + tf.v4);
+            ot::stackList(g, &f[6], 3, {gap, below + gap, W - 2 * gap, touchTop - gap - (below + gap)});
+            for (size_t i = 6; i < 9; ++i) f[i].kind = K::Obstacle;
+        } else {
+            // On its side: down the left, above the touch regions, up to the first 3D button.
+            const float touchTop = H - (tf.v2 + tf.v4);
+            float right = W * 0.5f;
+            for (size_t i = first3d; i < n; ++i) right = std::min(right, f[i].rect.x);
+            ot::stackPairs(g, pairs.data(), pairs.size() / 2, {gap, gap, right - 2 * gap, touchTop - 2 * gap},
+                           titleBand);
+        }
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            f[kPairs[i]] = pairs[i];
+            f[kPairs[i]].kind = K::Obstacle;
+        }
+    }
+    ot::fitToDensity(g, f.data(), n);
 
     // The pictures above the language toggles still use the language of the last pass.
     g.label(f[0].rect, f[0].picture);

@@ -20,6 +20,7 @@ namespace {
 
 constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr float kSmallFont = 16.0f, kLargeFont = 32.0f;
+constexpr float kGrowDpi = 118.0f;  // where the small font's capitals (10.3 px) measure 2.2 mm
 
 bool fileExists(const char* p) {
     struct stat st;
@@ -124,7 +125,10 @@ void Gui::buildFonts() {
 
 void Gui::setDpi(float dpi) {
     dpi_ = std::isfinite(dpi) && dpi > 0 ? std::min(dpi, 2000.0f) : 96.0f;
-    scale_ = std::max(1.0f, dpi_ / 96.0f);
+    // The sizes of a 96-DPI screen read larger than needed (capitals of 3.1 mm): the GUI
+    // grows from there once the density passes the point where they would come under
+    // 2.2 mm, and keeps them at that size beyond it.
+    scale_ = std::max(1.0f, dpi_ / kGrowDpi);
 }
 
 namespace {
@@ -140,9 +144,9 @@ float Gui::textCapPx() const {
     return capOf(static_cast<const ImFont*>(fonts_[0]));
 }
 
-float Gui::textWidth(std::string_view text, float height) const {
+float Gui::textWidth(std::string_view text) const {
     use();
-    const ImFont* f = static_cast<const ImFont*>(height < 34 * scale_ ? fonts_[0] : fonts_[1]);
+    const ImFont* f = static_cast<const ImFont*>(fonts_[0]);
     if (!f) return 0;
     return f->CalcTextSizeA(f->FontSize, 1e9f, 0, text.data(), text.data() + text.size()).x;
 }
@@ -360,7 +364,8 @@ bool Gui::toggle(Rect r, bool value, std::string_view text) {
         ImGui::SetCursorScreenPos(ImVec2(r.x, r.y));
         const float box = tickBox(r, v);
         ImDrawList* dl = ImGui::GetWindowDrawList();
-        setFontFor(r.h);
+        // A caption beside a tick box: the small font, however tall a finger needs the box.
+        ImGui::PushFont(static_cast<ImFont*>(fonts_[0]));
         ImFont* f = ImGui::GetFont();
         capPx = capOf(f);
         const float fs = f->FontSize;

@@ -54,15 +54,15 @@ public:
     int screenHeight() const { return height_; }
 
     // Screen density in dots per inch. The GUI's own sizes (font, tick boxes, slider grabs)
-    // grow with it from today's sizes at 96 DPI; they never shrink below those.
+    // grow with it, so their millimetres stay; they never shrink below the 96-DPI sizes.
     float dpi() const { return dpi_; }
     float scale() const { return scale_; }
     // A length in millimetres as screen pixels at this density.
     float mm(float millimetres) const { return millimetres * dpi_ / 25.4f; }
     // Capital height of the GUI font on screen, pixels.
     float textCapPx() const;
-    // Width of text as a text toggle of that height draws it, and of its tick box.
-    float textWidth(std::string_view text, float height) const;
+    // Width of text as a text toggle draws it, and the size of a toggle's tick box.
+    float textWidth(std::string_view text) const;
     float tickBoxSize(float height) const { return std::min(height, 24.0f * scale_); }
     // Capital height of the words of a picture drawn into a rectangle (0 without words).
     static float pictureCapPx(const Texture* t, Rect r);

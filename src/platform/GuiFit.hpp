@@ -13,6 +13,8 @@
 namespace ot {
 
 class Gui;
+class Scene;
+class SceneObject;
 class Texture;
 
 // The smallest short side of a control a finger uses, and the smallest capital height of
@@ -37,6 +39,31 @@ struct FitItem {
 
 // Sizes the items for the density of the GUI and keeps the grown ones apart and on screen.
 void fitToDensity(const Gui& gui, FitItem* items, size_t count);
+
+// Whether any of the items falls short of the goals at the GUI's density.
+bool fallsShort(const Gui& gui, const FitItem* items, size_t count);
+
+// Caption-and-control pairs (items 2i and 2i + 1) laid out for a dense screen inside an
+// area: each caption just above its control, the pairs down a column, or in columns side
+// by side when one column cannot hold them. A column under the keep-out rectangle (the
+// screen's title) starts below it. The caller makes the pairs obstacles for a later
+// fitToDensity of the other controls.
+void stackPairs(const Gui& gui, FitItem* pairs, size_t pairCount, Rect area, Rect keepOut = {});
+
+// The height of the pairs stacked in one column.
+float stackHeight(const Gui& gui, const FitItem* pairs, size_t pairCount);
+
+// Items laid out top-down in an area, each at the size it needs, one gap apart.
+void stackList(const Gui& gui, FitItem* items, size_t count, Rect area);
+
+// The screen rectangle (pixels from the top left) a camera-facing quad covers, seen by the
+// scene's main camera; false when it is not in front of the camera.
+bool screenRectOf(const Scene& s, const SceneObject& quad, Vec2 screen, Rect& out);
+// The active 3D buttons of a scene (objects tagged "Button") as obstacles, at most room.
+size_t buttonObstacles(Scene& s, Vec2 screen, FitItem* out, size_t room);
+
+// The band a label's capitals fill on the screen: its words, without the picture's margins.
+Rect wordsArea(const Texture* picture, Rect r);
 
 // The part of a label's rectangle its picture covers (fitted, left-aligned, centred
 // vertically), as the GUI draws it.

@@ -7,6 +7,7 @@
 #include "screens/TelaOptions.hpp"
 #include "state/GameControles.hpp"
 
+#include <algorithm>
 #include <array>
 
 OT_COMPONENT(TelaPauseGame)
@@ -76,6 +77,26 @@ void TelaPauseGame::onGui() {
         {K::Button, {static_cast<float>(W) - a - b, hh * 0.25f, L.bw, L.bh}, pick(btnBack, lNext)},
         {K::Button, {b, hh * 0.25f, L.bw, L.bh}, pick(btnMain, lNext)},
     }};
+    if (ot::fallsShort(g, &f[5], 8)) {
+        // A dense screen: the sliders with their captions go down the left side as a
+        // column (or two) below the main-menu button; the rest grows where it stands.
+        ot::fitToDensity(g, f.data(), 5);
+        ot::fitToDensity(g, &f[13], 2);
+        ot::Rect& menu = f[14].rect;
+        const float gap = g.mm(1.5f);
+        // On a short screen the two buttons at the top move up to its edge, as far as the
+        // column needs.
+        const float need = ot::stackHeight(g, &f[5], 4);
+        const float room = static_cast<float>(g.screenHeight()) - gap - (menu.y + menu.h + gap);
+        const float lift = std::clamp(need - room, 0.0f, std::max(0.0f, menu.y - gap));
+        menu.y -= lift;
+        f[13].rect.y -= lift;
+        const float top = menu.y + menu.h + gap;
+        const float right = std::max(menu.x + menu.w, f[1].rect.x - gap);  // up to the unit marks
+        const float left = std::min(x0, b);
+        stackPairs(g, &f[5], 4, {left, top, right - left, static_cast<float>(g.screenHeight()) - gap - top});
+        for (size_t i = 5; i < 13; ++i) f[i].kind = K::Obstacle;
+    }
     ot::fitToDensity(g, f.data(), f.size());
 
     engine().setCursorVisible(true);

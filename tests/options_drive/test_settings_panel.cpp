@@ -37,10 +37,10 @@ std::string str(const Rect& r) {
     return std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.w) + "," + std::to_string(r.h);
 }
 
-// Panel geometry (1280 x 720): inside the rectangles above. The slider column as drawn
-// stands a little higher than the table, clear of the touch regions at the bottom.
+// Panel geometry (1280 x 720): inside the rectangles above. The steering slider as drawn
+// stands clear of the touch regions at the bottom, and the inertia slider makes room.
 constexpr float kSliderRightEnd = 556, kSliderLeftEnd = 84;
-constexpr float kCurveY = 337, kInertiaY = 406, kSteeringY = 475, kMusicY = 208;
+constexpr float kCurveY = 380, kInertiaY = 435, kSteeringY = 475, kMusicY = 260;
 constexpr float kEnglishX = 700, kPortuguesX = 1200, kLanguageY = 250;
 // Touch pixels of a 1280 x 720 screen: the regions reach up to 5/16 of the height.
 constexpr float kTouchTop = 720 - 225;
