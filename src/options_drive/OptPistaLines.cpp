@@ -174,7 +174,7 @@ void OptPistaLines::onGui() {
             float right = W * 0.5f;
             for (size_t i = first3d; i < n; ++i) right = std::min(right, f[i].rect.x);
             ot::stackPairs(g, pairs.data(), pairs.size() / 2, {gap, gap, right - 2 * gap, touchTop - 2 * gap},
-                           titleBand);
+                           titleBand, H - gap);
         }
         for (size_t i = 0; i < pairs.size(); ++i) {
             f[kPairs[i]] = pairs[i];

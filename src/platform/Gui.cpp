@@ -247,6 +247,14 @@ void Gui::beginPass(const Input& input, float dt) {
 void Gui::endPass() {
     if (!inPass_) return;
     use();
+    if (notice_) {
+        ImDrawList* dl = ImGui::GetForegroundDrawList();
+        const float w = static_cast<float>(width_), h = static_cast<float>(height_);
+        dl->AddRectFilled(ImVec2(0, 0), ImVec2(w, h), IM_COL32(0, 0, 0, 215));
+        const float side = std::min(w, h) * 0.6f;
+        dl->AddImage(static_cast<ImTextureID>(texId(notice_)), ImVec2((w - side) * 0.5f, (h - side) * 0.5f),
+                     ImVec2((w + side) * 0.5f, (h + side) * 0.5f));
+    }
     ImGui::End();
     ImGui::Render();
     inPass_ = false;

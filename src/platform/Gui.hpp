@@ -71,6 +71,10 @@ public:
     void setScreenSize(int w, int h) { width_ = w; height_ = h; }
     // A bad value (zero, negative, not a number) means 96.
     void setDpi(float dpi);
+    // A picture shown over everything, on a darkened screen, while set (the desktop's
+    // rotate hint). Not a control: nothing is recorded.
+    void setNotice(Texture* picture) { notice_ = picture; }
+    Texture* notice() const { return notice_; }
     void beginPass(const Input& input, float dt);
     void endPass();
     ImDrawData* drawData();  // for the renderer, after endPass
@@ -100,6 +104,7 @@ private:
     ImGuiContext* ctx_ = nullptr;
     int width_ = 1280, height_ = 720;
     float dpi_ = 96, scale_ = 1;
+    Texture* notice_ = nullptr;
     float fontScale_ = 0;  // the scale the font atlas was built for
     bool changed_ = false;
     bool inPass_ = false;

@@ -144,7 +144,7 @@ float stackHeight(const Gui& g, const FitItem* pairs, size_t pairCount) {
     return n * (z.wordsH + z.controlH) + std::max(0.0f, n - 1) * g.mm(0.5f);
 }
 
-void stackPairs(const Gui& g, FitItem* pairs, size_t pairCount, Rect area, Rect keepOut) {
+void stackPairs(const Gui& g, FitItem* pairs, size_t pairCount, Rect area, Rect keepOut, float spillBottom) {
     if (pairCount == 0) return;
     float gap = g.mm(1.5f);
     const PairSizes z = pairSizes(g, pairs, pairCount);
@@ -156,7 +156,7 @@ void stackPairs(const Gui& g, FitItem* pairs, size_t pairCount, Rect area, Rect 
     if (stackHeight(g, pairs, pairCount) <= area.h &&
         static_cast<float>(pairCount) * (pairH + gap) - gap > area.h)
         gap = g.mm(0.5f);
-    const float bottom = area.y + area.h;
+    float bottom = area.y + area.h;
     // A column that reaches under the keep-out (the screen's title) starts below it.
     auto columnTop = [&](float x, float w) {
         const bool under = keepOut.w > 0 && x < keepOut.x + keepOut.w && x + w > keepOut.x;
@@ -176,6 +176,12 @@ void stackPairs(const Gui& g, FitItem* pairs, size_t pairCount, Rect area, Rect 
         int room = 0;
         for (int k = 0; k < c; ++k) room += capacity(columnTop(area.x + static_cast<float>(k) * (w + gap), w));
         if (room >= static_cast<int>(pairCount)) break;
+    }
+    // Still not room for all: rather over what lies below the area than off the screen.
+    {
+        int room = 0;
+        for (int k = 0; k < cols; ++k) room += capacity(columnTop(area.x + static_cast<float>(k) * (colW + gap), colW));
+        if (room < static_cast<int>(pairCount) && spillBottom > bottom) bottom = spillBottom;
     }
     // Controls no wider than the panel made them, or than their captions.
     const float used = std::min(colW, std::max(controlW, labelW));

@@ -46,9 +46,10 @@ bool fallsShort(const Gui& gui, const FitItem* items, size_t count);
 // Caption-and-control pairs (items 2i and 2i + 1) laid out for a dense screen inside an
 // area: each caption just above its control, the pairs down a column, or in columns side
 // by side when one column cannot hold them. A column under the keep-out rectangle (the
-// screen's title) starts below it. The caller makes the pairs obstacles for a later
-// fitToDensity of the other controls.
-void stackPairs(const Gui& gui, FitItem* pairs, size_t pairCount, Rect area, Rect keepOut = {});
+// screen's title) starts below it; pairs the area cannot hold run on down to spillBottom.
+// The caller makes the pairs obstacles for a later fitToDensity of the other controls.
+void stackPairs(const Gui& gui, FitItem* pairs, size_t pairCount, Rect area, Rect keepOut = {},
+                float spillBottom = 0);
 
 // The height of the pairs stacked in one column.
 float stackHeight(const Gui& gui, const FitItem* pairs, size_t pairCount);

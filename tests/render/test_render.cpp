@@ -143,6 +143,22 @@ TEST_F(Render, GuiPictureDrawnOverTheScene) {
     EXPECT_GE(off->drawCalls(), 2);
 }
 
+TEST_F(Render, ANoticeDarkensTheWholeScreenUnderItsPictureAndIsNoControl) {
+    scene(R"({"name": "Red", "scale": [9, 9, 1], "renderer": {"mesh": "cube", "color": [1,0,0,1]}})");
+    Texture* hint = engine->assets.texture("rotate_hint");
+    ASSERT_NE(hint, nullptr);
+    engine->gui.setNotice(hint);
+    draw();
+    EXPECT_TRUE(engine->gui.records().empty());
+    // The red behind is darkened at the corners, the picture's dark card lies at the middle.
+    const Px corner = at(1, 1), middle = at(W / 2 - W / 8, H / 2 + H / 4);
+    EXPECT_LT(corner[0], 60) << show(corner);
+    EXPECT_TRUE(near(middle, 16, 20, 36)) << show(middle);
+    engine->gui.setNotice(nullptr);
+    draw();
+    EXPECT_TRUE(near(at(W / 2, H / 2), 255, 0, 0));
+}
+
 TEST_F(Render, ScreenshotIsWritten) {
     scene(R"({"name": "Red", "renderer": {"mesh": "cube", "color": [1,0,0,1]}})");
     draw();

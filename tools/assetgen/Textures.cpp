@@ -221,6 +221,29 @@ Image background(const Font& font, const std::string& title, Rgba skyTop, Rgba s
     return img;
 }
 
+// A phone held upright with an arrow turning it onto its side, over the faint phone on its
+// side: the hint a tall window shows. No words, so it needs no language.
+Image rotateHint() {
+    Image img(256, 256);
+    const Rgba card = rgb(16, 20, 36), ink = grey(255), ghost = rgb(120, 130, 160), gold = rgb(255, 210, 60);
+    img.roundRect(0, 0, 256, 256, 28, card);
+    img.roundRect(24, 92, 232, 164, 14, ghost);
+    img.roundRect(31, 99, 225, 157, 8, card);
+    img.roundRect(92, 26, 164, 230, 14, ink);
+    img.roundRect(100, 38, 156, 206, 6, card);
+    img.circle(128, 218, 5, card);
+    // The arrow: an arc over the top right, turning the phone towards its side.
+    const float cx = 128, cy = 128;
+    img.shape(0, 0, 256, 256, gold, [&](float x, float y) {
+        const float dx = x - cx, dy = y - cy, r = std::sqrt(dx * dx + dy * dy);
+        const float a = std::atan2(dy, dx);  // y grows downward
+        return r >= 104 && r <= 116 && a >= -1.45f && a <= -0.35f;
+    });
+    const float ea = -0.35f, ex = cx + 110 * std::cos(ea), ey = cy + 110 * std::sin(ea);
+    img.polygon({{ex - 16, ey - 6}, {ex + 16, ey - 6}, {ex + 2, ey + 18}}, gold);
+    return img;
+}
+
 Image captionBar(const Font& font, const std::string& text, Rgba back) {
     Image img(512, 64);
     img.roundRect(0, 0, 512, 64, 12, back);
@@ -564,6 +587,7 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     add(out, "post", post());
     add(out, "smoke", smoke());
     add(out, "hud_pause", Image(16, 16, rgb(0, 0, 0, 150)));
+    add(out, "rotate_hint", rotateHint());
     add(out, "white", Image(4, 4, grey(255)));
     for (int size : {16, 32, 48, 64, 128, 256}) add(out, "icon_" + std::to_string(size), appIcon(size));
 }

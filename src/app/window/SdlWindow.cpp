@@ -214,6 +214,7 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
         const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
         Uint64 last = SDL_GetPerformanceCounter();
         bool first = true, running = true;
+        bool wasUpright = false;
         long frames = 0;
         const bool replaying = static_cast<bool>(opt.replay);
         int dw = 0, dh = 0, ww = 1, wh = 1;
@@ -301,6 +302,12 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
                     engine.setScreenSize(dw, dh);
                 }
                 engine.setDpi(screenDpi(w.window, dw, ww));
+                // A window taller than wide shows the rotate hint, as the web page does on an
+                // upright phone; turning it upright pauses a race like a lost focus.
+                const bool upright = dh > dw;
+                if (upright && !wasUpright && !replaying) in.focusLost();
+                wasUpright = upright;
+                engine.gui.setNotice(upright ? engine.assets.texture("rotate_hint") : nullptr);
                 renderer.setViewport(dw, dh);
                 in.finishEvents();
 
