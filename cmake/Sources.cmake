@@ -4,7 +4,7 @@
 #   OT_ENGINE_SRC  the engine core: scene graph, components, loader, input, GUI, physics, assets
 #   OT_GAME_SRC    the game's components
 #   OT_GAME_DIRS   the game's folders under src/ (new game folders go here)
-set(OT_GAME_DIRS state track cars scenery dashboard input screens options_drive)
+set(OT_GAME_DIRS state track cars scenery dashboard input screens options_drive autopilot)
 
 file(GLOB OT_ENGINE_SRC CONFIGURE_DEPENDS ${OT_ROOT}/src/platform/*.cpp)
 
@@ -13,3 +13,6 @@ foreach(dir ${OT_GAME_DIRS})
   file(GLOB srcs CONFIGURE_DEPENDS ${OT_ROOT}/src/${dir}/*.cpp)
   list(APPEND OT_GAME_SRC ${srcs})
 endforeach()
+
+# The frame step every host shares (the browser builds it beside its own host).
+set(OT_HOST_SRC ${OT_ROOT}/src/app/Host.cpp)

@@ -109,10 +109,15 @@ void OptPistaLines::onGui() {
     ot::Gui& g = gui();
     const int sw = g.screenWidth(), sh = g.screenHeight();
     SettingsPanelLayout L = settingsPanelLayout(sw, sh);
-    // The language toggles as laid out overlap and the second runs past the screen's edge:
-    // each ends where the next begins, or at the edge, and its words fit inside.
-    L.english.w = std::min(L.english.w, L.portugues.x - L.english.x);
-    L.portugues.w = std::min(L.portugues.w, static_cast<float>(sw) - L.portugues.x);
+    separateLanguageToggles(L, sw);
+    // The options screen hands the focus over with Tab; here Left and Right change the
+    // focused control and Enter or pad A presses it.
+    const ot::Input& in = input();
+    ot::GuiNav nav;
+    nav.dec = in.key(ot::Key::Left) || in.physicalKey(ot::Key::PadLeft);
+    nav.inc = in.key(ot::Key::Right) || in.physicalKey(ot::Key::PadRight);
+    nav.activate = in.keyDown(ot::Key::Return) || in.physicalDown(ot::Key::PadA);
+    g.navigate(nav, -1);
     const int lNext = GameControles::Ingles ? 0 : 1;  // the language toggles use it already
 
     // The rectangles first, fitted to the screen's density and kept off the touch regions
@@ -192,7 +197,7 @@ void OptPistaLines::onGui() {
         g.horizontalSlider(f[3].rect, soundVol, panel::kVolumeLeft, panel::kVolumeRight);
     g.label(f[4].rect, f[4].picture);
     setCurveFromSlider(
-        g.horizontalSlider(f[5].rect, static_cast<float>(posC), panel::kCurveLeft, panel::kCurveRight));
+        g.horizontalSlider(f[5].rect, static_cast<float>(posC), panel::kCurveLeft, panel::kCurveRight, 1));
     selCurvas = g.toggle(f[6].rect, selCurvas, autoCurvesText(l));
 
     // The language: Ingles decides, Portugues is kept as its complement for the toggle.

@@ -7,13 +7,16 @@
 
 void OptTouchButton::start() {
     startPad(engine().screenSize(), object().scene());
+    claimRegions(engine().input);
 }
 
 void OptTouchButton::update() {
     // A resized or turned screen moves the regions and the arrows in this very frame.
     followScreen(engine().screenSize(), object().scene());
     // Nothing on the options screen pauses the test drive: no pause flag is consulted.
-    runPad(input().touches(), *this);
+    // Over the settings panel and the menu buttons, only a finger that began on an arrow drives.
+    runPad(input().touches(), *this, true);
+    claimRegions(engine().input);  // where they are now, for the fingers of the next frame
 }
 
 void OptTouchButton::accelerate() {

@@ -278,12 +278,12 @@ void fitToDensity(const Gui& g, FitItem* items, size_t count) {
                 const Rect a = areaOf(p), b = areaOf(q);
                 const float ox = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
                 const float oy = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
-                if (ox <= 0.01f || oy <= 0.01f) continue;
+                if (ox <= 0.001f || oy <= 0.001f) continue;
                 const bool vertical = oy <= ox;
                 const float pc = vertical ? a.y + a.h * 0.5f : a.x + a.w * 0.5f;
                 const float qc = vertical ? b.y + b.h * 0.5f : b.x + b.w * 0.5f;
                 const float dir = pc <= qc ? -1.0f : 1.0f;  // p goes up (or left) when it is above
-                const float gap = vertical ? oy : ox;
+                const float gap = (vertical ? oy : ox) + 0.02f;  // a hair more: edges are shared, not overlapped
                 if (pMoves) p.grown = true;
                 if (qMoves) q.grown = true;
                 const float share = pMoves && qMoves ? 0.5f : 1.0f;

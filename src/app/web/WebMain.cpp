@@ -2,6 +2,7 @@
 // into the engine's input model, OpenAL on Web Audio, frames on the browser's animation
 // frames. The page (web/index.html) calls main when the player taps to start, so the
 // audio context is made inside a user gesture and the intro does not run unseen.
+#include "app/Host.hpp"
 #include "platform/Component.hpp"
 #include "platform/Dump.hpp"
 #include "platform/Engine.hpp"
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -37,6 +39,12 @@ EM_JS(void, ot_canvas_rect, (double* out), {
     HEAPF64[(out >> 3) + 3] = r.height;
 });
 
+// The mouse cursor over the canvas: shown where a pointer is of use.
+EM_JS(void, ot_cursor, (int shown), {
+    const c = Module['canvas'] || document.getElementById('canvas');
+    c.style.cursor = shown ? 'auto' : 'none';
+});
+
 // Tells the page that the game stopped (it quit, or an error ended it).
 EM_JS(void, ot_page_stopped, (const char* message), {
     const text = UTF8ToString(message);
@@ -52,19 +60,67 @@ EM_JS(void, ot_audio_hold, (int hold), {
     if (!hold && ctx.state === 'suspended') ctx.resume();
 });
 
+// Settings and records in the page's local storage, one item per file. A store that is
+// full or switched off (private browsing) refuses the write: the game says so once.
+EM_JS(char*, ot_store_get, (const char* key), {
+    let v = null;
+    try { v = window.localStorage.getItem(UTF8ToString(key)); } catch (e) { return -1; }
+    if (v === null) return 0;
+    const n = lengthBytesUTF8(v) + 1;
+    const p = _malloc(n);
+    stringToUTF8(v, p, n);
+    return p;
+});
+EM_JS(int, ot_store_set, (const char* key, const char* value), {
+    try { window.localStorage.setItem(UTF8ToString(key), UTF8ToString(value)); return 1; } catch (e) { return 0; }
+});
+EM_JS(void, ot_store_set_aside, (const char* key), {
+    try {
+        const k = UTF8ToString(key), v = window.localStorage.getItem(k);
+        if (v !== null) window.localStorage.setItem(k + '.bad', v);
+        window.localStorage.removeItem(k);
+    } catch (e) {}
+});
+
+class PageStore final : public ot::KeptStore {
+public:
+    Read read(ot::KeptPlace, const std::string& name, std::string& text, std::string& error) override {
+        char* v = ot_store_get(key(name).c_str());
+        if (v == reinterpret_cast<char*>(-1)) {
+            error = "the page's storage is switched off";
+            return Read::Failed;
+        }
+        if (!v) return Read::Missing;
+        text = v;
+        std::free(v);
+        return Read::Ok;
+    }
+    bool write(ot::KeptPlace, const std::string& name, const std::string& text, std::string& error) override {
+        if (ot_store_set(key(name).c_str(), text.c_str())) return true;
+        error = "the page's storage is full or switched off";
+        return false;
+    }
+    void setAside(ot::KeptPlace, const std::string& name) override { ot_store_set_aside(key(name).c_str()); }
+    std::string where(ot::KeptPlace, const std::string& name) const override { return "local storage " + key(name); }
+
+private:
+    static std::string key(const std::string& name) { return "overtake/" + name; }
+};
+
 struct Web {
     std::unique_ptr<ot::Engine> engine;
     std::unique_ptr<ot::GlRenderer> renderer;
     std::unique_ptr<ot::AudioBackend> audio;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = 0;
     int width = 1, height = 1;                 // canvas pixels
+    bool cursor = true;
     double left = 0, top = 0, cssW = 1, cssH = 1;  // canvas rect, CSS pixels
+    std::unique_ptr<ot::Host> host;            // game frames at 60 a second, input queued between
     double last = 0;
-    bool first = true;
-    // Frame time and the engine's own work per frame, averaged over the last second.
-    double sum = 0, work = 0, since = 0;
-    long frames = 0;
-    double frameMs = 0, workMs = 0, fps = 0;
+    // Display and game frame rates, and the engine's own work per game frame, over the
+    // last second.
+    ot::FrameRates rates;
+    double work = 0, workMs = 0;
     std::string stateJson;
 };
 
@@ -112,7 +168,7 @@ bool oneCharacter(const char* s) {
 }
 
 EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
-    ot::Input& in = web.engine->input;
+    ot::InputQueue& in = web.host->events;
     const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
     const bool shortcut = e->ctrlKey || e->metaKey;
     if (down && !shortcut && oneCharacter(e->key)) in.addText(e->key);
@@ -124,7 +180,7 @@ EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
 }
 
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
-    ot::Input& in = web.engine->input;
+    ot::InputQueue& in = web.host->events;
     in.setPointer(toPixels(e->clientX, e->clientY));
     if (e->button == 0) {
         if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) in.setPointerButton(true);
@@ -134,7 +190,7 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
 }
 
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
-    ot::Input& in = web.engine->input;
+    ot::InputQueue& in = web.host->events;
     const ot::TouchPhase phase = type == EMSCRIPTEN_EVENT_TOUCHSTART ? ot::TouchPhase::Began
                                  : type == EMSCRIPTEN_EVENT_TOUCHEND  ? ot::TouchPhase::Ended
                                  : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? ot::TouchPhase::Moved
@@ -149,23 +205,27 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
 }
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
-    if (e->hidden) web.engine->input.focusLost();  // looking away pauses the race
+    if (e->hidden) {
+        web.host->events.focusLost();  // looking away pauses the race
+        web.engine->keepNow();         // and a hidden page may never come back
+    }
     ot_audio_hold(e->hidden);
     return EM_FALSE;
 }
 
 EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
-    web.engine->input.focusLost();
+    web.host->events.focusLost();
     return EM_FALSE;
 }
 
 // Every connected pad (the browser's standard mapping) feeds the same pad keys: a key is
 // held while any pad holds it.
-void readPads(ot::Input& in) {
+void readPads(ot::InputQueue& in) {
     static constexpr ot::Key keys[] = {ot::Key::PadA, ot::Key::PadB, ot::Key::PadStart,
                                        ot::Key::PadLeftTrigger, ot::Key::PadRightTrigger, ot::Key::PadLeft,
-                                       ot::Key::PadRight, ot::Key::PadUp, ot::Key::PadDown};
-    bool any[9] = {};
+                                       ot::Key::PadRight, ot::Key::PadUp, ot::Key::PadDown,
+                                       ot::Key::PadLeftShoulder, ot::Key::PadRightShoulder};
+    bool any[11] = {};
     if (emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS) {
         const int n = emscripten_get_num_gamepads();
         for (int i = 0; i < n; ++i) {
@@ -182,9 +242,11 @@ void readPads(ot::Input& in) {
             any[6] = any[6] || button(15) || axis(0) > 0.5;
             any[7] = any[7] || button(12) || axis(1) < -0.5;
             any[8] = any[8] || button(13) || axis(1) > 0.5;
+            any[9] = any[9] || button(4);
+            any[10] = any[10] || button(5);
         }
     }
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < 11; ++i)
         if (any[i] != in.physicalKey(keys[i])) in.setKey(keys[i], any[i]);
 }
 
@@ -215,39 +277,27 @@ void fitCanvas() {
 void frame() {
     ot::Engine& engine = *web.engine;
     fitCanvas();
-    engine.setScreenSize(web.width, web.height);
-    // CSS pixels are 1/96 inch: canvas pixels per CSS pixel give the density.
-    engine.setDpi(static_cast<float>(96.0 * web.width / web.cssW));
     web.renderer->setViewport(web.width, web.height);
-    readPads(engine.input);
-    engine.input.finishEvents();
+    readPads(web.host->events);
 
     const double now = emscripten_get_now();
-    double dt = (now - web.last) / 1000.0;
+    const double seconds = (now - web.last) / 1000.0;
     web.last = now;
-    if (web.first) dt = 1.0 / 60.0;
-    web.first = false;
-    // A stall (tab in the background, a slow load) must not become one huge step.
-    dt = std::clamp(dt, 0.0, 0.1);
     try {
-        engine.frame(static_cast<float>(dt));
+        web.host->refresh(seconds);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "overtake: %s\n", e.what());
         stop(e.what());
         return;
     }
-    engine.input.endFrame();
-
-    web.sum += dt;
+    if (engine.cursorWanted() != web.cursor) {
+        web.cursor = engine.cursorWanted();
+        ot_cursor(web.cursor ? 1 : 0);
+    }
     web.work += (emscripten_get_now() - now) / 1000.0;
-    web.since += dt;
-    ++web.frames;
-    if (web.since >= 1.0) {
-        web.frameMs = 1000.0 * web.sum / web.frames;
-        web.workMs = 1000.0 * web.work / web.frames;
-        web.fps = web.frames / web.since;
-        web.sum = web.work = web.since = 0;
-        web.frames = 0;
+    if (web.rates.add(seconds, web.host->lastRefreshFrames())) {
+        web.workMs = 1000.0 * web.work / std::max(web.rates.gameFps, 1.0);
+        web.work = 0;
     }
     if (engine.quitRequested()) stop("");
 }
@@ -288,18 +338,22 @@ EMSCRIPTEN_KEEPALIVE const char* ot_state_json() {
     char buf[512];
     std::snprintf(buf, sizeof buf,
                   "{\"scene\":\"%s\",\"frame\":%ld,\"velo\":%s,\"screen\":[%d,%d],\"frameMs\":%.3f,"
-                  "\"workMs\":%.3f,\"fps\":%.1f,\"drawCalls\":%d,\"audio\":%s,\"paused\":%s}",
+                  "\"workMs\":%.3f,\"fps\":%.1f,\"gameFps\":%.1f,\"gameFrames\":%ld,\"drawCalls\":%d,"
+                  "\"audio\":%s,\"paused\":%s,\"kmh\":%s}",
                   scene ? scene->name().c_str() : "", e.time.frameCount(),
-                  velo, web.width, web.height, web.frameMs,
-                  web.workMs, web.fps, e.lastDrawCalls(), e.audio() ? "true" : "false",
-                  globalFlag("gamePausado") ? "true" : "false");
+                  velo, web.width, web.height, web.rates.frameMs,
+                  web.workMs, web.rates.displayFps, web.rates.gameFps, web.host ? web.host->gameFrames() : 0L,
+                  e.lastDrawCalls(), e.audio() ? "true" : "false",
+                  globalFlag("gamePausado") ? "true" : "false", globalFlag("Kmh") ? "true" : "false");
     s = buf;
     return s.c_str();
 }
 
 // The page was hidden or left (pagehide): the same as the page losing focus.
 EMSCRIPTEN_KEEPALIVE void ot_focus_lost() {
-    if (web.engine) web.engine->input.focusLost();
+    if (!web.host) return;
+    web.host->events.focusLost();
+    web.engine->keepNow();
 }
 
 }  // extern "C"
@@ -332,9 +386,17 @@ int main() {
         return 1;
     }
     engine.setRenderer(web.renderer.get());
+    web.host = std::make_unique<ot::Host>(engine);
+    web.host->beforeGameFrame = [] {
+        web.engine->setScreenSize(web.width, web.height);
+        // CSS pixels are 1/96 inch: canvas pixels per CSS pixel give the density.
+        web.engine->setDpi(static_cast<float>(96.0 * web.width / std::max(web.cssW, 1.0)));
+    };
     web.audio = ot::createOpenAL(error);
     if (web.audio) engine.setAudio(web.audio.get());
     else engine.log.write("No audio device (" + error + "): the game plays silently.");
+
+    engine.openKept(std::make_unique<PageStore>());
 
     fitCanvas();
     engine.setScreenSize(web.width, web.height);

@@ -1,8 +1,11 @@
 #include "app/window/SdlWindow.hpp"
 
+#include "app/Host.hpp"
 #include "platform/Engine.hpp"
 #include "platform/gl/Gl.hpp"
 #include "platform/gl/GlRenderer.hpp"
+#include "platform/sdl/SdlEvents.hpp"
+#include "platform/sdl/SdlPads.hpp"
 
 #include <SDL.h>
 
@@ -30,94 +33,6 @@ float screenDpi(SDL_Window* window, int drawableW, int windowW) {
     return std::max(ddpi, 96.0f * pixelRatio);
 }
 
-}  // namespace
-
-namespace {
-
-// Keys by position on the keyboard, so W A S D sit under the same fingers on any layout.
-bool keyFromScancode(SDL_Scancode sc, Key& k) {
-    switch (sc) {
-        case SDL_SCANCODE_W: k = Key::W; return true;
-        case SDL_SCANCODE_S: k = Key::S; return true;
-        case SDL_SCANCODE_A: k = Key::A; return true;
-        case SDL_SCANCODE_D: k = Key::D; return true;
-        case SDL_SCANCODE_P: k = Key::P; return true;
-        case SDL_SCANCODE_ESCAPE: k = Key::Escape; return true;
-        case SDL_SCANCODE_UP: k = Key::Up; return true;
-        case SDL_SCANCODE_DOWN: k = Key::Down; return true;
-        case SDL_SCANCODE_LEFT: k = Key::Left; return true;
-        case SDL_SCANCODE_RIGHT: k = Key::Right; return true;
-        case SDL_SCANCODE_RETURN:
-        case SDL_SCANCODE_KP_ENTER: k = Key::Return; return true;
-        case SDL_SCANCODE_SPACE: k = Key::Space; return true;
-        case SDL_SCANCODE_BACKSPACE: k = Key::Backspace; return true;
-        case SDL_SCANCODE_TAB: k = Key::Tab; return true;
-        case SDL_SCANCODE_DELETE: k = Key::Delete; return true;
-        case SDL_SCANCODE_HOME: k = Key::Home; return true;
-        case SDL_SCANCODE_END: k = Key::End; return true;
-        case SDL_SCANCODE_F11: k = Key::F11; return true;
-        case SDL_SCANCODE_LALT: k = Key::LAlt; return true;
-        case SDL_SCANCODE_RALT: k = Key::RAlt; return true;
-        case SDL_SCANCODE_LSHIFT: k = Key::LShift; return true;
-        case SDL_SCANCODE_RSHIFT: k = Key::RShift; return true;
-        case SDL_SCANCODE_LCTRL: k = Key::LCtrl; return true;
-        case SDL_SCANCODE_RCTRL: k = Key::RCtrl; return true;
-        default: return false;
-    }
-}
-
-// Every plugged-in pad feeds the same pad keys: a key is held while any pad holds it.
-class Pads {
-public:
-    void open(int deviceIndex) {
-        if (!SDL_IsGameController(deviceIndex)) return;
-        if (SDL_GameController* c = SDL_GameControllerOpen(deviceIndex)) pads_.push_back({c});
-    }
-    void close(SDL_JoystickID id, Input& in) {
-        for (size_t i = 0; i < pads_.size(); ++i)
-            if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pads_[i].c)) == id) {
-                SDL_GameControllerClose(pads_[i].c);
-                pads_.erase(pads_.begin() + static_cast<long>(i));
-                break;
-            }
-        refresh(in);
-    }
-    void closeAll() {
-        for (auto& p : pads_) SDL_GameControllerClose(p.c);
-        pads_.clear();
-    }
-    // Reads every pad and updates the pad keys that changed.
-    void refresh(Input& in) {
-        std::array<bool, kKeys> any{};
-        for (auto& p : pads_) {
-            SDL_GameController* c = p.c;
-            auto button = [&](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(c, b) != 0; };
-            auto axis = [&](SDL_GameControllerAxis a) { return SDL_GameControllerGetAxis(c, a) / 32767.0f; };
-            any[0] = any[0] || button(SDL_CONTROLLER_BUTTON_A);
-            any[1] = any[1] || button(SDL_CONTROLLER_BUTTON_B);
-            any[2] = any[2] || button(SDL_CONTROLLER_BUTTON_START);
-            any[3] = any[3] || axis(SDL_CONTROLLER_AXIS_TRIGGERLEFT) > 0.3f;
-            any[4] = any[4] || axis(SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > 0.3f;
-            any[5] = any[5] || button(SDL_CONTROLLER_BUTTON_DPAD_LEFT) || axis(SDL_CONTROLLER_AXIS_LEFTX) < -0.5f;
-            any[6] = any[6] || button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) || axis(SDL_CONTROLLER_AXIS_LEFTX) > 0.5f;
-            any[7] = any[7] || button(SDL_CONTROLLER_BUTTON_DPAD_UP) || axis(SDL_CONTROLLER_AXIS_LEFTY) < -0.5f;
-            any[8] = any[8] || button(SDL_CONTROLLER_BUTTON_DPAD_DOWN) || axis(SDL_CONTROLLER_AXIS_LEFTY) > 0.5f;
-        }
-        static constexpr Key keys[kKeys] = {Key::PadA, Key::PadB, Key::PadStart, Key::PadLeftTrigger,
-                                            Key::PadRightTrigger, Key::PadLeft, Key::PadRight, Key::PadUp,
-                                            Key::PadDown};
-        for (int i = 0; i < kKeys; ++i)
-            if (any[i] != in.physicalKey(keys[i])) in.setKey(keys[i], any[i]);
-    }
-
-private:
-    static constexpr int kKeys = 9;
-    struct Pad {
-        SDL_GameController* c;
-    };
-    std::vector<Pad> pads_;
-};
-
 struct Window {
     SDL_Window* window = nullptr;
     SDL_GLContext gl = nullptr;
@@ -126,27 +41,6 @@ struct Window {
         if (gl) SDL_GL_DeleteContext(gl);
         if (window) SDL_DestroyWindow(window);
         if (sdl) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
-    }
-};
-
-// Frame time and draw calls, printed once a second.
-struct Stats {
-    double sum = 0, worst = 0, since = 0, busy = 0;
-    long frames = 0, total = 0;
-    void add(double dt, double work, int draws) {
-        sum += dt;
-        busy += work;
-        worst = std::max(worst, dt);
-        since += dt;
-        ++frames;
-        ++total;
-        if (since >= 1.0) {
-            std::printf("frame %.2f ms avg, %.2f ms worst, %.1f fps, engine+render %.2f ms, %d draw calls\n",
-                        1000.0 * sum / frames, 1000.0 * worst, frames / since, 1000.0 * busy / frames, draws);
-            std::fflush(stdout);
-            sum = worst = since = busy = 0;
-            frames = 0;
-        }
     }
 };
 
@@ -173,7 +67,7 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
     w.sdl = true;
     // Pads are optional: without the subsystem the keyboard and mouse still work.
     const bool padsOn = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-    Pads pads;
+    SdlPads pads;
     // SDL falls back to an invisible window when no display answers: that is no window.
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driverChosen && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
@@ -187,8 +81,19 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (opt.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    w.window = SDL_CreateWindow(opt.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                std::max(opt.width, 64), std::max(opt.height, 64), flags);
+    // A kept place counts only while some display still shows the window's middle.
+    int px = SDL_WINDOWPOS_CENTERED, py = SDL_WINDOWPOS_CENTERED;
+    if (opt.placed) {
+        const SDL_Point mid{opt.x + std::max(opt.width, 64) / 2, opt.y + std::max(opt.height, 64) / 2};
+        for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+            SDL_Rect r;
+            if (SDL_GetDisplayBounds(d, &r) == 0 && SDL_PointInRect(&mid, &r)) {
+                px = opt.x;
+                py = opt.y;
+            }
+        }
+    }
+    w.window = SDL_CreateWindow(opt.title.c_str(), px, py, std::max(opt.width, 64), std::max(opt.height, 64), flags);
     if (!w.window) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return 1;
@@ -206,134 +111,100 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
         GlRenderer renderer(error);
         if (!renderer.ok()) return 1;
         engine.setRenderer(&renderer);
-        Input& in = engine.input;
+        Host host(engine);
+        host.feed = opt.replay;  // a replay's input replaces the player's
+        SdlView view;
+        // A replay keeps the screen size the recording set.
+        if (!opt.replay) host.beforeGameFrame = [&] { engine.setScreenSize(view.drawableW, view.drawableH); };
         bool fullscreen = opt.fullscreen;
+        // The window's place and size in a window, kept while fullscreen, for the settings.
+        struct Geometry {
+            int x = 0, y = 0, w = 0, h = 0;
+        } geometry{opt.x, opt.y, std::max(opt.width, 64), std::max(opt.height, 64)};
+        if (!fullscreen) {
+            SDL_GetWindowPosition(w.window, &geometry.x, &geometry.y);
+            SDL_GetWindowSize(w.window, &geometry.w, &geometry.h);
+        }
+        auto reportGeometry = [&] {
+            if (opt.geometryChanged) opt.geometryChanged(geometry.x, geometry.y, geometry.w, geometry.h, fullscreen);
+        };
         bool cursor = true;
         SDL_ShowCursor(SDL_ENABLE);
-        Stats stats;
+        FrameRates rates;
+        double busy = 0;
         const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
         Uint64 last = SDL_GetPerformanceCounter();
-        bool first = true, running = true;
+        bool running = true;
         bool wasUpright = false;
-        long frames = 0;
-        const bool replaying = static_cast<bool>(opt.replay);
-        int dw = 0, dh = 0, ww = 1, wh = 1;
-        SDL_GL_GetDrawableSize(w.window, &dw, &dh);
-        SDL_GetWindowSize(w.window, &ww, &wh);
+        auto readView = [&] {
+            SDL_GL_GetDrawableSize(w.window, &view.drawableW, &view.drawableH);
+            SDL_GetWindowSize(w.window, &view.windowW, &view.windowH);
+            view.drawableW = std::max(view.drawableW, 1);
+            view.drawableH = std::max(view.drawableH, 1);
+        };
+        readView();
         try {
             while (running) {
                 SDL_Event ev;
                 while (SDL_PollEvent(&ev)) {
-                    // A replay takes its input from the recording; the window still closes.
-                    if (replaying && ev.type != SDL_QUIT && ev.type != SDL_WINDOWEVENT) continue;
-                    // Window units to drawable pixels, y from the bottom.
-                    auto toPixels = [&](float x, float y) {
-                        const float sx = static_cast<float>(dw) / static_cast<float>(std::max(ww, 1));
-                        const float sy = static_cast<float>(dh) / static_cast<float>(std::max(wh, 1));
-                        return Vec2(x * sx, static_cast<float>(dh) - y * sy);
-                    };
-                    switch (ev.type) {
-                        case SDL_QUIT: running = false; break;
-                        case SDL_KEYDOWN:
-                        case SDL_KEYUP: {
-                            const bool down = ev.type == SDL_KEYDOWN;
-                            const SDL_Scancode sc = ev.key.keysym.scancode;
-                            if (down && !ev.key.repeat &&
-                                (sc == SDL_SCANCODE_F11 ||
-                                 ((sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) &&
-                                  (ev.key.keysym.mod & KMOD_ALT)))) {
-                                fullscreen = !fullscreen;
-                                SDL_SetWindowFullscreen(w.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-                                if (sc != SDL_SCANCODE_F11) break;  // Alt+Enter is not a game key
-                            }
-                            Key k;
-                            if (keyFromScancode(sc, k)) in.setKey(k, down);
+                    if (ev.type == SDL_WINDOWEVENT && !fullscreen &&
+                        (ev.window.event == SDL_WINDOWEVENT_MOVED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+                        SDL_GetWindowPosition(w.window, &geometry.x, &geometry.y);
+                        SDL_GetWindowSize(w.window, &geometry.w, &geometry.h);
+                        reportGeometry();
+                    }
+                    switch (translateSdlEvent(ev, view, host.events)) {
+                        case SdlAction::Quit: running = false; break;
+                        case SdlAction::ToggleFullscreen:
+                            fullscreen = !fullscreen;
+                            SDL_SetWindowFullscreen(w.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                            reportGeometry();
                             break;
-                        }
-                        case SDL_TEXTINPUT: in.addText(ev.text.text); break;
-                        case SDL_MOUSEMOTION:
-                            if (ev.motion.which != SDL_TOUCH_MOUSEID)
-                                in.setPointer(toPixels(static_cast<float>(ev.motion.x), static_cast<float>(ev.motion.y)));
-                            break;
-                        case SDL_MOUSEBUTTONDOWN:
-                        case SDL_MOUSEBUTTONUP:
-                            if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT) {
-                                in.setPointer(toPixels(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y)));
-                                in.setPointerButton(ev.type == SDL_MOUSEBUTTONDOWN);
-                            }
-                            break;
-                        case SDL_FINGERDOWN:
-                        case SDL_FINGERMOTION:
-                        case SDL_FINGERUP: {
-                            const TouchPhase ph = ev.type == SDL_FINGERDOWN   ? TouchPhase::Began
-                                                  : ev.type == SDL_FINGERUP   ? TouchPhase::Ended
-                                                                              : TouchPhase::Moved;
-                            // Finger positions are fractions of the window.
-                            const Vec2 p(ev.tfinger.x * static_cast<float>(dw),
-                                         (1.0f - ev.tfinger.y) * static_cast<float>(dh));
-                            in.touchEvent(static_cast<int>(ev.tfinger.fingerId), ph, p);
-                            break;
-                        }
-                        case SDL_CONTROLLERDEVICEADDED:
+                        case SdlAction::PadAdded:
                             if (padsOn) pads.open(ev.cdevice.which);
                             break;
-                        case SDL_CONTROLLERDEVICEREMOVED:
-                            if (padsOn) pads.close(ev.cdevice.which, in);
+                        case SdlAction::PadRemoved:
+                            if (padsOn) pads.close(ev.cdevice.which, host.events);
                             break;
-                        case SDL_WINDOWEVENT:
-                            if (!replaying && (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
-                                               ev.window.event == SDL_WINDOWEVENT_MINIMIZED)) {
-                                in.focusLost();  // looking away pauses the race
-                            }
-                            break;
-                        default: break;
+                        case SdlAction::None: break;
                     }
                 }
                 if (!running) break;
-                SDL_GL_GetDrawableSize(w.window, &dw, &dh);
-                SDL_GetWindowSize(w.window, &ww, &wh);
-                dw = std::max(dw, 1);
-                dh = std::max(dh, 1);
-                if (padsOn && !replaying) pads.refresh(in);
-                float recordedDt = 0;
-                if (replaying) {
-                    recordedDt = opt.replay(frames, in);  // also sets the recorded screen size
-                } else {
-                    engine.setScreenSize(dw, dh);
-                }
-                engine.setDpi(screenDpi(w.window, dw, ww));
+                readView();
+                engine.setDpi(screenDpi(w.window, view.drawableW, view.windowW));
                 // A window taller than wide shows the rotate hint, as the web page does on an
                 // upright phone; turning it upright pauses a race like a lost focus.
-                const bool upright = dh > dw;
-                if (upright && !wasUpright && !replaying) in.focusLost();
+                const bool upright = view.drawableH > view.drawableW;
+                if (upright && !wasUpright && !opt.replay) host.events.focusLost();
                 wasUpright = upright;
                 engine.gui.setNotice(upright ? engine.assets.texture("rotate_hint") : nullptr);
-                renderer.setViewport(dw, dh);
-                in.finishEvents();
+                if (padsOn) pads.refresh(host.events);
+                renderer.setViewport(view.drawableW, view.drawableH);
 
                 const Uint64 now = SDL_GetPerformanceCounter();
-                double dt = static_cast<double>(now - last) / freq;
+                const double seconds = static_cast<double>(now - last) / freq;
                 last = now;
-                if (first) dt = 1.0 / 60.0;
-                first = false;
-                // A stall (window dragged, debugger) must not become one huge step.
-                dt = std::clamp(dt, 0.0, 0.1);
-                if (recordedDt > 0) dt = recordedDt;
-                engine.frame(static_cast<float>(dt));
-                // Work of the frame without the wait for vsync.
+                const bool drew = host.refresh(seconds);
+                // Work of the refresh without the wait for vsync.
                 glFinishForStats(opt.stats);
-                const double work = static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
-                SDL_GL_SwapWindow(w.window);
-                in.endFrame();
-                if (opt.stats) stats.add(dt, work, engine.lastDrawCalls());
+                busy += static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
+                if (drew) SDL_GL_SwapWindow(w.window);
+                else SDL_Delay(1);  // a scene that has not run yet: the last picture stays up
+                if (opt.stats && rates.add(seconds, host.lastRefreshFrames())) {
+                    std::printf("display %.1f fps, game %.1f fps, refresh %.2f ms avg, %.2f ms worst, "
+                                "engine+render %.2f ms a refresh, %d draw calls\n",
+                                rates.displayFps, rates.gameFps, rates.frameMs, rates.worstMs,
+                                1000.0 * busy / std::max(rates.displayFps, 1.0), engine.lastDrawCalls());
+                    std::fflush(stdout);
+                    busy = 0;
+                }
 
-                if (engine.cursorVisible() != cursor) {
-                    cursor = engine.cursorVisible();
+                if (engine.cursorWanted() != cursor) {
+                    cursor = engine.cursorWanted();
                     SDL_ShowCursor(cursor ? SDL_ENABLE : SDL_DISABLE);
                 }
                 if (engine.quitRequested()) running = false;
-                ++frames;
-                if (opt.maxFrames > 0 && frames >= opt.maxFrames) running = false;
+                if (opt.maxFrames > 0 && host.gameFrames() >= opt.maxFrames) running = false;
             }
         } catch (const std::exception& e) {
             error = e.what();
