@@ -200,3 +200,35 @@ TEST(RaceScene, RendersInAFewDozenDrawCalls) {
 }
 
 }  // namespace
+
+TEST(MenuScreens, BackgroundsFillEveryShapeFromFourThreeToTwentyOneNineAndUpright) {
+    setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 1);
+    setenv("LP_NUM_THREADS", "2", 0);
+    struct Shape {
+        int w, h;
+    } shapes[] = {{128, 96}, {240, 108}, {252, 108}, {108, 240}};
+    for (const Shape& sh : shapes) {
+        std::string err;
+        auto off = createOffscreen(sh.w, sh.h, err);
+        if (!off) GTEST_SKIP() << "no offscreen GL here: " << err;
+        for (const char* name : {"TelaPlay", "TelaOptions", "TelaCreditos", "TelaGameOver"}) {
+            auto e = makeEngine(1, sh.w, sh.h);
+            load(*e, name);
+            steps(*e, 2);
+            e->setRenderer(off.get());
+            step(*e);
+            const Color c = e->scene()->clearColor;
+            auto bare = [&](Px p) {
+                return std::abs(p[0] - c.r * 255) + std::abs(p[1] - c.g * 255) + std::abs(p[2] - c.b * 255) < 24;
+            };
+            // Beside the picture on a wide screen, below it on a tall one: the picture's own
+            // edges carried on, never the bare screen.
+            const struct {
+                int x, y;
+            } points[] = {{1, sh.h / 2}, {sh.w - 2, sh.h / 2}, {sh.w / 2, sh.h - 2}, {1, sh.h - 2}, {sh.w - 2, sh.h - 2}};
+            for (auto [x, y] : points)
+                EXPECT_FALSE(bare(off->readPixel(x, y)))
+                    << name << " on " << sh.w << "x" << sh.h << " at " << x << "," << y << ": " << show(off->readPixel(x, y));
+        }
+    }
+}
