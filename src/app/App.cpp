@@ -187,6 +187,19 @@ const Flag kFlags[] = {
          return o.screenGiven = true;
      },
      true},
+    {"--dpi", "N", "dots per inch", "screen density the GUI scales by (default 96)",
+     [](Options& o, const std::string& v, std::string& e) {
+         try {
+             size_t n = 0;
+             o.dpi = std::stof(v, &n);
+             if (n != v.size() || !(o.dpi >= 24) || o.dpi > 1200) throw 0;
+         } catch (...) {
+             e = "--dpi needs the screen density in dots per inch (24 to 1200)";
+             return false;
+         }
+         return true;
+     },
+     true},
     {"--input", "FILE", "a file", "input script (see README)",
      [](Options& o, const std::string& v, std::string&) {
          o.inputFile = v;

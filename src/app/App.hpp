@@ -28,6 +28,7 @@ struct Options {
     bool seedGiven = false;
     int width = 1280, height = 720;
     bool screenGiven = false;
+    float dpi = 96;  // the screen density the GUI scales by (headless)
     std::string inputFile;
     DumpSpec dump;
     std::vector<std::pair<long, std::string>> screenshots;

@@ -107,6 +107,9 @@ public:
 
     void setScreenSize(int w, int h);
     Vec2 screenSize() const { return screen_; }
+    // Dots per inch of the screen (96 unless the host knows better): the GUI scales by it.
+    void setDpi(float dpi) { gui.setDpi(dpi); }
+    float dpi() const { return gui.dpi(); }
 
     void setRenderer(RenderBackend* r) { renderer_ = r; }
     RenderBackend* renderer() const { return renderer_; }

@@ -21,6 +21,7 @@ int runHeadless(Engine& engine, const Options& opt, std::ostream& out, std::ostr
     Session session;
     if (const int status = readSession(engine, opt, script, session, err)) return status;
     engine.setScreenSize(opt.width, opt.height);
+    engine.setDpi(opt.dpi);
     long frames = opt.frames;
     if (!opt.replayFile.empty() && !opt.framesGiven) frames = script.lastFrame() + 1;
     // Every screenshot asked for is taken, or the run says why not.

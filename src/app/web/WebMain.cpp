@@ -445,7 +445,11 @@ int main() {
     }
     engine.setRenderer(web.renderer.get());
     web.host = std::make_unique<ot::Host>(engine);
-    web.host->beforeGameFrame = [] { web.engine->setScreenSize(web.width, web.height); };
+    web.host->beforeGameFrame = [] {
+        web.engine->setScreenSize(web.width, web.height);
+        // CSS pixels are 1/96 inch: canvas pixels per CSS pixel give the density.
+        web.engine->setDpi(static_cast<float>(96.0 * web.width / std::max(web.cssW, 1.0)));
+    };
     web.audio = ot::createOpenAL(error);
     if (web.audio) engine.setAudio(web.audio.get());
     else engine.log.write("No audio device (" + error + "): the game plays silently.");
