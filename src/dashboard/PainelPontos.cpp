@@ -1,10 +1,12 @@
 #include "dashboard/PainelPontos.hpp"
 
+#include "cars/CarBehaviour.hpp"
 #include "dashboard/DigitDisplay.hpp"
 #include "platform/Input.hpp"
 #include "screens/TelaOptions.hpp"
 #include "state/GameControles.hpp"
 #include "state/Recordes.hpp"
+#include "track/PistaLines.hpp"
 
 #include <string_view>
 

@@ -1,5 +1,6 @@
 #include "screens/TelaPauseGame.hpp"
 
+#include "cars/CarBehaviour.hpp"
 #include "platform/Engine.hpp"
 #include "platform/Gui.hpp"
 #include "platform/Input.hpp"
@@ -7,6 +8,7 @@
 #include "state/GameControles.hpp"
 #include "state/Guardados.hpp"
 #include "state/Recordes.hpp"
+#include "track/PistaLines.hpp"
 
 OT_COMPONENT(TelaPauseGame)
 

@@ -1,5 +1,7 @@
 #include "track/PistaLines.hpp"
 
+#include "cars/CarBehaviour.hpp"
+#include "dashboard/PainelPontos.hpp"
 #include "platform/Input.hpp"
 #include "platform/Node.hpp"
 #include "platform/SceneObject.hpp"
