@@ -7,6 +7,7 @@
 #include "platform/Input.hpp"
 #include "screens/TelaOptions.hpp"
 #include "state/GameControles.hpp"
+#include "platform/Verbs.hpp"
 
 namespace {
 // Below this speed the test road does not push the car in a curve, so a car at rest stays
@@ -88,8 +89,8 @@ void OptPistaLines::autoCurves() {
 void OptPistaLines::languageLooks() {
     if (ot::Texture* t = pick(txtFundo, l)) digits::setTexture(fundoTela, t);
     const bool english = l == 0;
-    if (btBack && btBack->object()) btBack->object()->setActive(english);
-    if (btVoltar && btVoltar->object()) btVoltar->object()->setActive(!english);
+    ot::setActive(btBack, english);
+    ot::setActive(btVoltar, !english);
 }
 
 void OptPistaLines::setCurveFromSlider(float value) { posC = ot::roundToInt(value); }
