@@ -21,6 +21,18 @@ namespace ot {
 
 namespace {
 
+// The density of the display the window is on. Drivers without a figure, or with one no
+// screen has (a projector, a broken EDID), give 96; a high-DPI drawable larger than the
+// window counts as well.
+float screenDpi(SDL_Window* window, int drawableW, int windowW) {
+    float ddpi = 0;
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0 || SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) != 0 || !(ddpi >= 60 && ddpi <= 800))
+        ddpi = 96;
+    const float pixelRatio = windowW > 0 ? static_cast<float>(drawableW) / static_cast<float>(windowW) : 1.0f;
+    return std::max(ddpi, 96.0f * pixelRatio);
+}
+
 struct Window {
     SDL_Window* window = nullptr;
     SDL_GLContext gl = nullptr;
@@ -140,6 +152,7 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
         const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
         Uint64 last = SDL_GetPerformanceCounter();
         bool running = true;
+        bool wasUpright = false;
         auto readView = [&] {
             SDL_GL_GetDrawableSize(w.window, &view.drawableW, &view.drawableH);
             SDL_GetWindowSize(w.window, &view.windowW, &view.windowH);
@@ -175,6 +188,13 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
                 }
                 if (!running) break;
                 readView();
+                engine.setDpi(screenDpi(w.window, view.drawableW, view.windowW));
+                // A window taller than wide shows the rotate hint, as the web page does on an
+                // upright phone; turning it upright pauses a race like a lost focus.
+                const bool upright = view.drawableH > view.drawableW;
+                if (upright && !wasUpright && !opt.replay) host.events.focusLost();
+                wasUpright = upright;
+                engine.gui.setNotice(upright ? engine.assets.texture("rotate_hint") : nullptr);
                 if (padsOn) pads.refresh(host.events);
                 renderer.setViewport(view.drawableW, view.drawableH);
 

@@ -2,6 +2,7 @@
 #include "app/App.hpp"
 #include "app/InputScript.hpp"
 #include "app/Recorder.hpp"
+#include "autopilot/Takeover.hpp"
 #include "platform/Engine.hpp"
 #include "platform/SceneLoader.hpp"
 #include "platform/al/DeviceGuess.hpp"
@@ -10,6 +11,7 @@
 #include "state/Guardados.hpp"
 
 #include <cstdlib>
+#include <memory>
 #include <fstream>
 #include <iostream>
 #include <cstdio>
@@ -54,6 +56,8 @@ int runWindowedApp(Engine& engine, const Options& opt) {
             return 1;
         }
     }
+    std::unique_ptr<autopilot::Takeover> pilot;  // after the recorder: its keys are recorded
+    if (opt.autopilot) pilot = std::make_unique<autopilot::Takeover>(engine, autopilot::Autopilot::good(), true);
     WindowOptions wo;
     wo.width = opt.width;
     wo.height = opt.height;
