@@ -192,17 +192,10 @@ bool parseJson(const std::string& text, json& out, std::string& why) {
         why = "nested more than " + std::to_string(kMaxNesting) + " levels deep";
         return false;
     }
-    out = json::parse(text, nullptr, false);
-    if (out.is_discarded()) {
-        try {
-            // Parsed again only for the exception's message.
-            const json again = json::parse(text);
-            (void)again;
-        } catch (const json::exception& e) {
-            why = std::string("not valid JSON (") + e.what() + ")";
-            return false;
-        }
-        why = "not valid JSON";
+    try {
+        out = json::parse(text);
+    } catch (const json::exception& e) {
+        why = std::string("not valid JSON (") + e.what() + ")";
         return false;
     }
     return true;
@@ -344,7 +337,13 @@ public:
         const std::string n = str(v, file, where, f);
         Texture* t = engine_.assets.texture(n);
         if (!t) fail(file, where, "field '" + f + "': texture '" + n + "' not found (assets/textures/" + n + ".png)");
-        if (!t->probe()) fail(file, where, "field '" + f + "': texture file '" + t->path + "' is not a picture");
+        if (!t->probe()) {
+            if (t->width > 0 && t->height > 0)
+                fail(file, where, "field '" + f + "': texture file '" + t->path + "' is " + std::to_string(t->width) +
+                                      " x " + std::to_string(t->height) +
+                                      " pixels, beyond 8192 a side or 16 megapixels");
+            fail(file, where, "field '" + f + "': texture file '" + t->path + "' is not a picture");
+        }
         return t;
     }
     SoundClip* sound(const json& v, const std::string& file, const std::string& where, const std::string& f) {
