@@ -94,3 +94,19 @@ TEST(RaceSceneDashboard, ThrottleShowsASpeedAndRollsTheOdometer) {
     EXPECT_EQ(GameControles::strPts.size(), 5u);
     EXPECT_GE(GameControles::maxKmh, p->Kmh);
 }
+
+// The beep and the flag call play on the dashboard's own source; it follows the sound
+// volume like every other sound, also while the race is paused.
+TEST(RaceSceneDashboard, BeepAndFlagFollowTheSoundVolume) {
+    auto e = makeEngine();
+    load(*e, "PlayCarComum");
+    auto* p = find<PainelPontos>(*e);
+    ASSERT_TRUE(p && p->object().audio);
+    for (float v : {0.0f, 0.35f, 1.0f}) {
+        GameControles::soundVol = v;
+        GameControles::gamePausado = v > 0.5f;
+        step(*e);
+        EXPECT_FLOAT_EQ(p->object().audio->volume, v);
+    }
+    GameControles::gamePausado = false;
+}

@@ -429,6 +429,29 @@ Image smoke() {
     return img;
 }
 
+// The burst of a crash: grey smoke round a hot core, with dark shards and sparks thrown out.
+Image crashPuff() {
+    Image img(256, 256);
+    Rng rng(91);
+    for (int i = 0; i < 10; ++i) {
+        const float a = rng.range(0, 6.2832f), d = rng.range(20, 70), r = rng.range(30, 48);
+        img.circle(128 + d * std::cos(a), 140 + d * 0.7f * std::sin(a), r, grey(110 + rng.below(40), 190));
+    }
+    for (int i = 0; i < 8; ++i) {
+        const float a = rng.range(0, 6.2832f), d = rng.range(10, 50), r = rng.range(18, 30);
+        img.circle(128 + d * std::cos(a), 130 + d * 0.6f * std::sin(a), r, grey(190 + rng.below(40), 210));
+    }
+    img.circle(128, 136, 26, rgb(255, 170, 60, 230));
+    img.circle(128, 136, 14, rgb(255, 240, 190, 250));
+    for (int i = 0; i < 12; ++i) {
+        const float a = rng.range(0, 6.2832f), d = rng.range(70, 118);
+        const float x = 128 + d * std::cos(a), y = 132 + d * 0.8f * std::sin(a);
+        if (i % 3 == 0) img.line(x, y, x + 8 * std::cos(a), y + 8 * std::sin(a), 3, rgb(255, 210, 80));
+        else img.polygon({{x, y}, {x + rng.range(6, 12), y + rng.range(-4, 4)}, {x + rng.range(-2, 6), y + rng.range(6, 11)}}, grey(35));
+    }
+    return img;
+}
+
 Image logo(const Font& font) {
     Image mask(1024, 256);
     font.drawFit(mask, "OVERTAKE", 40, 24, 1000, 232, 220, grey(255));
@@ -575,6 +598,7 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     add(out, "igloo", igloo());
     add(out, "post", post());
     add(out, "lamp", lamp());
+    add(out, "crash_puff", crashPuff());
     add(out, "smoke", smoke());
     add(out, "hud_pause", Image(16, 16, rgb(0, 0, 0, 150)));
     add(out, "white", Image(4, 4, grey(255)));

@@ -1,0 +1,49 @@
+// How a crash looks beyond the rules: a medium or heavy crash bursts smoke from the car and
+// shakes the camera briefly; a light one (also every bump on the grass) does neither.
+#include "RaceFixture.hpp"
+
+#include "cars/ImpactoBatida.hpp"
+
+using namespace ot;
+using namespace ot::test;
+
+TEST(CrashLook, MediumAndHeavyCrashesSmokeAndShakeThenSettleLightOnesDoNot) {
+    struct Case {
+        float v;
+        bool burst;
+        float settled;  // seconds after which everything is back at rest
+    } cases[] = {{0.7f, true, 0.85f}, {0.35f, true, 0.55f}, {0.2f, false, 0.0f}};
+    for (const Case& c : cases) {
+        Race r;
+        ASSERT_TRUE(r.ok());
+        auto* look = find<ImpactoBatida>(*r.e);
+        ASSERT_TRUE(look && look->camera && look->fumaca);
+        r.step();
+        const Vec3 rest = look->camera->localPosition();
+        Renderer& puff = *look->fumaca->object()->renderer;
+        EXPECT_FALSE(puff.enabled);
+        SceneObject hit("op");
+        hit.tag = "Cars";
+        r.pista->Velo = c.v;
+        r.car->onCollisionEnter(hit);
+        float moved = 0;
+        bool shown = false;
+        for (int f = 0; f < 6; ++f) {
+            r.step();
+            const Vec3 d = look->camera->localPosition() - rest;
+            moved = std::max(moved, std::fabs(d.x) + std::fabs(d.y));
+            shown = shown || puff.enabled;
+        }
+        EXPECT_EQ(shown, c.burst) << c.v;
+        EXPECT_EQ(moved > 0.01f, c.burst) << c.v;
+        if (c.burst) {
+            const Vec3 car = r.car->car->node.position();
+            EXPECT_NEAR(look->fumaca->position().x, car.x, 1e-3f);
+            EXPECT_GT(look->fumaca->position().z, car.z) << "the burst is at the front of the car";
+        }
+        r.step(static_cast<int>(c.settled * 60) + 2);
+        EXPECT_FALSE(puff.enabled) << c.v;
+        const Vec3 d = look->camera->localPosition() - rest;
+        EXPECT_LT(std::fabs(d.x) + std::fabs(d.y), 1e-5f) << c.v;
+    }
+}
