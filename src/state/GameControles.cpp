@@ -1,6 +1,7 @@
 #include "state/GameControles.hpp"
 
 #include "platform/Globals.hpp"
+#include "dashboard/AvisoMeta.hpp"
 #include "screens/TelaOptions.hpp"
 
 void GameControles::resetDefaults() {
@@ -20,6 +21,7 @@ void GameControles::resetDefaults() {
     Ingles = true;
     TelaOptions::Kmh = true;
     TelaOptions::Mph = false;
+    AvisoMeta::vista = false;
 }
 
 OT_COMPONENT(GameControles)

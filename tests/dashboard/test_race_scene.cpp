@@ -110,3 +110,85 @@ TEST(RaceSceneDashboard, BeepAndFlagFollowTheSoundVolume) {
     }
     GameControles::gamePausado = false;
 }
+
+namespace {
+// The rectangle a quad covers in its parent's plane: x0, y0, x1, y1.
+struct PanelRect {
+    float x0, y0, x1, y1;
+};
+PanelRect rectOf(Engine& e, const std::string& path) {
+    const Node& n = object(e, path).node;
+    const Vec3 p = n.localPosition(), s = n.scale();
+    return {p.x - s.x / 2, p.y - s.y / 2, p.x + s.x / 2, p.y + s.y / 2};
+}
+}  // namespace
+
+// Every digit and label sits inside its own panel, and the gear has a panel of its own, apart
+// from the speed's.
+TEST(RaceSceneDashboard, DigitsAndLabelsStayInsideTheirPanelsAndTheGearStandsApart) {
+    auto e = makeEngine();
+    load(*e, "PlayCarComum");
+    const std::string m = "CamMan/Camera/Mostrador/";
+    const struct {
+        const char* panel;
+        std::vector<const char*> inside;
+    } panels[] = {
+        {"faixaCars", {"Simbolo", "digCars0", "digCars1", "digCars2"}},
+        {"faixaFases", {"RotuloDia", "digFases0", "digFases1"}},
+        {"PlacaKmh", {"digKmh0", "digKmh1", "digKmh2", "simbKm"}},
+        {"PlacaMarcha", {"RotuloMarcha", "digMarcha"}},
+    };
+    for (const auto& p : panels) {
+        const PanelRect outer = rectOf(*e, m + p.panel);
+        for (const char* in : p.inside) {
+            const PanelRect r = rectOf(*e, m + in);
+            EXPECT_TRUE(r.x0 >= outer.x0 - 1e-4f && r.x1 <= outer.x1 + 1e-4f && r.y0 >= outer.y0 - 1e-4f &&
+                        r.y1 <= outer.y1 + 1e-4f)
+                << in << " sticks out of " << p.panel;
+        }
+    }
+    const PanelRect speed = rectOf(*e, m + "PlacaKmh"), gear = rectOf(*e, m + "PlacaMarcha");
+    EXPECT_GT(speed.y0 - gear.y1, 0.02f) << "a gap between the speed and the gear";
+    // The odometer's wheels roll down to a height of -0.52; the box's lower lip, drawn over
+    // them, hides whatever part of a rolling digit leaves the box.
+    Node& wheel = object(*e, "CamMan/Painel/digKms0").node;
+    const float digitHalf = std::fabs(wheel.scale().z) * 5.0f;
+    Node& box = object(*e, "CamMan/Painel/PlacaKms").node;
+    Node& lip = object(*e, "CamMan/Painel/BordaKms").node;
+    const float boxBottom = box.position().y - box.scale().y / 2;
+    const float lipTop = lip.position().y + lip.scale().y / 2, lipBottom = lip.position().y - lip.scale().y / 2;
+    EXPECT_GE(lipTop, boxBottom - 0.02f);
+    EXPECT_LE(lipBottom, -0.52f - digitHalf);
+    EXPECT_GT(lip.object()->renderer->order, wheel.object()->renderer->order);
+}
+
+// The labels and the goal card follow the language; the card shows at the first race of the
+// session only, for a few seconds, and fades out.
+TEST(RaceSceneDashboard, LabelsFollowTheLanguageAndTheGoalCardShowsOnceThenFades) {
+    auto e = makeEngine();
+    load(*e, "PlayCarComum");
+    step(*e);
+    auto tex = [&](const char* n) {
+        Texture* t = object(*e, std::string("CamMan/Camera/Mostrador/") + n).renderer->material.texture;
+        return t ? t->name : std::string();
+    };
+    EXPECT_EQ(tex("RotuloCars"), "hud_cars_en");
+    EXPECT_EQ(tex("RotuloMarcha"), "hud_gear_en");
+    GameControles::Ingles = false;
+    GameControles::Portugues = true;
+    step(*e);
+    EXPECT_EQ(tex("RotuloCars"), "hud_cars_pt");
+    EXPECT_EQ(tex("RotuloDia"), "hud_day_pt");
+    EXPECT_EQ(tex("Meta"), "goal_pt");
+    Renderer& card = *object(*e, "CamMan/Camera/Mostrador/Meta").renderer;
+    EXPECT_TRUE(card.enabled);
+    EXPECT_FLOAT_EQ(card.material.color.a, 1.0f);
+    steps(*e, 60 * 4 + 20);  // into the fade
+    EXPECT_TRUE(card.enabled);
+    EXPECT_LT(card.material.color.a, 0.9f);
+    steps(*e, 30);
+    EXPECT_FALSE(card.enabled);
+    load(*e, "PlayCarComum");  // the next race of the session
+    step(*e);
+    EXPECT_FALSE(object(*e, "CamMan/Camera/Mostrador/Meta").renderer->enabled);
+}

@@ -212,6 +212,36 @@ void roadScene(Image& img, Rgba skyTop, Rgba skyLow, Rgba hills, Rgba ground, Rg
     }
 }
 
+// A dashboard label: small dark capitals on a clear ground, for the amber and dark panels
+// alike they sit on a light rounded tag.
+Image hudLabel(const Font& font, const std::string& text) {
+    Image img(256, 64);
+    img.roundRect(0, 6, 256, 58, 14, rgb(255, 248, 225, 235));
+    font.drawFit(img, text, 12, 8, 244, 56, 46, rgb(20, 22, 34));
+    return img;
+}
+
+// The day's goal, shown at the first race: two lines on a dark rounded card.
+Image goalCard(const Font& font, const std::string& line1, const std::string& line2) {
+    Image img(1024, 288);
+    img.roundRect(0, 0, 1024, 288, 36, rgb(10, 14, 30, 215));
+    img.roundRect(10, 10, 1014, 278, 28, rgb(255, 200, 40, 255));
+    img.roundRect(18, 18, 1006, 270, 22, rgb(16, 20, 40, 240));
+    font.drawFit(img, line1, 40, 28, 984, 150, 110, rgb(255, 210, 60), 3, rgb(10, 14, 30));
+    font.drawFit(img, line2, 40, 150, 984, 262, 96, grey(255), 3, rgb(10, 14, 30));
+    return img;
+}
+
+// A small clock face for the day's time bar.
+Image hudClock() {
+    Image img(64, 64);
+    img.circle(32, 32, 30, rgb(255, 248, 225, 235));
+    img.circle(32, 32, 24, rgb(20, 22, 34));
+    img.line(32, 32, 32, 14, 5, rgb(255, 248, 225));
+    img.line(32, 32, 45, 38, 5, rgb(255, 248, 225));
+    return img;
+}
+
 Image background(const Font& font, const std::string& title, Rgba skyTop, Rgba skyLow) {
     Image img(1024, 576);
     roadScene(img, skyTop, skyLow, rgb(60, 30, 90), rgb(30, 110, 60), rgb(60, 60, 70), 380);
@@ -569,6 +599,16 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
         add(out, std::string(w.name) + "_en", word(font, w.en));
         add(out, std::string(w.name) + "_pt", word(font, w.pt));
     }
+    add(out, "hud_cars_en", hudLabel(font, "CARS"));
+    add(out, "hud_cars_pt", hudLabel(font, "CARROS"));
+    add(out, "hud_day_en", hudLabel(font, "DAY"));
+    add(out, "hud_day_pt", hudLabel(font, "DIA"));
+    add(out, "hud_gear_en", hudLabel(font, "GEAR"));
+    add(out, "hud_gear_pt", hudLabel(font, "MARCHA"));
+    add(out, "hud_clock", hudClock());
+    add(out, "blank", Image(4, 4));
+    add(out, "goal_en", goalCard(font, "OVERTAKE 150 CARS", "BEFORE THE DAY ENDS"));
+    add(out, "goal_pt", goalCard(font, "ULTRAPASSE 150 CARROS", "ANTES QUE O DIA ACABE"));
     add(out, "gui_kmh", word(font, "KM/H", 256, 64));
     add(out, "gui_mph", word(font, "MPH", 256, 64));
 
