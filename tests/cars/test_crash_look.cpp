@@ -3,6 +3,7 @@
 #include "RaceFixture.hpp"
 
 #include "cars/ImpactoBatida.hpp"
+#include "cars/LuzesNoite.hpp"
 
 using namespace ot;
 using namespace ot::test;
@@ -45,5 +46,20 @@ TEST(CrashLook, MediumAndHeavyCrashesSmokeAndShakeThenSettleLightOnesDoNot) {
         EXPECT_FALSE(puff.enabled) << c.v;
         const Vec3 d = look->camera->localPosition() - rest;
         EXPECT_LT(std::fabs(d.x) + std::fabs(d.y), 1e-5f) << c.v;
+    }
+}
+
+// The player's car lights up in the night phases, as the traffic does, and only then.
+TEST(CarLook, PlayersLightsShowInTheNightPhasesOnly) {
+    Race r;
+    ASSERT_TRUE(r.ok());
+    auto* lights = find<LuzesNoite>(*r.e);
+    ASSERT_TRUE(lights && lights->luzes.size() >= 2);
+    for (int phase : {1, 12, 13, 14, 15, 16}) {
+        r.pista->cenario = phase;
+        r.pista->timeMudaTempo = 100;
+        r.step();
+        for (Node* n : lights->luzes)
+            EXPECT_EQ(n->object()->renderer->enabled, phase >= 13 && phase <= 15) << phase << " " << n->object()->path();
     }
 }

@@ -376,6 +376,47 @@ Image lamp() {
     return img;
 }
 
+// Night lights. A soft round glow (tinted by the material), a pair of round lamps with bright
+// cores, and the beam a car's headlights throw on the road ahead.
+Image glow() {
+    Image img(128, 128);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+            const float dx = (x + 0.5f - 64) / 64, dy = (y + 0.5f - 64) / 64;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            const float a = r >= 1 ? 0.0f : (1 - r) * (1 - r) * (1 + 2 * r);
+            if (a > 0) img.set(x, y, grey(255, static_cast<int>(255 * a)));
+        }
+    return img;
+}
+
+Image lampPair() {
+    Image img(256, 64);
+    for (float cx : {44.0f, 212.0f}) {
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 256; ++x) {
+                const float d = std::sqrt((x + 0.5f - cx) * (x + 0.5f - cx) + (y + 0.5f - 32) * (y + 0.5f - 32));
+                if (d < 30) img.blend(x, y, grey(255, static_cast<int>(255 * std::min(1.0f, (30 - d) / 8))), 1.0f);
+            }
+    }
+    return img;
+}
+
+Image beam() {
+    Image img(128, 256);
+    for (int y = 0; y < 256; ++y) {
+        const float t = (255 - y) / 255.0f;  // 0 at the car (the bottom row), 1 far ahead
+        const float half = 20 + 44 * t;
+        for (int x = 0; x < 128; ++x) {
+            const float d = std::fabs(x + 0.5f - 64) / half;
+            if (d >= 1) continue;
+            const float a = (1 - d * d) * (1 - t) * std::min(1.0f, t * 8);
+            img.set(x, y, grey(255, static_cast<int>(200 * a)));
+        }
+    }
+    return img;
+}
+
 // Sum of sines whose periods divide the width: the picture repeats exactly.
 float periodic(float x, float period, const float* amps, int n, float phase) {
     float v = 0;
@@ -639,6 +680,9 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     add(out, "post", post());
     add(out, "lamp", lamp());
     add(out, "crash_puff", crashPuff());
+    add(out, "glow", glow());
+    add(out, "lamp_pair", lampPair());
+    add(out, "beam", beam());
     add(out, "smoke", smoke());
     add(out, "hud_pause", Image(16, 16, rgb(0, 0, 0, 150)));
     add(out, "white", Image(4, 4, grey(255)));
