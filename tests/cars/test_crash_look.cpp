@@ -4,6 +4,7 @@
 
 #include "cars/ImpactoBatida.hpp"
 #include "cars/LuzesNoite.hpp"
+#include "cars/EscalaSuave.hpp"
 
 using namespace ot;
 using namespace ot::test;
@@ -61,5 +62,37 @@ TEST(CarLook, PlayersLightsShowInTheNightPhasesOnly) {
         r.step();
         for (Node* n : lights->luzes)
             EXPECT_EQ(n->object()->renderer->enabled, phase >= 13 && phase <= 15) << phase << " " << n->object()->path();
+    }
+}
+
+// Opponents grow smoothly: the drawn size follows a curve through the middles of the depth
+// table's steps, with no jump anywhere, while the car's node keeps the table's own steps.
+TEST(CarLook, OpponentsGrowSmoothlyAsTheyComeNearer) {
+    float last = EscalaSuave::scaleAt(7.0f);
+    EXPECT_FLOAT_EQ(last, 0.3f);
+    for (float z = 7.0f; z > -6.0f; z -= 0.01f) {
+        const float s = EscalaSuave::scaleAt(z);
+        EXPECT_GE(s, last - 1e-6f) << z;
+        EXPECT_LT(s - last, 0.002f) << "a jump at depth " << z;
+        last = s;
+    }
+    EXPECT_FLOAT_EQ(EscalaSuave::scaleAt(2.5f), 0.6f);
+    EXPECT_FLOAT_EQ(EscalaSuave::scaleAt(-5.0f), 1.0f);
+    Race r;
+    ASSERT_TRUE(r.ok());
+    r.step();
+    r.stopSpawner(0.3f);
+    r.pista->Velo = 0.8f;  // the car comes nearer by half a unit a frame
+    CarOponent* op = r.opponent(5.9f);
+    auto* smooth = op->object().get<EscalaSuave>();
+    ASSERT_TRUE(smooth && smooth->corpo);
+    ASSERT_NE(op->opCar, nullptr);
+    for (int f = 0; f < 10; ++f) {
+        r.step();
+        ASSERT_EQ(r.opponents().size(), 1u);
+        const Vec3 p = op->opCar->position();
+        if (p.z >= 6.0f) continue;
+        EXPECT_NEAR(op->opCar->scale().x * smooth->corpo->scale().x, EscalaSuave::scaleAt(p.z), 1e-4f) << p.z;
+        EXPECT_NEAR(p.y + smooth->corpo->localPosition().y * op->opCar->scale().x, EscalaSuave::heightAt(p.z), 1e-4f);
     }
 }
