@@ -250,6 +250,18 @@ Image background(const Font& font, const std::string& title, Rgba skyTop, Rgba s
     return img;
 }
 
+// The title bar of a background alone, for a screen that scrolls things under it.
+Image titleBar(const Image& bg) {
+    Image img(bg.w, 96);
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < bg.w; ++x) {
+            Rgba c = bg.get(x, y);
+            c.a = 255;
+            img.set(x, y, c);
+        }
+    return img;
+}
+
 Image captionBar(const Font& font, const std::string& text, Rgba back) {
     Image img(512, 64);
     img.roundRect(0, 0, 512, 64, 12, back);
@@ -659,6 +671,8 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     add(out, "bg_options_pt", background(font, "OPÇÕES", rgb(20, 60, 140), rgb(120, 200, 255)));
     add(out, "bg_credits_en", background(font, "CREDITS", rgb(10, 10, 40), rgb(90, 60, 160)));
     add(out, "bg_credits_pt", background(font, "CRÉDITOS", rgb(10, 10, 40), rgb(90, 60, 160)));
+    add(out, "bar_credits_en", titleBar(background(font, "CREDITS", rgb(10, 10, 40), rgb(90, 60, 160))));
+    add(out, "bar_credits_pt", titleBar(background(font, "CRÉDITOS", rgb(10, 10, 40), rgb(90, 60, 160))));
     add(out, "go_bg_0", background(font, "GAME OVER", rgb(60, 0, 20), rgb(230, 60, 40)));
     add(out, "go_bg_1", background(font, "FIM DE JOGO", rgb(60, 0, 20), rgb(230, 60, 40)));
     add(out, "go_bg_2", background(font, "THANKS FOR PLAYING", rgb(10, 30, 80), rgb(90, 160, 230)));
