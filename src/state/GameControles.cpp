@@ -2,6 +2,7 @@
 
 #include "platform/Globals.hpp"
 #include "dashboard/AvisoMeta.hpp"
+#include "input/SetasOcultas.hpp"
 #include "screens/TelaOptions.hpp"
 
 void GameControles::resetDefaults() {
@@ -22,6 +23,7 @@ void GameControles::resetDefaults() {
     TelaOptions::Kmh = true;
     TelaOptions::Mph = false;
     AvisoMeta::vista = false;
+    SetasOcultas::tocado = false;
 }
 
 OT_COMPONENT(GameControles)

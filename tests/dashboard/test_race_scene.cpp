@@ -49,8 +49,9 @@ TEST(RaceSceneDashboard, EveryReferenceAndPictureIsThere) {
     EXPECT_EQ(t->pista, p->pista);
     EXPECT_EQ(t->car, p->car);
     for (SceneObject* a : {t->setaCima, t->setaBaixo, t->setaDir, t->setaEsq}) EXPECT_TRUE(a && a->renderer);
-    EXPECT_EQ(t->setaCima->renderer->material.texture, t->setaCimaOff);
-    EXPECT_EQ(t->setaEsq->renderer->material.texture, t->setaEsqOff);
+    // Hidden until the device is touched; then unlit (the arrows' own test shows the reveal).
+    EXPECT_EQ(t->setaCima->renderer->material.texture->name, "blank");
+    EXPECT_EQ(t->setaEsq->renderer->material.texture->name, "blank");
 
     auto* g = find<TelaPauseGame>(*e);
     ASSERT_NE(g, nullptr);

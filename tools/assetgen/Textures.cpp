@@ -124,12 +124,15 @@ Image flag(float phase) {
     return img;
 }
 
+// Touch arrows: outlined and see-through, so the traffic under them stays visible; a dark
+// rim round the light outline keeps them readable on snow as on asphalt. Lit, they fill.
 Image arrow(int dir, bool on) {
     Image img(128, 128);
-    const Rgba ring = on ? rgb(255, 220, 40) : grey(255, 150);
-    const Rgba fill = on ? rgb(255, 150, 0, 235) : grey(20, 110);
-    img.circle(64, 64, 60, ring);
-    img.circle(64, 64, 52, fill);
+    const Rgba rim = grey(10, on ? 200 : 150), line = on ? rgb(255, 220, 40) : grey(255, 215);
+    const Rgba fill = on ? rgb(255, 150, 0, 150) : grey(20, 45);
+    img.ring(64, 64, 52, 62, rim);
+    img.ring(64, 64, 54, 60, line);
+    img.circle(64, 64, 53, fill);
     // Arrow pointing up, then turned.
     std::vector<Pt> pts = {{64, 22}, {100, 62}, {78, 62}, {78, 102}, {50, 102}, {50, 62}, {28, 62}};
     for (Pt& p : pts) {
@@ -138,7 +141,15 @@ Image arrow(int dir, bool on) {
         else if (dir == 2) p = {64 + y, 64 - x};   // left
         else if (dir == 3) p = {64 - y, 64 + x};   // right
     }
-    img.polygon(pts, on ? grey(255) : grey(235, 200));
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const Pt a = pts[i], b = pts[(i + 1) % pts.size()];
+        img.line(a.x, a.y, b.x, b.y, 9, rim);
+    }
+    if (on) img.polygon(pts, grey(255, 235));
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const Pt a = pts[i], b = pts[(i + 1) % pts.size()];
+        img.line(a.x, a.y, b.x, b.y, 5, line);
+    }
     return img;
 }
 
