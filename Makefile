@@ -74,7 +74,7 @@ web:
 	./scripts/install-deps-web
 	@if [ ! -f $(WEB_HOST)/CMakeCache.txt ]; then cmake -S . -B $(WEB_HOST) -DCMAKE_BUILD_TYPE=Release -DOT_BUILD_TESTS=OFF; fi
 	cmake --build $(WEB_HOST) -j $(JOBS) --target assets scenes
-	@if [ ! -f $(WEB_BUILD)/CMakeCache.txt ]; then $(WEB_ENV) emcmake cmake -S src/platform/web -B $(WEB_BUILD) \
+	@if [ ! -f $(WEB_BUILD)/CMakeCache.txt ]; then $(WEB_ENV) emcmake cmake -S src/app/web -B $(WEB_BUILD) \
 	  -DCMAKE_BUILD_TYPE=Release -DOT_WEB_DATA=$(abspath $(WEB_HOST))/data; fi
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 	@ls -l $(WEB_BUILD)/overtake.wasm $(WEB_BUILD)/overtake.data $(WEB_BUILD)/overtake.js

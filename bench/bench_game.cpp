@@ -1,129 +1,164 @@
-// The game's own costs: the race simulation (every component, no rendering) and the race
-// rendered offscreen at 1280 × 720 in a day phase, at night and in the fog.
-#include "platform/Engine.hpp"
+// The game's own costs, each measured on a real race (see BenchRace.hpp):
+//   BM_Race/DAY            the race scene's whole frame, every component, no rendering
+//   BM_Render/PHASE/HEIGHT the race rendered offscreen (EGL, Mesa) held in one scenery phase
+//   BM_RenderedFrame/...   simulation, GUI and render of one frame together
+//   BM_RaceFiveMinutesMemory  peak resident memory of a five-minute race
+// Each benchmark ends by checking it measured a race, and fails otherwise.
+//
+// Deterministic counts for callgrind (only the timed frames are collected):
+//   valgrind --tool=callgrind --collect-atstart=no bench_game --count-race DAY FRAMES
+//   valgrind --tool=callgrind --collect-atstart=no bench_game --count-render PHASE W H FRAMES [CAPTURE]
+#include "BenchRace.hpp"
+
+#include "platform/Dump.hpp"
 #include "platform/gl/GlRenderer.hpp"
 #include "platform/gl/Offscreen.hpp"
-#include "state/GameControles.hpp"
-#include "track/PistaLines.hpp"
 
 #include <benchmark/benchmark.h>
+#include <valgrind/callgrind.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sys/resource.h>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-const float kDt = 1.0f / 60.0f;
+using bench::Race;
 
-std::string dataDir() {
-    const char* d = std::getenv("OVERTAKE_DATA");
-    return d ? d : OT_BENCH_DATA_DIR;
+// Timed frames of one repetition: 100 s of race, well inside the day's 236 s.
+constexpr int kRaceFrames = 6000;
+
+double percentile(std::vector<double> v, double q) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
 }
 
-// A seeded race with the throttle held and a little weaving, so traffic spawns and passes.
-std::unique_ptr<ot::Engine> race(unsigned seed = 5) {
-    GameControles::resetDefaults();
-    auto e = std::make_unique<ot::Engine>(dataDir());
-    e->random.seed(seed);
-    e->setScreenSize(1280, 720);
-    e->loadSceneNow("PlayCarComum");
-    e->input.setKey(ot::Key::W, true);
-    return e;
+bool checkRacing(benchmark::State& state, const Race& r) {
+    std::string why;
+    if (r.racing(why)) return true;
+    state.SkipWithError(("did not measure a race: " + why).c_str());
+    return false;
 }
 
-void frame(ot::Engine& e, long f) {
-    if (f % 300 == 100) e.input.setKey(ot::Key::A, true);
-    if (f % 300 == 130) e.input.setKey(ot::Key::A, false);
-    e.input.finishEvents();
-    e.frame(kDt);
-    e.input.endFrame();
+void raceCounters(benchmark::State& state, const Race& r, int passedBefore) {
+    state.counters["opponents"] = r.opponents();
+    state.counters["speed"] = r.track->Velo;
+    state.counters["grass_share"] = r.frames ? static_cast<double>(r.grassFrames) / static_cast<double>(r.frames) : 0;
+    state.counters["cars_passed"] = passedBefore - r.car->nCars;
+    state.counters["crashes"] = r.crashes;
+    state.counters["objects"] = r.engine->scene()->liveObjects();
 }
 
-PistaLines* track(ot::Engine& e) {
-    PistaLines* p = nullptr;
-    e.scene()->visit([&](ot::SceneObject& o) {
-        if (!p) p = o.get<PistaLines>();
-    });
-    return p;
+// One repetition: a fresh race on the day, then kRaceFrames frames timed one by one.
+void BM_Race(benchmark::State& state) {
+    const int day = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        Race r = bench::startRace(day);
+        const int before = r.car->nCars;
+        std::vector<double> us;
+        us.reserve(kRaceFrames);
+        double total = 0;
+        for (int i = 0; i < kRaceFrames; ++i) {
+            r.drive();
+            const auto t0 = Clock::now();
+            r.step();
+            const double t = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+            us.push_back(t);
+            total += t;
+            ++r.frames;
+            if (r.car->grama) ++r.grassFrames;
+        }
+        state.SetIterationTime(total * 1e-6);
+        state.counters["fps"] = kRaceFrames / (total * 1e-6);
+        state.counters["p50_us"] = percentile(us, 0.50);
+        state.counters["p99_us"] = percentile(us, 0.99);
+        state.counters["max_us"] = percentile(us, 1.0);
+        raceCounters(state, r, before);
+        if (!checkRacing(state, r)) return;
+    }
+}
+BENCHMARK(BM_Race)->Arg(1)->Arg(5)->Arg(19)->Iterations(1)->Repetitions(7)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// The race held in one scenery phase (2 day, 13 night, 14 fog) while it goes on.
+void holdPhase(Race& r, int phase) {
+    r.track->cenario = phase;
+    r.track->timeMudaTempo = 30;
 }
 
-void BM_RaceSimulation(benchmark::State& state) {
-    auto e = race();
-    long f = 0;
-    for (int i = 0; i < 600; ++i) frame(*e, f++);  // up to speed, traffic about
-    for (auto _ : state) frame(*e, f++);
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
-    state.counters["objects"] = e->scene()->liveObjects();
-}
-BENCHMARK(BM_RaceSimulation)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
-
-// Render frame times with the race held in one scenery phase.
-void renderPhase(benchmark::State& state, int phase, const std::string& capture) {
+// Render frame times (render plus glFinish) at a height with the 16:9 width.
+void BM_Render(benchmark::State& state) {
+    const int phase = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1)), w = h * 16 / 9;
     std::string error;
-    auto off = ot::createOffscreen(1280, 720, error);
+    auto off = ot::createOffscreen(w, h, error);
     if (!off) {
         state.SkipWithError(error.c_str());
         return;
     }
-    auto e = race();
-    long f = 0;
-    for (int i = 0; i < 600; ++i) frame(*e, f++);
-    PistaLines* p = track(*e);
+    Race r = bench::startRace(1, 5, 900, w, h);
     std::vector<double> ms;
     ms.reserve(4096);
     for (auto _ : state) {
-        if (p) {
-            p->cenario = phase;
-            p->timeMudaTempo = 30;
-        }
-        frame(*e, f++);
+        holdPhase(r, phase);
+        r.play();
         const auto t0 = Clock::now();
-        off->render(*e->scene(), &e->gui);
+        off->render(*r.engine->scene(), &r.engine->gui);
         off->finish();
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
-    if (!capture.empty() && off->glRenderer()) {
-        // The triangles of this frame, for the limit program.
-        std::vector<float> tris;
-        off->glRenderer()->captureNextFrame(&tris);
-        off->render(*e->scene(), nullptr);
-        std::ofstream out(capture, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(tris.data()), static_cast<std::streamsize>(tris.size() * sizeof(float)));
-        off->savePng(capture + ".png");
-    }
-    std::sort(ms.begin(), ms.end());
-    if (!ms.empty()) {
-        state.counters["median_ms"] = ms[ms.size() / 2];
-        state.counters["p95_ms"] = ms[std::min(ms.size() - 1, ms.size() * 95 / 100)];
-    }
+    state.counters["median_ms"] = percentile(ms, 0.5);
+    state.counters["p95_ms"] = percentile(ms, 0.95);
     state.counters["draw_calls"] = off->drawCalls();
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     state.counters["peak_rss_mb"] = ru.ru_maxrss / 1024.0;
+    checkRacing(state, r);
 }
-// OT_CAPTURE=PREFIX writes PREFIX.day, PREFIX.night and PREFIX.fog for the limit program.
-std::string capturePath(const char* phase) {
-    const char* p = std::getenv("OT_CAPTURE");
-    return p ? std::string(p) + "." + phase : std::string();
+BENCHMARK(BM_Render)
+    ->ArgsProduct({{2, 13, 14}, {720, 1080}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(200);
+
+// Simulation, GUI and render of one frame (what a host does between two swaps).
+void BM_RenderedFrame(benchmark::State& state) {
+    const int phase = static_cast<int>(state.range(0)), h = static_cast<int>(state.range(1)), w = h * 16 / 9;
+    std::string error;
+    auto off = ot::createOffscreen(w, h, error);
+    if (!off) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    Race r = bench::startRace(1, 5, 900, w, h);
+    r.engine->setRenderer(off.get());
+    std::vector<double> ms;
+    ms.reserve(4096);
+    for (auto _ : state) {
+        holdPhase(r, phase);
+        const auto t0 = Clock::now();
+        r.play();
+        off->finish();
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    r.engine->setRenderer(nullptr);
+    state.counters["median_ms"] = percentile(ms, 0.5);
+    state.counters["p95_ms"] = percentile(ms, 0.95);
+    checkRacing(state, r);
 }
-void BM_RenderDay(benchmark::State& s) { renderPhase(s, 2, capturePath("day")); }
-void BM_RenderNight(benchmark::State& s) { renderPhase(s, 13, capturePath("night")); }
-void BM_RenderFog(benchmark::State& s) { renderPhase(s, 14, capturePath("fog")); }
-BENCHMARK(BM_RenderDay)->Unit(benchmark::kMillisecond)->Iterations(300);
-BENCHMARK(BM_RenderNight)->Unit(benchmark::kMillisecond)->Iterations(300);
-BENCHMARK(BM_RenderFog)->Unit(benchmark::kMillisecond)->Iterations(300);
+BENCHMARK(BM_RenderedFrame)->ArgsProduct({{2}, {720, 1080}})->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // Five minutes of seeded race, headless: peak resident memory of this process.
 void BM_RaceFiveMinutesMemory(benchmark::State& state) {
     for (auto _ : state) {
-        auto e = race(11);
-        for (long f = 0; f < 5 * 60 * 60; ++f) frame(*e, f);
-        benchmark::DoNotOptimize(e->scene()->liveObjects());
+        Race r = bench::startRace(1, 11, 0);
+        for (long f = 0; f < 5 * 60 * 60; ++f) {
+            if (!r.inRace()) break;
+            r.play();
+        }
+        benchmark::DoNotOptimize(r.engine->scene()->liveObjects());
     }
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
@@ -131,6 +166,88 @@ void BM_RaceFiveMinutesMemory(benchmark::State& state) {
 }
 BENCHMARK(BM_RaceFiveMinutesMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
+// --count-race DAY FRAMES: the frames of a race collected under callgrind, nothing else.
+int countRace(int day, int frames) {
+    Race r = bench::startRace(day);
+    const int before = r.car->nCars;
+    for (int i = 0; i < frames; ++i) {
+        r.drive();  // the player is not the game: not counted
+        CALLGRIND_TOGGLE_COLLECT;
+        r.step();
+        CALLGRIND_TOGGLE_COLLECT;
+        ++r.frames;
+        if (r.car->grama) ++r.grassFrames;
+    }
+    std::string why;
+    const bool ok = r.racing(why);
+    std::printf("{\"day\":%d,\"frames\":%d,\"racing\":%s,\"why\":\"%s\",\"opponents\":%d,\"speed\":%.3f,"
+                "\"grass_share\":%.3f,\"cars_passed\":%d,\"crashes\":%ld}\n",
+                day, frames, ok ? "true" : "false", why.c_str(), r.opponents(), r.track->Velo,
+                static_cast<double>(r.grassFrames) / frames, before - r.car->nCars, r.crashes);
+    return ok ? 0 : 1;
+}
+
+// --count-render PHASE W H FRAMES [CAPTURE]: render calls collected under callgrind; with
+// CAPTURE, writes the last frame's picture (CAPTURE.png) and its draw list (CAPTURE.draws)
+// for the limit program.
+int countRender(int phase, int w, int h, int frames, const char* capture) {
+    std::string error;
+    auto off = ot::createOffscreen(w, h, error);
+    if (!off) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    Race r = bench::startRace(1, 5, 900, w, h);
+    for (int i = 0; i < frames + 1; ++i) {
+        holdPhase(r, phase);
+        r.play();
+        if (i == 0) {  // the first render uploads textures and sets up: not a steady frame
+            off->render(*r.engine->scene(), &r.engine->gui);
+            off->finish();
+            continue;
+        }
+        CALLGRIND_TOGGLE_COLLECT;
+        off->render(*r.engine->scene(), &r.engine->gui);
+        off->finish();
+        CALLGRIND_TOGGLE_COLLECT;
+    }
+    if (capture) {
+        std::vector<float> tris;
+        off->glRenderer()->captureNextFrame(&tris);
+        off->render(*r.engine->scene(), &r.engine->gui);
+        std::ofstream out(std::string(capture) + ".tris", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(tris.data()), static_cast<std::streamsize>(tris.size() * sizeof(float)));
+        off->savePng(std::string(capture) + ".png");
+    }
+    std::string why;
+    const bool ok = r.racing(why);
+    std::printf("{\"phase\":%d,\"frames\":%d,\"draw_calls\":%d,\"racing\":%s,\"why\":\"%s\"}\n", phase, frames,
+                off->drawCalls(), ok ? "true" : "false", why.c_str());
+    return ok ? 0 : 1;
+}
+
+// --dump-race DAY FRAMES: the whole state every 100 frames (JSON lines), to compare a
+// seeded race before and after a change to the engine.
+int dumpRace(int day, int frames) {
+    Race r = bench::startRace(day);
+    for (int i = 0; i < frames; ++i) {
+        r.play();
+        if (i % 100 == 99) std::printf("%s\n", ot::dumpFrame(*r.engine, i, {}).dump().c_str());
+    }
+    return 0;
+}
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    if (argc >= 4 && std::strcmp(argv[1], "--dump-race") == 0) return dumpRace(std::atoi(argv[2]), std::atoi(argv[3]));
+    if (argc >= 4 && std::strcmp(argv[1], "--count-race") == 0) return countRace(std::atoi(argv[2]), std::atoi(argv[3]));
+    if (argc >= 6 && std::strcmp(argv[1], "--count-render") == 0)
+        return countRender(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
+                           argc > 6 ? argv[6] : nullptr);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -70,6 +70,7 @@ void pass(const std::vector<ot::Touch>& touches, const std::vector<ot::Vec4>& po
           TouchTargets& targets) {
     const size_t regions = posSeta.size() < RegionCount ? posSeta.size() : static_cast<size_t>(RegionCount);
     for (const ot::Touch& t : touches) {
+        if (t.owner != ot::TouchOwner::Regions) continue;
         if (t.phase == ot::TouchPhase::Ended || t.phase == ot::TouchPhase::Canceled) {
             allOff(arrows);
             continue;

@@ -8,6 +8,7 @@
 void OptTouchButton::start() {
     // The regions follow the screen size of this moment only.
     startPad(engine().screenSize(), object().scene());
+    claimRegions(engine().input);
 }
 
 void OptTouchButton::update() {

@@ -3,9 +3,24 @@
 #include "Component.hpp"
 #include "SceneLoader.hpp"
 
+#include <cstdio>
+
 namespace ot {
 
-Engine::Engine(std::string dataDir) : assets(std::move(dataDir)) {}
+namespace {
+// The GUI's font travels with the game's data (a subset of the glyphs the game draws), so
+// the system's fonts, present or not, broken or not, change nothing.
+std::string guiFont(const std::string& dataDir) {
+    return dataDir.empty() ? std::string() : dataDir + "/fonts/DejaVuSans-Bold-Latin1.ttf";
+}
+}  // namespace
+
+Engine::Engine(std::string dataDir) : gui(guiFont(dataDir)), assets(std::move(dataDir)) {
+    if (!gui.fontMessage().empty()) {
+        std::fprintf(stderr, "overtake: %s\n", gui.fontMessage().c_str());
+        log.write(gui.fontMessage());
+    }
+}
 
 Engine::~Engine() {
     // Objects release their audio sources through the backend, which outlives them.
@@ -26,6 +41,9 @@ void Engine::loadSceneNow(const std::string& name) {
     auto s = loadScene(*this, name);
     scene_.reset();  // the old scene goes first: its sounds stop before the new ones start
     scene_ = std::move(s);
+    // The old screen's touch regions and borrowed keys go with it.
+    input.clearTouchRegions();
+    input.returnLentKeys();
 }
 
 void Engine::runScene(const std::function<void(Component&)>& step) {
@@ -39,7 +57,7 @@ void Engine::runScene(const std::function<void(Component&)>& step) {
     }
 }
 
-void Engine::frame(float frameTime) {
+void Engine::frame(float frameTime, bool render) {
     if (beforeFrame) beforeFrame(frameTime);
     time.beginFrame(frameTime);
     if (scene_) {
@@ -60,6 +78,9 @@ void Engine::frame(float frameTime) {
                 c.start();
             }
         });
+        // Touches that began now belong to the regions just laid out, or point.
+        input.resolveTouches();
+        pointerUnused_ = false;
         // 4. Frame steps.
         runScene([](Component& c) {
             if (c.started_) c.update();
@@ -81,10 +102,12 @@ void Engine::frame(float frameTime) {
                 if (audio_) audio_->sync(*o->audio);
             }
         }
-        if (renderer_) {
+        if (renderer_ && render) {
             renderer_->render(s, &gui);
             drawCalls_ = renderer_->drawCalls();
         }
+        mouseRest_ = input.mouseActive() ? 0 : mouseRest_ + time.unscaledDeltaTime();
+        cursorWanted_ = !(pointerUnused_ && mouseRest_ >= kCursorRest);
         if (afterFrame) afterFrame();
         // 7. Removals, then a requested scene load.
         s.flushRemovals();

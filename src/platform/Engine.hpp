@@ -64,13 +64,18 @@ public:
     // Take an already built scene (tests).
     void setScene(std::unique_ptr<Scene> s);
 
-    // One frame with the given frame time in seconds.
-    void frame(float frameTime);
+    // One frame with the given frame time in seconds. Without render, step 6 draws
+    // nothing (a game frame that a later one of the same display refresh supersedes).
+    void frame(float frameTime, bool render = true);
 
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
-    void setCursorVisible(bool v) { cursorVisible_ = v; }
-    bool cursorVisible() const { return cursorVisible_; }
+    // The mouse cursor. It shows wherever a pointer is useful; a screen on which it is of no
+    // use (a race that runs) says so each frame, and then the cursor hides once the mouse
+    // has rested for kCursorRest seconds. Hosts show or hide the system cursor by this flag.
+    static constexpr float kCursorRest = 1.5f;
+    void pointerUnused() { pointerUnused_ = true; }
+    bool cursorWanted() const { return cursorWanted_; }
 
     void setScreenSize(int w, int h);
     Vec2 screenSize() const { return screen_; }
@@ -94,7 +99,9 @@ private:
     std::unique_ptr<Scene> scene_;
     std::string pendingScene_;
     bool quitRequested_ = false;
-    bool cursorVisible_ = true;
+    bool cursorWanted_ = true;
+    bool pointerUnused_ = false;
+    float mouseRest_ = 0;
     Vec2 screen_{1280, 720};
     RenderBackend* renderer_ = nullptr;
     AudioBackend* audio_ = nullptr;

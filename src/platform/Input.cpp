@@ -20,6 +20,7 @@ constexpr KeyNameEntry kKeyNames[] = {
     {Key::PadA, "Pad A"}, {Key::PadB, "Pad B"}, {Key::PadStart, "Pad Start"},
     {Key::PadLeftTrigger, "Pad Left Trigger"}, {Key::PadRightTrigger, "Pad Right Trigger"},
     {Key::PadLeft, "Pad Left"}, {Key::PadRight, "Pad Right"}, {Key::PadUp, "Pad Up"}, {Key::PadDown, "Pad Down"},
+    {Key::PadLeftShoulder, "Pad Left Shoulder"}, {Key::PadRightShoulder, "Pad Right Shoulder"},
 };
 
 struct Binding {
@@ -86,7 +87,7 @@ void Input::refreshLogical(Key logical) {
     for (auto& b : kBindings)
         if (b.logical == logical) {
             any = false;
-            for (int i = 0; i < b.n; ++i) any = any || physical_[idx(b.keys[i])];
+            for (int i = 0; i < b.n; ++i) any = any || (physical_[idx(b.keys[i])] && !lent_[idx(b.keys[i])]);
         }
     const size_t i = idx(logical);
     if (any && !held_[i]) down_[i] = true;
@@ -96,6 +97,8 @@ void Input::refreshLogical(Key logical) {
 
 void Input::setKey(Key k, bool down) {
     if (listener) listener->onKey(k, down);
+    if (down && !physical_[idx(k)]) physDown_[idx(k)] = true;
+    if (!down && physical_[idx(k)]) physUp_[idx(k)] = true;
     physical_[idx(k)] = down;
     bool bound = false;
     for (auto& b : kBindings)
@@ -107,8 +110,22 @@ void Input::setKey(Key k, bool down) {
     if (!bound) refreshLogical(k);
 }
 
+void Input::lendToMenu(Key k, bool lent) {
+    if (lent_[idx(k)] == lent) return;
+    lent_[idx(k)] = lent;
+    for (auto& b : kBindings)
+        for (int i = 0; i < b.n; ++i)
+            if (b.keys[i] == k) refreshLogical(b.logical);
+}
+
+void Input::returnLentKeys() {
+    for (size_t i = 0; i < lent_.size(); ++i)
+        if (lent_[i]) lendToMenu(static_cast<Key>(i), false);
+}
+
 void Input::setPointerButton(bool down) {
     if (listener) listener->onPointerButton(down);
+    if (down != mouseHeld_) mouseActive_ = true;
     if (down && !mouseHeld_) mousePressed_ = true;
     if (!down && mouseHeld_) mouseReleased_ = true;
     mouseHeld_ = down;
@@ -139,12 +156,38 @@ void Input::finishEvents() {
                               touchedThisFrame_.end();
         if (!reported) t.phase = TouchPhase::Stationary;
     }
-    if (touchPointer_ && !touches_.empty()) {
-        const Touch& t = touches_.front();
-        const bool down = t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
-        pointer_ = t.position;
-        pointerPressed_ = t.phase == TouchPhase::Began;
-        pointerReleased_ = !down;
+    resolveTouches();
+}
+
+void Input::resolveTouches() {
+    for (auto& t : touches_) {
+        if (t.phase != TouchPhase::Began) continue;
+        bool inRegion = false;
+        for (const Vec4& r : regions_)
+            inRegion = inRegion || (t.position.x >= r.x && t.position.y >= r.y && t.position.x <= r.z &&
+                                    t.position.y <= r.w);
+        t.owner = inRegion ? TouchOwner::Regions : TouchOwner::None;
+    }
+    // The pointer's finger keeps the pointer until it lifts; then only a finger that begins
+    // later takes it, so a second finger already down never turns into a click.
+    Touch* p = nullptr;
+    for (auto& t : touches_)
+        if (t.id == pointerTouch_ && t.owner != TouchOwner::Regions) p = &t;
+    if (!p && touchPointer_)
+        for (auto& t : touches_)
+            if (t.phase == TouchPhase::Began && t.owner != TouchOwner::Regions) {
+                p = &t;
+                break;
+            }
+    pointerTouch_ = p ? p->id : -1;
+    for (auto& t : touches_)
+        if (t.owner != TouchOwner::Regions) t.owner = &t == p ? TouchOwner::Pointer : TouchOwner::None;
+    if (p) {
+        const bool down = p->phase != TouchPhase::Ended && p->phase != TouchPhase::Canceled;
+        pointer_ = p->position;
+        pointerPressed_ = p->phase == TouchPhase::Began;
+        pointerReleased_ = p->phase == TouchPhase::Ended;
+        pointerCancelled_ = p->phase == TouchPhase::Canceled;
         pointerHeld_ = down;
         touchDriven_ = true;
     } else {
@@ -157,14 +200,18 @@ void Input::finishEvents() {
         pointerHeld_ = mouseHeld_;
         pointerPressed_ = mousePressed_;
         pointerReleased_ = mouseReleased_;
+        pointerCancelled_ = false;
     }
 }
 
 void Input::endFrame() {
     down_.fill(false);
     up_.fill(false);
+    physDown_.fill(false);
+    physUp_.fill(false);
     mousePressed_ = mouseReleased_ = false;
-    pointerPressed_ = pointerReleased_ = false;
+    pointerPressed_ = pointerReleased_ = pointerCancelled_ = false;
+    mouseActive_ = false;
     touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
                                   [](const Touch& t) {
                                       return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;

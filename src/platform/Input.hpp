@@ -17,6 +17,7 @@ enum class Key {
     P, F11, LAlt, RAlt, LShift, RShift, LCtrl, RCtrl,
     // Gamepad buttons and directions (every pad that is plugged in counts).
     PadA, PadB, PadStart, PadLeftTrigger, PadRightTrigger, PadLeft, PadRight, PadUp, PadDown,
+    PadLeftShoulder, PadRightShoulder,
     Count
 };
 
@@ -28,10 +29,15 @@ enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 bool touchPhaseFromName(std::string_view name, TouchPhase& out);
 const char* touchPhaseName(TouchPhase p);
 
+// What a touch belongs to, decided once, where it began: the touch regions (driving), the
+// primary pointer (GUI controls and 3D buttons), or nothing (a second finger off the regions).
+enum class TouchOwner { Regions, Pointer, None };
+
 struct Touch {
     int id = 0;
     Vec2 position{0};
     TouchPhase phase = TouchPhase::Began;
+    TouchOwner owner = TouchOwner::Regions;
 };
 
 // W, S, A, D and Escape are logical keys: each is held while any of its bindings is held.
@@ -62,6 +68,13 @@ public:
     bool pointerHeld() const { return pointerHeld_; }
     bool pointerPressed() const { return pointerPressed_; }   // went down this frame
     bool pointerReleased() const { return pointerReleased_; } // released this frame
+    // The pointer's touch was cancelled this frame: it is up, but nothing counts as released.
+    bool pointerCancelled() const { return pointerCancelled_; }
+    // The mouse moved or a mouse button changed this frame (touches do not count).
+    bool mouseActive() const { return mouseActive_; }
+    // The physical key or pad button itself went up this frame (whatever it is bound to).
+    bool physicalUp(Key k) const { return physUp_[idx(k)]; }
+    bool physicalDown(Key k) const { return physDown_[idx(k)]; }
     const std::vector<Touch>& touches() const { return touches_; }
     const std::string& text() const { return text_; }         // typed this frame (UTF-8)
 
@@ -70,6 +83,7 @@ public:
     bool physicalKey(Key k) const { return physical_[idx(k)]; }
     void setPointer(Vec2 pos) {
         if (listener) listener->onPointer(pos);
+        if (pos != mousePos_) mouseActive_ = true;
         mousePos_ = pos;
     }
     void setPointerButton(bool down);
@@ -80,9 +94,22 @@ public:
     // Touches: began/moved/ended/cancelled as reported; a touch with no report this frame
     // turns stationary; ended and cancelled touches leave the list after their frame.
     void touchEvent(int id, TouchPhase phase, Vec2 pos);
-    // The first touch also drives the primary pointer (call once per frame, after events).
+    // A touch that did not begin in a touch region drives the primary pointer, the first such
+    // finger until it lifts (call once per frame, after events).
     void touchesAsPointer(bool on) { touchPointer_ = on; }
     void finishEvents();  // after the frame's events, before the frame runs
+    // Where touches drive instead of pointing (touch pixels, xmin, ymin, xmax, ymax, edges
+    // inclusive). A touch that begins inside one belongs to the regions for its whole life.
+    // Kept until replaced or cleared (a scene change clears them).
+    void setTouchRegions(const std::vector<Vec4>& regions) { regions_.assign(regions.begin(), regions.end()); }
+    void clearTouchRegions() { regions_.clear(); }
+    // Decides the owner of the touches that began this frame and the pointer; finishEvents
+    // does it, and the engine again once its components have started (and laid out their
+    // regions).
+    void resolveTouches();
+    // A key lent to a menu does not drive: the logical key it is bound to ignores it.
+    void lendToMenu(Key k, bool lent);
+    void returnLentKeys();
     void endFrame();      // after the frame: clears per-frame flags
     void releaseAll();    // every held key released
     // The window lost focus or was minimised: every key is released and Escape reads as
@@ -93,8 +120,12 @@ private:
     static size_t idx(Key k) { return static_cast<size_t>(k); }
     void refreshLogical(Key logical);
     std::array<bool, static_cast<size_t>(Key::Count)> physical_{}, held_{}, down_{}, up_{};
+    std::array<bool, static_cast<size_t>(Key::Count)> physUp_{}, physDown_{}, lent_{};
     Vec2 pointer_{0};
-    bool pointerHeld_ = false, pointerPressed_ = false, pointerReleased_ = false;
+    bool pointerHeld_ = false, pointerPressed_ = false, pointerReleased_ = false, pointerCancelled_ = false;
+    bool mouseActive_ = false;
+    int pointerTouch_ = -1;  // id of the touch that drives the pointer, -1 none
+    std::vector<Vec4> regions_;
     std::vector<Touch> touches_;
     std::vector<int> touchedThisFrame_;
     std::string text_;

@@ -2,7 +2,7 @@
 // a loopback device.
 #include "support/TestSupport.hpp"
 
-#include "platform/sdl/OpenAL.hpp"
+#include "platform/al/OpenAL.hpp"
 
 #include <cmath>
 #include <cstdio>

@@ -2,8 +2,10 @@
 // and the day counter's wrap past 99. Live objects stay bounded, memory stays flat, no NaN
 // enters any node and the published results stay in their ranges.
 // OT_SOAK_HOURS sets the in-game hours (make soak runs 10; the test suite a short run).
-#include "Autopilot.hpp"
+#include "autopilot/Autopilot.hpp"
 #include "support/TestSupport.hpp"
+
+#include "cars/CarBehaviour.hpp"
 
 #include "dashboard/PainelPontos.hpp"
 #include "state/GameControles.hpp"
@@ -47,7 +49,7 @@ TEST(Soak, AutopilotRacesAcrossDaysAndWrapsWithoutGrowthOrNaN) {
     nearTheWraps(*painel, *car);
 
     const int baseline = e->scene()->liveObjects();
-    Autopilot pilot;
+    autopilot::Autopilot pilot;
     int maxObjects = 0;
     double rssStart = 0, rssEnd = 0;
     int daysSeen = 0, lastDay = car->nFase, raceStartDay = car->nFase;

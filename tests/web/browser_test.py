@@ -164,6 +164,22 @@ def state(cdp):
     return json.loads(s) if s else None
 
 
+def check_game_rate(cdp, seconds=10.0):
+    """Game frames run at 60 per second of real time whatever the browser's refresh rate:
+    counts game frames and animation frames over the same span of the page's clock."""
+    cdp.eval("window.otRaf = 0; (function count() { window.otRaf++; requestAnimationFrame(count); })(); true")
+    probe = ("[JSON.parse(Module.ccall('ot_state_json', 'string', [], [])).gameFrames, "
+             "window.otRaf, performance.now()]")
+    f0, r0, t0 = cdp.eval(probe)
+    time.sleep(seconds)
+    f1, r1, t1 = cdp.eval(probe)
+    span = (t1 - t0) / 1000.0
+    game, display = (f1 - f0) / span, (r1 - r0) / span
+    log("game frames: %d in %.2f s: %.2f a second at a display rate of %.1f Hz" % (f1 - f0, span, game, display))
+    if abs(game - 60.0) > 1.0:
+        raise Fail("the game ran %.2f frames a second, not 60" % game)
+
+
 # --- where the menu's PLAY button is -----------------------------------------------
 
 def play_button(scenes):
@@ -335,6 +351,7 @@ def run(build, scenes, shot, verbose=False, network_kbps=0):
         log("frame time %.2f ms (%.1f fps), engine and render %.2f ms, %d draw calls" % (
             after["frameMs"], after["fps"], after["workMs"], after["drawCalls"]))
         check_not_blank(shot_data)
+        check_game_rate(cdp)
         if shot:
             os.makedirs(os.path.dirname(os.path.abspath(shot)), exist_ok=True)
             with open(shot, "wb") as f:

@@ -5,7 +5,7 @@
 //   look_shots strip SPEED OUT [WxH]   8 consecutive frames at a steady speed (top: 0.786)
 //   look_shots crash OUT [WxH]         frames after a medium and a heavy crash
 //   look_shots scene NAME F1,F2,.. OUT [WxH]   frames of a scene with no input
-#include "../../tests/soak/Autopilot.hpp"
+#include "autopilot/Autopilot.hpp"
 
 #include "cars/CarBehaviour.hpp"
 #include "platform/Engine.hpp"
@@ -51,7 +51,7 @@ std::string name(const std::string& out, const char* fmt, int i) {
 }
 
 // Drives with the autopilot, keeping the speed near `target` (0 = flat out).
-void drive(Engine& e, Autopilot& p, PistaLines* t, float target) {
+void drive(Engine& e, autopilot::Autopilot& p, PistaLines* t, float target) {
     p.drive(e);
     if (target > 0 && t->Velo > target) e.input.setKey(Key::W, false);
 }
@@ -59,7 +59,7 @@ void drive(Engine& e, Autopilot& p, PistaLines* t, float target) {
 int phases(Engine& e, const std::string& out) {
     e.loadSceneNow("PlayCarComum");
     auto* t = findIn<PistaLines>(e);
-    Autopilot p;
+    autopilot::Autopilot p;
     frame(e, name(out, "phase00_rest.png", 0));
     static const float dur[17] = {0, 17, 17, 17, 34, 4, 4, 4, 4, 4, 4, 4, 4, 34, 34, 34, 17};
     int last = t->cenario, since = 0;
@@ -79,7 +79,7 @@ int strip(Engine& e, float speed, const std::string& out) {
     e.loadSceneNow("PlayCarComum");
     auto* t = findIn<PistaLines>(e);
     auto* car = findIn<CarBehaviour>(e);
-    Autopilot p;
+    autopilot::Autopilot p;
     const float target = speed >= 0.78f ? 0 : speed;
     int steady = 0;
     for (long f = 0; f < 60L * 120; ++f) {
@@ -101,7 +101,7 @@ int crash(Engine& e, const std::string& out) {
     e.loadSceneNow("PlayCarComum");
     auto* t = findIn<PistaLines>(e);
     auto* car = findIn<CarBehaviour>(e);
-    Autopilot p;
+    autopilot::Autopilot p;
     int done = 0;
     bool was = false;
     for (long f = 0; f < 60L * 200 && done < 2; ++f) {

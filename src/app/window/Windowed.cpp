@@ -4,8 +4,8 @@
 #include "app/Recorder.hpp"
 #include "platform/Engine.hpp"
 #include "platform/SceneLoader.hpp"
-#include "platform/sdl/OpenAL.hpp"
-#include "platform/sdl/SdlApp.hpp"
+#include "platform/al/OpenAL.hpp"
+#include "app/window/SdlWindow.hpp"
 
 #include <cstdlib>
 #include <fstream>

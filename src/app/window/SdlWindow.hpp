@@ -1,5 +1,5 @@
 // The game in a window: SDL2 window with an OpenGL 3.3 core context, SDL events into the
-// engine's input model, frames timed by the clock with vsync.
+// engine's input model, game frames at a fixed 60 per second, one picture per refresh (vsync).
 #pragma once
 
 #include "platform/Input.hpp"
@@ -16,11 +16,12 @@ struct WindowOptions {
     int width = 1280, height = 720;  // window size in screen units (HiDPI: the drawable may be larger)
     bool fullscreen = false;         // borderless fullscreen at start (F11 or Alt+Enter toggles)
     bool vsync = true;
-    long maxFrames = 0;              // stop after this many frames (0: run until quit)
-    bool stats = false;              // print frame time and draw calls once a second
-    // Replay: when set, the player's input is ignored; each frame this feeds the recorded
-    // input of frame f into the engine's input model and returns the recorded frame time
-    // (0 keeps the measured one). The game's screen size then stays as the recording set it.
+    long maxFrames = 0;              // stop after this many game frames (0: run until quit)
+    bool stats = false;              // print display and game frame rates once a second
+    // Replay: when set, the player's input is ignored; each game frame this feeds the
+    // recorded input of frame f into the engine's input model and returns the recorded
+    // frame time (0 keeps the fixed step). The game's screen size then stays as the
+    // recording set it.
     std::function<float(long frame, Input& input)> replay;
 };
 

@@ -2,14 +2,14 @@
 // into the engine's input model, OpenAL on Web Audio, frames on the browser's animation
 // frames. The page (web/index.html) calls main when the player taps to start, so the
 // audio context is made inside a user gesture and the intro does not run unseen.
+#include "app/Host.hpp"
 #include "platform/Component.hpp"
+#include "platform/Dump.hpp"
 #include "platform/Engine.hpp"
 #include "platform/SceneLoader.hpp"
 #include "platform/gl/Gl.hpp"
 #include "platform/gl/GlRenderer.hpp"
-#include "platform/sdl/OpenAL.hpp"
-#include "state/GameControles.hpp"
-#include "track/TrackCore.hpp"
+#include "platform/al/OpenAL.hpp"
 
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -60,12 +60,12 @@ struct Web {
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = 0;
     int width = 1, height = 1;                 // canvas pixels
     double left = 0, top = 0, cssW = 1, cssH = 1;  // canvas rect, CSS pixels
+    std::unique_ptr<ot::Host> host;            // game frames at 60 a second, input queued between
     double last = 0;
-    bool first = true;
-    // Frame time and the engine's own work per frame, averaged over the last second.
-    double sum = 0, work = 0, since = 0;
-    long frames = 0;
-    double frameMs = 0, workMs = 0, fps = 0;
+    // Display and game frame rates, and the engine's own work per game frame, over the
+    // last second.
+    ot::FrameRates rates;
+    double work = 0, workMs = 0;
     std::string stateJson;
 };
 
@@ -113,7 +113,7 @@ bool oneCharacter(const char* s) {
 }
 
 EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
-    ot::Input& in = web.engine->input;
+    ot::InputQueue& in = web.host->events;
     const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
     const bool shortcut = e->ctrlKey || e->metaKey;
     if (down && !shortcut && oneCharacter(e->key)) in.addText(e->key);
@@ -125,7 +125,7 @@ EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
 }
 
 EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
-    ot::Input& in = web.engine->input;
+    ot::InputQueue& in = web.host->events;
     in.setPointer(toPixels(e->clientX, e->clientY));
     if (e->button == 0) {
         if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) in.setPointerButton(true);
@@ -135,7 +135,7 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
 }
 
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
-    ot::Input& in = web.engine->input;
+    ot::InputQueue& in = web.host->events;
     const ot::TouchPhase phase = type == EMSCRIPTEN_EVENT_TOUCHSTART ? ot::TouchPhase::Began
                                  : type == EMSCRIPTEN_EVENT_TOUCHEND  ? ot::TouchPhase::Ended
                                  : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? ot::TouchPhase::Moved
@@ -150,23 +150,24 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
 }
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
-    if (e->hidden) web.engine->input.focusLost();  // looking away pauses the race
+    if (e->hidden) web.host->events.focusLost();  // looking away pauses the race
     ot_audio_hold(e->hidden);
     return EM_FALSE;
 }
 
 EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
-    web.engine->input.focusLost();
+    web.host->events.focusLost();
     return EM_FALSE;
 }
 
 // Every connected pad (the browser's standard mapping) feeds the same pad keys: a key is
 // held while any pad holds it.
-void readPads(ot::Input& in) {
+void readPads(ot::InputQueue& in) {
     static constexpr ot::Key keys[] = {ot::Key::PadA, ot::Key::PadB, ot::Key::PadStart,
                                        ot::Key::PadLeftTrigger, ot::Key::PadRightTrigger, ot::Key::PadLeft,
-                                       ot::Key::PadRight, ot::Key::PadUp, ot::Key::PadDown};
-    bool any[9] = {};
+                                       ot::Key::PadRight, ot::Key::PadUp, ot::Key::PadDown,
+                                       ot::Key::PadLeftShoulder, ot::Key::PadRightShoulder};
+    bool any[11] = {};
     if (emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS) {
         const int n = emscripten_get_num_gamepads();
         for (int i = 0; i < n; ++i) {
@@ -183,9 +184,11 @@ void readPads(ot::Input& in) {
             any[6] = any[6] || button(15) || axis(0) > 0.5;
             any[7] = any[7] || button(12) || axis(1) < -0.5;
             any[8] = any[8] || button(13) || axis(1) > 0.5;
+            any[9] = any[9] || button(4);
+            any[10] = any[10] || button(5);
         }
     }
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < 11; ++i)
         if (any[i] != in.physicalKey(keys[i])) in.setKey(keys[i], any[i]);
 }
 
@@ -216,46 +219,43 @@ void fitCanvas() {
 void frame() {
     ot::Engine& engine = *web.engine;
     fitCanvas();
-    engine.setScreenSize(web.width, web.height);
     web.renderer->setViewport(web.width, web.height);
-    readPads(engine.input);
-    engine.input.finishEvents();
+    readPads(web.host->events);
 
     const double now = emscripten_get_now();
-    double dt = (now - web.last) / 1000.0;
+    const double seconds = (now - web.last) / 1000.0;
     web.last = now;
-    if (web.first) dt = 1.0 / 60.0;
-    web.first = false;
-    // A stall (tab in the background, a slow load) must not become one huge step.
-    dt = std::clamp(dt, 0.0, 0.1);
     try {
-        engine.frame(static_cast<float>(dt));
+        web.host->refresh(seconds);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "overtake: %s\n", e.what());
         stop(e.what());
         return;
     }
-    engine.input.endFrame();
-
-    web.sum += dt;
     web.work += (emscripten_get_now() - now) / 1000.0;
-    web.since += dt;
-    ++web.frames;
-    if (web.since >= 1.0) {
-        web.frameMs = 1000.0 * web.sum / web.frames;
-        web.workMs = 1000.0 * web.work / web.frames;
-        web.fps = web.frames / web.since;
-        web.sum = web.work = web.since = 0;
-        web.frames = 0;
+    if (web.rates.add(seconds, web.host->lastRefreshFrames())) {
+        web.workMs = 1000.0 * web.work / std::max(web.rates.gameFps, 1.0);
+        web.work = 0;
     }
     if (engine.quitRequested()) stop("");
 }
 
-const TrackCore* runningTrack(ot::Scene& scene) {
+// The running track's speed, read through the dump's field visitor: the first component
+// in scene order with a "Velo" field (the race track or the test track).
+nlohmann::json trackSpeed(ot::Scene& scene) {
     for (ot::SceneObject* o : scene.objects())
-        for (auto& c : o->components)
-            if (auto* t = dynamic_cast<const TrackCore*>(c.get())) return t;
+        for (auto& c : o->components) {
+            nlohmann::json f = ot::dumpFields(*c);
+            auto it = f.find("Velo");
+            if (it != f.end() && it->is_number()) return *it;
+        }
     return nullptr;
+}
+
+bool globalFlag(const char* name) {
+    const nlohmann::json g = ot::dumpGlobals();
+    auto it = g.find(name);
+    return it != g.end() && it->is_boolean() && it->get<bool>();
 }
 
 }  // namespace
@@ -269,24 +269,27 @@ EMSCRIPTEN_KEEPALIVE const char* ot_state_json() {
     if (!web.engine) return "{}";
     ot::Engine& e = *web.engine;
     ot::Scene* scene = e.scene();
-    const TrackCore* track = scene ? runningTrack(*scene) : nullptr;
+    const nlohmann::json speed = scene ? trackSpeed(*scene) : nlohmann::json();
     char velo[32] = "null";
-    if (track && std::isfinite(track->Velo)) std::snprintf(velo, sizeof velo, "%.6f", track->Velo);
+    if (speed.is_number() && std::isfinite(speed.get<double>()))
+        std::snprintf(velo, sizeof velo, "%.6f", speed.get<double>());
     char buf[512];
     std::snprintf(buf, sizeof buf,
                   "{\"scene\":\"%s\",\"frame\":%ld,\"velo\":%s,\"screen\":[%d,%d],\"frameMs\":%.3f,"
-                  "\"workMs\":%.3f,\"fps\":%.1f,\"drawCalls\":%d,\"audio\":%s,\"paused\":%s}",
+                  "\"workMs\":%.3f,\"fps\":%.1f,\"gameFps\":%.1f,\"gameFrames\":%ld,\"drawCalls\":%d,"
+                  "\"audio\":%s,\"paused\":%s}",
                   scene ? scene->name().c_str() : "", e.time.frameCount(),
-                  velo, web.width, web.height, web.frameMs,
-                  web.workMs, web.fps, e.lastDrawCalls(), e.audio() ? "true" : "false",
-                  GameControles::gamePausado ? "true" : "false");
+                  velo, web.width, web.height, web.rates.frameMs,
+                  web.workMs, web.rates.displayFps, web.rates.gameFps, web.host ? web.host->gameFrames() : 0L,
+                  e.lastDrawCalls(), e.audio() ? "true" : "false",
+                  globalFlag("gamePausado") ? "true" : "false");
     s = buf;
     return s.c_str();
 }
 
 // The page was hidden or left (pagehide): the same as the page losing focus.
 EMSCRIPTEN_KEEPALIVE void ot_focus_lost() {
-    if (web.engine) web.engine->input.focusLost();
+    if (web.host) web.host->events.focusLost();
 }
 
 }  // extern "C"
@@ -319,6 +322,8 @@ int main() {
         return 1;
     }
     engine.setRenderer(web.renderer.get());
+    web.host = std::make_unique<ot::Host>(engine);
+    web.host->beforeGameFrame = [] { web.engine->setScreenSize(web.width, web.height); };
     web.audio = ot::createOpenAL(error);
     if (web.audio) engine.setAudio(web.audio.get());
     else engine.log.write("No audio device (" + error + "): the game plays silently.");
