@@ -343,8 +343,21 @@ void drawSnowman(Image& img, float cx, float base, float s) {
     img.line(cx + 3.2f * u, base - 12.5f * u, cx + 7 * u, base - 15 * u, 0.6f * u, rgb(100, 60, 30));
 }
 
+// A drift of snow for the snow scenery to stand on, whatever the ground's colour.
+void drawDrift(Image& img, float cx, float base, float rx, float ry) {
+    img.shape(cx - rx, base - ry, cx + rx, base + ry, rgb(200, 215, 235), [&](float x, float y) {
+        const float dx = (x - cx) / rx, dy = (y - base) / ry;
+        return y <= base && dx * dx + dy * dy <= 1;
+    });
+    img.shape(cx - rx, base - ry, cx + rx, base + ry, grey(250), [&](float x, float y) {
+        const float dx = (x - cx + rx * 0.08f) / (rx * 0.9f), dy = (y - base + ry * 0.15f) / (ry * 0.8f);
+        return y <= base && dx * dx + dy * dy <= 1;
+    });
+}
+
 Image figure() {
     Image img(128, 192);
+    drawDrift(img, 64, 191, 62, 16);
     drawSnowman(img, 64, 190, 112);
     return img;
 }
@@ -374,6 +387,7 @@ void drawIgloo(Image& img, float cx, float base, float r) {
 
 Image igloo() {
     Image img(192, 128);
+    drawDrift(img, 96, 127, 95, 12);
     drawIgloo(img, 96, 124, 88);
     return img;
 }
