@@ -135,9 +135,9 @@ TEST(RaceSceneDashboard, DigitsAndLabelsStayInsideTheirPanelsAndTheGearStandsApa
         std::vector<const char*> inside;
     } panels[] = {
         {"faixaCars", {"Simbolo", "digCars0", "digCars1", "digCars2"}},
-        {"faixaFases", {"RotuloDia", "digFases0", "digFases1"}},
+        {"faixaFases", {"digFases0", "digFases1"}},
         {"PlacaKmh", {"digKmh0", "digKmh1", "digKmh2", "simbKm"}},
-        {"PlacaMarcha", {"RotuloMarcha", "digMarcha"}},
+        {"PlacaMarcha", {"digMarcha"}},
     };
     for (const auto& p : panels) {
         const PanelRect outer = rectOf(*e, m + p.panel);
@@ -174,12 +174,12 @@ TEST(RaceSceneDashboard, LabelsFollowTheLanguageAndTheGoalCardShowsOnceThenFades
         return t ? t->name : std::string();
     };
     EXPECT_EQ(tex("RotuloCars"), "hud_cars_en");
-    EXPECT_EQ(tex("RotuloMarcha"), "hud_gear_en");
+    EXPECT_EQ(tex("PlacaMarcha"), "hud_gear_en");
     GameControles::Ingles = false;
     GameControles::Portugues = true;
     step(*e);
     EXPECT_EQ(tex("RotuloCars"), "hud_cars_pt");
-    EXPECT_EQ(tex("RotuloDia"), "hud_day_pt");
+    EXPECT_EQ(tex("faixaFases"), "hud_day_pt");
     EXPECT_EQ(tex("Meta"), "goal_pt");
     Renderer& card = *object(*e, "CamMan/Camera/Mostrador/Meta").renderer;
     EXPECT_TRUE(card.enabled);

@@ -232,6 +232,15 @@ Image hudLabel(const Font& font, const std::string& text) {
     return img;
 }
 
+// A dashboard panel with its label on the left: the panel's own colour comes from its
+// material when `back` is white (the day strip, which the race tints), or is drawn here.
+Image hudPanel(const Font& font, const std::string& text, Rgba back, float tagRight) {
+    Image img(256, 104, back);
+    img.roundRect(5, 30, tagRight, 74, 12, rgb(255, 248, 225, 235));
+    font.drawFit(img, text, 14, 32, tagRight - 9, 72, 40, rgb(20, 22, 34));
+    return img;
+}
+
 // The day's goal, shown at the first race: two lines on a dark rounded card.
 Image goalCard(const Font& font, const std::string& line1, const std::string& line2) {
     Image img(1024, 288);
@@ -679,10 +688,10 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     }
     add(out, "hud_cars_en", hudLabel(font, "CARS"));
     add(out, "hud_cars_pt", hudLabel(font, "CARROS"));
-    add(out, "hud_day_en", hudLabel(font, "DAY"));
-    add(out, "hud_day_pt", hudLabel(font, "DIA"));
-    add(out, "hud_gear_en", hudLabel(font, "GEAR"));
-    add(out, "hud_gear_pt", hudLabel(font, "MARCHA"));
+    add(out, "hud_day_en", hudPanel(font, "DAY", grey(255), 130));
+    add(out, "hud_day_pt", hudPanel(font, "DIA", grey(255), 130));
+    add(out, "hud_gear_en", hudPanel(font, "GEAR", rgb(77, 15, 26, 230), 133));
+    add(out, "hud_gear_pt", hudPanel(font, "MARCHA", rgb(77, 15, 26, 230), 133));
     add(out, "hud_clock", hudClock());
     add(out, "blank", Image(4, 4));
     add(out, "goal_en", goalCard(font, "OVERTAKE 150 CARS", "BEFORE THE DAY ENDS"));
