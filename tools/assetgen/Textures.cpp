@@ -531,7 +531,7 @@ Image fog() {
     Image img(16, 256);
     for (int y = 0; y < 256; ++y) {
         const float t = y / 255.0f;
-        img.rect(0, static_cast<float>(y), 16, y + 1.0f, grey(255, static_cast<int>(30 + 226 * t * t * (3 - 2 * t))));
+        img.rect(0, static_cast<float>(y), 16, y + 1.0f, grey(255, static_cast<int>(255 * t * t * (3 - 2 * t))));
     }
     return img;
 }
