@@ -1,7 +1,11 @@
 #include "app/App.hpp"
 
+#include "app/InputScript.hpp"
+#include "app/Recorder.hpp"
 #include "platform/Engine.hpp"
+#include "platform/Kept.hpp"
 #include "platform/SceneLoader.hpp"
+#include "state/Guardados.hpp"
 
 #include <algorithm>
 #include <climits>
@@ -19,6 +23,8 @@
 namespace ot {
 
 const char* const kIntroScene = "TelaIntro";
+
+const char* gameVersion() { return OT_VERSION; }
 
 bool DumpSpec::wants(long frame, long lastFrame) const {
     switch (mode) {
@@ -67,6 +73,13 @@ bool DumpSpec::parse(const std::string& s, DumpSpec& out) {
 }
 
 namespace {
+bool samePath(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    struct stat sa, sb;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
+}
+
 bool parseLong(const std::string& s, long& out) {
     try {
         size_t n = 0;
@@ -110,6 +123,16 @@ const Flag kFlags[] = {
      }},
     {"--stats", nullptr, nullptr, "print frame time and draw calls once a second",
      [](Options& o, const std::string&, std::string&) { return o.stats = true; }},
+    {"--profile", "DIR", "a folder",
+     "keep settings and records in DIR (also $OVERTAKE_PROFILE;\ndefault ~/.config/overtake, ~/.local/share/overtake)",
+     [](Options& o, const std::string& v, std::string& e) {
+         if (v.empty()) {
+             e = "--profile needs a folder";
+             return false;
+         }
+         o.profileDir = v;
+         return true;
+     }},
     {"--headless", nullptr, nullptr, "run without a window or audio device:",
      [](Options& o, const std::string&, std::string&) { return o.headless = true; }},
     {"--frames", "N", "a number", "run frames 0 to N-1 (default 60)",
@@ -158,7 +181,7 @@ const Flag kFlags[] = {
          }
          o.width = static_cast<int>(w);
          o.height = static_cast<int>(h);
-         return true;
+         return o.screenGiven = true;
      },
      true},
     {"--input", "FILE", "a file", "input script (see README)",
@@ -182,6 +205,11 @@ const Flag kFlags[] = {
              e = "--screenshot needs FRAME:PATH.png";
              return false;
          }
+         for (auto& [g, path] : o.screenshots)
+             if (g == f) {
+                 e = "two screenshots of frame " + std::to_string(f) + " (" + path + " and " + v.substr(c + 1) + ")";
+                 return false;
+             }
          o.screenshots.emplace_back(f, v.substr(c + 1));
          return true;
      },
@@ -224,6 +252,16 @@ std::string usage() {
             help.insert(nl + 1, kColumn, ' ');
         s += left + help + "\n";
     }
+    s += "\n"
+         "Keys (gamepad; touch):\n"
+         "  W or Up                 accelerate (right trigger or A; the up arrow)\n"
+         "  S or Down               brake, reverse (left trigger or B; the down arrow)\n"
+         "  A D or Left Right       steer (d-pad or left stick; the left and right arrows)\n"
+         "  Escape or P             pause (Start); Start also resumes\n"
+         "  menus                   arrows or d-pad move, Enter or A presses, Escape or B goes back\n"
+         "  pause panel             arrows or d-pad move, Left Right change, Enter or A presses\n"
+         "  options screen          Tab, Shift+Tab (shoulders, d-pad up/down) reach menu and settings\n"
+         "  F11 or Alt+Enter        fullscreen on and off\n";
     return s;
 }
 
@@ -256,6 +294,12 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         error = "--replay and --input cannot be used together";
         return false;
     }
+    // Recording over the script being read would destroy it before it is played.
+    for (const std::string* in : {&o.inputFile, &o.replayFile})
+        if (!o.recordFile.empty() && !in->empty() && samePath(o.recordFile, *in)) {
+            error = "--record " + o.recordFile + " would overwrite the script it plays";
+            return false;
+        }
     if (!o.screenshots.empty() && !o.headless) {
         error = "--screenshot works with --headless";
         return false;
@@ -283,6 +327,57 @@ std::string findDataDir(const std::string& given) {
     return "data";
 }
 
+void openKept(Engine& engine, const Options& opt) {
+    // Headless runs are tests and replays: they keep nothing unless told where. A replay
+    // reproduces a session: it neither reads nor changes the player's own.
+    if (!opt.replayFile.empty() && opt.profileDir.empty()) return;
+    const KeptFolders f = keptFolders(opt.profileDir, !opt.headless);
+    if (f.config.empty() || f.data.empty()) return;
+    engine.openKept(std::make_unique<FolderStore>(f.config, f.data));
+}
+
+int readSession(Engine& engine, const Options& opt, InputScript& script, Session& session, std::ostream& err) {
+    session = Session{};
+    session.seed = opt.seed;
+    session.scene = opt.scene.empty() ? kIntroScene : opt.scene;
+    const bool replay = !opt.replayFile.empty();
+    const std::string& file = replay ? opt.replayFile : opt.inputFile;
+    if (file.empty()) return 0;
+    try {
+        script = InputScript::load(file, replay);
+    } catch (const std::exception& e) {
+        err << "overtake: " << file << ": " << e.what() << "\n";
+        return 2;
+    }
+    if (!replay) return 0;
+    if (!script.cutNote().empty()) err << "overtake: " << file << ": " << script.cutNote() << "\n";
+    // Another version may step the game differently: a replay that cannot be exact is refused.
+    if (!script.version().empty() && script.version() != OT_VERSION) {
+        err << "overtake: " << file << ": recorded by overtake " << printable(script.version())
+            << "; this is overtake " << OT_VERSION << ", which cannot replay it exactly\n";
+        return 2;
+    }
+    if (!opt.seedGiven) script.seed(session.seed);
+    if (opt.scene.empty() && !script.scene().empty()) session.scene = script.scene();
+    if (!script.settings().empty()) {
+        std::string why, notes;
+        if (!guardados::readSettings(script.settings(), engine.input, why, notes)) {
+            err << "overtake: " << file << ": the recorded settings are " << why << "\n";
+            return 2;
+        }
+    }
+    return 0;
+}
+
+SessionHeader sessionHeader(Engine& engine, const Session& session) {
+    SessionHeader h;
+    h.version = OT_VERSION;
+    h.seed = session.seed;
+    h.scene = session.scene;
+    h.settings = guardados::settingsText(engine.input, true);
+    return h;
+}
+
 int runApp(int argc, char** argv) {
     Options opt;
     std::string error;
@@ -301,11 +396,14 @@ int runApp(int argc, char** argv) {
     Engine engine(findDataDir(opt.dataDir));
     if (!opt.seedGiven && !opt.headless) opt.seed = static_cast<unsigned>(::time(nullptr));
     engine.random.seed(opt.seed);
+    openKept(engine, opt);
     if (opt.headless) {
         engine.log.echo = false;
         return runHeadless(engine, opt, std::cout, std::cerr);
     }
-    return runWindowedApp(engine, opt);
+    const int status = runWindowedApp(engine, opt);
+    engine.keepNow();
+    return status;
 }
 
 }  // namespace ot

@@ -16,6 +16,9 @@ public:
     // Adds one display interval of real time; returns how many game frames to run now.
     int advance(double seconds) {
         if (!(seconds > 0)) seconds = 0;  // a clock that stood still or went back
+        seconds = snapped(seconds);
+        // The display's pace, smoothed: above 75 Hz render blending pays off.
+        interval_ = interval_ == 0 ? seconds : interval_ + 0.05 * (seconds - interval_);
         acc_ += seconds;
         int n = 0;
         while (acc_ + kSlack >= kStep && n < kMaxCatchUp) {
@@ -33,6 +36,21 @@ public:
     // How far real time has gone into the next game frame, 0 to 1 (render blending).
     double alpha() const { return acc_ / kStep; }
     long frames() const { return frames_; }
+    // The display refreshes faster than the game runs (above 75 Hz).
+    bool fastDisplay() const { return interval_ > 0 && interval_ < 1.0 / 75.0; }
+
+    // An interval within 0.2 ms of a whole number of 120 Hz refreshes (up to four) is taken
+    // as exactly that: vsync's jitter on a 60 or 120 Hz display then never turns one
+    // refresh into none and the next into two game frames. A 59.94 Hz display so runs the
+    // game 0.1 % slow, one game frame a refresh, as a 60 Hz one does.
+    static double snapped(double seconds) {
+        for (int k = 1; k <= 4; ++k) {
+            const double whole = k / 120.0;
+            if (seconds > whole - kSnap && seconds < whole + kSnap) return whole;
+        }
+        return seconds;
+    }
+    static constexpr double kSnap = 0.0002;
     double droppedSeconds() const { return dropped_; }
 
 private:
@@ -42,6 +60,7 @@ private:
     // The first refresh runs a game frame at once: nothing is drawn before the scene ran.
     double acc_ = kStep;
     double dropped_ = 0;
+    double interval_ = 0;
     long frames_ = 0;
 };
 

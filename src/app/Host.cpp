@@ -27,7 +27,7 @@ void Host::gameFrame(float dt, bool render) {
     if (feed) {
         events.clear();
         const float recorded = feed(frames_, in);
-        if (recorded > 0) dt = recorded;
+        if (recorded >= 0) dt = recorded;  // a recorded 0 is a frame that took no time
     } else {
         events.deliver(in);
     }
@@ -38,12 +38,16 @@ void Host::gameFrame(float dt, bool render) {
 }
 
 bool Host::refresh(double seconds) {
+    engine_.keepPreviousPoses(true);
     const int n = clock_.advance(seconds);
     lastRefresh_ = n;
+    // Between game frames a fast display sees things move on, not stand still.
+    engine_.setRenderBlend(clock_.fastDisplay() ? static_cast<float>(clock_.alpha()) : 1.0f);
     for (int i = 0; i < n && !engine_.quitRequested(); ++i)
         gameFrame(static_cast<float>(FixedStep::kStep), i == n - 1);
-    // No game frame due (a display faster than 60 Hz): the last picture stays up.
-    return n > 0 && engine_.renderer() != nullptr;
+    if (n > 0) return engine_.renderer() != nullptr;
+    // No game frame due (a display faster than 60 Hz): the latest state again.
+    return engine_.renderAgain();
 }
 
 }  // namespace ot

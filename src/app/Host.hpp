@@ -35,7 +35,7 @@ public:
     // The events the host translated since the last game frame.
     InputQueue events;
     // When set (replays), the host's events are ignored: before each game frame this feeds
-    // the recorded input of that frame and returns its recorded frame time (0: the step).
+    // the recorded input of that frame and returns its recorded frame time (negative: the step).
     std::function<float(long frame, Input& input)> feed;
     // Called before each game frame's input (the window sets the game's screen size).
     std::function<void()> beforeGameFrame;
@@ -43,7 +43,9 @@ public:
     // One game frame of frame time dt; render draws at the end of its steps.
     void gameFrame(float dt, bool render = true);
     // One display refresh after `seconds` of real time: the game frames now due, the last
-    // of them drawn. False when no game frame was due: nothing new to present.
+    // of them drawn. With no game frame due the last state is drawn again, blended on a
+    // fast display (and a window must present every refresh to keep vsync's pace).
+    // False when nothing was drawn: present nothing.
     bool refresh(double seconds);
 
     long gameFrames() const { return frames_; }

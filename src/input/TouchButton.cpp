@@ -15,7 +15,8 @@ void TouchButton::start() {
 void TouchButton::update() {
     // A paused race stands still for fingers too; the pause panel reads the pointer itself.
     if (GameControles::gamePausado) return;
-    runPad(input().touches(), *this);
+    // A running race has nothing else a finger could mean: every touch in a region drives.
+    runPad(input().touches(), *this, false);
 }
 
 void TouchButton::onGui() {

@@ -41,6 +41,7 @@ public:
     int loopStart = 0, loopEnd = 0;
     bool probed = false;
     bool probe();   // read length; false on failure
+    std::string error;  // why probe or decode failed, when known
     bool decode();  // read samples; false on failure
     unsigned alBuffer = 0;  // owned by the audio backend
 };

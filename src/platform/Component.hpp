@@ -61,7 +61,13 @@ public:
     SceneObject* instantiate(SceneObject* tmpl) const;  // copy at the template's own pose
     void destroy(SceneObject* obj) const;               // removed at the end of the frame
 
-    // Engine wiring.
+    // start() has run.
+    bool started() const { return started_; }
+
+private:
+    // Engine wiring: the owner is set when the component joins an object.
+    friend class Engine;
+    friend class SceneObject;
     SceneObject* object_ = nullptr;
     bool started_ = false;
 };
@@ -126,11 +132,7 @@ struct ComponentRegistrar {
 
 template <class T>
 T& SceneObject::add() {
-    auto c = std::make_unique<T>();
-    T& ref = *c;
-    c->object_ = this;
-    components.push_back(std::move(c));
-    return ref;
+    return static_cast<T&>(adopt(std::make_unique<T>()));
 }
 
 }  // namespace ot

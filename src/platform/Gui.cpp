@@ -264,11 +264,11 @@ void Gui::drawPicture(Texture* t, Rect r, bool centred) {
                                          ImVec2(p.x + p.w, p.y + p.h));
 }
 
-void Gui::label(Rect r, Texture* picture) {
+void Gui::label(Rect r, Texture* picture, bool centred) {
     record("label", r, picture ? std::string_view(picture->name) : std::string_view(), {});
     if (!inPass_ || !validRect(r)) return;
     use();
-    drawPicture(picture, r, false);
+    drawPicture(picture, r, centred);
 }
 
 // [SECTION] Hit areas and keyboard focus
@@ -291,8 +291,8 @@ const ImU32 kFocusColour = IM_COL32(255, 214, 64, 255);
 
 Rect Gui::separate(Rect basis) {
     float x0 = basis.x, y0 = basis.y, x1 = basis.x + basis.w, y1 = basis.y + basis.h;
-    // A control drawn later lies on top: it keeps the overlap, the one under it gives it up,
-    // split across the thinner side of the overlap (stacked controls share a line).
+    // A control drawn later lies on top: it keeps the overlap, and the one under it gives it
+    // up, cut back along the overlap's thinner side (stacked controls then meet at an edge).
     auto under = [&](const Rect& o) {
         if (o == basis || !overlaps(basis, o)) return;
         const float ox = std::min(basis.x + basis.w, o.x + o.w) - std::max(basis.x, o.x);

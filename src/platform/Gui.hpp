@@ -43,7 +43,7 @@ public:
     Gui& operator=(const Gui&) = delete;
 
     // Controls (inside a pass).
-    void label(Rect r, Texture* picture);
+    void label(Rect r, Texture* picture, bool centred = false);
     bool button(Rect r, Texture* picture);
     bool toggle(Rect r, bool value, Texture* picture);
     bool toggle(Rect r, bool value, std::string_view text);
@@ -93,8 +93,9 @@ private:
     void use() const;
     void drawPicture(Texture* t, Rect r, bool centred);
     Rect fitPicture(Texture* t, Rect r, bool centred);
-    // Controls whose rectangles overlap each give up their half of the overlap, so one touch
-    // reaches one control; the drawing keeps the full rectangle.
+    // Where rectangles of controls overlap, the control drawn on top keeps the overlap and
+    // the one under it gives it up, so one touch reaches one control; the drawing keeps the
+    // full rectangles.
     Rect separate(Rect basis);
     bool focusNext();  // this control has the keyboard focus (counts the control)
     void drawFocus(Rect r);

@@ -29,6 +29,9 @@ enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 bool touchPhaseFromName(std::string_view name, TouchPhase& out);
 const char* touchPhaseName(TouchPhase p);
 
+// The kind of input the player used last: keys (with the mouse), a pad, or touch.
+enum class InputDevice { Keys, Pad, Touch };
+
 // What a touch belongs to, decided once, where it began: the touch regions (driving), the
 // primary pointer (GUI controls and 3D buttons), or nothing (a second finger off the regions).
 enum class TouchOwner { Regions, Pointer, None };
@@ -41,10 +44,19 @@ struct Touch {
 };
 
 // W, S, A, D and Escape are logical keys: each is held while any of its bindings is held.
+// The default bindings (the player may change them in the settings file):
 //   W: W, Up, pad right trigger, pad A     S: S, Down, pad left trigger, pad B
 //   A: A, Left, pad left                   D: D, Right, pad right
 //   Escape: Escape, P, pad Start
 // Every other key reads as itself.
+constexpr int kLogicalKeys = 5;
+constexpr Key kLogical[kLogicalKeys] = {Key::W, Key::S, Key::A, Key::D, Key::Escape};
+using KeyBindings = std::array<std::vector<Key>, kLogicalKeys>;  // in the order of kLogical
+KeyBindings defaultKeyBindings();
+// Every logical key stays reachable: each has a binding, and no key serves two of them
+// (pressing it could never reach one without the other). False with the reason.
+bool reachableBindings(const KeyBindings& b, std::string& why);
+
 // Sees every event the backend feeds in (session recording).
 class InputListener {
 public:
@@ -77,13 +89,17 @@ public:
     bool physicalDown(Key k) const { return physDown_[idx(k)]; }
     const std::vector<Touch>& touches() const { return touches_; }
     const std::string& text() const { return text_; }         // typed this frame (UTF-8)
+    InputDevice lastDevice() const { return device_; }
 
     // Backend side: events of one frame, then endFrame() before the next frame's events.
     void setKey(Key k, bool down);  // a physical key or pad button
     bool physicalKey(Key k) const { return physical_[idx(k)]; }
     void setPointer(Vec2 pos) {
         if (listener) listener->onPointer(pos);
-        if (pos != mousePos_) mouseActive_ = true;
+        if (pos != mousePos_) {
+            mouseActive_ = true;
+            device_ = InputDevice::Keys;
+        }
         mousePos_ = pos;
     }
     void setPointerButton(bool down);
@@ -115,6 +131,9 @@ public:
     // The window lost focus or was minimised: every key is released and Escape reads as
     // released this frame, so a race opens its pause panel as if the player had pressed it.
     void focusLost();
+    const KeyBindings& bindings() const { return bindings_; }
+    // Refused (false, nothing changed) when a logical key would become unreachable.
+    bool setBindings(const KeyBindings& b, std::string& why);
 
 private:
     static size_t idx(Key k) { return static_cast<size_t>(k); }
@@ -124,6 +143,7 @@ private:
     Vec2 pointer_{0};
     bool pointerHeld_ = false, pointerPressed_ = false, pointerReleased_ = false, pointerCancelled_ = false;
     bool mouseActive_ = false;
+    InputDevice device_ = InputDevice::Keys;
     int pointerTouch_ = -1;  // id of the touch that drives the pointer, -1 none
     std::vector<Vec4> regions_;
     std::vector<Touch> touches_;
@@ -133,6 +153,7 @@ private:
     bool touchDriven_ = false;
     Vec2 mousePos_{0};
     bool mouseHeld_ = false, mousePressed_ = false, mouseReleased_ = false;
+    KeyBindings bindings_ = defaultKeyBindings();
 };
 
 }  // namespace ot

@@ -50,12 +50,18 @@ public:
     void detach(Node* child);
 
 private:
+    friend class Engine;  // keeps the previous game frame's pose for render blending
     SceneObject* owner_;
     Node* parent_ = nullptr;
     std::vector<Node*> children_;
     Vec3 localPos_{0};
     Quat localRot_{1, 0, 0, 0};
     Vec3 localScale_{1};
+    // The pose at the start of the current game frame, if the object was active then.
+    Vec3 prevPos_{0};
+    Quat prevRot_{1, 0, 0, 0};
+    Vec3 prevScale_{1};
+    bool prevValid_ = false;
 };
 
 }  // namespace ot

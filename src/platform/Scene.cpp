@@ -15,6 +15,13 @@ Scene::~Scene() {
     templates.clear();
 }
 
+SceneObject& Scene::addTemplate(std::unique_ptr<SceneObject> obj) {
+    SceneObject& ref = *obj;
+    templates.push_back(std::move(obj));
+    ref.bind(this);
+    return ref;
+}
+
 SceneObject& Scene::add(std::unique_ptr<SceneObject> obj) {
     SceneObject& ref = *obj;
     roots.push_back(std::move(obj));

@@ -5,6 +5,7 @@
 #include "platform/Gui.hpp"
 #include "platform/Scene.hpp"
 #include "state/GameControles.hpp"
+#include "state/Guardados.hpp"
 
 #include <algorithm>
 
@@ -18,7 +19,11 @@ void TelaOptions::MilhasPorHora() {
     Mph = true;
 }
 
-void TelaOptions::Back() { loadScene("TelaPlay"); }
+void TelaOptions::Back() {
+    // Leaving the screen keeps what was set on it.
+    guardados::saveSettings(engine());
+    loadScene("TelaPlay");
+}
 
 void TelaOptions::start() {
     if (ot::Scene* scene = object().scene())
@@ -32,10 +37,18 @@ void TelaOptions::focusRing() {
     ot::Input& in = engine().input;
     ot::Gui& g = gui();
     const bool shift = in.key(ot::Key::LShift) || in.key(ot::Key::RShift);
-    const bool fwd = (in.keyDown(ot::Key::Tab) && !shift) || in.physicalDown(ot::Key::PadRightShoulder);
-    const bool bwd = (in.keyDown(ot::Key::Tab) && shift) || in.physicalDown(ot::Key::PadLeftShoulder);
+    // The d-pad's up and down drive nothing, so a pad moves through the ring with them too.
+    const bool fwd = (in.keyDown(ot::Key::Tab) && !shift) || in.physicalDown(ot::Key::PadRightShoulder) ||
+                     in.physicalDown(ot::Key::PadDown);
+    const bool bwd = (in.keyDown(ot::Key::Tab) && shift) || in.physicalDown(ot::Key::PadLeftShoulder) ||
+                     in.physicalDown(ot::Key::PadUp);
     const int buttons = controller_ ? static_cast<int>(controller_->buttons().size()) : 0;
     const int size = buttons + g.focusableCount();
+    // A click or a tap anywhere hands the screen back to the pointer and the keys to driving.
+    if (in.pointerPressed()) {
+        if (controller_) controller_->setHighlight(nullptr);
+        g.setFocus(-1);
+    }
     int at = -1;  // -1: driving
     if (controller_ && controller_->highlighted()) {
         const auto& b = controller_->buttons();

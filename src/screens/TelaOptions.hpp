@@ -43,8 +43,8 @@ public:
 
 private:
     // The arrows drive the test car here, so the menu is a ring reached with Tab and
-    // Shift+Tab or the pad's shoulder buttons: the 3D buttons, then the settings panel's
-    // controls, then back to driving.
+    // Shift+Tab or the pad's shoulder buttons (or its d-pad up and down): the 3D buttons,
+    // then the settings panel's controls, then back to driving.
     void focusRing();
     InputController* controller_ = nullptr;
     screens::BackKey back_;

@@ -5,6 +5,8 @@
 #include "platform/Input.hpp"
 #include "screens/TelaOptions.hpp"
 #include "state/GameControles.hpp"
+#include "state/Guardados.hpp"
+#include "state/Recordes.hpp"
 
 OT_COMPONENT(TelaPauseGame)
 
@@ -111,6 +113,8 @@ void TelaPauseGame::onGui() {
     }
     if (g.button({b, hh * 0.25f, L.bw, L.bh}, pick(btnMain, l))) {
         Volta();
+        // A race given up still drove its distance.
+        Recordes::fimDaCorrida(engine(), false);
         loadScene("TelaPlay");
     }
 }
@@ -120,6 +124,8 @@ void TelaPauseGame::Volta() {
     muteTrack(false);
     engine().time.setTimeScale(1);
     if (HUDPause) HUDPause->setActive(false);
+    // Leaving the panel keeps what was set on it.
+    guardados::saveSettings(engine());
 }
 
 void TelaPauseGame::muteTrack(bool mute) {

@@ -4,6 +4,8 @@
 #include "dashboard/AvisoMeta.hpp"
 #include "input/SetasOcultas.hpp"
 #include "screens/TelaOptions.hpp"
+#include "state/Guardados.hpp"
+#include "state/Recordes.hpp"
 
 void GameControles::resetDefaults() {
     cars = 0;
@@ -24,6 +26,8 @@ void GameControles::resetDefaults() {
     TelaOptions::Mph = false;
     AvisoMeta::vista = false;
     SetasOcultas::tocado = false;
+    Recordes::resetDefaults();
+    guardados::janela() = {};
 }
 
 OT_COMPONENT(GameControles)

@@ -1,5 +1,7 @@
 // The generated assets: every documented name exists, the pictures are what the scenes
 // expect of them, and every sound is audible and mastered below -1 dBFS.
+#include "support/TestSupport.hpp"
+
 #include "platform/Assets.hpp"
 #include "platform/Song.hpp"
 
@@ -201,7 +203,8 @@ TEST(Assets, MusicIsComposedAtLengthAndSitsUnderEffects) {
     for (const std::string& n : documentedNames("Sounds")) {
         if (n.rfind("music_", 0) != 0) continue;
         const std::string path = soundPath(n);
-        const double len = ot::songLength(path);
+        std::string why;
+        const double len = ot::songLength(path, why);
         EXPECT_GE(len, 30.0) << n;
         EXPECT_LE(len, 90.0) << n;
         std::vector<std::int16_t> s;
@@ -221,18 +224,18 @@ TEST(Assets, MusicIsComposedAtLengthAndSitsUnderEffects) {
 }
 
 TEST(Assets, BrokenSongFilesAreRefusedWithAReason) {
-    const std::string dir = std::string(OT_BINARY_DIR) + "/test_assets_tmp";
-    ::mkdir(dir.c_str(), 0755);
+    const ot::test::TempFolder folder;
+    const std::string dir = folder.path();
+    // The length probe at scene load reads the whole file: every one is refused there too.
     const struct {
         const char* text;
-        bool badHeader;  // the length probe reads only the header
-    } cases[] = {{"", true},
-                 {"hello\n", true},
-                 {"otsong 1\nbpm 120\nlen 0\n", true},
-                 {"otsong 1\nlen 99999999\n", true},
-                 {"otsong 1\nlen 16\nvoice 0 banjo 1 0 0 0 1 0 0.5 0\n", true},
-                 {"otsong 1\nlen 16\nn 3 0 4 60 1\n", false},
-                 {"otsong 1\nlen 16\nvoice 0 square 1 0 0 0 1 0 0.5 0\nn 0 0 4 60\n", false}};
+    } cases[] = {{""},
+                 {"hello\n"},
+                 {"otsong 1\nbpm 120\nlen 0\n"},
+                 {"otsong 1\nlen 99999999\n"},
+                 {"otsong 1\nlen 16\nvoice 0 banjo 1 0 0 0 1 0 0.5 0\n"},
+                 {"otsong 1\nlen 16\nn 3 0 4 60 1\n"},
+                 {"otsong 1\nlen 16\nvoice 0 square 1 0 0 0 1 0 0.5 0\nn 0 0 4 60\n"}};
     for (const auto& c : cases) {
         const std::string path = dir + "/bad.song";
         std::ofstream(path) << c.text;
@@ -241,7 +244,9 @@ TEST(Assets, BrokenSongFilesAreRefusedWithAReason) {
         std::string err;
         EXPECT_FALSE(ot::renderSong(path, s, rate, ch, err)) << c.text;
         EXPECT_FALSE(err.empty()) << c.text;
-        if (c.badHeader) { EXPECT_LT(ot::songLength(path), 0) << c.text; }
+        std::string why;
+        EXPECT_LT(ot::songLength(path, why), 0) << c.text;
+        EXPECT_FALSE(why.empty()) << c.text;
     }
     std::string err;
     std::vector<std::int16_t> s;

@@ -207,8 +207,11 @@ TEST(GuiFont, TheDataFontHoldsEveryLatin1GlyphOfBothLanguagesAndIsSmall) {
     EXPECT_LT(ttf.size(), 80u * 1024) << "the subset should hold Latin-1 only";
     stbtt_fontinfo info;
     ASSERT_TRUE(stbtt_InitFont(&info, ttf.data(), 0));
-    for (int cp = 0x21; cp <= 0xFF; ++cp)
-        if (cp < 0x7F || cp > 0xA0) EXPECT_NE(stbtt_FindGlyphIndex(&info, cp), 0) << "U+" << std::hex << cp;
+    for (int cp = 0x21; cp <= 0xFF; ++cp) {
+        if (cp < 0x7F || cp > 0xA0) {
+            EXPECT_NE(stbtt_FindGlyphIndex(&info, cp), 0) << "U+" << std::hex << cp;
+        }
+    }
     auto engine = std::make_unique<Engine>(OT_TEST_DATA_DIR);
     EXPECT_EQ(engine->gui.fontMessage(), "");
 }
@@ -233,9 +236,9 @@ TEST(GuiFont, ABrokenFontFileGivesOneMessageAndTheBuiltInFont) {
         {"a text file", std::vector<unsigned char>(400, 'x')},
         {"a bad glyph index", badLoca},
     };
-    const std::string dir = ::testing::TempDir();
+    const ot::test::TempFolder dir;
     for (const auto& c : cases) {
-        const std::string path = dir + "/broken-font.ttf";
+        const std::string path = dir / "broken-font.ttf";
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()),
                                                      static_cast<std::streamsize>(c.bytes.size()));
         Gui gui(path);

@@ -129,7 +129,11 @@ TEST_F(Keys, PadShouldersReachTheMenuAndBGoesBack) {
     EXPECT_EQ(e->gui.focus(), -1) << "before the first button: driving";
     tap(Key::PadLeftShoulder);
     EXPECT_EQ(e->gui.focus(), Steering) << "backwards round to the panel's end";
-    tap(Key::PadLeft);
+    // The d-pad's up and down walk the ring too: down from the end is driving again.
+    tap(Key::PadDown);
+    EXPECT_EQ(e->gui.focus(), -1);
+    tap(Key::PadUp);
+    EXPECT_EQ(e->gui.focus(), Steering);
     tap(Key::PadB);
     EXPECT_EQ(e->scene()->name(), "TelaPlay");
 }

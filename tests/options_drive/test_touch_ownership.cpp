@@ -144,6 +144,25 @@ TEST_P(Shapes, AFingerOnATouchArrowDrivesAndNeverClicksWhatLiesOverIt) {
     }
 }
 
+
+TEST_P(Shapes, AFingerThatBeganOnAControlNeverDrivesWhenItSlidesOntoAnArrow) {
+    constexpr size_t kSteeringSlider = 12;  // in pass order, labels included
+    const GuiRecord& s = rec(kSteeringSlider);
+    ASSERT_EQ(s.kind, "slider");
+    const Vec4 left = touch->posSeta[touch::Left];
+    // On the slider, above the regions; then down into the left-steering region.
+    const Vec2 from{s.hit.x + s.hit.w * 0.5f, H() - (s.hit.y + 2)};
+    ASSERT_FALSE(touch::contains(left, from) || touch::contains(touch->posSeta[touch::RightInner], from));
+    const Vec2 to{(left.x + left.z) / 2, (left.y + left.w) / 2};
+    e->input.touchEvent(1, TouchPhase::Began, from);
+    step();
+    e->input.touchEvent(1, TouchPhase::Moved, to);
+    steps(3);
+    EXPECT_FALSE(lit(touch->setaEsq, touch->setaEsqOn)) << "the slider's finger does not steer";
+    e->input.touchEvent(1, TouchPhase::Ended, to);
+    step();
+}
+
 INSTANTIATE_TEST_SUITE_P(FourScreens, Shapes, ::testing::ValuesIn(kShapes), [](const auto& info) {
     return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
 });

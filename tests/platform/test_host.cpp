@@ -28,12 +28,24 @@ std::vector<double> intervals(double rate, double total = 10.0) {
     std::uniform_real_distribution<double> d(0.004, 0.045);
     double sum = 0;
     while (sum < total - 0.05) {
-        out.push_back(d(rng));
+        const double dt = d(rng);
+        if (FixedStep::snapped(dt) != dt) continue;  // vsync snapping is tested on its own
+        out.push_back(dt);
         sum += out.back();
     }
     out.push_back(total - sum);
     return out;
 }
+
+// Where one object is drawn, render by render.
+struct PlaceRecorder final : RenderBackend {
+    std::string path;
+    std::vector<Vec3> drawn;
+    void render(Scene& scene, Gui*) override {
+        if (SceneObject* o = scene.find(path)) drawn.push_back(o->node.position());
+    }
+    int drawCalls() const override { return 0; }
+};
 
 // What the game saw of one key, frame by frame.
 struct KeyLog {
@@ -48,6 +60,9 @@ TEST(FixedStep, SameRaceAtEveryRefreshRate) {
     for (double rate : {60.0, 30.0, 120.0, 144.0, 0.0}) {
         auto e = makeEngine(3);
         load(*e, "PlayCarComum");
+        // Drawn every refresh, blended above 75 Hz: drawing never changes the state.
+        PlaceRecorder drawn;
+        e->setRenderer(&drawn);
         Host host(*e);
         host.events.setKey(Key::W, true);
         int idle = 0;
@@ -57,12 +72,14 @@ TEST(FixedStep, SameRaceAtEveryRefreshRate) {
         }
         // One game frame at once, then one per 1/60 s.
         EXPECT_EQ(host.gameFrames(), 601) << rate << " Hz";
-        if (rate > 60) EXPECT_GT(idle, 0) << rate << " Hz";  // refreshes with no game frame
+        if (rate > 60) {
+            EXPECT_GT(idle, 0) << rate << " Hz";  // refreshes with no game frame
+        }
         nlohmann::json state = dumpFrame(*e, host.gameFrames(), {});
         if (rate == 60.0) {
             reference = state;
         } else {
-            EXPECT_EQ(state, reference) << (rate > 0 ? std::to_string(rate) + " Hz" : "jittered") << " differs";
+            EXPECT_TRUE(state == reference) << (rate > 0 ? std::to_string(rate) + " Hz" : "jittered") << " differs";
         }
     }
     // The race moved: the throttle was held (the odometer counts, whatever the traffic did to the speed).
@@ -77,6 +94,29 @@ TEST(FixedStep, CatchUpIsCappedAndTheRestDropped) {
     EXPECT_EQ(clock.advance(1.0 / 60.0), 1);  // back to one a refresh, no burst
     EXPECT_EQ(clock.advance(-5.0), 0);        // a clock that went back adds nothing
     EXPECT_EQ(clock.advance(std::nan("")), 0);
+}
+
+TEST(FixedStep, VsyncJitterNearSixtyHertzGivesOneGameFrameARefresh) {
+    // A 60 Hz display whose intervals wobble by 0.15 ms, and a 59.94 Hz one: never a
+    // refresh with no game frame followed by one with two, whatever the phase.
+    for (double base : {1.0 / 60.0, 1.0 / 59.94, 1.0 / 120.0}) {
+        FixedStep clock;
+        clock.advance(0);  // a game frame just ran: the phase is right at the edge of a step
+        std::mt19937 rng(3);
+        std::uniform_real_distribution<double> wobble(-0.00015, 0.00015);
+        int none = 0, two = 0;
+        for (int i = 0; i < 2000; ++i) {
+            const int n = clock.advance(base + wobble(rng));
+            none += n == 0;
+            two += n >= 2;
+        }
+        if (base > 0.01) {
+            EXPECT_EQ(none, 0) << 1 / base << " Hz";
+            EXPECT_EQ(two, 0) << 1 / base << " Hz";
+        } else {
+            EXPECT_EQ(none, 1000);  // 120 Hz: every other refresh, like clockwork
+        }
+    }
 }
 
 TEST(FixedStep, TapsHeldKeysTextAndClicksReachTheirGameFrames) {
@@ -172,13 +212,18 @@ TEST(FixedStep, AQuickTouchIsSeenDownThenUp) {
 }
 
 TEST(FixedStep, ARecordingAt144HzReplaysHeadlessToTheSameRace) {
-    const std::string path = ::testing::TempDir() + "/race-144.txt";
+    const ot::test::TempFolder dir;
+    const std::string path = dir / "race-144.txt";
     nlohmann::json live;
     {
         auto e = makeEngine(5);
         load(*e, "PlayCarComum");
         Recorder rec;
-        ASSERT_TRUE(rec.open(*e, path, 5));
+        std::string error;
+        SessionHeader header;
+        header.version = gameVersion();
+        header.seed = 5;
+        ASSERT_TRUE(rec.open(*e, path, header, error)) << error;
         Host host(*e);
         for (int i = 0; i < 900; ++i) {
             if (i == 10) host.events.setKey(Key::W, true);
@@ -188,7 +233,7 @@ TEST(FixedStep, ARecordingAt144HzReplaysHeadlessToTheSameRace) {
             host.refresh(1.0 / 144);
         }
         live = dumpFrame(*e, host.gameFrames() - 1, {});
-        rec.close();
+        ASSERT_TRUE(rec.close(error)) << error;
     }
     auto e = makeEngine(99);
     Options opt;
@@ -202,4 +247,56 @@ TEST(FixedStep, ARecordingAt144HzReplaysHeadlessToTheSameRace) {
     EXPECT_EQ(replayed["frame"], live["frame"]);
     EXPECT_EQ(replayed["objects"], live["objects"]);
     EXPECT_EQ(replayed["globals"], live["globals"]);
+}
+
+TEST(FixedStep, AFastDisplayDrawsMovingThingsBetweenTheirGameFramePlaces) {
+    auto e = makeEngine(3);
+    load(*e, "PlayCarComum");
+    PlaceRecorder drawn;
+    drawn.path = "Car";  // the player's car, throttle held
+    e->setRenderer(&drawn);
+    Host host(*e);
+    host.events.setKey(Key::W, true);
+    // The car's place as loaded, then after each game frame.
+    std::vector<Vec3> gameFrame{e->scene()->find("Car")->node.position()};
+    e->afterFrame = [&] {
+        if (SceneObject* o = e->scene()->find("Car")) gameFrame.push_back(o->node.position());
+    };
+    host.refresh(0);  // the first refresh: the first game frame at once
+    for (int i = 0; i < 144 * 6; ++i) host.refresh(1.0 / 144);
+    e->afterFrame = nullptr;
+    ASSERT_EQ(drawn.drawn.size(), 144u * 6 + 1);
+    // Every refresh draws a new place while the car moves (a game frame on only about
+    // every other refresh), each on the way between two game-frame places.
+    int repeats = 0, outside = 0;
+    for (size_t i = 1; i < drawn.drawn.size(); ++i) repeats += drawn.drawn[i] == drawn.drawn[i - 1];
+    for (const Vec3& p : drawn.drawn) {
+        float best = 1e9f;
+        for (size_t k = 1; k < gameFrame.size(); ++k) {
+            const Vec3 a = gameFrame[k - 1], b = gameFrame[k];
+            const float t = glm::clamp(glm::dot(p - a, b - a) / std::max(glm::dot(b - a, b - a), 1e-12f), 0.0f, 1.0f);
+            best = std::min(best, glm::length(a + t * (b - a) - p));
+        }
+        outside += best > 1e-5f;
+    }
+    EXPECT_LT(repeats, static_cast<int>(drawn.drawn.size()) / 4) << "refreshes that drew the car where it was before";
+    EXPECT_EQ(outside, 0) << "places off the car's path";
+
+    // At 60 Hz each refresh draws the game frame's state as it is.
+    auto e2 = makeEngine(3);
+    load(*e2, "PlayCarComum");
+    PlaceRecorder at60;
+    at60.path = "Car";
+    e2->setRenderer(&at60);
+    Host host60(*e2);
+    host60.events.setKey(Key::W, true);
+    std::vector<Vec3> frames60;
+    e2->afterFrame = [&] {
+        if (SceneObject* o = e2->scene()->find("Car")) frames60.push_back(o->node.position());
+    };
+    host60.refresh(0);
+    for (int i = 0; i < 60 * 4; ++i) host60.refresh(1.0 / 60);
+    e2->afterFrame = nullptr;
+    EXPECT_FALSE(frames60.empty());
+    EXPECT_EQ(at60.drawn, frames60);
 }

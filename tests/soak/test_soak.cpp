@@ -101,5 +101,18 @@ TEST(Soak, AutopilotRacesAcrossDaysAndWrapsWithoutGrowthOrNaN) {
                 hours, races, daysSeen, baseline, maxObjects, rssStart, rssEnd);
     EXPECT_TRUE(odometerWrapped);
     if (hours >= 0.5) { EXPECT_TRUE(dayWrapped); }
-    if (rssStart > 0) { EXPECT_LT(rssEnd - rssStart, 8.0); }
+    // Under AddressSanitizer every freed block waits in its quarantine (up to 256 MB), so the
+    // resident size there measures the sanitizer, not the game.
+#if defined(__SANITIZE_ADDRESS__)
+    const bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    const bool sanitized = true;
+#else
+    const bool sanitized = false;
+#endif
+#else
+    const bool sanitized = false;
+#endif
+    if (rssStart > 0 && !sanitized) { EXPECT_LT(rssEnd - rssStart, 8.0); }
 }

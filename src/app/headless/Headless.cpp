@@ -11,31 +11,28 @@
 
 #include <iostream>
 #include <memory>
+#include <new>
 
 namespace ot {
 
 int runHeadless(Engine& engine, const Options& opt, std::ostream& out, std::ostream& err) {
     InputScript script;
-    const std::string& scriptFile = opt.replayFile.empty() ? opt.inputFile : opt.replayFile;
-    if (!scriptFile.empty()) {
-        try {
-            script = InputScript::load(scriptFile);
-        } catch (const std::exception& e) {
-            err << "overtake: " << scriptFile << ": " << e.what() << "\n";
+    Session session;
+    if (const int status = readSession(engine, opt, script, session, err)) return status;
+    engine.setScreenSize(opt.width, opt.height);
+    long frames = opt.frames;
+    if (!opt.replayFile.empty() && !opt.framesGiven) frames = script.lastFrame() + 1;
+    // Every screenshot asked for is taken, or the run says why not.
+    for (auto& [f, p] : opt.screenshots)
+        if (f >= frames) {
+            err << "overtake: --screenshot " << f << ":" << p << " is past the last frame (" << frames - 1 << ")\n";
             return 2;
         }
-    }
-    engine.setScreenSize(opt.width, opt.height);
-    unsigned seed = opt.seed;
-    long frames = opt.frames;
-    if (!opt.replayFile.empty()) {
-        if (!opt.seedGiven) script.seed(seed);
-        if (!opt.framesGiven) frames = script.lastFrame() + 1;
-    }
-    engine.random.seed(seed);
+    engine.random.seed(session.seed);
     Recorder recorder;
-    if (!opt.recordFile.empty() && !recorder.open(engine, opt.recordFile, seed)) {
-        err << "overtake: cannot write the recording '" << opt.recordFile << "'\n";
+    std::string error;
+    if (!opt.recordFile.empty() && !recorder.open(engine, opt.recordFile, sessionHeader(engine, session), error)) {
+        err << "overtake: cannot write the recording '" << opt.recordFile << "': " << error << "\n";
         return 1;
     }
     std::unique_ptr<OffscreenRenderer> offscreen;
@@ -48,9 +45,12 @@ int runHeadless(Engine& engine, const Options& opt, std::ostream& out, std::ostr
         }
     }
     try {
-        engine.loadSceneNow(opt.scene.empty() ? kIntroScene : opt.scene);
+        engine.loadSceneNow(session.scene);
     } catch (const SceneError& e) {
         err << "overtake: " << e.what() << "\n";
+        return 1;
+    } catch (const std::bad_alloc&) {
+        err << "overtake: scenes/" << session.scene << ".json: out of memory while loading\n";
         return 1;
     }
     long frame = 0;
@@ -63,8 +63,9 @@ int runHeadless(Engine& engine, const Options& opt, std::ostream& out, std::ostr
         int sw = 0, sh = 0;
         if (script.screen(f, sw, sh)) engine.setScreenSize(sw, sh);
         script.apply(f, in);
-        return script.frameTime(f);
+        return script.frameTime(f, -1.0f);
     };
+    int status = 0;
     for (frame = 0; frame < frames; ++frame) {
         std::string shot;
         for (auto& [f, p] : opt.screenshots)
@@ -74,17 +75,34 @@ int runHeadless(Engine& engine, const Options& opt, std::ostream& out, std::ostr
             host.gameFrame(opt.dt);
         } catch (const SceneError& e) {
             err << "overtake: " << e.what() << "\n";
-            return 1;
+            status = 1;
+            break;
+        } catch (const std::bad_alloc&) {
+            err << "overtake: out of memory while loading a scene\n";
+            status = 1;
+            break;
         }
-        if (!shot.empty() && !offscreen->savePng(shot)) {
-            err << "overtake: cannot write screenshot '" << shot << "'\n";
-            return 1;
+        if (!shot.empty() && !offscreen->savePng(shot, error)) {
+            err << "overtake: cannot write screenshot '" << shot << "': " << error << "\n";
+            status = 1;
+            break;
         }
         if (engine.quitRequested()) break;
     }
+    for (auto& [f, p] : opt.screenshots)
+        if (status == 0 && f > frame) {
+            err << "overtake: no screenshot " << p << ": the game quit at frame " << frame << ", before frame " << f
+                << "\n";
+            status = 1;
+        }
     engine.afterFrame = nullptr;
     engine.setRenderer(nullptr);
-    return 0;
+    if (!recorder.close(error) && status == 0) {
+        err << "overtake: cannot write the recording '" << opt.recordFile << "': " << error << "\n";
+        status = 1;
+    }
+    engine.keepNow();
+    return status;
 }
 
 }  // namespace ot

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -38,6 +39,12 @@ EM_JS(void, ot_canvas_rect, (double* out), {
     HEAPF64[(out >> 3) + 3] = r.height;
 });
 
+// The mouse cursor over the canvas: shown where a pointer is of use.
+EM_JS(void, ot_cursor, (int shown), {
+    const c = Module['canvas'] || document.getElementById('canvas');
+    c.style.cursor = shown ? 'auto' : 'none';
+});
+
 // Tells the page that the game stopped (it quit, or an error ended it).
 EM_JS(void, ot_page_stopped, (const char* message), {
     const text = UTF8ToString(message);
@@ -53,12 +60,60 @@ EM_JS(void, ot_audio_hold, (int hold), {
     if (!hold && ctx.state === 'suspended') ctx.resume();
 });
 
+// Settings and records in the page's local storage, one item per file. A store that is
+// full or switched off (private browsing) refuses the write: the game says so once.
+EM_JS(char*, ot_store_get, (const char* key), {
+    let v = null;
+    try { v = window.localStorage.getItem(UTF8ToString(key)); } catch (e) { return -1; }
+    if (v === null) return 0;
+    const n = lengthBytesUTF8(v) + 1;
+    const p = _malloc(n);
+    stringToUTF8(v, p, n);
+    return p;
+});
+EM_JS(int, ot_store_set, (const char* key, const char* value), {
+    try { window.localStorage.setItem(UTF8ToString(key), UTF8ToString(value)); return 1; } catch (e) { return 0; }
+});
+EM_JS(void, ot_store_set_aside, (const char* key), {
+    try {
+        const k = UTF8ToString(key), v = window.localStorage.getItem(k);
+        if (v !== null) window.localStorage.setItem(k + '.bad', v);
+        window.localStorage.removeItem(k);
+    } catch (e) {}
+});
+
+class PageStore final : public ot::KeptStore {
+public:
+    Read read(ot::KeptPlace, const std::string& name, std::string& text, std::string& error) override {
+        char* v = ot_store_get(key(name).c_str());
+        if (v == reinterpret_cast<char*>(-1)) {
+            error = "the page's storage is switched off";
+            return Read::Failed;
+        }
+        if (!v) return Read::Missing;
+        text = v;
+        std::free(v);
+        return Read::Ok;
+    }
+    bool write(ot::KeptPlace, const std::string& name, const std::string& text, std::string& error) override {
+        if (ot_store_set(key(name).c_str(), text.c_str())) return true;
+        error = "the page's storage is full or switched off";
+        return false;
+    }
+    void setAside(ot::KeptPlace, const std::string& name) override { ot_store_set_aside(key(name).c_str()); }
+    std::string where(ot::KeptPlace, const std::string& name) const override { return "local storage " + key(name); }
+
+private:
+    static std::string key(const std::string& name) { return "overtake/" + name; }
+};
+
 struct Web {
     std::unique_ptr<ot::Engine> engine;
     std::unique_ptr<ot::GlRenderer> renderer;
     std::unique_ptr<ot::AudioBackend> audio;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = 0;
     int width = 1, height = 1;                 // canvas pixels
+    bool cursor = true;
     double left = 0, top = 0, cssW = 1, cssH = 1;  // canvas rect, CSS pixels
     std::unique_ptr<ot::Host> host;            // game frames at 60 a second, input queued between
     double last = 0;
@@ -150,7 +205,10 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
 }
 
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
-    if (e->hidden) web.host->events.focusLost();  // looking away pauses the race
+    if (e->hidden) {
+        web.host->events.focusLost();  // looking away pauses the race
+        web.engine->keepNow();         // and a hidden page may never come back
+    }
     ot_audio_hold(e->hidden);
     return EM_FALSE;
 }
@@ -232,6 +290,10 @@ void frame() {
         stop(e.what());
         return;
     }
+    if (engine.cursorWanted() != web.cursor) {
+        web.cursor = engine.cursorWanted();
+        ot_cursor(web.cursor ? 1 : 0);
+    }
     web.work += (emscripten_get_now() - now) / 1000.0;
     if (web.rates.add(seconds, web.host->lastRefreshFrames())) {
         web.workMs = 1000.0 * web.work / std::max(web.rates.gameFps, 1.0);
@@ -277,19 +339,21 @@ EMSCRIPTEN_KEEPALIVE const char* ot_state_json() {
     std::snprintf(buf, sizeof buf,
                   "{\"scene\":\"%s\",\"frame\":%ld,\"velo\":%s,\"screen\":[%d,%d],\"frameMs\":%.3f,"
                   "\"workMs\":%.3f,\"fps\":%.1f,\"gameFps\":%.1f,\"gameFrames\":%ld,\"drawCalls\":%d,"
-                  "\"audio\":%s,\"paused\":%s}",
+                  "\"audio\":%s,\"paused\":%s,\"kmh\":%s}",
                   scene ? scene->name().c_str() : "", e.time.frameCount(),
                   velo, web.width, web.height, web.rates.frameMs,
                   web.workMs, web.rates.displayFps, web.rates.gameFps, web.host ? web.host->gameFrames() : 0L,
                   e.lastDrawCalls(), e.audio() ? "true" : "false",
-                  globalFlag("gamePausado") ? "true" : "false");
+                  globalFlag("gamePausado") ? "true" : "false", globalFlag("Kmh") ? "true" : "false");
     s = buf;
     return s.c_str();
 }
 
 // The page was hidden or left (pagehide): the same as the page losing focus.
 EMSCRIPTEN_KEEPALIVE void ot_focus_lost() {
-    if (web.host) web.host->events.focusLost();
+    if (!web.host) return;
+    web.host->events.focusLost();
+    web.engine->keepNow();
 }
 
 }  // extern "C"
@@ -329,6 +393,8 @@ int main() {
     web.audio = ot::createOpenAL(error);
     if (web.audio) engine.setAudio(web.audio.get());
     else engine.log.write("No audio device (" + error + "): the game plays silently.");
+
+    engine.openKept(std::make_unique<PageStore>());
 
     fitCanvas();
     engine.setScreenSize(web.width, web.height);

@@ -91,13 +91,23 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
     SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, multisample ? 4 : 0);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (opt.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    w.window = SDL_CreateWindow(opt.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                std::max(opt.width, 64), std::max(opt.height, 64), flags);
+    // A kept place counts only while some display still shows the window's middle.
+    int px = SDL_WINDOWPOS_CENTERED, py = SDL_WINDOWPOS_CENTERED;
+    if (opt.placed) {
+        const SDL_Point mid{opt.x + std::max(opt.width, 64) / 2, opt.y + std::max(opt.height, 64) / 2};
+        for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+            SDL_Rect r;
+            if (SDL_GetDisplayBounds(d, &r) == 0 && SDL_PointInRect(&mid, &r)) {
+                px = opt.x;
+                py = opt.y;
+            }
+        }
+    }
+    w.window = SDL_CreateWindow(opt.title.c_str(), px, py, std::max(opt.width, 64), std::max(opt.height, 64), flags);
     if (!w.window && multisample) {  // no multisampled visual: the window without it
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-        w.window = SDL_CreateWindow(opt.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                    std::max(opt.width, 64), std::max(opt.height, 64), flags);
+        w.window = SDL_CreateWindow(opt.title.c_str(), px, py, std::max(opt.width, 64), std::max(opt.height, 64), flags);
     }
     if (!w.window) {
         error = std::string("cannot open a window: ") + SDL_GetError();
@@ -122,6 +132,17 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
         // A replay keeps the screen size the recording set.
         if (!opt.replay) host.beforeGameFrame = [&] { engine.setScreenSize(view.drawableW, view.drawableH); };
         bool fullscreen = opt.fullscreen;
+        // The window's place and size in a window, kept while fullscreen, for the settings.
+        struct Geometry {
+            int x = 0, y = 0, w = 0, h = 0;
+        } geometry{opt.x, opt.y, std::max(opt.width, 64), std::max(opt.height, 64)};
+        if (!fullscreen) {
+            SDL_GetWindowPosition(w.window, &geometry.x, &geometry.y);
+            SDL_GetWindowSize(w.window, &geometry.w, &geometry.h);
+        }
+        auto reportGeometry = [&] {
+            if (opt.geometryChanged) opt.geometryChanged(geometry.x, geometry.y, geometry.w, geometry.h, fullscreen);
+        };
         bool cursor = true;
         SDL_ShowCursor(SDL_ENABLE);
         FrameRates rates;
@@ -140,11 +161,18 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
             while (running) {
                 SDL_Event ev;
                 while (SDL_PollEvent(&ev)) {
+                    if (ev.type == SDL_WINDOWEVENT && !fullscreen &&
+                        (ev.window.event == SDL_WINDOWEVENT_MOVED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+                        SDL_GetWindowPosition(w.window, &geometry.x, &geometry.y);
+                        SDL_GetWindowSize(w.window, &geometry.w, &geometry.h);
+                        reportGeometry();
+                    }
                     switch (translateSdlEvent(ev, view, host.events)) {
                         case SdlAction::Quit: running = false; break;
                         case SdlAction::ToggleFullscreen:
                             fullscreen = !fullscreen;
                             SDL_SetWindowFullscreen(w.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                            reportGeometry();
                             break;
                         case SdlAction::PadAdded:
                             if (padsOn) pads.open(ev.cdevice.which);
@@ -168,12 +196,12 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
                 glFinishForStats(opt.stats);
                 busy += static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
                 if (drew) SDL_GL_SwapWindow(w.window);
-                else SDL_Delay(1);  // no game frame due yet: the last picture stays up
+                else SDL_Delay(1);  // a scene that has not run yet: the last picture stays up
                 if (opt.stats && rates.add(seconds, host.lastRefreshFrames())) {
                     std::printf("display %.1f fps, game %.1f fps, refresh %.2f ms avg, %.2f ms worst, "
-                                "engine+render %.2f ms a game frame, %d draw calls\n",
+                                "engine+render %.2f ms a refresh, %d draw calls\n",
                                 rates.displayFps, rates.gameFps, rates.frameMs, rates.worstMs,
-                                1000.0 * busy / std::max(rates.gameFps, 1.0), engine.lastDrawCalls());
+                                1000.0 * busy / std::max(rates.displayFps, 1.0), engine.lastDrawCalls());
                     std::fflush(stdout);
                     busy = 0;
                 }

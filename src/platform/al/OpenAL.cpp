@@ -35,7 +35,7 @@ public:
         const ALuint buf = bufferFor(s.clip());
         if (buf && carryOn(s.clip(), src, buf)) {
             apply(s, src);
-            s.playRequested = false;
+            playRequestedOf(s) = false;
             return;
         }
         alSourceStop(src);
@@ -44,35 +44,35 @@ public:
         apply(s, src);
         alSourceRewind(src);
         alSourcePlay(src);
-        s.playRequested = false;
+        playRequestedOf(s) = false;
     }
 
     void stop(AudioSource& s) override {
-        if (!s.handle) return;
+        if (!handleOf(s)) return;
         use();
-        alSourceStop(s.handle);
+        alSourceStop(handleOf(s));
     }
 
     void sync(AudioSource& s) override {
-        if (!s.handle) return;
+        if (!handleOf(s)) return;
         use();
-        apply(s, s.handle);
+        apply(s, handleOf(s));
         // The engine's clock decides when a clip is over; AL follows it.
         if (!s.isPlaying()) {
             ALint state = 0;
-            alGetSourcei(s.handle, AL_SOURCE_STATE, &state);
-            if (state == AL_PLAYING || state == AL_PAUSED) alSourceStop(s.handle);
+            alGetSourcei(handleOf(s), AL_SOURCE_STATE, &state);
+            if (state == AL_PLAYING || state == AL_PAUSED) alSourceStop(handleOf(s));
         }
     }
 
     void release(AudioSource& s) override {
-        if (!s.handle) return;
+        if (!handleOf(s)) return;
         use();
-        ALuint h = s.handle;
+        ALuint h = handleOf(s);
         alSourceStop(h);
         alDeleteSources(1, &h);
         sources_.erase(std::remove(sources_.begin(), sources_.end(), h), sources_.end());
-        s.handle = 0;
+        handleOf(s) = 0;
     }
 
     void renderSamples(float* out, int frames) override {
@@ -90,7 +90,7 @@ private:
     }
 
     ALuint sourceFor(AudioSource& s) {
-        if (s.handle) return s.handle;
+        if (handleOf(s)) return handleOf(s);
         ALuint src = 0;
         alGenSources(1, &src);
         if (alGetError() != AL_NO_ERROR) return 0;
@@ -98,7 +98,7 @@ private:
         alSourcei(src, AL_SOURCE_RELATIVE, AL_TRUE);
         alSource3f(src, AL_POSITION, 0, 0, 0);
         alSourcef(src, AL_ROLLOFF_FACTOR, 0);
-        s.handle = src;
+        handleOf(s) = src;
         sources_.push_back(src);
         return src;
     }
