@@ -1,6 +1,6 @@
 // The goal of a day, told once: at the start of the first race of the session a card says how
 // many cars to overtake before the day ends, for a few seconds, then fades away. It sits
-// above the horizon, clear of the road and the dashboard.
+// high between the dashboard's panels, clear of the road and of the controls hint below it.
 #pragma once
 
 #include "platform/Component.hpp"

@@ -9,6 +9,8 @@
 #include "state/GameControles.hpp"
 #include "track/PistaLines.hpp"
 
+#include <cmath>
+
 using namespace ot;
 using namespace ot::test;
 
@@ -192,4 +194,36 @@ TEST(RaceSceneDashboard, LabelsFollowTheLanguageAndTheGoalCardShowsOnceThenFades
     load(*e, "PlayCarComum");  // the next race of the session
     step(*e);
     EXPECT_FALSE(object(*e, "CamMan/Camera/Mostrador/Meta").renderer->enabled);
+}
+
+// At the first race the goal card and the controls hint show together: neither covers the
+// other, nor the dashboard's panels.
+TEST(RaceSceneDashboard, GoalCardClearsTheControlsHintAndThePanels) {
+    const int W = 1280, H = 720;
+    auto e = makeEngine(1, W, H);
+    load(*e, "PlayCarComum");
+    steps(*e, 3);
+    SceneObject& card = object(*e, "CamMan/Camera/Mostrador/Meta");
+    ASSERT_TRUE(card.renderer && card.renderer->enabled);
+    // The card in screen pixels: the dashboard hangs 2 units before the camera.
+    const Camera* cam = object(*e, "CamMan/Camera").camera.get();
+    ASSERT_NE(cam, nullptr);
+    const float half = 2.0f * std::tan(cam->verticalFov(static_cast<float>(W) / H) * 3.14159265f / 360.0f);
+    const PanelRect c = rectOf(*e, "CamMan/Camera/Mostrador/Meta");
+    const float px = H / (2 * half);
+    const float top = H / 2.0f - c.y1 * px, bottom = H / 2.0f - c.y0 * px;
+    const nlohmann::json gui = dumpFrame(*e, 3, {})["gui"];
+    bool sawHint = false;
+    for (const auto& g : gui) {
+        if (g.value("picture", "").rfind("hint_", 0) != 0) continue;
+        sawHint = true;
+        const float y0 = g["rect"][1], y1 = y0 + static_cast<float>(g["rect"][3]);
+        EXPECT_TRUE(bottom <= y0 || top >= y1) << "card " << top << "-" << bottom << ", hint " << y0 << "-" << y1;
+    }
+    EXPECT_TRUE(sawHint) << "the first race shows the controls hint";
+    for (const char* panel : {"faixaCars", "faixaFases", "PlacaKmh", "PlacaMarcha"}) {
+        const PanelRect p = rectOf(*e, std::string("CamMan/Camera/Mostrador/") + panel);
+        const bool apart = p.x1 <= c.x0 || p.x0 >= c.x1 || p.y1 <= c.y0 || p.y0 >= c.y1;
+        EXPECT_TRUE(apart) << "the goal card covers " << panel;
+    }
 }
