@@ -9,7 +9,6 @@
 OT_COMPONENT(ImpactoBatida)
 
 void ImpactoBatida::start() {
-    if (camera) cameraRest_ = camera->localPosition();
     if (fumaca && fumaca->object() && fumaca->object()->renderer) fumaca->object()->renderer->enabled = false;
 }
 
@@ -31,8 +30,12 @@ void ImpactoBatida::update() {
     const float k = running ? 1.0f - tempo / duracao : 0.0f;  // falls from 1 to 0
     if (camera) {
         // Two unrelated sines: a rattle, not a sway; it dies out with the square of k.
+        // Added on top of wherever the camera's place is now, so a layout that moves the
+        // camera keeps its say.
         const float a = tremor * forca * k * k;
-        camera->setLocalPosition(cameraRest_ + ot::Vec3{a * std::sin(tempo * 97.0f), a * 0.7f * std::sin(tempo * 131.0f + 1.3f), 0});
+        const ot::Vec3 shake{a * std::sin(tempo * 97.0f), a * 0.7f * std::sin(tempo * 131.0f + 1.3f), 0};
+        camera->setLocalPosition(camera->localPosition() - shake_ + shake);
+        shake_ = shake;
     }
     if (fumaca && fumaca->object() && fumaca->object()->renderer) {
         ot::Renderer& r = *fumaca->object()->renderer;

@@ -37,5 +37,5 @@ public:
 private:
     bool wasPaused_ = false;
     float lastPause_ = 0;
-    ot::Vec3 cameraRest_{0};
+    ot::Vec3 shake_{0};  // the offset given to the camera last frame
 };

@@ -12,6 +12,7 @@ public:
 
     PistaLines* pista = nullptr;
     ot::Node* barra = nullptr;    // the fill; its left end stays put
+    ot::Node* fundo = nullptr;    // the bar's track: the fill is centred on it when full
     float largura = 1;            // the fill's full width (its x scale)
     ot::Vec4 cor{1, 1, 1, 0.6f};  // colour while time is plenty
     ot::Vec4 corFim{1, 0.45f, 0.2f, 0.85f};  // in the day's last two phases
@@ -21,6 +22,7 @@ public:
     void fields(V& v) {
         v("pista", pista);
         v("barra", barra);
+        v("fundo", fundo);
         v("largura", largura);
         v("cor", cor);
         v("corFim", corFim);

@@ -10,6 +10,7 @@
 #include "track/PistaLines.hpp"
 
 #include <cmath>
+#include <tuple>
 
 using namespace ot;
 using namespace ot::test;
@@ -226,4 +227,27 @@ TEST(RaceSceneDashboard, GoalCardClearsTheControlsHintAndThePanels) {
         const bool apart = p.x1 <= c.x0 || p.x0 >= c.x1 || p.y1 <= c.y0 || p.y0 >= c.y1;
         EXPECT_TRUE(apart) << "the goal card covers " << panel;
     }
+}
+
+// The day's time bar shrinks from the right as the phase clock runs, its left end fixed at
+// the left end of its track, and turns warm in the day's last two phases.
+TEST(RaceSceneDashboard, TimeBarShrinksWithTheDayFromItsLeftEnd) {
+    auto e = makeEngine();
+    load(*e, "PlayCarComum");
+    auto* pista = find<PistaLines>(*e);
+    step(*e);
+    Node& bar = object(*e, "CamMan/Camera/Mostrador/TempoBarra").node;
+    const PanelRect track = rectOf(*e, "CamMan/Camera/Mostrador/TempoFundo");
+    const float full = bar.scale().x;
+    const float left = bar.localPosition().x - full / 2;
+    EXPECT_GT(left, track.x0);
+    const Color calm = bar.object()->renderer->material.color;
+    for (const auto& [phase, countdown, share] : {std::tuple{13, 34.0f, 119.0f / 236}, std::tuple{15, 10.0f, 27.0f / 236}}) {
+        pista->cenario = phase;
+        pista->timeMudaTempo = countdown;
+        step(*e);
+        EXPECT_NEAR(bar.scale().x / full, share, 0.01f) << phase;
+        EXPECT_NEAR(bar.localPosition().x - bar.scale().x / 2, left, 1e-4f) << phase;
+    }
+    EXPECT_NE(bar.object()->renderer->material.color, calm) << "warm in the last phases";
 }
