@@ -62,23 +62,29 @@ Image unitSign(const Font& font, const std::string& text) {
 }
 
 void drawCar(Image& img, float x, float y, float s, Rgba body, Rgba dark, Rgba glass) {
-    // Rear view of a little racing car, as seen on the road: x, y top-left, s = width.
+    // The race car from behind, as the 3D model looks on the road: a wide rear wing on its
+    // endplates, open wheels either side of a narrow body, the driver's helmet between.
+    // x, y top-left, s = width; `glass` is the helmet's colour.
     const float u = s / 16.0f;
-    img.roundRect(x + 0 * u, y + 5 * u, x + 16 * u, y + 11 * u, 1.5f * u, body);
-    img.polygon({{x + 3 * u, y + 5.2f * u}, {x + 4.5f * u, y + 1 * u}, {x + 11.5f * u, y + 1 * u}, {x + 13 * u, y + 5.2f * u}},
-                body);
-    img.polygon({{x + 4.2f * u, y + 4.8f * u}, {x + 5.3f * u, y + 2 * u}, {x + 10.7f * u, y + 2 * u}, {x + 11.8f * u, y + 4.8f * u}},
-                glass);
-    img.rect(x + 1 * u, y + 11 * u, x + 4 * u, y + 14 * u, dark);
-    img.rect(x + 12 * u, y + 11 * u, x + 15 * u, y + 14 * u, dark);
-    img.rect(x + 1 * u, y + 7 * u, x + 4 * u, y + 8.5f * u, rgb(255, 60, 40));
-    img.rect(x + 12 * u, y + 7 * u, x + 15 * u, y + 8.5f * u, rgb(255, 60, 40));
-    img.rect(x + 5.5f * u, y + 7.5f * u, x + 10.5f * u, y + 9.5f * u, dark);
+    img.roundRect(x + 0.4f * u, y + 7.5f * u, x + 3.6f * u, y + 14 * u, 0.8f * u, dark);    // rear wheels
+    img.roundRect(x + 12.4f * u, y + 7.5f * u, x + 15.6f * u, y + 14 * u, 0.8f * u, dark);
+    img.rect(x + 2.8f * u, y + 9 * u, x + 13.2f * u, y + 11.5f * u, dark);                    // sidepods
+    img.roundRect(x + 4.2f * u, y + 6 * u, x + 11.8f * u, y + 12.5f * u, 1.2f * u, body);     // body
+    img.rect(x + 0.6f * u, y + 1 * u, x + 2 * u, y + 5 * u, dark);                             // endplates
+    img.rect(x + 14 * u, y + 1 * u, x + 15.4f * u, y + 5 * u, dark);
+    img.rect(x + 0.6f * u, y + 1 * u, x + 15.4f * u, y + 2.6f * u, body);                      // wing
+    img.rect(x + 7.3f * u, y + 2.6f * u, x + 8.7f * u, y + 4.6f * u, dark);                    // wing post
+    img.circle(x + 8 * u, y + 5.6f * u, 1.9f * u, glass);                                     // helmet
+    img.rect(x + 7.4f * u, y + 1.1f * u, x + 8.6f * u, y + 2.5f * u, grey(245));               // stripe
+    img.rect(x + 5 * u, y + 9.2f * u, x + 6.6f * u, y + 10.2f * u, rgb(255, 60, 40));          // tail lamps
+    img.rect(x + 9.4f * u, y + 9.2f * u, x + 11 * u, y + 10.2f * u, rgb(255, 60, 40));
+    img.rect(x + 7.2f * u, y + 8.6f * u, x + 8.8f * u, y + 10.4f * u, grey(245));              // number
+    img.rect(x + 5.2f * u, y + 12.5f * u, x + 10.8f * u, y + 13.4f * u, dark);                 // diffuser
 }
 
 Image symCar() {
     Image img(96, 96);
-    drawCar(img, 8, 14, 80, rgb(255, 176, 0), rgb(40, 30, 10), rgb(90, 70, 20));
+    drawCar(img, 8, 10, 80, rgb(255, 176, 0), rgb(40, 30, 10), rgb(255, 236, 150));
     return img;
 }
 
@@ -741,7 +747,7 @@ Image appIcon(int size) {
     big.polygon({{128, 130}, {250, 256}, {6, 256}}, grey(70));
     big.rect(124, 150, 132, 170, grey(240));
     big.rect(123, 190, 133, 215, grey(240));
-    drawCar(big, 56, 118, 144, rgb(230, 40, 40), grey(30), rgb(120, 170, 220));
+    drawCar(big, 56, 110, 144, rgb(230, 40, 40), grey(30), rgb(255, 216, 26));
     return size == 256 ? big : big.scaled(size, size);
 }
 
@@ -749,7 +755,7 @@ Image picture(int kind) {
     Image img(256, 128, rgb(20, 24, 48));
     switch (kind % 8) {
         case 0: roadScene(img, rgb(40, 90, 200), rgb(130, 200, 255), rgb(60, 90, 150), rgb(40, 150, 60), grey(80), 70); break;
-        case 1: drawCar(img, 64, 8, 128, rgb(230, 40, 40), grey(30), rgb(120, 170, 220)); break;
+        case 1: drawCar(img, 64, 4, 128, rgb(230, 40, 40), grey(30), rgb(255, 216, 26)); break;
         case 2: drawTrophy(img, 128, 8, 112, rgb(255, 200, 30), rgb(140, 90, 20)); break;
         case 3: img.fill(rgb(120, 180, 240)); img.blit(flag(1.0f), 64, 16); break;
         case 4: img.fill(rgb(150, 190, 230)); img.rect(0, 110, 256, 128, grey(250)); drawSnowman(img, 128, 124, 76); break;
