@@ -35,7 +35,7 @@ void RelogioDia::update() {
     const ot::Vec3 s = barra->scale();
     barra->setScale({w, s.y, s.z});
     // Measured from the track each frame, so the bar follows the dashboard wherever it is laid out.
-    if (fundo) left_ = fundo->localPosition() - ot::Vec3{largura * 0.5f, 0, 0};
+    if (fundo) left_ = fundo->localPosition() + ot::Vec3{margem - fundo->scale().x * 0.5f, 0, 0};
     barra->setLocalPosition(left_ + ot::Vec3{w * 0.5f, 0, 0});
     if (barra->object() && barra->object()->renderer)
         barra->object()->renderer->setColor(pista->cenario >= 15 ? corFim : cor);

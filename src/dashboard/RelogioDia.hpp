@@ -12,7 +12,8 @@ public:
 
     PistaLines* pista = nullptr;
     ot::Node* barra = nullptr;    // the fill; its left end stays put
-    ot::Node* fundo = nullptr;    // the bar's track: the fill is centred on it when full
+    ot::Node* fundo = nullptr;    // the bar's track; the fill starts `margem` in from its left edge
+    float margem = 0.02f;
     float largura = 1;            // the fill's full width (its x scale)
     ot::Vec4 cor{1, 1, 1, 0.6f};  // colour while time is plenty
     ot::Vec4 corFim{1, 0.45f, 0.2f, 0.85f};  // in the day's last two phases
@@ -23,6 +24,7 @@ public:
         v("pista", pista);
         v("barra", barra);
         v("fundo", fundo);
+        v("margem", margem);
         v("largura", largura);
         v("cor", cor);
         v("corFim", corFim);

@@ -387,13 +387,15 @@ Image goalCard(const Font& font, const std::string& line1, const std::string& li
     return img;
 }
 
-// A small clock face for the day's time bar.
-Image hudClock() {
-    Image img(64, 64);
+// The day's time bar: a small clock face, then the dark track the bar runs in (its fill is
+// a quad of its own, drawn over the track from 1/8 of the width on).
+Image hudTimeBar() {
+    Image img(512, 64);
     img.circle(32, 32, 30, rgb(255, 248, 225, 235));
     img.circle(32, 32, 24, rgb(20, 22, 34));
     img.line(32, 32, 32, 14, 5, rgb(255, 248, 225));
     img.line(32, 32, 45, 38, 5, rgb(255, 248, 225));
+    img.rect(64, 16, 512, 48, rgb(13, 15, 26, 115));
     return img;
 }
 
@@ -837,7 +839,7 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     add(out, "hud_day_pt", hudPanel(font, "DIA", grey(255), 130));
     add(out, "hud_gear_en", hudPanel(font, "GEAR", rgb(77, 15, 26, 230), 133));
     add(out, "hud_gear_pt", hudPanel(font, "MARCHA", rgb(77, 15, 26, 230), 133));
-    add(out, "hud_clock", hudClock());
+    add(out, "hud_timebar", hudTimeBar());
     add(out, "blank", Image(4, 4));
     add(out, "goal_en", goalCard(font, "OVERTAKE 150 CARS", "BEFORE THE DAY ENDS"));
     add(out, "goal_pt", goalCard(font, "ULTRAPASSE 150 CARROS", "ANTES QUE O DIA ACABE"));
