@@ -30,13 +30,14 @@ layout(location = 3) in vec4 iModel1;
 layout(location = 4) in vec4 iModel2;
 layout(location = 5) in vec4 iModel3;
 layout(location = 6) in vec4 iColor;
+layout(location = 7) in vec4 iUv;
 uniform mat4 uViewProj;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     // Images are stored top row first: v = 1 is the top of the picture.
-    vUv = vec2(aUv.x, 1.0 - aUv.y);
+    vUv = iUv.xy + vec2(aUv.x, 1.0 - aUv.y) * iUv.zw;
     vColor = iColor;
     gl_Position = uViewProj * model * vec4(aPos, 1.0);
 }
@@ -295,7 +296,7 @@ void GlRenderer::buildMeshes() {
         glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(3 * sizeof(float)));
         // Per-instance model matrix and colour; pointers are set per batch.
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-        for (int a = 2; a <= 6; ++a) {
+        for (int a = 2; a <= 7; ++a) {
             glEnableVertexAttribArray(static_cast<GLuint>(a));
             glVertexAttribDivisor(static_cast<GLuint>(a), 1);
         }
@@ -307,7 +308,7 @@ void GlRenderer::buildMeshes() {
 }
 
 GlRenderer::~GlRenderer() {
-    for (auto& [t, id] : textures_) glDeleteTextures(1, &id);
+    for (auto& [t, g] : textures_) glDeleteTextures(1, &g.id);
     for (MeshBuffers& mb : meshes_) {
         if (mb.vao) glDeleteVertexArrays(1, &mb.vao);
         if (mb.vbo) glDeleteBuffers(1, &mb.vbo);
@@ -323,7 +324,7 @@ GlRenderer::~GlRenderer() {
 }
 
 void GlRenderer::forgetTextures() {
-    for (auto& [t, id] : textures_) glDeleteTextures(1, &id);
+    for (auto& [t, g] : textures_) glDeleteTextures(1, &g.id);
     textures_.clear();
 }
 
@@ -332,9 +333,14 @@ unsigned GlRenderer::textureFor(Texture* t, bool* hasAlpha) {
     if (hasAlpha) *hasAlpha = false;
     if (!t) return white_;
     auto it = textures_.find(t);
-    if (it != textures_.end()) {
+    if (it != textures_.end() && it->second.version == t->version) {
         if (hasAlpha) *hasAlpha = t->hasAlpha;
-        return it->second ? it->second : white_;
+        return it->second.id ? it->second.id : white_;
+    }
+    if (it != textures_.end()) {
+        // New pixels (the GUI font rebuilt for another density): upload them again.
+        glDeleteTextures(1, &it->second.id);
+        textures_.erase(it);
     }
     GLuint id = 0;
     if ((t->loaded || t->load()) && t->width > 0 && t->height > 0 &&
@@ -350,7 +356,7 @@ unsigned GlRenderer::textureFor(Texture* t, bool* hasAlpha) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     }
-    textures_.emplace(t, id);
+    textures_.emplace(t, GlTexture{id, t->version});
     if (hasAlpha) *hasAlpha = id && t->hasAlpha;
     return id ? id : white_;
 }
@@ -386,6 +392,7 @@ void GlRenderer::render(Scene& scene, Gui* gui) {
             Item it;
             it.model = o->node.worldMatrix();
             it.color = r->material.color;
+            it.uv = r->uvRect;
             const Vec4 eye = view * it.model[3];
             it.depth = -eye.z;
             it.order = r->order;
@@ -417,6 +424,10 @@ void GlRenderer::render(Scene& scene, Gui* gui) {
             in.color[1] = it.color.g;
             in.color[2] = it.color.b;
             in.color[3] = it.color.a;
+            in.uv[0] = it.uv.x;
+            in.uv[1] = it.uv.y;
+            in.uv[2] = it.uv.z;
+            in.uv[3] = it.uv.w;
             instances_.push_back(in);
         };
         for (const Item& it : opaque_) put(it);
@@ -504,6 +515,8 @@ void GlRenderer::flushBatch(int mesh, unsigned tex, size_t first, size_t count) 
                               reinterpret_cast<void*>(off + static_cast<size_t>(c) * 4 * sizeof(float)));
     glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                           reinterpret_cast<void*>(off + offsetof(Instance, color)));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(off + offsetof(Instance, uv)));
     glBindTexture(GL_TEXTURE_2D, tex);
     glUniform1i(uTextured_, tex != white_ ? 1 : 0);
     glDrawElementsInstanced(GL_TRIANGLES, mb.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(count));

@@ -41,6 +41,7 @@ private:
     struct Item {
         Mat4 model;
         Color color;
+        Vec4 uv;
         float depth;  // distance along the view direction
         int order;
         int mesh;
@@ -50,6 +51,7 @@ private:
     struct Instance {
         float model[16];
         float color[4];
+        float uv[4];  // offset and size of the picture across the mesh
     };
 
     unsigned textureFor(Texture* t, bool* hasAlpha);
@@ -68,7 +70,11 @@ private:
     size_t instanceCapacity_ = 0;
     unsigned white_ = 0;
     unsigned guiVao_ = 0, guiVbo_ = 0, guiEbo_ = 0;
-    std::unordered_map<const Texture*, unsigned> textures_;
+    struct GlTexture {
+        unsigned id = 0;
+        int version = 0;  // the texture's version when uploaded
+    };
+    std::unordered_map<const Texture*, GlTexture> textures_;
     std::vector<Item> opaque_, blended_;
     std::vector<Instance> instances_;
     std::vector<float>* capture_ = nullptr;
