@@ -34,7 +34,7 @@ void EscalaSuave::update() {
     const ot::Vec3 p = opCar->position();
     const float stepped = opCar->scale().x;
     if (!(stepped > 0)) return;
-    // Beyond the table's far end the template's own size stands, as in the rules.
+    // Beyond the table's far end the template's own size stands, as it does for the node.
     if (p.z >= 6.0f) {
         corpo->setScale({1, 1, 1});
         corpo->setLocalPosition({0, 0, 0});

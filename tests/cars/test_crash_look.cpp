@@ -1,4 +1,4 @@
-// How a crash looks beyond the rules: a medium or heavy crash bursts smoke from the car and
+// How a crash looks: a medium or heavy crash bursts smoke from the car and
 // shakes the camera briefly; a light one (also every bump on the grass) does neither.
 #include "RaceFixture.hpp"
 
