@@ -39,20 +39,33 @@ void BotoesAjustados::fit(ot::Vec2 screen, float dpi) {
     node().setScale(scale0_);
     node().setLocalPosition(local0_);
     const float px = dpi / 25.4f;  // pixels per millimetre
-    // How much the smallest button, or its words, falls short.
+    // How much the smallest button, or any words, falls short; and how much larger the
+    // group can be and still fit the screen.
     float grow = 1;
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
     eachRendered(node(), [&](ot::SceneObject& o) {
         ot::Rect r;
-        if (o.tag != "Button" || !ot::screenRectOf(*s, o, screen, r) || r.h <= 0 || r.w <= 0) return;
-        grow = std::max(grow, ot::kFingerMm * px / std::min(r.w, r.h));
+        if (!ot::screenRectOf(*s, o, screen, r) || r.h <= 0 || r.w <= 0) return;
+        x0 = std::min(x0, r.x);
+        y0 = std::min(y0, r.y);
+        x1 = std::max(x1, r.x + r.w);
+        y1 = std::max(y1, r.y + r.h);
+        if (o.tag == "Button") grow = std::max(grow, ot::kFingerMm * px / std::min(r.w, r.h));
         const ot::Texture* t = o.renderer->material.texture;
         if (t && t->textCap > 0 && t->height > 0)
             grow = std::max(grow, ot::kCapitalMm * px / (r.h * t->textCap / static_cast<float>(t->height)));
     });
+    if (x1 > x0 && y1 > y0) {
+        const float room = 2 * margem * px;
+        grow = std::min(grow, std::max(1.0f, std::min((screen.x - room) / (x1 - x0), (screen.y - room) / (y1 - y0))));
+    }
     if (grow > 1) node().setScale(scale0_ * grow);
     // Then whole on the screen: the group's pixels, moved back inside by as much as they
     // stick out, at the group's own depth.
-    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    x0 = 1e9f;
+    y0 = 1e9f;
+    x1 = -1e9f;
+    y1 = -1e9f;
     eachRendered(node(), [&](ot::SceneObject& o) {
         ot::Rect r;
         if (!ot::screenRectOf(*s, o, screen, r)) return;

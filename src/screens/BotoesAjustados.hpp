@@ -1,8 +1,9 @@
-// 3D buttons sized for the screen they are seen on. On a dense phone, or upright, the menu
-// buttons can come out smaller than a finger or their words too small to read: the group
-// (this node with everything under it) grows around this node's place until every active
-// button is at least 7 mm on its short side with capitals of 2 mm, and then moves, as
-// little as it must, to stay whole on the screen. Larger buttons stay as the scene made them.
+// 3D buttons and words sized for the screen they are seen on. On a dense phone, or upright,
+// the menu buttons can come out smaller than a finger or their words too small to read: the
+// group (this node with everything under it) grows around this node's place until every
+// active button is at least 7 mm on its short side and all its words have capitals of 2 mm,
+// as far as the screen has room for the whole group, and then moves, as little as it must,
+// to stay whole on the screen. Larger buttons and words stay as the scene made them.
 #pragma once
 
 #include "platform/Component.hpp"

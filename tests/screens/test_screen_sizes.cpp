@@ -37,6 +37,14 @@ const Device kDevices[] = {
 // are laid out at their sizes but not all apart: it is measured for the sizes it lays out.
 bool crowded(const Device& d, const char* scene) { return d.h == 480 && std::string(scene) == "TelaOptions"; }
 
+// Words that stay under 2 mm on phones, measured here so they are seen and not forgotten:
+// the records captions of the menu (1.2 to 1.5 mm on phones: they sit beside the buttons,
+// with no room to grow) and the game-over caption upright (1.9 mm: the results board is
+// as wide as the screen allows).
+bool knownSmallWords(const std::string& what, const Device& d) {
+    return what == "3D words CapDistancia" || what == "3D words CapDia" || (what == "3D words MaxVelo" && d.h > d.w);
+}
+
 struct Screen {
     const char* name;
     const char* scene;
@@ -119,7 +127,9 @@ std::vector<Area> measure(Engine& e, const Device& d, bool touchArrows, bool dra
         if (o->tag != "Button" && words && words->textCap > 0 && words->name.rfind("bg_", 0) != 0 &&
             words->name.rfind("go_bg_", 0) != 0) {
             Rect r;
-            if (projected(s, *o, e.screenSize(), r)) out.push_back({"3D words " + o->name, r, false, 0, true});
+            if (projected(s, *o, e.screenSize(), r))
+                out.push_back({"3D words " + o->name, r, false,
+                               words->height > 0 ? words->textCap / static_cast<float>(words->height) * r.h : 0, true});
             continue;
         }
         if (o->tag != "Button") continue;
@@ -178,6 +188,8 @@ TEST(ScreenSizes, EveryScreenOnEveryDeviceIsReachableReadableAndWhole) {
                 const Area& a = areas[i];
                 if (a.acrossOnly) {
                     EXPECT_TRUE(a.r.x >= -0.5f && a.r.x + a.r.w <= W + 0.5f) << where << "cut at the side: " << show(a, d.dpi);
+                    if (knownSmallWords(a.what, d)) EXPECT_GE(mm(a.capsPx, d.dpi), 1.1f) << where << show(a, d.dpi);
+                    else EXPECT_GE(mm(a.capsPx, d.dpi), kCapitalMm - 0.01f) << where << "words too small: " << show(a, d.dpi);
                     continue;
                 }
                 if (!sizesOnly)
