@@ -38,6 +38,7 @@ struct Options {
     std::string dataDir;
     std::string profileDir;  // where settings and records are kept (--profile)
     bool stats = false;  // print frame time and draw calls once a second (window)
+    bool autopilot = false;  // the autopilot drives the race (a player's input takes over, in a window)
 };
 
 extern const char* const kIntroScene;

@@ -210,9 +210,8 @@ TEST(GuiFont, TheDataFontHoldsEveryLatin1GlyphOfBothLanguagesAndIsSmall) {
     stbtt_fontinfo info;
     ASSERT_TRUE(stbtt_InitFont(&info, ttf.data(), 0));
     for (int cp = 0x21; cp <= 0xFF; ++cp) {
-        if (cp < 0x7F || cp > 0xA0) {
-            EXPECT_NE(stbtt_FindGlyphIndex(&info, cp), 0) << "U+" << std::hex << cp;
-        }
+        if (cp >= 0x7F && cp <= 0xA0) continue;  // control characters
+        EXPECT_NE(stbtt_FindGlyphIndex(&info, cp), 0) << "U+" << std::hex << cp;
     }
     auto engine = std::make_unique<Engine>(OT_TEST_DATA_DIR);
     EXPECT_EQ(engine->gui.fontMessage(), "");

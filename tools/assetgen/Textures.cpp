@@ -620,16 +620,24 @@ Image logo(const Font& font) {
     return img;
 }
 
-// The application icon: a red racer from behind on a sunset road, square.
-Image appIcon(int size) {
-    Image big(256, 256, rgb(0, 0, 0, 0));
-    big.roundRect(0, 0, 256, 256, 48, rgb(40, 20, 90));
-    big.bands(0, 150, rgb(255, 200, 80), rgb(230, 70, 90), 5);
-    big.polygon({{128, 130}, {250, 256}, {6, 256}}, grey(70));
-    big.rect(124, 150, 132, 170, grey(240));
-    big.rect(123, 190, 133, 215, grey(240));
-    drawCar(big, 56, 118, 144, rgb(230, 40, 40), grey(30), rgb(120, 170, 220));
-    return size == 256 ? big : big.scaled(size, size);
+// The application icon: a red racer from behind on a sunset road, square, drawn at 512
+// pixels and boxed down. The maskable one (home screens cut it into a circle or a
+// squircle) fills the whole square and keeps the car inside the central safe circle.
+Image appIcon(int size, bool maskable = false) {
+    constexpr float S = 512, k = S / 256;
+    const float c = maskable ? 0.72f : 1.0f;  // content scale about the middle
+    auto X = [&](float x) { return (S / 2 + (x * k - S / 2) * c); };
+    auto Y = [&](float y) { return (S / 2 + (y * k - S / 2) * c); };
+    Image big(512, 512, rgb(0, 0, 0, 0));
+    if (maskable) big.rect(0, 0, S, S, rgb(40, 20, 90));
+    else big.roundRect(0, 0, S, S, 48 * k, rgb(40, 20, 90));
+    big.bands(Y(150), maskable ? S : Y(256), rgb(255, 200, 80), rgb(230, 70, 90), 5);
+    big.polygon({{X(128), Y(130)}, {X(250) + (maskable ? S : 0), Y(256) + (maskable ? S * 0.55f : 0)},
+                 {X(6) - (maskable ? S : 0), Y(256) + (maskable ? S * 0.55f : 0)}}, grey(70));
+    big.rect(X(124), Y(150), X(132), Y(170), grey(240));
+    big.rect(X(123), Y(190), X(133), Y(215), grey(240));
+    drawCar(big, X(56), Y(118), 144 * k * c, rgb(230, 40, 40), grey(30), rgb(120, 170, 220));
+    return size == 512 ? big : big.scaled(size, size);
 }
 
 Image picture(int kind) {
@@ -712,6 +720,9 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
         add(out, std::string(w.name) + "_en", word(font, w.en));
         add(out, std::string(w.name) + "_pt", word(font, w.pt));
     }
+    // The sign over the menu's demo race.
+    add(out, "demo_en", captionBar(font, "DEMO", rgb(200, 30, 110)));
+    add(out, "demo_pt", captionBar(font, "DEMONSTRAÇÃO", rgb(200, 30, 110)));
     add(out, "gui_kmh", word(font, "KM/H", 256, 64));
     controlsHints(font, out);
     add(out, "gui_mph", word(font, "MPH", 256, 64));
@@ -753,7 +764,8 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     add(out, "hud_pause", Image(16, 16, rgb(0, 0, 0, 150)));
     add(out, "rotate_hint", rotateHint());
     add(out, "white", Image(4, 4, grey(255)));
-    for (int size : {16, 32, 48, 64, 128, 256}) add(out, "icon_" + std::to_string(size), appIcon(size));
+    for (int size : {16, 32, 48, 64, 128, 192, 256, 512}) add(out, "icon_" + std::to_string(size), appIcon(size));
+    add(out, "icon_maskable_512", appIcon(512, true));
 }
 
 }  // namespace ag

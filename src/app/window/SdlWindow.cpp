@@ -44,6 +44,19 @@ struct Window {
     }
 };
 
+// The generated icon in the title bar and the task switcher; a missing one changes nothing.
+void setWindowIcon(SDL_Window* window, Engine& engine) {
+    Texture* icon = engine.assets.texture("icon_64");
+    if (!icon || !icon->load() || icon->width <= 0 || icon->height <= 0 ||
+        icon->rgba.size() != static_cast<size_t>(icon->width) * static_cast<size_t>(icon->height) * 4)
+        return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon->rgba.data(), icon->width, icon->height, 32,
+                                                              icon->width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    SDL_SetWindowIcon(window, surface);  // SDL keeps its own copy
+    SDL_FreeSurface(surface);
+}
+
 void glFinishForStats(bool on) {
     if (on) glFinish();
 }
@@ -98,6 +111,7 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return 1;
     }
+    setWindowIcon(w.window, engine);
     w.gl = SDL_GL_CreateContext(w.window);
     if (!w.gl) {
         error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
@@ -112,6 +126,9 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
         if (!renderer.ok()) return 1;
         engine.setRenderer(&renderer);
         Host host(engine);
+        engine.rumble.play = [&](float strength, int ms) {
+            if (padsOn) pads.rumble(strength, ms);
+        };
         host.feed = opt.replay;  // a replay's input replaces the player's
         SdlView view;
         // A replay keeps the screen size the recording set.
@@ -211,6 +228,7 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
             status = 1;
         }
         engine.setRenderer(nullptr);
+        engine.rumble.play = nullptr;
     }
     pads.closeAll();
     return status;
