@@ -37,12 +37,13 @@ const Device kDevices[] = {
 // are laid out at their sizes but not all apart: it is measured for the sizes it lays out.
 bool crowded(const Device& d, const char* scene) { return d.h == 480 && std::string(scene) == "TelaOptions"; }
 
-// Words that stay under 2 mm on phones, measured here so they are seen and not forgotten:
-// the records captions of the menu (1.2 to 1.5 mm on phones: they sit beside the buttons,
-// with no room to grow) and the game-over caption upright (1.9 mm: the results board is
-// as wide as the screen allows).
+// Words that stay under 2 mm, measured here so they are seen and not forgotten: the menu's
+// records captions on a 4" phone (1.8 mm) and upright (1.3 mm), where the room right of the
+// buttons is too narrow for them to grow further, and the game-over caption upright (1.9 mm:
+// the results board is as wide as the screen allows).
 bool knownSmallWords(const std::string& what, const Device& d) {
-    return what == "3D words CapDistancia" || what == "3D words CapDia" || (what == "3D words MaxVelo" && d.h > d.w);
+    const bool records = what == "3D words CapDistancia" || what == "3D words CapDia";
+    return (records && (d.h == 480 || d.h > d.w)) || (what == "3D words MaxVelo" && d.h > d.w);
 }
 
 struct Screen {
