@@ -10,6 +10,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -816,8 +817,41 @@ std::unique_ptr<Scene> loadInto(Engine& engine, const std::string& name, const j
 
 }  // namespace
 
+namespace {
+
+// Memory kept aside while a scene loads. When an allocation fails, it is given back before
+// bad_alloc is thrown, so that unwinding (whose destructors may allocate, as the JSON
+// tree's do) has room to finish and the failure becomes a message instead of an abort.
+class LoadReserve {
+public:
+    LoadReserve() : previous_(std::set_new_handler(&LoadReserve::onFail)) { block() = std::malloc(kBytes); }
+    ~LoadReserve() {
+        std::set_new_handler(previous_);
+        std::free(block());
+        block() = nullptr;
+    }
+    LoadReserve(const LoadReserve&) = delete;
+    LoadReserve& operator=(const LoadReserve&) = delete;
+
+private:
+    static constexpr std::size_t kBytes = 4u << 20;
+    static void*& block() {
+        static void* b = nullptr;
+        return b;
+    }
+    static void onFail() {
+        std::free(block());
+        block() = nullptr;
+        throw std::bad_alloc();
+    }
+    std::new_handler previous_;
+};
+
+}  // namespace
+
 std::unique_ptr<Scene> loadSceneFromText(Engine& engine, const std::string& name, const std::string& text,
                                          const std::string& file) {
+    const LoadReserve reserve;
     try {
         json root;
         std::string why;
