@@ -185,6 +185,7 @@ bool readSettings(const std::string& text, ot::Input& input, std::string& why, s
             note(notes, "speedUnit must be \"km/h\" or \"mph\"");
         }
     }
+    if (auto it = j.find("keys"); it != j.end() && !it->is_object()) note(notes, "keys ignored (not an object)");
     if (auto it = j.find("keys"); it != j.end() && it->is_object()) {
         // Each logical key's list alone; the whole set must leave every key reachable.
         ot::KeyBindings b = input.bindings();
@@ -219,6 +220,7 @@ bool readSettings(const std::string& text, ot::Input& input, std::string& why, s
         std::string reason;
         input.setBindings(b, reason);
     }
+    if (auto it = j.find("window"); it != j.end() && !it->is_object()) note(notes, "window ignored (not an object)");
     if (auto it = j.find("window"); it != j.end() && it->is_object()) {
         Janela w;
         w.known = it->contains("width") && it->contains("height");
