@@ -154,7 +154,7 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
         bool cursor = true;
         SDL_ShowCursor(SDL_ENABLE);
         FrameRates rates;
-        double busy = 0;
+        double busy = 0, droppedShown = 0;
         const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
         Uint64 last = SDL_GetPerformanceCounter();
         bool running = true;
@@ -214,10 +214,15 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
                 if (drew) SDL_GL_SwapWindow(w.window);
                 else SDL_Delay(1);  // a scene that has not run yet: the last picture stays up
                 if (opt.stats && rates.add(seconds, host.lastRefreshFrames())) {
+                    const double dropped = host.clock().droppedSeconds();
                     std::printf("display %.1f fps, game %.1f fps, refresh %.2f ms avg, %.2f ms worst, "
-                                "engine+render %.2f ms a refresh, %d draw calls\n",
+                                "engine+render %.2f ms a refresh, %d draw calls",
                                 rates.displayFps, rates.gameFps, rates.frameMs, rates.worstMs,
                                 1000.0 * busy / std::max(rates.displayFps, 1.0), engine.lastDrawCalls());
+                    // Time a stall took beyond the catch-up cap: the game ran slower then.
+                    if (dropped > droppedShown) std::printf(", %.0f ms of stalls dropped", 1000.0 * (dropped - droppedShown));
+                    std::printf("\n");
+                    droppedShown = dropped;
                     std::fflush(stdout);
                     busy = 0;
                 }
