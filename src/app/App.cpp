@@ -343,7 +343,7 @@ std::string findDataDir(const std::string& given) {
 void openKept(Engine& engine, const Options& opt) {
     // Headless runs are tests and replays: they keep nothing unless told where. A replay
     // reproduces a session: it neither reads nor changes the player's own.
-    if (!opt.replayFile.empty() && opt.profileDir.empty()) return;
+    if (!opt.replayFile.empty()) return;
     const KeptFolders f = keptFolders(opt.profileDir, !opt.headless);
     if (f.config.empty() || f.data.empty()) return;
     engine.openKept(std::make_unique<FolderStore>(f.config, f.data));

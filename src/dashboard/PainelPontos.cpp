@@ -42,6 +42,8 @@ void setText(std::string& s, int v) {
 }  // namespace
 
 void PainelPontos::update() {
+    // The warning beep and the flag call are sounds like any other: the sound volume rules them.
+    if (object().audio) object().audio->volume = GameControles::soundVol;
     if (GameControles::gamePausado) return;
     // A scene without its track or car is a configuration fault: show nothing.
     if (!pista || !car) return;

@@ -21,6 +21,24 @@ namespace ot {
 
 namespace {
 
+// Multisampling smooths every edge and costs a graphics chip next to nothing, but a software
+// rasteriser pays for each sample (two to three times the frame on Mesa's llvmpipe). Ask for
+// it only where a chip is likely: a DRI render node and no request for software rendering.
+bool graphicsChipLikely() {
+    if (const char* sw = std::getenv("LIBGL_ALWAYS_SOFTWARE"); sw && *sw && std::strcmp(sw, "0") != 0) return false;
+    if (const char* g = std::getenv("GALLIUM_DRIVER"); g && (std::strstr(g, "llvmpipe") || std::strstr(g, "softpipe")))
+        return false;
+    for (int i = 128; i < 136; ++i) {
+        char path[32];
+        std::snprintf(path, sizeof path, "/dev/dri/renderD%d", i);
+        if (std::FILE* f = std::fopen(path, "rb")) {
+            std::fclose(f);
+            return true;
+        }
+    }
+    return false;
+}
+
 // The density of the display the window is on. Drivers without a figure, or with one no
 // screen has (a projector, a broken EDID), give 96; a high-DPI drawable larger than the
 // window counts as well.
@@ -87,6 +105,9 @@ bool openWindow(Engine& engine, const WindowOptions& opt, Window& w, std::string
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    const bool multisample = graphicsChipLikely();
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, multisample ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, multisample ? 4 : 0);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (opt.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     // A kept place counts only while some display still shows the window's middle.
@@ -102,6 +123,11 @@ bool openWindow(Engine& engine, const WindowOptions& opt, Window& w, std::string
         }
     }
     w.window = SDL_CreateWindow(opt.title.c_str(), px, py, std::max(opt.width, 64), std::max(opt.height, 64), flags);
+    if (!w.window && multisample) {  // no multisampled visual: the window without it
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+        w.window = SDL_CreateWindow(opt.title.c_str(), px, py, std::max(opt.width, 64), std::max(opt.height, 64), flags);
+    }
     if (!w.window) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
