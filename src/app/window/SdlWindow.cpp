@@ -79,31 +79,26 @@ void glFinishForStats(bool on) {
     if (on) glFinish();
 }
 
-}  // namespace
-
-int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
-    Window w;
+// Opens the window with its GL context, or says why there is none.
+bool openWindow(Engine& engine, const WindowOptions& opt, Window& w, std::string& error) {
     const bool driverChosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
 #if defined(__linux__) && !defined(__ANDROID__)
     if (!driverChosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         error = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); "
                 "--headless runs without one";
-        return 1;
+        return false;
     }
 #endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot open a window (no display?): ") + SDL_GetError();
-        return 1;
+        return false;
     }
     w.sdl = true;
-    // Pads are optional: without the subsystem the keyboard and mouse still work.
-    const bool padsOn = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-    SdlPads pads;
     // SDL falls back to an invisible window when no display answers: that is no window.
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driverChosen && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
         error = "no display to open a window on; --headless runs without one";
-        return 1;
+        return false;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
@@ -135,7 +130,7 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
     }
     if (!w.window) {
         error = std::string("cannot open a window: ") + SDL_GetError();
-        return 1;
+        return false;
     }
     setWindowIcon(w.window, engine);
     w.gl = SDL_GL_CreateContext(w.window);
@@ -155,10 +150,21 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
     }
     if (!w.gl) {
         error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
-        return 1;
+        return false;
     }
     SDL_GL_MakeCurrent(w.window, w.gl);
     SDL_GL_SetSwapInterval(opt.vsync ? 1 : 0);
+    return true;
+}
+
+}  // namespace
+
+int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
+    Window w;
+    if (!openWindow(engine, opt, w, error)) return 1;
+    // Pads are optional: without the subsystem the keyboard and mouse still work.
+    const bool padsOn = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    SdlPads pads;
 
     int status = 0;
     {
