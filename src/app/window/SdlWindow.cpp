@@ -134,6 +134,20 @@ bool openWindow(Engine& engine, const WindowOptions& opt, Window& w, std::string
     }
     setWindowIcon(w.window, engine);
     w.gl = SDL_GL_CreateContext(w.window);
+    if (!w.gl && multisample) {  // a context without multisampling, in a window without it
+        SDL_DestroyWindow(w.window);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+        w.window = SDL_CreateWindow(opt.title.c_str(), px, py, std::max(opt.width, 64), std::max(opt.height, 64), flags);
+        if (w.window) {
+            setWindowIcon(w.window, engine);
+            w.gl = SDL_GL_CreateContext(w.window);
+        }
+    }
+    if (!w.window) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return 1;
+    }
     if (!w.gl) {
         error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
         return false;
