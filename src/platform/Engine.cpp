@@ -28,13 +28,15 @@ void Engine::loadSceneNow(const std::string& name) {
     scene_ = std::move(s);
 }
 
-void Engine::runScene(const std::function<void(Component&)>& step) {
-    // Index loop over a snapshot: copies made during the step start next frame.
+template <class Step>
+void Engine::runScene(Step step) {
+    // Index loop over a snapshot: copies made during the step start next frame. Objects
+    // without components are passed over before the walk up their parents.
     const auto& objs = scene_->objects();
     const size_t n = objs.size();
     for (size_t i = 0; i < n; ++i) {
         SceneObject* o = scene_->objects()[i];
-        if (!o->activeInHierarchy()) continue;
+        if (o->components.empty() || !o->activeInHierarchy()) continue;
         for (size_t k = 0; k < o->components.size(); ++k) step(*o->components[k]);
     }
 }
@@ -57,17 +59,17 @@ void Engine::frame(float frameTime) {
         runScene([](Component& c) {
             if (!c.started_) {
                 c.started_ = true;
-                c.start();
+                if (c.steps_ & Component::kStart) c.start();
             }
         });
         // 4. Frame steps.
         runScene([](Component& c) {
-            if (c.started_) c.update();
+            if (c.started_ && (c.steps_ & Component::kUpdate)) c.update();
         });
         // 5. GUI pass.
         gui.beginPass(input, time.unscaledDeltaTime());
         runScene([this](Component& c) {
-            if (!c.started_) return;
+            if (!c.started_ || !(c.steps_ & Component::kGui)) return;
             gui.resetChanged();  // each component's pass sees only its own changes
             c.onGui();
         });

@@ -36,26 +36,51 @@ public:
     void translate(Vec3 v);
 
     Vec3 scale() const { return localScale_; }
-    void setScale(Vec3 s) { localScale_ = s; }
+    void setScale(Vec3 s) {
+        localScale_ = s;
+        changed();
+    }
 
     Vec3 localPosition() const { return localPos_; }
-    void setLocalPosition(Vec3 p) { localPos_ = p; }
+    void setLocalPosition(Vec3 p) {
+        localPos_ = p;
+        changed();
+    }
     Quat localRotation() const { return localRot_; }
-    void setLocalRotation(Quat q) { localRot_ = q; }
+    void setLocalRotation(Quat q) {
+        localRot_ = q;
+        changed();
+    }
 
-    Mat4 worldMatrix() const;
+    const Mat4& worldMatrix() const;
 
     // Scene-graph wiring; used by the scene, not by components.
     void attach(Node* child);
     void detach(Node* child);
 
 private:
+    // The world matrix, its inverse, the world rotation and position are kept until this node or one
+    // above it moves: every node is placed and read many times a frame. A stale node's
+    // subtree is stale too, so marking stops at the first node already stale.
+    void changed() {
+        if (stale_ == kAllStale) return;
+        stale_ = kAllStale;
+        for (Node* c : children_) c->changed();
+    }
+    const Mat4& inverseWorld() const;
+    enum : unsigned char { kWorld = 1, kInverse = 2, kRotation = 4, kPosition = 8, kAllStale = 15 };
+
     SceneObject* owner_;
     Node* parent_ = nullptr;
     std::vector<Node*> children_;
     Vec3 localPos_{0};
     Quat localRot_{1, 0, 0, 0};
     Vec3 localScale_{1};
+    mutable unsigned char stale_ = kAllStale;
+    mutable Mat4 world_{1};
+    mutable Mat4 inverse_{1};
+    mutable Quat rotation_{1, 0, 0, 0};
+    mutable Vec3 position_{0};
 };
 
 }  // namespace ot

@@ -15,11 +15,18 @@ Scene::~Scene() {
     templates.clear();
 }
 
+// Depth first, as scene order is.
+void Scene::appendSubtree(SceneObject& o) {
+    flat_.push_back(&o);
+    for (auto& c : o.children) appendSubtree(*c);
+}
+
 SceneObject& Scene::add(std::unique_ptr<SceneObject> obj) {
     SceneObject& ref = *obj;
     roots.push_back(std::move(obj));
     ref.bind(this);
-    dirty_ = true;
+    // A new root comes last in scene order: the list grows by its subtree, unrebuilt.
+    if (!dirty_) appendSubtree(ref);
     return ref;
 }
 
@@ -228,6 +235,10 @@ void Scene::destroy(SceneObject* obj) {
 
 void Scene::flushRemovals() {
     if (removals_.empty()) return;
+    // What is left keeps its order: drop the removed subtrees instead of rebuilding (before
+    // they are freed).
+    if (!dirty_) flat_.erase(std::remove_if(flat_.begin(), flat_.end(), [](SceneObject* o) { return o->removed(); }),
+                             flat_.end());
     for (SceneObject* obj : removals_) {
         auto& list = obj->parent() ? obj->parent()->children : roots;
         if (obj->parent()) obj->parent()->node.detach(&obj->node);
@@ -235,21 +246,13 @@ void Scene::flushRemovals() {
                    list.end());
     }
     removals_.clear();
-    dirty_ = true;
     ++changes_;
 }
 
-const std::vector<SceneObject*>& Scene::objects() {
-    if (dirty_) {
-        flat_.clear();
-        std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
-            flat_.push_back(&o);
-            for (auto& c : o.children) walk(*c);
-        };
-        for (auto& r : roots) walk(*r);
-        dirty_ = false;
-    }
-    return flat_;
+void Scene::rebuildObjects() {
+    flat_.clear();
+    for (auto& r : roots) appendSubtree(*r);
+    dirty_ = false;
 }
 
 void Scene::visit(const std::function<void(SceneObject&)>& f) const {

@@ -42,7 +42,10 @@ public:
     bool screenRay(Vec2 screenPoint, Vec2 screenSize, Ray& out) const;
 
     // Every object in scene order (depth first), rebuilt when objects come or go.
-    const std::vector<SceneObject*>& objects();
+    const std::vector<SceneObject*>& objects() {
+        if (dirty_) rebuildObjects();
+        return flat_;
+    }
     void visit(const std::function<void(SceneObject&)>& f) const;
     int liveObjects();
     // Copies made and removals done since the scene began (frames with neither are steady).
@@ -59,6 +62,8 @@ private:
     long changes_ = 0;
     friend class SceneObject;
     void markDirty() { dirty_ = true; }
+    void appendSubtree(SceneObject& o);
+    void rebuildObjects();
 };
 
 }  // namespace ot
