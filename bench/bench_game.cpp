@@ -188,7 +188,7 @@ int countRace(int day, int frames) {
 }
 
 // --count-render PHASE W H FRAMES [CAPTURE]: render calls collected under callgrind; with
-// CAPTURE, writes the last frame's picture (CAPTURE.png) and its draw list (CAPTURE.draws)
+// CAPTURE, writes the last frame's picture (CAPTURE.png) and its record (CAPTURE.frame)
 // for the limit program.
 int countRender(int phase, int w, int h, int frames, const char* capture) {
     std::string error;
@@ -212,11 +212,11 @@ int countRender(int phase, int w, int h, int frames, const char* capture) {
         CALLGRIND_TOGGLE_COLLECT;
     }
     if (capture) {
-        std::vector<float> tris;
-        off->glRenderer()->captureNextFrame(&tris);
+        std::vector<unsigned char> record;
+        off->glRenderer()->captureNextFrame(&record);
         off->render(*r.engine->scene(), &r.engine->gui);
-        std::ofstream out(std::string(capture) + ".tris", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(tris.data()), static_cast<std::streamsize>(tris.size() * sizeof(float)));
+        std::ofstream out(std::string(capture) + ".frame", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
         off->savePng(std::string(capture) + ".png");
     }
     std::string why;

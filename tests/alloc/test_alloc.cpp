@@ -3,6 +3,10 @@
 
 #include "support/AllocCounter.hpp"
 
+#include "platform/gl/Offscreen.hpp"
+
+#include <cstdlib>
+
 using ot::test::allocations;
 using ot::test::countingAllocations;
 
@@ -12,9 +16,12 @@ using namespace ot::test;
 namespace {
 // Runs a scene with the given input and checks that every frame with no copy made and no
 // object removed allocates nothing.
+// With a renderer, every frame is also drawn (offscreen): the renderer's own work counts too
+// (the GL driver's C allocations are not operator new and are not counted).
 void expectSteadyFramesAllocateNothing(const std::string& sceneName, const std::function<void(Engine&, int)>& drive,
-                                       int warmup, int frames) {
+                                       int warmup, int frames, RenderBackend* renderer = nullptr) {
     auto e = makeEngine(3);
+    e->setRenderer(renderer);
     load(*e, sceneName);
     for (int f = 0; f < warmup; ++f) {
         drive(*e, f);
@@ -41,8 +48,25 @@ void expectSteadyFramesAllocateNothing(const std::string& sceneName, const std::
     }
     EXPECT_GT(steady, frames / 4) << sceneName;
     EXPECT_EQ(worst, 0) << sceneName << ": frame " << worstFrame << " allocated " << worst << " times";
+    e->setRenderer(nullptr);
 }
 }  // namespace
+
+TEST(SteadyFrames, RenderedRaceWithTrafficAndDashboard) {
+    setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 1);
+    setenv("LP_NUM_THREADS", "2", 0);
+    std::string err;
+    auto off = createOffscreen(320, 180, err);
+    if (!off) GTEST_SKIP() << "no offscreen GL here: " << err;
+    expectSteadyFramesAllocateNothing(
+        "PlayCarComum",
+        [](Engine& e, int f) {
+            if (f == 0) press(e, Key::W);
+            if (f % 240 == 120) press(e, Key::A);
+            if (f % 240 == 150) release(e, Key::A);
+        },
+        400, 300, off.get());
+}
 
 TEST(SteadyFrames, RaceWithHeldThrottleAndTraffic) {
     expectSteadyFramesAllocateNothing(
