@@ -3,8 +3,11 @@ SHELL := /bin/bash
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
+# CI builds turn warnings into errors (make test WERROR=ON); players' builds only warn.
+WERROR ?=
+CMAKE_WERROR := $(if $(WERROR),-DOT_WERROR=$(WERROR))
 
-.PHONY: play test build deps configure debug clean test-sanitize fuzz install deb soak
+.PHONY: play test build deps configure debug clean test-sanitize fuzz install deb soak format
 
 play: build
 	./$(BUILD)/overtake
@@ -16,7 +19,8 @@ deps:
 	./scripts/install-deps
 
 configure: deps
-	@if [ ! -f $(BUILD)/CMakeCache.txt ]; then cmake -S . -B $(BUILD) $(CMAKE_FLAGS); fi
+	@if [ ! -f $(BUILD)/CMakeCache.txt ]; then cmake -S . -B $(BUILD) $(CMAKE_FLAGS) $(CMAKE_WERROR); \
+	elif [ -n "$(WERROR)" ]; then cmake -S . -B $(BUILD) $(CMAKE_WERROR) > /dev/null; fi
 
 build: configure
 	cmake --build $(BUILD) -j $(JOBS)
@@ -39,6 +43,10 @@ deb: build
 clean:
 	rm -rf $(BUILD)
 
+# Lays out every C++ file of ours by .clang-format (clang-format 14).
+format:
+	git ls-files '*.cpp' '*.hpp' | xargs clang-format-14 -i
+
 # Ten in-game hours of autopilot racing (the test suite runs three minutes of it).
 SOAK_HOURS ?= 10
 soak: build
@@ -49,12 +57,12 @@ FUZZ_SECONDS ?= 60
 fuzz: deps
 	@command -v clang++-14 >/dev/null || { echo "make fuzz needs clang-14 and libclang-rt-14-dev"; exit 1; }
 	@if [ ! -f build-fuzz/CMakeCache.txt ]; then CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DOT_FUZZ=ON -DOT_BUILD_TESTS=OFF; fi
-	cmake --build build-fuzz -j $(JOBS) --target fuzz_scene fuzz_input fuzz_assets scenes
-	@for t in scene input assets; do \
+	cmake --build build-fuzz -j $(JOBS) --target fuzz_scene fuzz_input fuzz_assets fuzz_kept fuzz_song scenes
+	@for t in scene input assets kept song; do \
 	  seeds=fuzz/corpus/$$t; [ $$t = assets ] && seeds="fuzz/corpus/wav fuzz/corpus/png"; \
-	  work=build-fuzz/corpus-$$t; mkdir -p $$work; \
+	  work=build-fuzz/corpus-$$t; mkdir -p $$work build-fuzz/crashes; \
 	  echo "== fuzz_$$t ($(FUZZ_SECONDS) s)"; \
-	  ASAN_OPTIONS=detect_leaks=0 ./build-fuzz/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 $$work $$seeds 2>&1 | grep -E "stat::number_of_executed_units|ERROR|crash-|Done" ; \
+	  ASAN_OPTIONS=detect_leaks=0 ./build-fuzz/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=build-fuzz/crashes/$$t- $$work $$seeds 2>&1 | grep -E "stat::number_of_executed_units|ERROR|crash-|Done" ; \
 	  test $${PIPESTATUS[0]} -eq 0 || exit 1; \
 	done
 
@@ -74,8 +82,9 @@ web:
 	./scripts/install-deps-web
 	@if [ ! -f $(WEB_HOST)/CMakeCache.txt ]; then cmake -S . -B $(WEB_HOST) -DCMAKE_BUILD_TYPE=Release -DOT_BUILD_TESTS=OFF; fi
 	cmake --build $(WEB_HOST) -j $(JOBS) --target assets scenes
-	@if [ ! -f $(WEB_BUILD)/CMakeCache.txt ]; then $(WEB_ENV) emcmake cmake -S src/platform/web -B $(WEB_BUILD) \
-	  -DCMAKE_BUILD_TYPE=Release -DOT_WEB_DATA=$(abspath $(WEB_HOST))/data; fi
+	@if [ ! -f $(WEB_BUILD)/CMakeCache.txt ]; then $(WEB_ENV) emcmake cmake -S src/app/web -B $(WEB_BUILD) \
+	  -DCMAKE_BUILD_TYPE=Release -DOT_WEB_DATA=$(abspath $(WEB_HOST))/data $(CMAKE_WERROR); \
+	elif [ -n "$(WERROR)" ]; then $(WEB_ENV) emcmake cmake -S src/app/web -B $(WEB_BUILD) $(CMAKE_WERROR) > /dev/null; fi
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
 	@ls -l $(WEB_BUILD)/overtake.wasm $(WEB_BUILD)/overtake.data $(WEB_BUILD)/overtake.js
 

@@ -2,10 +2,12 @@
 
 #include "app/InputScript.hpp"
 #include "app/Recorder.hpp"
-#include "platform/Dump.hpp"
 #include "platform/Engine.hpp"
+#include "platform/Kept.hpp"
 #include "platform/SceneLoader.hpp"
+#include "state/Guardados.hpp"
 
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <iostream>
@@ -14,15 +16,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#if __has_include("platform/gl/Offscreen.hpp")
-#include "platform/gl/Offscreen.hpp"
-#define OT_HAVE_OFFSCREEN 1
-#endif
-#if __has_include("platform/sdl/OpenAL.hpp")
-#include "platform/sdl/OpenAL.hpp"
-#define OT_HAVE_OPENAL 1
-#endif
-
 #ifndef OT_VERSION
 #define OT_VERSION "0.0.0"
 #endif
@@ -30,6 +23,8 @@
 namespace ot {
 
 const char* const kIntroScene = "TelaIntro";
+
+const char* gameVersion() { return OT_VERSION; }
 
 bool DumpSpec::wants(long frame, long lastFrame) const {
     switch (mode) {
@@ -77,31 +72,14 @@ bool DumpSpec::parse(const std::string& s, DumpSpec& out) {
     return true;
 }
 
-std::string usage() {
-    return "Usage: overtake [OPTION]...\n"
-           "A pseudo-3D day race: overtake the day's quota of cars before the scenery runs out.\n"
-           "\n"
-           "  --scene NAME            start in scene NAME instead of the intro\n"
-           "  --fullscreen            start in borderless fullscreen\n"
-           "  --windowed              start in a window (the default)\n"
-           "  --data DIR              read scenes and assets from DIR\n"
-           "  --stats                 print frame time and draw calls once a second\n"
-           "  --headless              run without a window or audio device:\n"
-           "    --frames N            run frames 0 to N-1 (default 60)\n"
-           "    --dt S                fixed frame time in seconds (default 1/60)\n"
-           "    --seed N              random seed (default 1)\n"
-           "    --screen WxH          screen size in pixels (default 1280x720)\n"
-           "    --input FILE          input script (see README)\n"
-           "    --dump SPEC           all, last, F1,F2,... or every:K; JSON Lines on stdout\n"
-           "    --screenshot F:PATH   render frame F offscreen to PATH.png (repeatable)\n"
-           "  --record FILE           write this session (seed, frame times, input) to FILE\n"
-           "  --replay FILE           play a recorded session back, frame-exact (with --headless\n"
-           "                          it runs the recorded frames unless --frames is given)\n"
-           "  --help                  show this help and exit\n"
-           "  --version               show the version and exit\n";
+namespace {
+bool samePath(const std::string& a, const std::string& b) {
+    if (a == b) return true;
+    struct stat sa, sb;
+    return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
+           sa.st_ino == sb.st_ino;
 }
 
-namespace {
 bool parseLong(const std::string& s, long& out) {
     try {
         size_t n = 0;
@@ -111,7 +89,181 @@ bool parseLong(const std::string& s, long& out) {
         return false;
     }
 }
+
+// One row per flag: the help text and the parsing come from the same place, so a new flag
+// is one row. `needs` is null for a flag without a value, else what the value is (for the
+// message when it is missing); `set` returns false with a message in error on a bad value.
+struct Flag {
+    const char* name;
+    const char* arg;    // shown in the help after the name
+    const char* needs;  // null: takes no value
+    const char* help;   // lines after the first start with '\n'
+    bool (*set)(Options& o, const std::string& val, std::string& error);
+    bool sub = false;   // indented under the flag above it in the help
+};
+
+const Flag kFlags[] = {
+    {"--scene", "NAME", "a scene name", "start in scene NAME instead of the intro",
+     [](Options& o, const std::string& v, std::string& e) {
+         if (!validSceneName(v)) {
+             e = "bad scene name '" + v + "'";
+             return false;
+         }
+         o.scene = v;
+         return true;
+     }},
+    {"--fullscreen", nullptr, nullptr, "start in borderless fullscreen",
+     [](Options& o, const std::string&, std::string&) { return o.fullscreen = true; }},
+    {"--windowed", nullptr, nullptr, "start in a window (the default)",
+     [](Options& o, const std::string&, std::string&) { return o.windowed = true; }},
+    {"--data", "DIR", "a folder", "read scenes and assets from DIR",
+     [](Options& o, const std::string& v, std::string&) {
+         o.dataDir = v;
+         return true;
+     }},
+    {"--stats", nullptr, nullptr, "print frame time and draw calls once a second",
+     [](Options& o, const std::string&, std::string&) { return o.stats = true; }},
+    {"--profile", "DIR", "a folder",
+     "keep settings and records in DIR (also $OVERTAKE_PROFILE;\ndefault ~/.config/overtake, ~/.local/share/overtake)",
+     [](Options& o, const std::string& v, std::string& e) {
+         if (v.empty()) {
+             e = "--profile needs a folder";
+             return false;
+         }
+         o.profileDir = v;
+         return true;
+     }},
+    {"--headless", nullptr, nullptr, "run without a window or audio device:",
+     [](Options& o, const std::string&, std::string&) { return o.headless = true; }},
+    {"--frames", "N", "a number", "run frames 0 to N-1 (default 60)",
+     [](Options& o, const std::string& v, std::string& e) {
+         long n = 0;
+         if (!parseLong(v, n) || n < 0) {
+             e = "--frames needs a whole number of frames";
+             return false;
+         }
+         o.frames = n;
+         return o.framesGiven = true;
+     },
+     true},
+    {"--dt", "S", "seconds", "fixed frame time in seconds (default 1/60)",
+     [](Options& o, const std::string& v, std::string& e) {
+         try {
+             size_t n = 0;
+             o.dt = std::stof(v, &n);
+             if (n != v.size() || !(o.dt >= 0) || o.dt > 10) throw 0;
+         } catch (...) {
+             e = "--dt needs a frame time in seconds (0 to 10)";
+             return false;
+         }
+         return true;
+     },
+     true},
+    {"--seed", "N", "a number", "random seed (default 1)",
+     [](Options& o, const std::string& v, std::string& e) {
+         long n = 0;
+         if (!parseLong(v, n) || n < 0 || n > 0xFFFFFFFFL) {
+             e = "--seed needs a whole number";
+             return false;
+         }
+         o.seed = static_cast<unsigned>(n);
+         return o.seedGiven = true;
+     },
+     true},
+    {"--screen", "WxH", "WxH", "screen size in pixels (default 1280x720)",
+     [](Options& o, const std::string& v, std::string& e) {
+         long w = 0, h = 0;
+         const size_t x = v.find('x');
+         if (x == std::string::npos || !parseLong(v.substr(0, x), w) || !parseLong(v.substr(x + 1), h) || w < 1 ||
+             h < 1 || w > 16384 || h > 16384) {
+             e = "--screen needs WIDTHxHEIGHT, for example 1280x720";
+             return false;
+         }
+         o.width = static_cast<int>(w);
+         o.height = static_cast<int>(h);
+         return o.screenGiven = true;
+     },
+     true},
+    {"--input", "FILE", "a file", "input script (see README)",
+     [](Options& o, const std::string& v, std::string&) {
+         o.inputFile = v;
+         return true;
+     },
+     true},
+    {"--dump", "SPEC", "a frame list", "all, last, F1,F2,... or every:K; JSON Lines on stdout",
+     [](Options& o, const std::string& v, std::string& e) {
+         if (DumpSpec::parse(v, o.dump)) return true;
+         e = "--dump needs all, last, a list of frames (0,10,300) or every:K";
+         return false;
+     },
+     true},
+    {"--screenshot", "F:PATH", "FRAME:PATH.png", "render frame F offscreen to PATH.png (repeatable)",
+     [](Options& o, const std::string& v, std::string& e) {
+         const size_t c = v.find(':');
+         long f = 0;
+         if (c == std::string::npos || !parseLong(v.substr(0, c), f) || f < 0 || c + 1 >= v.size()) {
+             e = "--screenshot needs FRAME:PATH.png";
+             return false;
+         }
+         for (auto& [g, path] : o.screenshots)
+             if (g == f) {
+                 e = "two screenshots of frame " + std::to_string(f) + " (" + path + " and " + v.substr(c + 1) + ")";
+                 return false;
+             }
+         o.screenshots.emplace_back(f, v.substr(c + 1));
+         return true;
+     },
+     true},
+    {"--record", "FILE", "a file", "write this session (seed, frame times, input) to FILE",
+     [](Options& o, const std::string& v, std::string&) {
+         o.recordFile = v;
+         return true;
+     }},
+    {"--replay", "FILE", "a file",
+     "play a recorded session back, frame-exact (with --headless\nit runs the recorded frames unless --frames is given)",
+     [](Options& o, const std::string& v, std::string&) {
+         o.replayFile = v;
+         return true;
+     }},
+    {"--help", nullptr, nullptr, "show this help and exit",
+     [](Options& o, const std::string&, std::string&) { return o.help = true; }},
+    {"--version", nullptr, nullptr, "show the version and exit",
+     [](Options& o, const std::string&, std::string&) { return o.version = true; }},
+};
+
+const Flag* findFlag(const std::string& name) {
+    if (name == "-h") return findFlag("--help");
+    for (const Flag& f : kFlags)
+        if (name == f.name) return &f;
+    return nullptr;
+}
 }  // namespace
+
+std::string usage() {
+    std::string s = "Usage: overtake [OPTION]...\n"
+                    "A pseudo-3D day race: overtake the day's quota of cars before the scenery runs out.\n"
+                    "\n";
+    constexpr size_t kColumn = 26;
+    for (const Flag& f : kFlags) {
+        std::string left = std::string(f.sub ? "    " : "  ") + f.name + (f.arg ? std::string(" ") + f.arg : "");
+        left.resize(std::max(kColumn, left.size() + 1), ' ');
+        std::string help = f.help;
+        for (size_t nl = help.find('\n'); nl != std::string::npos; nl = help.find('\n', nl + kColumn + 1))
+            help.insert(nl + 1, kColumn, ' ');
+        s += left + help + "\n";
+    }
+    s += "\n"
+         "Keys (gamepad; touch):\n"
+         "  W or Up                 accelerate (right trigger or A; the up arrow)\n"
+         "  S or Down               brake, reverse (left trigger or B; the down arrow)\n"
+         "  A D or Left Right       steer (d-pad or left stick; the left and right arrows)\n"
+         "  Escape or P             pause (Start); Start also resumes\n"
+         "  menus                   arrows or d-pad move, Enter or A presses, Escape or B goes back\n"
+         "  pause panel             arrows or d-pad move, Left Right change, Enter or A presses\n"
+         "  options screen          Tab, Shift+Tab (shoulders, d-pad up/down) reach menu and settings\n"
+         "  F11 or Alt+Enter        fullscreen on and off\n";
+    return s;
+}
 
 bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
     for (int i = 1; i < argc; ++i) {
@@ -124,101 +276,30 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
             a = a.substr(0, eq);
             inlineVal = true;
         }
-        auto need = [&](const char* what) -> bool {
-            if (inlineVal) return true;
-            if (i + 1 >= argc) {
-                error = a + " needs " + what;
-                return false;
-            }
-            val = argv[++i];
-            return true;
-        };
-        if (a == "--help" || a == "-h") o.help = true;
-        else if (a == "--version") o.version = true;
-        else if (a == "--headless") o.headless = true;
-        else if (a == "--fullscreen") o.fullscreen = true;
-        else if (a == "--windowed") o.windowed = true;
-        else if (a == "--stats") o.stats = true;
-        else if (a == "--scene") {
-            if (!need("a scene name")) return false;
-            if (!validSceneName(val)) {
-                error = "bad scene name '" + val + "'";
-                return false;
-            }
-            o.scene = val;
-        } else if (a == "--data") {
-            if (!need("a folder")) return false;
-            o.dataDir = val;
-        } else if (a == "--frames") {
-            long n = 0;
-            if (!need("a number") || !parseLong(val, n) || n < 0) {
-                if (error.empty()) error = "--frames needs a whole number of frames";
-                return false;
-            }
-            o.frames = n;
-            o.framesGiven = true;
-        } else if (a == "--dt") {
-            if (!need("seconds")) return false;
-            try {
-                size_t n = 0;
-                o.dt = std::stof(val, &n);
-                if (n != val.size() || !(o.dt >= 0) || o.dt > 10) throw 0;
-            } catch (...) {
-                error = "--dt needs a frame time in seconds (0 to 10)";
-                return false;
-            }
-        } else if (a == "--seed") {
-            long n = 0;
-            if (!need("a number") || !parseLong(val, n) || n < 0 || n > 0xFFFFFFFFL) {
-                if (error.empty()) error = "--seed needs a whole number";
-                return false;
-            }
-            o.seed = static_cast<unsigned>(n);
-            o.seedGiven = true;
-        } else if (a == "--screen") {
-            if (!need("WxH")) return false;
-            long w = 0, h = 0;
-            const size_t x = val.find('x');
-            if (x == std::string::npos || !parseLong(val.substr(0, x), w) || !parseLong(val.substr(x + 1), h) ||
-                w < 1 || h < 1 || w > 16384 || h > 16384) {
-                error = "--screen needs WIDTHxHEIGHT, for example 1280x720";
-                return false;
-            }
-            o.width = static_cast<int>(w);
-            o.height = static_cast<int>(h);
-        } else if (a == "--record") {
-            if (!need("a file")) return false;
-            o.recordFile = val;
-        } else if (a == "--replay") {
-            if (!need("a file")) return false;
-            o.replayFile = val;
-        } else if (a == "--input") {
-            if (!need("a file")) return false;
-            o.inputFile = val;
-        } else if (a == "--dump") {
-            if (!need("a frame list")) return false;
-            if (!DumpSpec::parse(val, o.dump)) {
-                error = "--dump needs all, last, a list of frames (0,10,300) or every:K";
-                return false;
-            }
-        } else if (a == "--screenshot") {
-            if (!need("FRAME:PATH.png")) return false;
-            const size_t c = val.find(':');
-            long f = 0;
-            if (c == std::string::npos || !parseLong(val.substr(0, c), f) || f < 0 || c + 1 >= val.size()) {
-                error = "--screenshot needs FRAME:PATH.png";
-                return false;
-            }
-            o.screenshots.emplace_back(f, val.substr(c + 1));
-        } else {
+        const Flag* f = findFlag(a);
+        if (!f) {
             error = "unknown option '" + std::string(argv[i]) + "'";
             return false;
         }
+        if (f->needs && !inlineVal) {
+            if (i + 1 >= argc) {
+                error = a + " needs " + f->needs;
+                return false;
+            }
+            val = argv[++i];
+        }
+        if (!f->set(o, val, error)) return false;
     }
     if (!o.replayFile.empty() && !o.inputFile.empty()) {
         error = "--replay and --input cannot be used together";
         return false;
     }
+    // Recording over the script being read would destroy it before it is played.
+    for (const std::string* in : {&o.inputFile, &o.replayFile})
+        if (!o.recordFile.empty() && !in->empty() && samePath(o.recordFile, *in)) {
+            error = "--record " + o.recordFile + " would overwrite the script it plays";
+            return false;
+        }
     if (!o.screenshots.empty() && !o.headless) {
         error = "--screenshot works with --headless";
         return false;
@@ -246,87 +327,55 @@ std::string findDataDir(const std::string& given) {
     return "data";
 }
 
-int runHeadless(Engine& engine, const Options& opt, std::ostream& out, std::ostream& err) {
-    InputScript script;
-    const std::string& scriptFile = opt.replayFile.empty() ? opt.inputFile : opt.replayFile;
-    if (!scriptFile.empty()) {
-        try {
-            script = InputScript::load(scriptFile);
-        } catch (const std::exception& e) {
-            err << "overtake: " << scriptFile << ": " << e.what() << "\n";
+void openKept(Engine& engine, const Options& opt) {
+    // Headless runs are tests and replays: they keep nothing unless told where. A replay
+    // reproduces a session: it neither reads nor changes the player's own.
+    if (!opt.replayFile.empty() && opt.profileDir.empty()) return;
+    const KeptFolders f = keptFolders(opt.profileDir, !opt.headless);
+    if (f.config.empty() || f.data.empty()) return;
+    engine.openKept(std::make_unique<FolderStore>(f.config, f.data));
+}
+
+int readSession(Engine& engine, const Options& opt, InputScript& script, Session& session, std::ostream& err) {
+    session = Session{};
+    session.seed = opt.seed;
+    session.scene = opt.scene.empty() ? kIntroScene : opt.scene;
+    const bool replay = !opt.replayFile.empty();
+    const std::string& file = replay ? opt.replayFile : opt.inputFile;
+    if (file.empty()) return 0;
+    try {
+        script = InputScript::load(file, replay);
+    } catch (const std::exception& e) {
+        err << "overtake: " << file << ": " << e.what() << "\n";
+        return 2;
+    }
+    if (!replay) return 0;
+    if (!script.cutNote().empty()) err << "overtake: " << file << ": " << script.cutNote() << "\n";
+    // Another version may step the game differently: a replay that cannot be exact is refused.
+    if (!script.version().empty() && script.version() != OT_VERSION) {
+        err << "overtake: " << file << ": recorded by overtake " << printable(script.version())
+            << "; this is overtake " << OT_VERSION << ", which cannot replay it exactly\n";
+        return 2;
+    }
+    if (!opt.seedGiven) script.seed(session.seed);
+    if (opt.scene.empty() && !script.scene().empty()) session.scene = script.scene();
+    if (!script.settings().empty()) {
+        std::string why, notes;
+        if (!guardados::readSettings(script.settings(), engine.input, why, notes)) {
+            err << "overtake: " << file << ": the recorded settings are " << why << "\n";
             return 2;
         }
     }
-    engine.setScreenSize(opt.width, opt.height);
-    unsigned seed = opt.seed;
-    long frames = opt.frames;
-    if (!opt.replayFile.empty()) {
-        if (!opt.seedGiven) script.seed(seed);
-        if (!opt.framesGiven) frames = script.lastFrame() + 1;
-    }
-    engine.random.seed(seed);
-    Recorder recorder;
-    if (!opt.recordFile.empty() && !recorder.open(engine, opt.recordFile, seed)) {
-        err << "overtake: cannot write the recording '" << opt.recordFile << "'\n";
-        return 1;
-    }
-#ifdef OT_HAVE_OFFSCREEN
-    std::unique_ptr<OffscreenRenderer> offscreen;
-    if (!opt.screenshots.empty()) {
-        std::string e;
-        offscreen = createOffscreen(opt.width, opt.height, e);
-        if (!offscreen) {
-            err << "overtake: cannot render offscreen: " << e << "\n";
-            return 1;
-        }
-    }
-#else
-    if (!opt.screenshots.empty()) {
-        err << "overtake: this build cannot render offscreen\n";
-        return 1;
-    }
-#endif
-    try {
-        engine.loadSceneNow(opt.scene.empty() ? kIntroScene : opt.scene);
-    } catch (const SceneError& e) {
-        err << "overtake: " << e.what() << "\n";
-        return 1;
-    }
-    long frame = 0;
-    const long last = frames - 1;
-    engine.afterFrame = [&] {
-        if (opt.dump.wants(frame, last)) out << dumpFrame(engine, frame, engine.log.takeNew()).dump() << "\n";
-    };
-    for (frame = 0; frame < frames; ++frame) {
-        int sw = 0, sh = 0;
-        if (script.screen(frame, sw, sh)) engine.setScreenSize(sw, sh);
-        script.apply(frame, engine.input);
-        engine.input.finishEvents();
-        std::string shot;
-        for (auto& [f, p] : opt.screenshots)
-            if (f == frame) shot = p;
-#ifdef OT_HAVE_OFFSCREEN
-        engine.setRenderer(shot.empty() ? nullptr : offscreen.get());
-#endif
-        const float scripted = script.frameTime(frame);
-        try {
-            engine.frame(scripted > 0 ? scripted : opt.dt);
-        } catch (const SceneError& e) {
-            err << "overtake: " << e.what() << "\n";
-            return 1;
-        }
-#ifdef OT_HAVE_OFFSCREEN
-        if (!shot.empty() && !offscreen->savePng(shot)) {
-            err << "overtake: cannot write screenshot '" << shot << "'\n";
-            return 1;
-        }
-#endif
-        engine.input.endFrame();
-        if (engine.quitRequested()) break;
-    }
-    engine.afterFrame = nullptr;
-    engine.setRenderer(nullptr);
     return 0;
+}
+
+SessionHeader sessionHeader(Engine& engine, const Session& session) {
+    SessionHeader h;
+    h.version = OT_VERSION;
+    h.seed = session.seed;
+    h.scene = session.scene;
+    h.settings = guardados::settingsText(engine.input, true);
+    return h;
 }
 
 int runApp(int argc, char** argv) {
@@ -347,11 +396,14 @@ int runApp(int argc, char** argv) {
     Engine engine(findDataDir(opt.dataDir));
     if (!opt.seedGiven && !opt.headless) opt.seed = static_cast<unsigned>(::time(nullptr));
     engine.random.seed(opt.seed);
+    openKept(engine, opt);
     if (opt.headless) {
         engine.log.echo = false;
         return runHeadless(engine, opt, std::cout, std::cerr);
     }
-    return runWindowedApp(engine, opt);
+    const int status = runWindowedApp(engine, opt);
+    engine.keepNow();
+    return status;
 }
 
 }  // namespace ot

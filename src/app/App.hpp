@@ -27,6 +27,7 @@ struct Options {
     unsigned seed = 1;
     bool seedGiven = false;
     int width = 1280, height = 720;
+    bool screenGiven = false;
     std::string inputFile;
     DumpSpec dump;
     std::vector<std::pair<long, std::string>> screenshots;
@@ -34,10 +35,13 @@ struct Options {
     std::string recordFile;  // write the session as a replayable script
     std::string replayFile;  // play a recorded session back
     std::string dataDir;
+    std::string profileDir;  // where settings and records are kept (--profile)
     bool stats = false;  // print frame time and draw calls once a second (window)
 };
 
 extern const char* const kIntroScene;
+// This game's version (recordings carry it; a replay needs the same).
+const char* gameVersion();
 
 // Parses argv; false with a message in error on a bad flag.
 bool parseOptions(int argc, char** argv, Options& out, std::string& error);
@@ -45,6 +49,22 @@ std::string usage();
 // The data folder: --data, $OVERTAKE_DATA, beside the binary, or the installed share folder.
 std::string findDataDir(const std::string& given);
 
+// Opens the store of settings and records (--profile, else $OVERTAKE_PROFILE or the XDG
+// folders; headless only with --profile) and reads them, before the first scene.
+void openKept(Engine& engine, const Options& opt);
+class InputScript;
+struct SessionHeader;
+// What starts a session: the seed and the first scene (from the flags, or a recording).
+struct Session {
+    unsigned seed = 1;
+    std::string scene;
+};
+// Reads the --input script or the --replay recording and what the recording says about
+// its session (seed, scene, settings, applied unless the flags say otherwise). Returns the
+// exit status of a failure (with one message on err), 0 when the run can go on.
+int readSession(Engine& engine, const Options& opt, InputScript& script, Session& session, std::ostream& err);
+// What a new recording of this session starts with.
+SessionHeader sessionHeader(Engine& engine, const Session& session);
 // Runs the headless driver; dumps go to out. Returns the exit status.
 int runHeadless(Engine& engine, const Options& opt, std::ostream& out, std::ostream& err);
 // The whole program.

@@ -1,12 +1,16 @@
 // Input scripts for the headless driver (and recordings): one event a line,
 //   <frame> key <NAME> <down|up>
-//   <frame> text <characters>
+//   <frame> text <characters>         (\s space, \t tab, \\ backslash, \xHH any byte)
 //   <frame> pointer <x> <y> [down|up]
 //   <frame> touch <id> <began|moved|stationary|ended|cancelled> <x> <y>
-//   <frame> dt <seconds>
+//   <frame> dt <seconds|default>
 //   <frame> seed <N>                  (recordings: the session's random seed)
 //   <frame> screen <width> <height>   (recordings: the screen size from that frame on)
-// '#' starts a comment. Positions are pixels from the bottom-left corner.
+//   <frame> scene <NAME>              (recordings: the scene the session started in)
+//   <frame> version <VERSION>         (recordings: the game that made it)
+//   <frame> settings <JSON>           (recordings: the settings in force, on one line)
+// '#' at the start of a line or after a space starts a comment. Positions are pixels from
+// the bottom-left corner.
 #pragma once
 
 #include "platform/Input.hpp"
@@ -27,29 +31,47 @@ struct ScriptEvent {
     Vec2 pos{0};
     int touchId = 0;
     TouchPhase phase = TouchPhase::Began;
-    float dt = 0;
+    float dt = 0;  // negative: the default frame time
     long number = 0;
     int width = 0, height = 0;
 };
 
+// Frame numbers and sizes a script may use: far beyond any session, far below overflow.
+constexpr long kMaxScriptFrame = 1000000000L;      // 190 days at 60 frames a second
+constexpr long kMaxScriptBytes = 64L * 1024 * 1024; // twelve hours of recorded play
+
+// The text of a typed-text event as the script writes it: every character comes back.
+std::string escapeText(std::string_view utf8);
+// A piece of a file shown in a message: printable ASCII kept, every other byte as \xHH.
+std::string printable(std::string_view s, size_t max = 60);
+
 class InputScript {
 public:
-    // Throws std::runtime_error "line N: ..." on a bad line.
-    static InputScript parse(const std::string& text);
-    static InputScript load(const std::string& path);
+    // Throws std::runtime_error "line N: ..." on a bad line. A recording that ends without
+    // its last line's end (the game was killed while writing it) drops that line and
+    // notes where it stopped in cutNote().
+    static InputScript parse(const std::string& text, bool recording = false);
+    // Refuses what is not a regular file, and files beyond kMaxScriptBytes.
+    static InputScript load(const std::string& path, bool recording = false);
     // Feeds frame f's events into the input model.
     void apply(long frame, Input& input) const;
-    // Frame time set by the script for frame f (0 when none).
-    float frameTime(long frame) const;
+    // Frame time set by the script for frame f; fallback when none (or "default").
+    float frameTime(long frame, float fallback) const;
     // The recorded seed, if any.
     bool seed(unsigned& out) const;
     // A screen size event of frame f.
     bool screen(long frame, int& w, int& h) const;
     long lastFrame() const { return events_.empty() ? -1 : events_.rbegin()->first; }
+    // What a recording says about its session (empty when it does not say).
+    const std::string& scene() const { return scene_; }
+    const std::string& version() const { return version_; }
+    const std::string& settings() const { return settings_; }
+    const std::string& cutNote() const { return cutNote_; }
     const std::map<long, std::vector<ScriptEvent>>& events() const { return events_; }
 
 private:
     std::map<long, std::vector<ScriptEvent>> events_;
+    std::string scene_, version_, settings_, cutNote_;
 };
 
 }  // namespace ot

@@ -1,6 +1,14 @@
 #include "app/Recorder.hpp"
 
+#include "app/InputScript.hpp"
 #include "platform/Engine.hpp"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ot {
 
@@ -11,30 +19,153 @@ std::string num(float v) {
     std::snprintf(buf, sizeof buf, "%.9g", static_cast<double>(v));
     return buf;
 }
+
+// What the signal handler needs, in plain memory: one recording at a time.
+volatile std::sig_atomic_t gArmed = 0;
+int gFd = -1;
+char gTmp[4096], gPath[4096];
+constexpr int kSignals[] = {SIGHUP, SIGINT, SIGTERM};
+struct sigaction gOld[3];
+bool gInstalled[3] = {};
+
+// Puts the recording in place, then does what the signal did before: the game is closing
+// (a terminal hung up, Ctrl+C, a shutdown) and every whole frame so far is in the file.
+void onSignal(int sig) {
+    if (gArmed) {
+        gArmed = 0;
+        ::fsync(gFd);
+        ::rename(gTmp, gPath);
+    }
+    for (int i = 0; i < 3; ++i) {
+        if (kSignals[i] != sig) continue;
+        const struct sigaction& old = gOld[i];
+        if (!(old.sa_flags & SA_SIGINFO) && old.sa_handler != SIG_DFL && old.sa_handler != SIG_IGN) {
+            old.sa_handler(sig);
+            return;
+        }
+        ::sigaction(sig, &old, nullptr);
+        ::raise(sig);
+    }
+}
+
+void installHandlers() {
+    for (int i = 0; i < 3; ++i) {
+        struct sigaction cur;
+        ::sigaction(kSignals[i], nullptr, &cur);
+        if (!(cur.sa_flags & SA_SIGINFO) && cur.sa_handler == SIG_IGN) continue;  // nohup: stays ignored
+        struct sigaction sa {};
+        sa.sa_handler = onSignal;
+        sigemptyset(&sa.sa_mask);
+        if (::sigaction(kSignals[i], &sa, &gOld[i]) == 0) gInstalled[i] = true;
+    }
+}
+
+void removeHandlers() {
+    for (int i = 0; i < 3; ++i)
+        if (gInstalled[i]) {
+            ::sigaction(kSignals[i], &gOld[i], nullptr);
+            gInstalled[i] = false;
+        }
+}
 }  // namespace
 
-bool Recorder::open(Engine& engine, const std::string& path, unsigned seed) {
-    close();
-    file_ = std::fopen(path.c_str(), "w");
-    if (!file_) return false;
+bool Recorder::open(Engine& engine, const std::string& path, const SessionHeader& header, std::string& error) {
+    std::string ignored;
+    close(ignored);
+    if (path.size() + 5 >= sizeof gTmp) {
+        error = "the path is too long";
+        return false;
+    }
+    // A device or a pipe (/dev/stdout, /dev/full) is written straight; a file through its
+    // temporary twin, renamed when the recording is whole.
+    struct stat st;
+    const bool direct = ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+    if (direct && S_ISDIR(st.st_mode)) {
+        error = "it is a folder";
+        return false;
+    }
+    path_ = path;
+    tmp_ = direct ? path : path + ".tmp";
+    fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd_ < 0) {
+        error = std::strerror(errno);
+        return false;
+    }
+    error_.clear();
     engine_ = &engine;
     frame_ = 0;
-    std::fprintf(file_, "# Overtake session recording; replay with: overtake --replay FILE\n");
-    std::fprintf(file_, "0 seed %u\n", seed);
+    out_ = "# Overtake session recording; replay with: overtake --replay FILE\n";
+    if (!header.version.empty()) out_ += "0 version " + header.version + "\n";
+    out_ += "0 seed " + std::to_string(header.seed) + "\n";
+    if (!header.scene.empty()) out_ += "0 scene " + header.scene + "\n";
+    if (!header.settings.empty()) out_ += "0 settings " + header.settings + "\n";
+    write(out_);
+    out_.clear();
+    if (!error_.empty()) {
+        error = error_;
+        std::string e;
+        close(e);
+        return false;
+    }
+    if (!direct) {
+        std::strcpy(gTmp, tmp_.c_str());
+        std::strcpy(gPath, path_.c_str());
+        gFd = fd_;
+        gArmed = 1;
+        installHandlers();
+    }
     engine.input.listener = this;
     engine.beforeFrame = [this](float dt) { frame(dt); };
     return true;
 }
 
-void Recorder::close() {
+Recorder::~Recorder() {
+    std::string ignored;
+    close(ignored);
+}
+
+bool Recorder::close(std::string& error) {
     if (engine_) {
         engine_->input.listener = nullptr;
         engine_->beforeFrame = nullptr;
         engine_ = nullptr;
     }
-    if (file_) {
-        std::fclose(file_);
-        file_ = nullptr;
+    if (fd_ < 0) return true;
+    const bool renameHere = gArmed && tmp_ != path_;
+    gArmed = 0;
+    removeHandlers();
+    bool ok = error_.empty();
+    if (ok && tmp_ != path_ && ::fsync(fd_) != 0 && errno != EINVAL) {
+        error_ = std::strerror(errno);
+        ok = false;
+    }
+    if (::close(fd_) != 0 && ok) {
+        error_ = std::strerror(errno);
+        ok = false;
+    }
+    fd_ = -1;
+    if (renameHere) {
+        if (ok && ::rename(tmp_.c_str(), path_.c_str()) != 0) {
+            error_ = std::strerror(errno);
+            ok = false;
+        }
+        if (!ok) ::unlink(tmp_.c_str());  // the old recording, if any, stays as it was
+    }
+    if (!ok) error = error_;
+    return ok;
+}
+
+void Recorder::write(const std::string& text) {
+    if (fd_ < 0 || !error_.empty()) return;
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd_, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            error_ = std::strerror(n < 0 ? errno : EIO);
+            return;
+        }
+        done += static_cast<size_t>(n);
     }
 }
 
@@ -57,22 +188,24 @@ void Recorder::onTouch(int id, TouchPhase phase, Vec2 pos) {
 }
 
 void Recorder::onText(std::string_view utf8) {
-    std::string t(utf8);
-    for (char& c : t)
-        if (c == '\n' || c == '\r') c = ' ';
-    if (!t.empty()) pending("text " + t);
+    if (!utf8.empty()) pending("text " + escapeText(utf8));
 }
 
 void Recorder::frame(float dt) {
-    if (!file_ || !engine_) return;
+    if (fd_ < 0 || !engine_) return;
     const Vec2 screen = engine_->screenSize();
+    const std::string f = std::to_string(frame_) + " ";
     if (screen != lastScreen_) {
         lastScreen_ = screen;
-        std::fprintf(file_, "%ld screen %d %d\n", frame_, static_cast<int>(screen.x), static_cast<int>(screen.y));
+        out_ += f + "screen " + std::to_string(static_cast<int>(screen.x)) + " " +
+                std::to_string(static_cast<int>(screen.y)) + "\n";
     }
-    std::fprintf(file_, "%ld dt %s\n", frame_, num(dt).c_str());
-    for (auto& p : pending_) std::fprintf(file_, "%ld %s\n", frame_, p.c_str());
+    out_ += f + "dt " + num(dt) + "\n";
+    for (auto& p : pending_) out_ += f + p + "\n";
     pending_.clear();
+    // Whole frames, one write each: a kill leaves no half line behind.
+    write(out_);
+    out_.clear();
     ++frame_;
 }
 

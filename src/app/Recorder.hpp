@@ -1,10 +1,14 @@
-// Records what a played session received — its seed, each frame's time and input — as an
-// input script that --replay plays back frame-exact.
+// Records what a played session received — what decides it (version, seed, start scene,
+// screen size, settings) and then each frame's time and input — as an input script that
+// --replay plays back frame-exact.
+//
+// The recording goes to FILE.tmp, one write per frame, so a game killed outright leaves
+// every whole frame there; it is renamed to FILE when the session ends, or on SIGHUP,
+// SIGINT and SIGTERM. A failed write never leaves half a file in place of a good one.
 #pragma once
 
 #include "platform/Input.hpp"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -12,12 +16,21 @@ namespace ot {
 
 class Engine;
 
+struct SessionHeader {
+    std::string version;
+    unsigned seed = 1;
+    std::string scene;
+    std::string settings;  // the settings in force, JSON on one line
+};
+
 class Recorder final : public InputListener {
 public:
-    // Starts recording the engine's input into path; false when the file cannot be written.
-    bool open(Engine& engine, const std::string& path, unsigned seed);
-    void close();
-    ~Recorder() override { close(); }
+    // Starts recording the engine's input into path; false with the reason when the file
+    // cannot be written.
+    bool open(Engine& engine, const std::string& path, const SessionHeader& header, std::string& error);
+    // Ends the recording and puts it in place; false with the reason when a write failed.
+    bool close(std::string& error);
+    ~Recorder() override;
 
     void onKey(Key k, bool down) override;
     void onPointer(Vec2 pos) override;
@@ -30,10 +43,13 @@ public:
 
 private:
     void pending(const std::string& body);
+    void write(const std::string& text);
     Engine* engine_ = nullptr;
-    std::FILE* file_ = nullptr;
+    int fd_ = -1;
+    std::string path_, tmp_, error_;
     long frame_ = 0;
     std::vector<std::string> pending_;
+    std::string out_;
     Vec2 lastPointer_{-1, -1};
     Vec2 lastScreen_{0, 0};
 };

@@ -52,7 +52,10 @@ void CarOponent::update() {
 
     // Depth as placed in the previous frame (the creation pose in the first one).
     const float bodyZ = opCar->position().z;
-    n = oppcore::barUnder(pista.line, bodyZ, n);
+    // The lane is taken at the depth the car is placed at now: the previous placement lags
+    // one frame's move behind, and in a bend at speed that shifts the car a third of a lane
+    // towards the next one, into the player's car.
+    n = oppcore::barUnder(pista.line, posZ, n);
     if (n >= 0 && n < static_cast<int>(pista.line.size()) && pista.line[n])
         posCarX = oppcore::laneX(*pista.line[n], posCar);
 

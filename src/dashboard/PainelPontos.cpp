@@ -4,6 +4,7 @@
 #include "platform/Input.hpp"
 #include "screens/TelaOptions.hpp"
 #include "state/GameControles.hpp"
+#include "state/Recordes.hpp"
 
 #include <string_view>
 
@@ -246,5 +247,8 @@ void PainelPontos::publish() {
         v /= 10;
     }
     GameControles::strPts.assign(buf, 5);
-    if (GameControles::maxKmh < Kmh) GameControles::maxKmh = Kmh;
+    if (GameControles::maxKmh < Kmh) {
+        GameControles::maxKmh = Kmh;
+        Recordes::maxKmhEmKmh = TelaOptions::Kmh;  // the top-speed record keeps its unit
+    }
 }

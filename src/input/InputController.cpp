@@ -7,41 +7,69 @@
 
 namespace {
 bool isButton(const ot::SceneObject& o) { return o.tag == "Button"; }
+// A window that changes size (F11, Alt+Enter) moves the pointer under a resting mouse: for
+// these frames that is no hand on the mouse.
+constexpr int kSettleFrames = 3;
 }  // namespace
 
 void InputController::update() {
-    if (input().pointerHeld()) isClickInDw = true;
-    if (input().pointerReleased()) inClick = true;
+    const ot::Input& in = input();
+    if (in.pointerHeld()) isClickInDw = true;
+    if (in.pointerReleased()) inClick = true;
 
-    ot::Scene* scene = object().scene();
-    // A scene without a main camera has nothing to point at: no messages this frame.
-    if (scene && scene->screenRay(input().pointerPosition(), engine().screenSize(), inputRay)) {
-        ot::RayHit hit;
-        if (scene->physics.raycast(*scene, inputRay, kReach, hit)) {
-            inputHit = hit;
-            ot::SceneObject& target = *hit.object;
-            // The tag is read again for each message: a handler may retag its object.
-            if (isButton(target)) target.send("OnMouseOver", true);
-            if (isButton(target) && isClickInDw) target.send("IsClickInDw", true);
-            if (isButton(target) && inClick) target.send("OnClick", true);
-        }
+    // A hand on the mouse, or a finger down, hands the menu back to the pointer.
+    const bool settling = screenSettling();
+    if (in.pointerPressed() || (in.mouseActive() && !settling)) {
+        highlight_ = nullptr;
+        enterArmed_ = false;
     }
+    pointer(in);
 
     isClickInDw = false;
     inClick = false;
     keyboard();
 }
 
-void InputController::keyboard() {
+bool InputController::screenSettling() {
+    const ot::Vec2 size = engine().screenSize();
+    if (size != lastScreen_) {
+        lastScreen_ = size;
+        settle_ = 0;
+    }
+    return settle_++ < kSettleFrames;
+}
+
+void InputController::pointer(const ot::Input& in) {
+    ot::SceneObject* under = nullptr;
+    ot::Scene* scene = object().scene();
+    // A scene without a main camera has nothing to point at: no messages this frame.
+    if (scene && scene->screenRay(in.pointerPosition(), engine().screenSize(), inputRay)) {
+        ot::RayHit hit;
+        if (scene->physics.raycast(*scene, inputRay, kReach, hit)) {
+            inputHit = hit;
+            under = hit.object;
+        }
+    }
+    // Where the press began decides what it may click; a press on a GUI control is the GUI's.
+    if (in.pointerPressed())
+        pressOn_ = under && isButton(*under) && !gui().pointsAtControl(in.pointerPosition()) ? under->id() : 0;
+    if (in.pointerCancelled()) pressOn_ = 0;
+    if (under) {
+        ot::SceneObject& target = *under;
+        // A key highlight lights one button; a resting mouse lights no second one.
+        // The tag is read again for each message: a handler may retag its object.
+        if (isButton(target) && !highlight_) target.send("OnMouseOver", true);
+        const bool own = pressOn_ != 0 && target.id() == pressOn_;
+        if (isButton(target) && isClickInDw && own) target.send("IsClickInDw", true);
+        if (isButton(target) && inClick && own) target.send("OnClick", true);
+    }
+    if (!in.pointerHeld()) pressOn_ = 0;
+}
+
+void InputController::listButtons() {
+    buttons_.clear();
     ot::Scene* scene = object().scene();
     if (!scene) return;
-    const ot::Input& in = input();
-    // Moving the mouse hands the menu back to the pointer.
-    if (in.pointerPosition() != lastPointer_) {
-        if (lastPointer_.x >= 0) highlight_ = nullptr;
-        lastPointer_ = in.pointerPosition();
-    }
-    buttons_.clear();
     for (ot::SceneObject* o : scene->objects())
         if (isButton(*o) && o->activeInHierarchy() && !o->removed()) buttons_.push_back(o);
     // Reading order: top to bottom, then left to right.
@@ -50,24 +78,44 @@ void InputController::keyboard() {
         if (std::abs(pa.y - pb.y) > 0.05f) return pa.y > pb.y;
         return pa.x < pb.x;
     });
+}
+
+void InputController::keyboard() {
+    const ot::Input& in = input();
+    listButtons();
     auto at = std::find(buttons_.begin(), buttons_.end(), highlight_);
-    if (at == buttons_.end()) highlight_ = nullptr;
-    const bool prev = in.keyDown(ot::Key::Up) || in.keyDown(ot::Key::Left) || in.keyDown(ot::Key::PadUp) ||
-                      in.keyDown(ot::Key::PadLeft);
-    const bool next = in.keyDown(ot::Key::Down) || in.keyDown(ot::Key::Right) || in.keyDown(ot::Key::PadDown) ||
-                      in.keyDown(ot::Key::PadRight);
-    if ((prev || next) && !buttons_.empty()) {
-        if (!highlight_) highlight_ = next ? buttons_.front() : buttons_.back();
-        else {
-            const long i = at - buttons_.begin(), n = static_cast<long>(buttons_.size());
-            highlight_ = buttons_[static_cast<size_t>((i + (next ? 1 : n - 1)) % n)];
-        }
+    if (at == buttons_.end()) {
+        highlight_ = nullptr;
+        enterArmed_ = false;
     }
-    if (!highlight_) return;
+    bool prev = false, next = false;
+    if (arrowsMoveHighlight) {
+        prev = in.keyDown(ot::Key::Up) || in.keyDown(ot::Key::Left) || in.physicalDown(ot::Key::PadUp) ||
+               in.physicalDown(ot::Key::PadLeft);
+        next = in.keyDown(ot::Key::Down) || in.keyDown(ot::Key::Right) || in.physicalDown(ot::Key::PadDown) ||
+               in.physicalDown(ot::Key::PadRight);
+    }
+    const bool enterDown = in.keyDown(ot::Key::Return) || in.physicalDown(ot::Key::PadA);
+    if (!highlight_) {
+        // The first key only shows where the player is: on the first button, nothing moves.
+        if (arrowsMoveHighlight && (prev || next || enterDown) && !buttons_.empty()) highlight_ = buttons_.front();
+        return;
+    }
+    if (prev || next) {
+        const long i = at - buttons_.begin(), n = static_cast<long>(buttons_.size());
+        highlight_ = buttons_[static_cast<size_t>((i + (next ? 1 : n - 1)) % n)];
+        enterArmed_ = false;
+    }
     ot::SceneObject& b = *highlight_;
     b.send("OnMouseOver", true);
+    // Only a press made here clicks: an Enter still held from the last screen does not.
+    if (enterDown) enterArmed_ = true;
+    if (!enterArmed_) return;
     if (in.key(ot::Key::Return) || in.physicalKey(ot::Key::PadA)) b.send("IsClickInDw", true);
-    if (in.keyUp(ot::Key::Return) || in.keyUp(ot::Key::PadA)) b.send("OnClick", true);
+    if (in.keyUp(ot::Key::Return) || in.physicalUp(ot::Key::PadA)) {
+        enterArmed_ = false;
+        b.send("OnClick", true);
+    }
 }
 
 OT_COMPONENT(InputController)

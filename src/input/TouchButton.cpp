@@ -9,12 +9,21 @@ OT_COMPONENT(TouchButton)
 void TouchButton::start() {
     // The regions follow the screen size of this moment only.
     startPad(engine().screenSize(), object().scene());
+    claimRegions(engine().input);
 }
 
 void TouchButton::update() {
     // A paused race stands still for fingers too; the pause panel reads the pointer itself.
     if (GameControles::gamePausado) return;
-    runPad(input().touches(), *this);
+    // A running race has nothing else a finger could mean: every touch in a region drives.
+    runPad(input().touches(), *this, false);
+}
+
+void TouchButton::onGui() {
+    // Once every frame step has run (a pause may have begun in one): while paused, a new
+    // finger on the regions is the pause panel's pointer.
+    if (GameControles::gamePausado) engine().input.clearTouchRegions();
+    else claimRegions(engine().input);
 }
 
 void TouchButton::accelerate() {

@@ -26,6 +26,7 @@ public:
 
     void start() override;
     void update() override;
+    void onGui() override;
 
 private:
     void accelerate() override;

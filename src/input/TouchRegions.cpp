@@ -67,9 +67,10 @@ void placeOver(ot::SceneObject* arrow, const ot::Vec4& region, const ot::Scene& 
 }
 
 void pass(const std::vector<ot::Touch>& touches, const std::vector<ot::Vec4>& posSeta, const Arrows& arrows,
-          TouchTargets& targets) {
+          TouchTargets& targets, bool ownedOnly) {
     const size_t regions = posSeta.size() < RegionCount ? posSeta.size() : static_cast<size_t>(RegionCount);
     for (const ot::Touch& t : touches) {
+        if (ownedOnly && t.owner != ot::TouchOwner::Regions) continue;
         if (t.phase == ot::TouchPhase::Ended || t.phase == ot::TouchPhase::Canceled) {
             allOff(arrows);
             continue;
@@ -127,7 +128,7 @@ void ArrowPad::startPad(ot::Vec2 screen, const ot::Scene* scene) {
     }
 }
 
-void ArrowPad::runPad(const std::vector<ot::Touch>& touches, TouchTargets& targets) const {
+void ArrowPad::runPad(const std::vector<ot::Touch>& touches, TouchTargets& targets, bool ownedOnly) const {
     if (touches.empty()) return;
     Arrows a;
     a.up = setaCima;
@@ -142,7 +143,7 @@ void ArrowPad::runPad(const std::vector<ot::Touch>& touches, TouchTargets& targe
     a.downOn = setaBaixoOn;
     a.rightOn = setaDirOn;
     a.leftOn = setaEsqOn;
-    pass(touches, posSeta, a, targets);
+    pass(touches, posSeta, a, targets, ownedOnly);
 }
 
 }  // namespace touch

@@ -80,8 +80,11 @@ void placeOver(ot::SceneObject* arrow, const ot::Vec4& region, const ot::Scene& 
 // arrow off and tests no region; any other touch runs, in region order, the action of
 // every region that contains it and lights that region's arrow. No touches: nothing at all.
 // posSeta needs five entries; with fewer, the regions it lacks are not tested.
+// ownedOnly: only touches that began in a region count, so a finger that began on a GUI
+// control or a 3D button never drives, even when it slides over a region (a screen where
+// fingers have other things to touch). Otherwise every touch counts.
 void pass(const std::vector<ot::Touch>& touches, const std::vector<ot::Vec4>& posSeta, const Arrows& arrows,
-          TouchTargets& targets);
+          TouchTargets& targets, bool ownedOnly = false);
 
 // The fields and steps that the race's and the test drive's touch arrows share: the four
 // arrow objects with their looks, the five regions and the ten screen factors. The two
@@ -133,7 +136,9 @@ public:
     // placed over their regions (the right arrow over the inner right region).
     void startPad(ot::Vec2 screen, const ot::Scene* scene);
     // A frame: the touches, in list order, drive the targets and light the arrows.
-    void runPad(const std::vector<ot::Touch>& touches, TouchTargets& targets) const;
+    void runPad(const std::vector<ot::Touch>& touches, TouchTargets& targets, bool ownedOnly) const;
+    // Tells the input where touches drive (and are no pointer), from now on.
+    void claimRegions(ot::Input& input) const { input.setTouchRegions(posSeta); }
 
 protected:
     // Screen width and height divided by 2, 4, 8, 16, 32 (whole-number division).

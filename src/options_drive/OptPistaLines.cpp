@@ -96,7 +96,16 @@ void OptPistaLines::setCurveFromSlider(float value) { posC = ot::roundToInt(valu
 
 void OptPistaLines::onGui() {
     ot::Gui& g = gui();
-    const SettingsPanelLayout L = settingsPanelLayout(g.screenWidth(), g.screenHeight());
+    SettingsPanelLayout L = settingsPanelLayout(g.screenWidth(), g.screenHeight());
+    separateLanguageToggles(L, g.screenWidth());
+    // The options screen hands the focus over with Tab; here Left and Right change the
+    // focused control and Enter or pad A presses it.
+    const ot::Input& in = input();
+    ot::GuiNav nav;
+    nav.dec = in.key(ot::Key::Left) || in.physicalKey(ot::Key::PadLeft);
+    nav.inc = in.key(ot::Key::Right) || in.physicalKey(ot::Key::PadRight);
+    nav.activate = in.keyDown(ot::Key::Return) || in.physicalDown(ot::Key::PadA);
+    g.navigate(nav, -1);
 
     // The pictures above the language toggles still use the language of the last pass.
     g.label(L.musicLabel, pick(labMusicVol, l));
@@ -107,7 +116,7 @@ void OptPistaLines::onGui() {
         g.horizontalSlider(L.soundSlider, soundVol, panel::kVolumeLeft, panel::kVolumeRight);
     g.label(L.curvesLabel, pick(labCurvas, l));
     setCurveFromSlider(
-        g.horizontalSlider(L.curvesSlider, static_cast<float>(posC), panel::kCurveLeft, panel::kCurveRight));
+        g.horizontalSlider(L.curvesSlider, static_cast<float>(posC), panel::kCurveLeft, panel::kCurveRight, 1));
     selCurvas = g.toggle(L.autoCurves, selCurvas, " Auto Curves");
 
     // The language: Ingles decides, Portugues is kept as its complement for the toggle.

@@ -8,11 +8,14 @@
 void OptTouchButton::start() {
     // The regions follow the screen size of this moment only.
     startPad(engine().screenSize(), object().scene());
+    claimRegions(engine().input);
 }
 
 void OptTouchButton::update() {
     // Nothing on the options screen pauses the test drive: no pause flag is consulted.
-    runPad(input().touches(), *this);
+    // Over the settings panel and the menu buttons, only a finger that began on an arrow drives.
+    runPad(input().touches(), *this, true);
+    claimRegions(engine().input);  // where they are now, for the fingers of the next frame
 }
 
 void OptTouchButton::accelerate() {

@@ -1,5 +1,7 @@
 #include "options_drive/SettingsPanel.hpp"
 
+#include <algorithm>
+
 SettingsPanelLayout settingsPanelLayout(int screenWidth, int screenHeight) {
     // Float steps in the written order, so the pixels match on every platform.
     const float w = static_cast<float>(screenWidth / 2);
@@ -24,4 +26,12 @@ SettingsPanelLayout settingsPanelLayout(int screenWidth, int screenHeight) {
     L.steeringLabel = {w / 12.0f, h / 13.0f + (h + h / 6.0f), labelW, 50};
     L.steeringSlider = {sliderX, h / 6.0f + (h + h / 6.0f), sliderW, 40};
     return L;
+}
+
+void separateLanguageToggles(SettingsPanelLayout& L, int screenWidth) {
+    constexpr float kGap = 12;  // between the English word and the Portuguese tick box
+    constexpr float kEdge = 8;  // kept free at the right edge of the screen
+    const float right = static_cast<float>(screenWidth) - kEdge;
+    L.portugues.w = std::max(std::min(L.portugues.w, right - L.portugues.x), 1.0f);
+    L.english.w = std::max(std::min(L.english.w, L.portugues.x - kGap - L.english.x), 1.0f);
 }

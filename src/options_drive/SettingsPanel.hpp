@@ -24,6 +24,11 @@ struct SettingsPanelLayout {
 
 SettingsPanelLayout settingsPanelLayout(int screenWidth, int screenHeight);
 
+// The two language toggles side by side: the English one ends before the Portuguese tick
+// box, the Portuguese one before the right edge of the screen, so each is clicked on its
+// own box and word and both are seen whole.
+void separateLanguageToggles(SettingsPanelLayout& layout, int screenWidth);
+
 // Slider ends (left, right). The divisors run from the larger value at the left, so moving
 // right steers faster and pushes harder; the curve slider runs from level 3 to level -3.
 namespace panel {

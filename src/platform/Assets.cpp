@@ -2,6 +2,7 @@
 
 #include "Song.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -25,56 +26,89 @@ bool endsWith(const std::string& s, const char* suffix) {
     return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
 }
 
-// Minimal RIFF/WAVE reader: 8- or 16-bit PCM, mono or stereo.
+// Minimal RIFF/WAVE reader: 8- or 16-bit PCM, mono or stereo. Reads the chunk headers
+// alone; the samples only when they are wanted.
+constexpr std::uint64_t kMaxWavData = 64u << 20;  // an hour of 16-bit mono at 8 kHz: no sound of ours
+
 bool readWav(const std::string& path, bool wantSamples, SoundClip& clip) {
-    std::ifstream f(path, std::ios::binary);
+    std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
-    std::vector<char> data((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-    auto u32 = [&](size_t o) -> std::uint32_t {
-        return o + 4 <= data.size() ? static_cast<std::uint32_t>(static_cast<unsigned char>(data[o])) |
-                                          static_cast<std::uint32_t>(static_cast<unsigned char>(data[o + 1])) << 8 |
-                                          static_cast<std::uint32_t>(static_cast<unsigned char>(data[o + 2])) << 16 |
-                                          static_cast<std::uint32_t>(static_cast<unsigned char>(data[o + 3])) << 24
-                                    : 0;
+    struct Closer {
+        std::FILE* f;
+        ~Closer() { std::fclose(f); }
+    } closer{f};
+    struct stat st;
+    if (::fstat(fileno(f), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const std::uint64_t fileSize = static_cast<std::uint64_t>(st.st_size);
+    auto u32 = [](const unsigned char* p) {
+        return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+               static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
     };
-    auto u16 = [&](size_t o) -> std::uint16_t {
-        return o + 2 <= data.size() ? static_cast<std::uint16_t>(static_cast<unsigned char>(data[o]) |
-                                                                 static_cast<unsigned char>(data[o + 1]) << 8)
-                                    : 0;
-    };
-    if (data.size() < 12 || std::memcmp(data.data(), "RIFF", 4) != 0 || std::memcmp(data.data() + 8, "WAVE", 4) != 0)
+    auto u16 = [](const unsigned char* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); };
+    unsigned char head[12];
+    if (std::fread(head, 1, 12, f) != 12 || std::memcmp(head, "RIFF", 4) != 0 || std::memcmp(head + 8, "WAVE", 4) != 0)
         return false;
     int channels = 0, rate = 0, bits = 0;
-    size_t pos = 12;
-    while (pos + 8 <= data.size()) {
-        const std::uint32_t size = u32(pos + 4);
-        const size_t body = pos + 8;
-        if (body + size > data.size()) return false;
-        if (std::memcmp(data.data() + pos, "fmt ", 4) == 0) {
-            if (size < 16 || u16(body) != 1) return false;  // PCM only
-            channels = u16(body + 2);
-            rate = static_cast<int>(u32(body + 4));
-            bits = u16(body + 14);
-        } else if (std::memcmp(data.data() + pos, "data", 4) == 0) {
-            if (channels < 1 || channels > 2 || rate <= 0 || (bits != 8 && bits != 16)) return false;
-            const size_t frames = size / static_cast<size_t>(channels * bits / 8);
+    std::uint64_t pos = 12;
+    unsigned char chunk[8];
+    while (pos + 8 <= fileSize && std::fread(chunk, 1, 8, f) == 8) {
+        const std::uint64_t size = u32(chunk + 4);
+        const std::uint64_t body = pos + 8;
+        if (body + size > fileSize) return false;
+        unsigned char small[64] = {};
+        const bool fmt = std::memcmp(chunk, "fmt ", 4) == 0, smpl = std::memcmp(chunk, "smpl", 4) == 0;
+        if (fmt || smpl) {
+            const size_t want = static_cast<size_t>(std::min<std::uint64_t>(size, sizeof small));
+            if (std::fread(small, 1, want, f) != want) return false;
+        }
+        if (fmt) {
+            if (size < 16 || u16(small) != 1) return false;  // PCM only
+            channels = u16(small + 2);
+            rate = static_cast<int>(u32(small + 4));
+            bits = u16(small + 14);
+        } else if (smpl) {
+            if (size >= 60 && u32(small + 28) >= 1 && u32(small + 40) == 0) {
+                const std::uint32_t a = u32(small + 44), b = u32(small + 48);
+                if (a > 0 && b >= 2 * a && b < 0x40000000u) {
+                    clip.loopStart = static_cast<int>(a);
+                    clip.loopEnd = static_cast<int>(b) + 1;
+                }
+            }
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            if (channels < 1 || channels > 2 || rate <= 0 || rate > 384000 || (bits != 8 && bits != 16)) return false;
+            if (size > kMaxWavData) return false;
+            const size_t frames = static_cast<size_t>(size) / static_cast<size_t>(channels * bits / 8);
             clip.sampleRate = rate;
             clip.channels = channels;
             clip.lengthSeconds = static_cast<double>(frames) / rate;
+            if (clip.loopEnd > static_cast<int>(frames)) clip.loopStart = clip.loopEnd = 0;
             clip.probed = true;
             if (wantSamples) {
                 const size_t n = frames * static_cast<size_t>(channels);
+                std::vector<unsigned char> raw(n * static_cast<size_t>(bits / 8));
+                if (std::fread(raw.data(), 1, raw.size(), f) != raw.size()) return false;
                 clip.samples.resize(n);
                 for (size_t i = 0; i < n; ++i)
-                    clip.samples[i] = bits == 16 ? static_cast<std::int16_t>(u16(body + 2 * i))
-                                                 : static_cast<std::int16_t>((static_cast<unsigned char>(data[body + i]) - 128) << 8);
+                    clip.samples[i] = bits == 16 ? static_cast<std::int16_t>(u16(raw.data() + 2 * i))
+                                                 : static_cast<std::int16_t>((raw[i] - 128) << 8);
                 clip.decoded = true;
             }
             return true;
         }
         pos = body + size + (size & 1);
+        if (std::fseek(f, static_cast<long>(pos), SEEK_SET) != 0) return false;
     }
     return false;
+}
+
+// Pictures of ours are at most 1024 pixels a side; the limit keeps a tiny file that
+// claims a huge picture from costing gigabytes once decoded.
+constexpr int kMaxTextureSide = 8192;
+constexpr long long kMaxTexturePixels = 4096LL * 4096;
+
+bool pictureSizeOk(int w, int h) {
+    return w > 0 && h > 0 && w <= kMaxTextureSide && h <= kMaxTextureSide &&
+           static_cast<long long>(w) * h <= kMaxTexturePixels;
 }
 
 }  // namespace
@@ -83,6 +117,8 @@ bool Texture::load() {
     if (loaded) return true;
     if (path.empty()) return false;
     int w = 0, h = 0, n = 0;
+    // The header first: its size is checked before a pixel is decoded.
+    if (!stbi_info(path.c_str(), &w, &h, &n) || !pictureSizeOk(w, h)) return false;
     unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 4);
     if (!px) return false;
     width = w;
@@ -103,7 +139,7 @@ bool Texture::probe() {
     if (probed || loaded) return true;
     if (path.empty()) return false;
     int w = 0, h = 0, n = 0;
-    if (!stbi_info(path.c_str(), &w, &h, &n) || w <= 0 || h <= 0) return false;
+    if (!stbi_info(path.c_str(), &w, &h, &n) || !pictureSizeOk(w, h)) return false;
     width = w;
     height = h;
     probed = true;
@@ -114,7 +150,7 @@ bool SoundClip::probe() {
     if (probed) return true;
     if (endsWith(path, ".wav")) return readWav(path, false, *this);
     if (endsWith(path, ".song")) {
-        const double len = songLength(path);
+        const double len = songLength(path, error);
         if (len < 0) return false;
         lengthSeconds = len;
         probed = true;

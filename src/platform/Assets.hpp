@@ -36,8 +36,12 @@ public:
     std::vector<std::int16_t> samples;  // interleaved; decoded on first use
     bool decoded = false;
     double lengthSeconds = 0;  // known from the header once probed
+    // The file's sampler loop, in frames: [loopStart, loopEnd) repeats with the period
+    // loopStart, so a restart while playing can jump back by whole periods unheard.
+    int loopStart = 0, loopEnd = 0;
     bool probed = false;
     bool probe();   // read length; false on failure
+    std::string error;  // why probe or decode failed, when known
     bool decode();  // read samples; false on failure
     unsigned alBuffer = 0;  // owned by the audio backend
 };

@@ -62,9 +62,17 @@ public:
     SceneObject* instantiate(SceneObject* tmpl) const;  // copy at the template's own pose
     void destroy(SceneObject* obj) const;               // removed at the end of the frame
 
-    // Engine wiring.
+    // start() has run.
+    bool started() const { return started_; }
+
+private:
+    // Engine wiring: the owner is set when the component joins an object.
+    friend class Engine;
+    friend class SceneObject;
     SceneObject* object_ = nullptr;
     bool started_ = false;
+
+protected:
     // The steps this component's class defines itself; the engine skips calls to the
     // empty ones. A class not made through ComponentT is called for every step.
     enum Steps : unsigned char { kStart = 1, kUpdate = 2, kGui = 4, kAllSteps = 7 };
@@ -138,11 +146,7 @@ struct ComponentRegistrar {
 
 template <class T>
 T& SceneObject::add() {
-    auto c = std::make_unique<T>();
-    T& ref = *c;
-    c->object_ = this;
-    components.push_back(std::move(c));
-    return ref;
+    return static_cast<T&>(adopt(std::make_unique<T>()));
 }
 
 }  // namespace ot

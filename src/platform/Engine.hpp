@@ -14,6 +14,7 @@
 #include "Assets.hpp"
 #include "Gui.hpp"
 #include "Input.hpp"
+#include "Kept.hpp"
 #include "Scene.hpp"
 #include "Services.hpp"
 
@@ -21,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace ot {
 
@@ -39,6 +41,11 @@ public:
     virtual void stop(AudioSource& s) = 0;
     virtual void sync(AudioSource& s) = 0;  // volume, pitch, loop, mute
     virtual void release(AudioSource& s) = 0;
+
+protected:
+    // The backend's own data on a source: its device handle, and a play() not yet heard.
+    static unsigned& handleOf(AudioSource& s);
+    static bool& playRequestedOf(AudioSource& s);
 };
 
 class Engine {
@@ -54,6 +61,12 @@ public:
     Log log;
     Gui gui;
     Assets assets;
+    // Settings and records kept between runs (nothing is kept until a store is opened).
+    Kept kept;
+    // Opens the store and lets the game read what it keeps (before the first scene).
+    void openKept(std::unique_ptr<KeptStore> store);
+    // The game writes what it keeps now (leaving, a hidden page), and every file waiting.
+    void keepNow();
 
     Scene* scene() const { return scene_.get(); }
     // Loads at once (start-up, tests). Throws SceneError on a bad file.
@@ -64,13 +77,28 @@ public:
     // Take an already built scene (tests).
     void setScene(std::unique_ptr<Scene> s);
 
-    // One frame with the given frame time in seconds.
-    void frame(float frameTime);
+    // One frame with the given frame time in seconds. Without render, step 6 draws
+    // nothing (a game frame that a later one of the same display refresh supersedes).
+    void frame(float frameTime, bool render = true);
+    // Draws the running scene again as the last frame left it (a display refresh with no
+    // game frame due). False when there is nothing to draw: no renderer, or a scene that
+    // has not run a frame yet.
+    bool renderAgain();
+    // Render blending for displays faster than the game: moving things are drawn at
+    // alpha (0 to 1) of the way from their place in the previous game frame to the last
+    // one; 1 draws the last frame as it is. GUI and state are always the last frame's.
+    // Off until a host keeps the previous poses (the window and the browser).
+    void keepPreviousPoses(bool on) { keepPrevious_ = on; }
+    void setRenderBlend(float alpha) { blend_ = alpha; }
 
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
-    void setCursorVisible(bool v) { cursorVisible_ = v; }
-    bool cursorVisible() const { return cursorVisible_; }
+    // The mouse cursor. It shows wherever a pointer is useful; a screen on which it is of no
+    // use (a race that runs) says so each frame, and then the cursor hides once the mouse
+    // has rested for kCursorRest seconds. Hosts show or hide the system cursor by this flag.
+    static constexpr float kCursorRest = 1.5f;
+    void pointerUnused() { pointerUnused_ = true; }
+    bool cursorWanted() const { return cursorWanted_; }
 
     void setScreenSize(int w, int h);
     Vec2 screenSize() const { return screen_; }
@@ -95,11 +123,23 @@ private:
     std::unique_ptr<Scene> scene_;
     std::string pendingScene_;
     bool quitRequested_ = false;
-    bool cursorVisible_ = true;
+    bool cursorWanted_ = true;
+    bool pointerUnused_ = false;
+    float mouseRest_ = 0;
     Vec2 screen_{1280, 720};
     RenderBackend* renderer_ = nullptr;
     AudioBackend* audio_ = nullptr;
     int drawCalls_ = 0;
+    bool sceneRan_ = false;  // the running scene has run a frame since it was loaded
+    void draw();
+    bool keepPrevious_ = false;
+    float blend_ = 1;
+    struct Pose {
+        Node* node;
+        Vec3 pos, scale;
+        Quat rot;
+    };
+    std::vector<Pose> blended_;
     std::uint64_t lastId_ = 0;
 };
 

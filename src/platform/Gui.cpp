@@ -3,28 +3,23 @@
 #include "Gui.hpp"
 
 #include "Assets.hpp"
+#include "FontFile.hpp"
 #include "Input.hpp"
 
 #include <imgui.h>
 #include <stb/stb_image.h>
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace ot {
 
 namespace {
 
-constexpr const char* kFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 constexpr float kSmallFont = 16.0f, kLargeFont = 32.0f;
-
-bool fileExists(const char* p) {
-    struct stat st;
-    return ::stat(p, &st) == 0;
-}
 
 bool validRect(const Rect& r) {
     return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.w) && std::isfinite(r.h) && r.w >= 1 &&
@@ -68,7 +63,7 @@ constexpr KeyBinding kKeys[] = {
 
 }  // namespace
 
-Gui::Gui() {
+Gui::Gui(const std::string& fontFile) {
     ImGuiContext* previous = ImGui::GetCurrentContext();
     ctx_ = ImGui::CreateContext();
     ImGui::SetCurrentContext(ctx_);
@@ -77,13 +72,22 @@ Gui::Gui() {
     io.LogFilename = nullptr;
     io.BackendPlatformName = "ot";
     for (const KeyBinding& k : kKeys) io.KeyMap[k.imgui] = static_cast<int>(k.key);
-    if (fileExists(kFontPath)) {
+    // The game's own font from its data; without it (or with a broken file) the GUI
+    // library's built-in font, and one message.
+    std::vector<unsigned char> ttf;
+    if (!fontFile.empty() && loadFontFile(fontFile, ttf, fontMessage_)) {
         ImFontConfig cfg;
         cfg.OversampleH = 1;
         cfg.PixelSnapH = true;
+        cfg.FontDataOwnedByAtlas = false;  // both sizes share the one copy kept here
+        fontData_ = std::move(ttf);
         static const ImWchar ranges[] = {0x0020, 0x00FF, 0};  // Latin-1: the game's accents
-        fonts_[0] = io.Fonts->AddFontFromFileTTF(kFontPath, kSmallFont, &cfg, ranges);
-        fonts_[1] = io.Fonts->AddFontFromFileTTF(kFontPath, kLargeFont, &cfg, ranges);
+        void* bytes = fontData_.data();
+        const int n = static_cast<int>(fontData_.size());
+        fonts_[0] = io.Fonts->AddFontFromMemoryTTF(bytes, n, kSmallFont, &cfg, ranges);
+        fonts_[1] = io.Fonts->AddFontFromMemoryTTF(bytes, n, kLargeFont, &cfg, ranges);
+    } else if (!fontFile.empty()) {
+        fontMessage_ += ": the GUI uses its built-in font";
     }
     if (!fonts_[0]) fonts_[0] = fonts_[1] = io.Fonts->AddFontDefault();
     unsigned char* px = nullptr;
@@ -121,6 +125,10 @@ void Gui::clearRecords() {
 }
 
 void Gui::record(const char* kind, Rect r, std::string_view picture, std::string_view value) {
+    record(kind, r, Rect{}, picture, value);
+}
+
+void Gui::record(const char* kind, Rect r, Rect hit, std::string_view picture, std::string_view value) {
     if (spare_.empty()) records_.emplace_back();
     else {
         records_.push_back(std::move(spare_.back()));
@@ -129,6 +137,7 @@ void Gui::record(const char* kind, Rect r, std::string_view picture, std::string
     GuiRecord& g = records_.back();
     g.kind.assign(kind);
     g.rect = r;
+    g.hit = hit;
     g.picture.assign(picture.data(), picture.size());
     g.value.assign(value.data(), value.size());
 }
@@ -177,6 +186,12 @@ void Gui::beginPass(const Input& input, float dt) {
         down = true;
         releasePending_ = true;
     }
+    if (input.pointerCancelled()) {
+        // A cancelled touch lets go somewhere no control is: nothing counts it as a click.
+        down = false;
+        releasePending_ = false;
+        io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+    }
     io.MouseDown[0] = down;
     for (const KeyBinding& k : kKeys) io.KeysDown[static_cast<int>(k.key)] = input.key(k.key);
     io.KeyShift = input.key(Key::LShift) || input.key(Key::RShift);
@@ -189,13 +204,21 @@ void Gui::beginPass(const Input& input, float dt) {
     ImGui::SetNextWindowSize(io.DisplaySize);
     ImGui::Begin("##screen", nullptr, static_cast<ImGuiWindowFlags>(flags));
     clearRecords();
+    prevBasis_.swap(basis_);
+    basis_.clear();
     changed_ = false;
     idCounter_ = 0;
+    focusIndex_ = 0;
+    nav_ = GuiNav{};
+    decFire_ = incFire_ = stepFirst_ = false;
+    dt_ = io.DeltaTime;
     inPass_ = true;
 }
 
 void Gui::endPass() {
     if (!inPass_) return;
+    lastFocusable_ = focusIndex_;
+    if (focus_ >= lastFocusable_) focus_ = -1;
     use();
     ImGui::End();
     ImGui::Render();
@@ -212,9 +235,9 @@ void Gui::setFontFor(float height) {
     ImGui::PushFont(static_cast<ImFont*>(height < 34 ? fonts_[0] : fonts_[1]));
 }
 
-// Draws a picture fitted into the rectangle with its own proportions.
-void Gui::drawPicture(Texture* t, Rect r, bool centred) {
-    if (!t) return;
+// Where a picture lands when fitted into the rectangle with its own proportions.
+Rect Gui::fitPicture(Texture* t, Rect r, bool centred) {
+    if (!t) return Rect{r.x, r.y, 0, 0};
     if (t->width <= 0 && !t->path.empty()) {
         // Only the size is needed here; the pixels wait for the renderer.
         int w = 0, h = 0, n = 0;
@@ -231,111 +254,258 @@ void Gui::drawPicture(Texture* t, Rect r, bool centred) {
     }
     const float x = centred ? r.x + (r.w - w) * 0.5f : r.x;
     const float y = r.y + (r.h - h) * 0.5f;
-    ImGui::GetWindowDrawList()->AddImage(static_cast<ImTextureID>(texId(t)), ImVec2(x, y), ImVec2(x + w, y + h));
+    return Rect{x, y, w, h};
 }
 
-void Gui::label(Rect r, Texture* picture) {
+void Gui::drawPicture(Texture* t, Rect r, bool centred) {
+    if (!t) return;
+    const Rect p = fitPicture(t, r, centred);
+    ImGui::GetWindowDrawList()->AddImage(static_cast<ImTextureID>(texId(t)), ImVec2(p.x, p.y),
+                                         ImVec2(p.x + p.w, p.y + p.h));
+}
+
+void Gui::label(Rect r, Texture* picture, bool centred) {
     record("label", r, picture ? std::string_view(picture->name) : std::string_view(), {});
     if (!inPass_ || !validRect(r)) return;
     use();
-    drawPicture(picture, r, false);
+    drawPicture(picture, r, centred);
 }
+
+// [SECTION] Hit areas and keyboard focus
+
+namespace {
+bool overlaps(const Rect& a, const Rect& b) {
+    return std::min(a.x + a.w, b.x + b.w) > std::max(a.x, b.x) && std::min(a.y + a.h, b.y + b.h) > std::max(a.y, b.y);
+}
+bool inside(const Rect& r, float x, float y) { return x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h; }
+Rect unite(const Rect& a, const Rect& b) {
+    if (a.w <= 0 || a.h <= 0) return b;
+    if (b.w <= 0 || b.h <= 0) return a;
+    const float x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    return Rect{x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
+}
+// Key repeat of a held slider key: a step at once, then steadily after a pause.
+constexpr float kRepeatDelay = 0.35f, kRepeatEvery = 0.06f;
+const ImU32 kFocusColour = IM_COL32(255, 214, 64, 255);
+}  // namespace
+
+Rect Gui::separate(Rect basis) {
+    float x0 = basis.x, y0 = basis.y, x1 = basis.x + basis.w, y1 = basis.y + basis.h;
+    // A control drawn later lies on top: it keeps the overlap, and the one under it gives it
+    // up, cut back along the overlap's thinner side (stacked controls then meet at an edge).
+    auto under = [&](const Rect& o) {
+        if (o == basis || !overlaps(basis, o)) return;
+        const float ox = std::min(basis.x + basis.w, o.x + o.w) - std::max(basis.x, o.x);
+        const float oy = std::min(basis.y + basis.h, o.y + o.h) - std::max(basis.y, o.y);
+        if (oy <= ox) {
+            if (basis.y + basis.h * 0.5f <= o.y + o.h * 0.5f) y1 = std::min(y1, o.y);
+            else y0 = std::max(y0, o.y + o.h);
+        } else {
+            if (basis.x + basis.w * 0.5f <= o.x + o.w * 0.5f) x1 = std::min(x1, o.x);
+            else x0 = std::max(x0, o.x + o.w);
+        }
+    };
+    // The controls still to come in this pass are known from the last one.
+    const auto self = std::find(prevBasis_.begin(), prevBasis_.end(), basis);
+    if (self != prevBasis_.end())
+        for (auto it = self + 1; it != prevBasis_.end(); ++it) under(*it);
+    basis_.push_back(basis);
+    return Rect{x0, y0, std::max(x1 - x0, 1.0f), std::max(y1 - y0, 1.0f)};
+}
+
+bool Gui::pointsAtControl(Vec2 pointer) const {
+    const float x = pointer.x, y = static_cast<float>(height_) - pointer.y;
+    for (const GuiRecord& r : records_)
+        if (r.kind != "label" && inside(r.hit, x, y)) return true;
+    return false;
+}
+
+void Gui::navigate(const GuiNav& nav, int firstFocus) {
+    nav_ = nav;
+    const bool stepping = nav.dec || nav.inc;
+    const bool any = nav.prev || nav.next || nav.activate || (stepping && !stepHeld_);
+    if (focus_ < 0 || focus_ >= lastFocusable_) {
+        if (any && lastFocusable_ > 0 && firstFocus >= 0) focus_ = std::min(firstFocus, lastFocusable_ - 1);
+        nav_ = GuiNav{};  // the first key only shows where the focus is
+        stepHeld_ = stepping;
+        return;
+    }
+    const int n = lastFocusable_;
+    if (nav.next) focus_ = (focus_ + 1) % n;
+    if (nav.prev) focus_ = (focus_ + n - 1) % n;
+    if (stepping) {
+        bool fire = true;
+        if (!stepHeld_) {
+            stepFirst_ = true;
+            stepWait_ = kRepeatDelay;
+        } else if ((stepWait_ -= dt_) <= 0) {
+            stepWait_ = kRepeatEvery;
+        } else {
+            fire = false;
+        }
+        decFire_ = fire && nav.dec;
+        incFire_ = fire && nav.inc;
+    }
+    stepHeld_ = stepping;
+}
+
+bool Gui::focusNext() { return focusIndex_++ == focus_; }
+
+void Gui::drawFocus(Rect r) {
+    ImGui::GetWindowDrawList()->AddRect(ImVec2(r.x - 3, r.y - 3), ImVec2(r.x + r.w + 3, r.y + r.h + 3), kFocusColour,
+                                        6, 0, 3);
+}
+
+// [SECTION] Controls
 
 bool Gui::button(Rect r, Texture* picture) {
     bool clicked = false;
+    Rect hit = r;
     if (inPass_ && validRect(r)) {
         use();
+        hit = separate(r);
+        const bool focused = focusNext();
         ImGui::PushID(idCounter_++);
-        ImGui::SetCursorScreenPos(ImVec2(r.x, r.y));
-        clicked = ImGui::InvisibleButton("b", ImVec2(r.w, r.h));
-        const ImU32 bg = ImGui::GetColorU32(ImGui::IsItemActive()    ? ImGuiCol_ButtonActive
-                                            : ImGui::IsItemHovered() ? ImGuiCol_ButtonHovered
-                                                                     : ImGuiCol_Button);
+        ImGui::SetCursorScreenPos(ImVec2(hit.x, hit.y));
+        clicked = ImGui::InvisibleButton("b", ImVec2(hit.w, hit.h));
+        if (focused && nav_.activate) clicked = true;
+        const ImU32 bg = ImGui::GetColorU32(ImGui::IsItemActive()                ? ImGuiCol_ButtonActive
+                                            : ImGui::IsItemHovered() || focused ? ImGuiCol_ButtonHovered
+                                                                                 : ImGuiCol_Button);
         ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), bg, 4);
         const float pad = std::min(r.w, r.h) * 0.06f;
         drawPicture(picture, Rect{r.x + pad, r.y + pad, r.w - 2 * pad, r.h - 2 * pad}, true);
+        if (focused) drawFocus(r);
         ImGui::PopID();
     }
-    record("button", r, picture ? std::string_view(picture->name) : std::string_view(), clicked ? "1" : "0");
+    record("button", r, hit, picture ? std::string_view(picture->name) : std::string_view(), clicked ? "1" : "0");
     return clicked;
 }
 
-// The click area of a toggle and its tick box at the left; flips v on a click.
-float Gui::tickBox(Rect r, bool& v) {
-    if (ImGui::InvisibleButton("t", ImVec2(r.w, r.h))) {
+// A toggle's tick box; the click area is the box and its word, nowhere else. Flips v on a
+// click, a press of the activate key or of a step key.
+bool Gui::tickBox(Rect box, Rect hit, bool& v) {
+    const bool focused = focusNext();
+    ImGui::SetCursorScreenPos(ImVec2(hit.x, hit.y));
+    bool flip = ImGui::InvisibleButton("t", ImVec2(hit.w, hit.h));
+    if (focused && (nav_.activate || stepFirst_)) flip = true;
+    if (flip) {
         v = !v;
         changed_ = true;
     }
-    const bool hot = ImGui::IsItemHovered();
+    const bool hot = ImGui::IsItemHovered() || focused;
     ImDrawList* dl = ImGui::GetWindowDrawList();
-    const float box = std::min(r.h, 24.0f);
-    const ImVec2 b0(r.x, r.y + (r.h - box) * 0.5f), b1(b0.x + box, b0.y + box);
+    const ImVec2 b0(box.x, box.y), b1(box.x + box.w, box.y + box.h);
     dl->AddRectFilled(b0, b1, ImGui::GetColorU32(hot ? ImGuiCol_FrameBgHovered : ImGuiCol_FrameBg), 3);
     if (v) {
-        const float s = box;
+        const float s = box.w;
         dl->AddLine(ImVec2(b0.x + s * 0.2f, b0.y + s * 0.5f), ImVec2(b0.x + s * 0.42f, b0.y + s * 0.75f),
                     ImGui::GetColorU32(ImGuiCol_CheckMark), s * 0.14f);
         dl->AddLine(ImVec2(b0.x + s * 0.42f, b0.y + s * 0.75f), ImVec2(b0.x + s * 0.82f, b0.y + s * 0.25f),
                     ImGui::GetColorU32(ImGuiCol_CheckMark), s * 0.14f);
     }
-    return box;
+    if (focused) drawFocus(hit);
+    return flip;
 }
+
+namespace {
+Rect tickBoxOf(Rect r) {
+    const float box = std::min(r.h, 24.0f);
+    return Rect{r.x, r.y + (r.h - box) * 0.5f, box, box};
+}
+}  // namespace
 
 bool Gui::toggle(Rect r, bool value, Texture* picture) {
     bool v = value;
+    Rect hit = r;
     if (inPass_ && validRect(r)) {
         use();
+        const Rect box = tickBoxOf(r);
+        const Rect word = fitPicture(picture, Rect{r.x + box.w + 4, r.y, std::max(r.w - box.w - 4, 1.0f), r.h}, false);
+        hit = separate(unite(box, word));
         ImGui::PushID(idCounter_++);
-        ImGui::SetCursorScreenPos(ImVec2(r.x, r.y));
-        const float box = tickBox(r, v);
-        drawPicture(picture, Rect{r.x + box + 4, r.y, std::max(r.w - box - 4, 1.0f), r.h}, false);
+        tickBox(box, hit, v);
+        drawPicture(picture, word, false);
         ImGui::PopID();
     }
-    record("toggle", r, picture ? std::string_view(picture->name) : std::string_view(), v ? "true" : "false");
+    record("toggle", r, hit, picture ? std::string_view(picture->name) : std::string_view(), v ? "true" : "false");
     return v;
 }
 
 bool Gui::toggle(Rect r, bool value, std::string_view text) {
     bool v = value;
+    Rect hit = r;
     if (inPass_ && validRect(r)) {
         use();
-        ImGui::PushID(idCounter_++);
-        ImGui::SetCursorScreenPos(ImVec2(r.x, r.y));
-        const float box = tickBox(r, v);
-        ImDrawList* dl = ImGui::GetWindowDrawList();
+        const Rect box = tickBoxOf(r);
         setFontFor(r.h);
         ImFont* f = ImGui::GetFont();
         const float fs = f->FontSize;
-        dl->AddText(f, fs, ImVec2(r.x + box + 2, r.y + (r.h - fs) * 0.5f), ImGui::GetColorU32(ImGuiCol_Text),
-                    text.data(), text.data() + text.size());
+        const ImVec2 size = f->CalcTextSizeA(fs, FLT_MAX, 0, text.data(), text.data() + text.size());
+        const Rect word{r.x + box.w + 2, r.y + (r.h - fs) * 0.5f, std::min(size.x, std::max(r.w - box.w - 2, 0.0f)), fs};
+        hit = separate(unite(box, word));
+        ImGui::PushID(idCounter_++);
+        tickBox(box, hit, v);
+        ImGui::GetWindowDrawList()->AddText(f, fs, ImVec2(word.x, word.y), ImGui::GetColorU32(ImGuiCol_Text),
+                                            text.data(), text.data() + text.size());
         ImGui::PopFont();
         ImGui::PopID();
     }
-    record("toggle", r, text, v ? "true" : "false");
+    record("toggle", r, hit, text, v ? "true" : "false");
     return v;
 }
 
-float Gui::horizontalSlider(Rect r, float value, float leftValue, float rightValue) {
+float Gui::horizontalSlider(Rect r, float value, float leftValue, float rightValue, float navStep) {
     const float lo = std::min(leftValue, rightValue), hi = std::max(leftValue, rightValue);
     float v = std::isfinite(value) ? std::clamp(value, lo, hi) : lo;
+    Rect hit = r;
     if (inPass_ && validRect(r)) {
         use();
+        hit = separate(r);
+        const bool focused = focusNext();
         ImGui::PushID(idCounter_++);
-        setFontFor(r.h);
-        const float fs = ImGui::GetFontSize();
-        ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4, std::max((r.h - fs) * 0.5f, 0.0f)));
-        ImGui::SetCursorScreenPos(ImVec2(r.x, r.y));
-        ImGui::SetNextItemWidth(r.w);
-        // ImGui accepts a minimum above the maximum: the left end then holds the larger value.
-        if (ImGui::SliderFloat("##s", &v, leftValue, rightValue, "", ImGuiSliderFlags_NoInput)) changed_ = true;
-        ImGui::PopStyleVar();
-        ImGui::PopFont();
+        ImGui::SetCursorScreenPos(ImVec2(hit.x, hit.y));
+        ImGui::InvisibleButton("s", ImVec2(hit.w, hit.h));
+        const bool active = ImGui::IsItemActive(), hot = ImGui::IsItemHovered();
+        const ImGuiStyle& st = ImGui::GetStyle();
+        // Drawn and read as ImGui draws its own slider: the grab's centre runs between the
+        // ends of the frame less half a grab and the grab padding.
+        const float pad = 2, grab = std::min(st.GrabMinSize, r.w - 2 * pad);
+        const float run = std::max(r.w - 2 * pad - grab, 1.0f);
+        const float span = rightValue - leftValue;
+        if (active && ImGui::IsMousePosValid()) {
+            const float t = std::clamp((ImGui::GetIO().MousePos.x - (r.x + pad + grab * 0.5f)) / run, 0.0f, 1.0f);
+            const float nv = std::clamp(leftValue + t * span, lo, hi);
+            if (nv != v) {
+                v = nv;
+                changed_ = true;
+            }
+        }
+        if (focused && (decFire_ || incFire_)) {
+            const float step = (navStep > 0 ? navStep : std::abs(span) / 20.0f) * (span < 0 ? -1.0f : 1.0f);
+            const float nv = std::clamp(v + (incFire_ ? step : -step), lo, hi);
+            if (nv != v) {
+                v = nv;
+                changed_ = true;
+            }
+        }
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        dl->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h),
+                          ImGui::GetColorU32(active ? ImGuiCol_FrameBgActive
+                                             : hot || focused ? ImGuiCol_FrameBgHovered
+                                                              : ImGuiCol_FrameBg),
+                          st.FrameRounding);
+        const float t = span != 0 ? (v - leftValue) / span : 0.0f;
+        const float gx = r.x + pad + t * run;
+        dl->AddRectFilled(ImVec2(gx, r.y + pad), ImVec2(gx + grab, r.y + r.h - pad),
+                          ImGui::GetColorU32(active ? ImGuiCol_SliderGrabActive : ImGuiCol_SliderGrab),
+                          st.GrabRounding);
+        if (focused) drawFocus(r);
         ImGui::PopID();
-        v = std::clamp(v, lo, hi);
     }
     char buf[32];
     const int n = std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
-    record("slider", r, {}, std::string_view(buf, static_cast<size_t>(std::max(n, 0))));
+    record("slider", r, hit, {}, std::string_view(buf, static_cast<size_t>(std::max(n, 0))));
     return v;
 }
 
@@ -369,7 +539,7 @@ bool Gui::editText(Rect r, std::string& text, int maxLength) {
         ImGui::PopFont();
         ImGui::PopID();
     }
-    record("textfield", r, {}, text);
+    record("textfield", r, r, {}, text);
     return edited;
 }
 

@@ -22,24 +22,34 @@ class Texture;
 struct GuiRecord {
     std::string kind;  // label, button, toggle, slider, textfield
     Rect rect;
+    Rect hit;  // where a click or touch reaches it (labels: none)
     std::string picture;  // texture name, or the text shown
     std::string value;    // current value as text
 };
 
+// Keyboard and pad moves for the controls of a pass, given by the screen before its controls.
+struct GuiNav {
+    bool prev = false, next = false;  // pressed this frame: the focus moves
+    bool dec = false, inc = false;    // held: the focused slider moves toward its left or right end
+    bool activate = false;            // this frame: the focused button is clicked, a toggle flips
+};
+
 class Gui {
 public:
-    Gui();
+    // fontFile: the TrueType font of the GUI's text (empty: the built-in font).
+    explicit Gui(const std::string& fontFile = {});
     ~Gui();
     Gui(const Gui&) = delete;
     Gui& operator=(const Gui&) = delete;
 
     // Controls (inside a pass).
-    void label(Rect r, Texture* picture);
+    void label(Rect r, Texture* picture, bool centred = false);
     bool button(Rect r, Texture* picture);
     bool toggle(Rect r, bool value, Texture* picture);
     bool toggle(Rect r, bool value, std::string_view text);
-    // The left end may hold the larger value.
-    float horizontalSlider(Rect r, float value, float leftValue, float rightValue);
+    // The left end may hold the larger value. navStep: how far one key step moves it
+    // (0: a twentieth of the range).
+    float horizontalSlider(Rect r, float value, float leftValue, float rightValue, float navStep = 0);
     std::string textField(Rect r, const std::string& text, int maxLength);
     // The same, editing text in place (no copy per pass); true when it changed.
     bool editText(Rect r, std::string& text, int maxLength);
@@ -48,6 +58,15 @@ public:
     // The engine clears the flag before each component's pass, so one component's
     // change is not seen by the next.
     void resetChanged() { changed_ = false; }
+    // Focus for keys and pads: the controls that take input, counted in pass order from 0.
+    // The first move of a pass without focus puts it on firstFocus and does nothing else
+    // (firstFocus < 0: keys never take the focus; the screen sets it).
+    void navigate(const GuiNav& nav, int firstFocus = 0);
+    int focus() const { return focus_; }
+    void setFocus(int index) { focus_ = index; }
+    int focusableCount() const { return lastFocusable_; }  // in the last finished pass
+    // A pointer (bottom-left pixels) over a control of the last pass: a press there is the GUI's.
+    bool pointsAtControl(Vec2 pointer) const;
     int screenWidth() const { return width_; }
     int screenHeight() const { return height_; }
 
@@ -64,13 +83,23 @@ public:
     void (*textureId)(Texture*, void** out) = nullptr;
     Texture* fontTexture() const { return font_.get(); }
     bool active() const { return inPass_; }
+    // Why the font file was not used (empty when it was, or when none was given).
+    const std::string& fontMessage() const { return fontMessage_; }
 
 private:
     void* texId(Texture* t);
     void record(const char* kind, Rect r, std::string_view picture, std::string_view value);
+    void record(const char* kind, Rect r, Rect hit, std::string_view picture, std::string_view value);
     void use() const;
     void drawPicture(Texture* t, Rect r, bool centred);
-    float tickBox(Rect r, bool& v);
+    Rect fitPicture(Texture* t, Rect r, bool centred);
+    // Where rectangles of controls overlap, the control drawn on top keeps the overlap and
+    // the one under it gives it up, so one touch reaches one control; the drawing keeps the
+    // full rectangles.
+    Rect separate(Rect basis);
+    bool focusNext();  // this control has the keyboard focus (counts the control)
+    void drawFocus(Rect r);
+    bool tickBox(Rect box, Rect hit, bool& v);
     void setFontFor(float height);
     std::unique_ptr<Texture> font_;
     std::vector<GuiRecord> spare_;  // records kept for reuse, so a pass allocates nothing
@@ -78,13 +107,20 @@ private:
     int textMax_ = 0;
     bool releasePending_ = false;
     void* fonts_[2] = {nullptr, nullptr};
+    std::vector<unsigned char> fontData_;  // the atlas reads it while building
+    std::string fontMessage_;
     ImGuiContext* ctx_ = nullptr;
     int width_ = 1280, height_ = 720;
     bool changed_ = false;
     bool inPass_ = false;
     int idCounter_ = 0;
     std::vector<GuiRecord> records_;
+    std::vector<Rect> basis_, prevBasis_;  // the interactive rectangles of this and the last pass
     bool hadFrame_ = false;
+    int focus_ = -1, focusIndex_ = 0, lastFocusable_ = 0;
+    GuiNav nav_;
+    bool decFire_ = false, incFire_ = false, stepFirst_ = false, stepHeld_ = false;
+    float stepWait_ = 0, dt_ = 1.0f / 60.0f;
 };
 
 }  // namespace ot

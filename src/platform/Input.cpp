@@ -20,20 +20,9 @@ constexpr KeyNameEntry kKeyNames[] = {
     {Key::PadA, "Pad A"}, {Key::PadB, "Pad B"}, {Key::PadStart, "Pad Start"},
     {Key::PadLeftTrigger, "Pad Left Trigger"}, {Key::PadRightTrigger, "Pad Right Trigger"},
     {Key::PadLeft, "Pad Left"}, {Key::PadRight, "Pad Right"}, {Key::PadUp, "Pad Up"}, {Key::PadDown, "Pad Down"},
+    {Key::PadLeftShoulder, "Pad Left Shoulder"}, {Key::PadRightShoulder, "Pad Right Shoulder"},
 };
 
-struct Binding {
-    Key logical;
-    Key keys[4];
-    int n;
-};
-constexpr Binding kBindings[] = {
-    {Key::W, {Key::W, Key::Up, Key::PadRightTrigger, Key::PadA}, 4},
-    {Key::S, {Key::S, Key::Down, Key::PadLeftTrigger, Key::PadB}, 4},
-    {Key::A, {Key::A, Key::Left, Key::PadLeft, Key::A}, 3},
-    {Key::D, {Key::D, Key::Right, Key::PadRight, Key::D}, 3},
-    {Key::Escape, {Key::Escape, Key::P, Key::PadStart, Key::Escape}, 3},
-};
 constexpr const char* kPhaseNames[] = {"began", "moved", "stationary", "ended", "cancelled"};
 }  // namespace
 
@@ -81,12 +70,49 @@ bool touchPhaseFromName(std::string_view name, TouchPhase& out) {
 
 const char* touchPhaseName(TouchPhase p) { return kPhaseNames[static_cast<int>(p)]; }
 
+KeyBindings defaultKeyBindings() {
+    return {{{Key::W, Key::Up, Key::PadRightTrigger, Key::PadA},
+             {Key::S, Key::Down, Key::PadLeftTrigger, Key::PadB},
+             {Key::A, Key::Left, Key::PadLeft},
+             {Key::D, Key::Right, Key::PadRight},
+             {Key::Escape, Key::P, Key::PadStart}}};
+}
+
+bool reachableBindings(const KeyBindings& b, std::string& why) {
+    for (int i = 0; i < kLogicalKeys; ++i) {
+        if (b[i].empty()) {
+            why = std::string(keyName(kLogical[i])) + " would have no key";
+            return false;
+        }
+        for (Key k : b[i])
+            if (k == Key::Count) {
+                why = std::string(keyName(kLogical[i])) + " has a key that does not exist";
+                return false;
+            }
+        for (int j = i + 1; j < kLogicalKeys; ++j)
+            for (Key k : b[i])
+                if (std::find(b[j].begin(), b[j].end(), k) != b[j].end()) {
+                    why = std::string(keyName(k)) + " would serve both " + keyName(kLogical[i]) + " and " +
+                          keyName(kLogical[j]);
+                    return false;
+                }
+    }
+    return true;
+}
+
+bool Input::setBindings(const KeyBindings& b, std::string& why) {
+    if (!reachableBindings(b, why)) return false;
+    bindings_ = b;
+    for (Key l : kLogical) refreshLogical(l);
+    return true;
+}
+
 void Input::refreshLogical(Key logical) {
     bool any = physical_[idx(logical)];
-    for (auto& b : kBindings)
-        if (b.logical == logical) {
+    for (int l = 0; l < kLogicalKeys; ++l)
+        if (kLogical[l] == logical) {
             any = false;
-            for (int i = 0; i < b.n; ++i) any = any || physical_[idx(b.keys[i])];
+            for (Key k : bindings_[l]) any = any || (physical_[idx(k)] && !lent_[idx(k)]);
         }
     const size_t i = idx(logical);
     if (any && !held_[i]) down_[i] = true;
@@ -96,19 +122,42 @@ void Input::refreshLogical(Key logical) {
 
 void Input::setKey(Key k, bool down) {
     if (listener) listener->onKey(k, down);
+    if (down && !physical_[idx(k)]) {
+        physDown_[idx(k)] = true;
+        device_ = k >= Key::PadA ? InputDevice::Pad : InputDevice::Keys;
+    }
+    if (!down && physical_[idx(k)]) physUp_[idx(k)] = true;
     physical_[idx(k)] = down;
     bool bound = false;
-    for (auto& b : kBindings)
-        for (int i = 0; i < b.n; ++i)
-            if (b.keys[i] == k) {
-                refreshLogical(b.logical);
-                if (b.logical == k) bound = true;
+    for (int l = 0; l < kLogicalKeys; ++l)
+        for (Key b : bindings_[l])
+            if (b == k) {
+                refreshLogical(kLogical[l]);
+                if (kLogical[l] == k) bound = true;
             }
+    // A logical key whose own key was bound elsewhere still follows its bindings.
     if (!bound) refreshLogical(k);
+}
+
+void Input::lendToMenu(Key k, bool lent) {
+    if (lent_[idx(k)] == lent) return;
+    lent_[idx(k)] = lent;
+    for (int l = 0; l < kLogicalKeys; ++l)
+        for (Key b : bindings_[l])
+            if (b == k) refreshLogical(kLogical[l]);
+}
+
+void Input::returnLentKeys() {
+    for (size_t i = 0; i < lent_.size(); ++i)
+        if (lent_[i]) lendToMenu(static_cast<Key>(i), false);
 }
 
 void Input::setPointerButton(bool down) {
     if (listener) listener->onPointerButton(down);
+    if (down != mouseHeld_) {
+        mouseActive_ = true;
+        device_ = InputDevice::Keys;
+    }
     if (down && !mouseHeld_) mousePressed_ = true;
     if (!down && mouseHeld_) mouseReleased_ = true;
     mouseHeld_ = down;
@@ -116,6 +165,7 @@ void Input::setPointerButton(bool down) {
 
 void Input::touchEvent(int id, TouchPhase phase, Vec2 pos) {
     if (listener) listener->onTouch(id, phase, pos);
+    device_ = InputDevice::Touch;
     auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == id; });
     if (it == touches_.end()) {
         if (phase == TouchPhase::Moved || phase == TouchPhase::Stationary) phase = TouchPhase::Began;
@@ -139,12 +189,38 @@ void Input::finishEvents() {
                               touchedThisFrame_.end();
         if (!reported) t.phase = TouchPhase::Stationary;
     }
-    if (touchPointer_ && !touches_.empty()) {
-        const Touch& t = touches_.front();
-        const bool down = t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
-        pointer_ = t.position;
-        pointerPressed_ = t.phase == TouchPhase::Began;
-        pointerReleased_ = !down;
+    resolveTouches();
+}
+
+void Input::resolveTouches() {
+    for (auto& t : touches_) {
+        if (t.phase != TouchPhase::Began) continue;
+        bool inRegion = false;
+        for (const Vec4& r : regions_)
+            inRegion = inRegion || (t.position.x >= r.x && t.position.y >= r.y && t.position.x <= r.z &&
+                                    t.position.y <= r.w);
+        t.owner = inRegion ? TouchOwner::Regions : TouchOwner::None;
+    }
+    // The pointer's finger keeps the pointer until it lifts; then only a finger that begins
+    // later takes it, so a second finger already down never turns into a click.
+    Touch* p = nullptr;
+    for (auto& t : touches_)
+        if (t.id == pointerTouch_ && t.owner != TouchOwner::Regions) p = &t;
+    if (!p && touchPointer_)
+        for (auto& t : touches_)
+            if (t.phase == TouchPhase::Began && t.owner != TouchOwner::Regions) {
+                p = &t;
+                break;
+            }
+    pointerTouch_ = p ? p->id : -1;
+    for (auto& t : touches_)
+        if (t.owner != TouchOwner::Regions) t.owner = &t == p ? TouchOwner::Pointer : TouchOwner::None;
+    if (p) {
+        const bool down = p->phase != TouchPhase::Ended && p->phase != TouchPhase::Canceled;
+        pointer_ = p->position;
+        pointerPressed_ = p->phase == TouchPhase::Began;
+        pointerReleased_ = p->phase == TouchPhase::Ended;
+        pointerCancelled_ = p->phase == TouchPhase::Canceled;
         pointerHeld_ = down;
         touchDriven_ = true;
     } else {
@@ -157,14 +233,18 @@ void Input::finishEvents() {
         pointerHeld_ = mouseHeld_;
         pointerPressed_ = mousePressed_;
         pointerReleased_ = mouseReleased_;
+        pointerCancelled_ = false;
     }
 }
 
 void Input::endFrame() {
     down_.fill(false);
     up_.fill(false);
+    physDown_.fill(false);
+    physUp_.fill(false);
     mousePressed_ = mouseReleased_ = false;
-    pointerPressed_ = pointerReleased_ = false;
+    pointerPressed_ = pointerReleased_ = pointerCancelled_ = false;
+    mouseActive_ = false;
     touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
                                   [](const Touch& t) {
                                       return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
@@ -184,8 +264,11 @@ void Input::releaseAll() {
 
 namespace ot {
 void Input::focusLost() {
+    // Not the player's doing: the kind of input last used stays.
+    const InputDevice used = device_;
     releaseAll();
     setKey(Key::Escape, true);
     setKey(Key::Escape, false);
+    device_ = used;
 }
 }  // namespace ot

@@ -70,6 +70,7 @@ private:
     const Mat4& inverseWorld() const;
     enum : unsigned char { kWorld = 1, kInverse = 2, kRotation = 4, kPosition = 8, kAllStale = 15 };
 
+    friend class Engine;  // keeps the previous game frame's pose for render blending
     SceneObject* owner_;
     Node* parent_ = nullptr;
     std::vector<Node*> children_;
@@ -81,6 +82,11 @@ private:
     mutable Mat4 inverse_{1};
     mutable Quat rotation_{1, 0, 0, 0};
     mutable Vec3 position_{0};
+    // The pose at the start of the current game frame, if the object was active then.
+    Vec3 prevPos_{0};
+    Quat prevRot_{1, 0, 0, 0};
+    Vec3 prevScale_{1};
+    bool prevValid_ = false;
 };
 
 }  // namespace ot

@@ -21,6 +21,13 @@ void Scene::appendSubtree(SceneObject& o) {
     for (auto& c : o.children) appendSubtree(*c);
 }
 
+SceneObject& Scene::addTemplate(std::unique_ptr<SceneObject> obj) {
+    SceneObject& ref = *obj;
+    templates.push_back(std::move(obj));
+    ref.bind(this);
+    return ref;
+}
+
 SceneObject& Scene::add(std::unique_ptr<SceneObject> obj) {
     SceneObject& ref = *obj;
     roots.push_back(std::move(obj));

@@ -27,6 +27,7 @@ public:
     Color clearColor{0.4f, 0.6f, 0.9f, 1};
 
     SceneObject& add(std::unique_ptr<SceneObject> obj);  // new root object
+    SceneObject& addTemplate(std::unique_ptr<SceneObject> obj);  // a prefab to copy from
     SceneObject& create(const std::string& name);        // empty root object
     SceneObject* find(std::string_view path) const;       // "A/B/C" from the root
     SceneObject* findTemplate(std::string_view name) const;

@@ -6,9 +6,17 @@
 
 #include <nlohmann/json.hpp>
 
-#include <fstream>
-#include <regex>
+#include <cerrno>
+#include <cfloat>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <map>
+#include <new>
 #include <sstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace ot {
 
@@ -38,27 +46,164 @@ bool validIncludePath(const std::string& p) {
     return parts > 0 && stem.back() != '/';
 }
 
-std::string readFile(const std::string& path, bool& ok) {
-    std::ifstream f(path, std::ios::binary);
-    ok = static_cast<bool>(f);
-    if (!ok) return {};
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
+// Limits far beyond any real scene, so that a small file can never take the memory, the
+// stack or the minutes that an endless one would.
+constexpr long kMaxSceneBytes = 16L * 1024 * 1024;
+constexpr int kMaxNesting = 64;        // brackets inside brackets
+constexpr long kMaxObjects = 50000;    // objects a scene builds, prefab copies included
+constexpr long kMaxExpansion = 10000;  // names one pattern string expands into
+constexpr int kMaxPrefabDepth = 8;     // prefabs inside prefabs
+
+// Reads a scene file; false with the reason.
+bool readFile(const std::string& path, std::string& text, std::string& why) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        why = std::strerror(errno);
+        return false;
+    }
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        why = "not a file";
+        return false;
+    }
+    if (st.st_size > kMaxSceneBytes) {
+        ::close(fd);
+        why = "larger than " + std::to_string(kMaxSceneBytes / (1024 * 1024)) + " MB";
+        return false;
+    }
+    text.clear();
+    char buf[65536];
+    for (ssize_t n; (n = ::read(fd, buf, sizeof buf)) != 0;) {
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 || text.size() + static_cast<size_t>(n) > static_cast<size_t>(kMaxSceneBytes)) {
+            ::close(fd);
+            why = n < 0 ? std::strerror(errno) : "grew while being read";
+            return false;
+        }
+        text.append(buf, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
 }
 
-// Expands "Name{0..79}" into Name0 … Name79; other strings come back alone.
-std::vector<std::string> expandPattern(const std::string& s) {
-    static const std::regex re(R"(\{(-?\d+)\.\.(-?\d+)\})");
-    std::smatch m;
-    if (!std::regex_search(s, m, re)) return {s};
-    const int a = std::stoi(m[1]), b = std::stoi(m[2]);
-    std::vector<std::string> out;
-    const std::string pre = m.prefix(), post = m.suffix();
-    for (int i = a; a <= b ? i <= b : i >= b; i += a <= b ? 1 : -1) {
-        for (auto& tail : expandPattern(post)) out.push_back(pre + std::to_string(i) + tail);
+// Deepest nesting of brackets outside strings: the JSON library's own recursion (and the
+// destruction of what it built) must stay well inside the stack.
+int nesting(const std::string& text) {
+    int depth = 0, deepest = 0;
+    bool inString = false;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\') ++i;
+            else if (c == '"') inString = false;
+        } else if (c == '"') inString = true;
+        else if (c == '[' || c == '{') deepest = std::max(deepest, ++depth);
+        else if (c == ']' || c == '}') --depth;
     }
-    return out;
+    return deepest;
+}
+
+// A whole number of a pattern, in range; false for anything else.
+bool patternNumber(const std::string& s, size_t& at, long long& out) {
+    const size_t start = at;
+    bool neg = false;
+    if (at < s.size() && s[at] == '-') {
+        neg = true;
+        ++at;
+    }
+    long long v = 0;
+    size_t digits = 0;
+    while (at < s.size() && s[at] >= '0' && s[at] <= '9') {
+        if (++digits > 18) return false;
+        v = v * 10 + (s[at] - '0');
+        ++at;
+    }
+    if (digits == 0) {
+        at = start;
+        return false;
+    }
+    out = neg ? -v : v;
+    return true;
+}
+
+// Expands "Name{0..79}" into Name0 … Name79; other strings come back alone. Several groups
+// multiply; more than kMaxExpansion names, or a group that is not two whole numbers, is
+// refused with the reason in why.
+bool expandPattern(const std::string& s, std::vector<std::string>& out, std::string& why) {
+    struct Group {
+        size_t begin, end;  // the braces
+        long long a, b;
+    };
+    std::vector<Group> groups;
+    long long total = 1;
+    for (size_t i = s.find('{'); i != std::string::npos; i = s.find('{', i + 1)) {
+        size_t at = i + 1;
+        long long a = 0, b = 0;
+        if (!patternNumber(s, at, a) || s.compare(at, 2, "..") != 0) continue;
+        at += 2;
+        if (!patternNumber(s, at, b) || at >= s.size() || s[at] != '}') continue;
+        // Beyond a billion no scene counts; the bound also keeps the arithmetic exact.
+        if (a < -1000000000LL || a > 1000000000LL || b < -1000000000LL || b > 1000000000LL) {
+            why = "the pattern '" + s.substr(0, 80) + "' has a number beyond a billion";
+            return false;
+        }
+        total *= (a <= b ? b - a : a - b) + 1;
+        if (total > kMaxExpansion) {
+            why = "the pattern '" + s.substr(0, 80) + "' expands into more than " + std::to_string(kMaxExpansion) +
+                  " names";
+            return false;
+        }
+        groups.push_back({i, at, a, b});
+        i = at;
+    }
+    out.clear();
+    if (groups.empty()) {
+        out.push_back(s);
+        return true;
+    }
+    // Counting like an odometer, the first group slowest.
+    std::vector<long long> cur(groups.size());
+    for (size_t g = 0; g < groups.size(); ++g) cur[g] = groups[g].a;
+    for (long long n = 0; n < total; ++n) {
+        std::string name;
+        size_t from = 0;
+        for (size_t g = 0; g < groups.size(); ++g) {
+            name.append(s, from, groups[g].begin - from);
+            name += std::to_string(cur[g]);
+            from = groups[g].end + 1;
+        }
+        name.append(s, from, std::string::npos);
+        out.push_back(std::move(name));
+        for (size_t g = groups.size(); g-- > 0;) {
+            if (cur[g] != groups[g].b) {
+                cur[g] += groups[g].a <= groups[g].b ? 1 : -1;
+                break;
+            }
+            cur[g] = groups[g].a;
+        }
+    }
+    return true;
+}
+
+// Parses JSON text of a scene file; false with the reason (never throws).
+bool parseJson(const std::string& text, json& out, std::string& why) {
+    if (nesting(text) > kMaxNesting) {
+        why = "nested more than " + std::to_string(kMaxNesting) + " levels deep";
+        return false;
+    }
+    out = json::parse(text, nullptr, false);
+    if (out.is_discarded()) {
+        try {
+            (void)json::parse(text);
+        } catch (const json::exception& e) {
+            why = std::string("not valid JSON (") + e.what() + ")";
+            return false;
+        }
+        why = "not valid JSON";
+        return false;
+    }
+    return true;
 }
 
 struct Pending {
@@ -83,26 +228,32 @@ public:
     }
 
     json parse(const std::string& text, const std::string& file) const {
-        try {
-            return json::parse(text);
-        } catch (const json::exception& e) {
-            fail(file, "", std::string("not valid JSON (") + e.what() + ")");
-        }
+        json j;
+        std::string why;
+        if (!parseJson(text, j, why)) fail(file, "", why);
+        return j;
     }
 
-    json readJson(const std::string& rel) const {
-        bool ok = false;
-        const std::string text = readFile(scenesDir() + rel, ok);
-        if (!ok) fail("scenes/" + rel, "", "cannot read the file");
-        return parse(text, "scenes/" + rel);
+    // Files read once per load: a prefab used a thousand times is parsed once.
+    const json& readJson(const std::string& rel) {
+        auto it = files_.find(rel);
+        if (it != files_.end()) return it->second;
+        std::string text, why;
+        if (!readFile(scenesDir() + rel, text, why)) fail("scenes/" + rel, "", "cannot read the file (" + why + ")");
+        return files_.emplace(rel, parse(text, "scenes/" + rel)).first->second;
     }
 
     void loadSharedAnimations() {
-        bool ok = false;
-        const std::string text = readFile(scenesDir() + "animations.json", ok);
-        if (!ok) return;
+        std::string text, why;
+        if (!readFile(scenesDir() + "animations.json", text, why)) return;
         json j = parse(text, "scenes/animations.json");
         defineAnimations(j, "scenes/animations.json");
+    }
+
+    // A number field of an object, or def when absent.
+    float numberOr(const json& j, const char* key, float def, const std::string& file, const std::string& where) const {
+        auto it = j.find(key);
+        return it == j.end() ? def : number(*it, file, where, key);
     }
 
     void defineAnimations(const json& j, const std::string& file) {
@@ -113,12 +264,13 @@ public:
             if (!c.is_object()) fail(file, where, "expected an object");
             AnimationClip& clip = engine_.assets.defineAnimation(name);
             clip.keys.clear();
-            clip.length = c.value("length", 0.0f);
+            clip.length = numberOr(c, "length", 0.0f, file, where);
             if (c.contains("keys")) {
                 if (!c["keys"].is_array()) fail(file, where, "'keys' must be an array");
                 for (auto& k : c["keys"]) {
                     AnimationKey key;
-                    key.t = k.value("t", 0.0f);
+                    if (!k.is_object()) fail(file, where, "'keys' must hold objects");
+                    key.t = numberOr(k, "t", 0.0f, file, where);
                     if (k.contains("position")) key.position = vec3(k["position"], file, where, "position");
                     if (k.contains("euler")) key.euler = vec3(k["euler"], file, where, "euler");
                     clip.keys.push_back(key);
@@ -132,6 +284,7 @@ public:
         for (auto& [name, m] : j.items()) {
             if (name.rfind("//", 0) == 0 || name[0] == '_') continue;
             const std::string where = "material '" + name + "'";
+            if (!m.is_object()) fail(file, where, "expected an object");
             Material& mat = engine_.assets.defineMaterial(name);
             for (auto& [k, v] : m.items()) {
                 if (k == "color") mat.color = color(v, file, where, "color");
@@ -145,7 +298,17 @@ public:
 
     float number(const json& v, const std::string& file, const std::string& where, const std::string& f) const {
         if (!v.is_number()) fail(file, where, "field '" + f + "': expected a number");
-        return v.get<float>();
+        const double d = v.get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > FLT_MAX) fail(file, where, "field '" + f + "': number out of range");
+        return static_cast<float>(d);
+    }
+    int integer(const json& v, const std::string& file, const std::string& where, const std::string& f) const {
+        if (!v.is_number()) fail(file, where, "field '" + f + "': expected an integer");
+        const double d = v.get<double>();
+        if (!(d >= INT_MIN && d <= INT_MAX)) fail(file, where, "field '" + f + "': integer out of range");
+        if (d != std::floor(d)) fail(file, where, "field '" + f + "': expected an integer");
+        if (v.is_number_integer() || v.is_number_unsigned()) return static_cast<int>(v.get<long long>());
+        return static_cast<int>(d);
     }
     Vec3 vec3(const json& v, const std::string& file, const std::string& where, const std::string& f) const {
         if (!v.is_array() || v.size() != 3) fail(file, where, "field '" + f + "': expected [x, y, z]");
@@ -189,7 +352,9 @@ public:
         if (!s) fail(file, where, "field '" + f + "': sound '" + n + "' not found (assets/sounds/" + n + ".wav)");
         // Read the header now, so the first play in a race allocates nothing; a broken file
         // is a broken scene.
-        if (!s->probe()) fail(file, where, "field '" + f + "': sound file '" + s->path + "' cannot be read");
+        if (!s->probe())
+            fail(file, where, "field '" + f + "': sound file '" + s->path + "' cannot be read" +
+                                  (s->error.empty() ? std::string() : " (" + s->error + ")"));
         return s;
     }
     AnimationClip* animClip(const json& v, const std::string& file, const std::string& where, const std::string& f) {
@@ -226,10 +391,7 @@ public:
         json j = readJson(rel);
         auto obj = build(j, "scenes/" + rel, nullptr, nullptr, true);
         obj->name = name;
-        SceneObject* raw = obj.get();
-        scene_.templates.push_back(std::move(obj));
-        raw->bind(&scene_);
-        return raw;
+        return &scene_.addTemplate(std::move(obj));
     }
 
     // ---- objects -------------------------------------------------------------------------
@@ -243,13 +405,16 @@ public:
         const std::string where0 = "object '" + (parent ? parent->path() + "/" : std::string()) + name + "'";
         if (name.empty() && !j.contains("prefab")) fail(file, where0, "field 'name': expected a non-empty string");
 
+        if (++objects_ > kMaxObjects)
+            fail(file, where0, "more than " + std::to_string(kMaxObjects) + " objects in one scene");
         std::unique_ptr<SceneObject> obj;
         if (j.contains("prefab")) {
             const std::string pn = str(j["prefab"], file, where0, "prefab");
             if (!validSceneName(pn)) fail(file, where0, "field 'prefab': bad prefab name '" + pn + "'");
-            if (++depth_ > 16) fail(file, where0, "prefabs nested too deeply");
+            if (++depth_ > kMaxPrefabDepth)
+                fail(file, where0, "prefabs nested more than " + std::to_string(kMaxPrefabDepth) + " deep");
             const std::string rel = "prefabs/" + pn + ".json";
-            json pj = readJson(rel);
+            const json& pj = readJson(rel);
             obj = build(pj, "scenes/" + rel, parent, nullptr, true);
             --depth_;
             if (!name.empty()) obj->name = name;
@@ -295,9 +460,7 @@ public:
                 const std::string type = cj["type"].get<std::string>();
                 auto c = ComponentRegistry::instance().create(type);
                 if (!c) fail(file, where, "unknown component '" + type + "'");
-                c->object_ = &o;
-                pending_.push_back({c.get(), cj, "", refs, file});
-                o.components.push_back(std::move(c));
+                pending_.push_back({&o.adopt(std::move(c)), cj, "", refs, file});
             }
         }
         return obj;
@@ -313,14 +476,16 @@ public:
             const json& r = item["repeat"];
             int count = 0;
             Vec3 dp{0}, de{0}, ds{0};
-            if (r.is_number_integer()) count = r.get<int>();
+            if (r.is_number()) count = integer(r, file, where, "repeat");
             else if (r.is_object()) {
-                count = r.value("count", 0);
+                if (r.contains("count")) count = integer(r["count"], file, where, "repeat.count");
                 if (r.contains("position")) dp = vec3(r["position"], file, where, "repeat.position");
                 if (r.contains("euler")) de = vec3(r["euler"], file, where, "repeat.euler");
                 if (r.contains("scale")) ds = vec3(r["scale"], file, where, "repeat.scale");
             } else fail(file, where, "field 'repeat': expected a count or {\"count\": N, ...}");
-            if (count < 0 || count > 10000) fail(file, where, "field 'repeat': count out of range");
+            if (count < 0 || count > kMaxExpansion) fail(file, where, "field 'repeat': count out of range");
+            if (objects_ + static_cast<long>(out.size()) + count > kMaxObjects)
+                fail(file, where, "more than " + std::to_string(kMaxObjects) + " objects in one scene");
             json base = item;
             base.erase("repeat");
             const std::string text = base.dump();
@@ -357,7 +522,7 @@ public:
             else if (k == "enabled") r->enabled = boolean(x, file, where, "renderer.enabled");
             else if (k == "transparent") r->transparent = boolean(x, file, where, "renderer.transparent");
             else if (k == "overlay") r->overlay = boolean(x, file, where, "renderer.overlay");
-            else if (k == "order") r->order = static_cast<int>(number(x, file, where, "renderer.order"));
+            else if (k == "order") r->order = integer(x, file, where, "renderer.order");
             else fail(file, where, "unknown field 'renderer." + k + "'");
         }
         o.renderer = std::move(r);
@@ -433,6 +598,8 @@ public:
     void resolve(Pending& p);
 
     int depth_ = 0;
+    long objects_ = 0;
+    std::map<std::string, json> files_;
     Engine& engine_;
     Scene& scene_;
     std::vector<Pending> pending_;
@@ -454,11 +621,7 @@ public:
     [[noreturn]] void bad(const char* name, const std::string& what) { L.fail(P.file, where, std::string("field '") + name + "': " + what); }
 
     void field(const char* n, int& v) override {
-        if (auto* j = get(n)) {
-            if (!j->is_number() || j->get<double>() != static_cast<double>(static_cast<long long>(j->get<double>())))
-                bad(n, "expected an integer");
-            v = j->get<int>();
-        }
+        if (auto* j = get(n)) v = L.integer(*j, P.file, where, n);
     }
     void field(const char* n, float& v) override {
         if (auto* j = get(n)) v = L.number(*j, P.file, where, n);
@@ -528,9 +691,12 @@ public:
     std::vector<json> items(const json& j, const char* n) {
         std::vector<json> out;
         auto push = [&](const json& x) {
-            if (x.is_string())
-                for (auto& s : expandPattern(x.get<std::string>())) out.emplace_back(s);
-            else out.push_back(x);
+            if (x.is_string()) {
+                std::vector<std::string> names;
+                std::string why;
+                if (!expandPattern(x.get<std::string>(), names, why)) bad(n, why);
+                for (auto& s : names) out.emplace_back(s);
+            } else out.push_back(x);
         };
         if (j.is_string()) push(j);
         else if (j.is_array())
@@ -548,7 +714,7 @@ public:
     void field(const char* n, std::vector<int>& v) override {
         list(n, v, [&](const json& x) {
             if (!x.is_number_integer()) bad(n, "expected integers");
-            return x.get<int>();
+            return L.integer(x, P.file, where, n);
         });
     }
     void field(const char* n, std::vector<float>& v) override {
@@ -625,7 +791,8 @@ std::unique_ptr<Scene> loadInto(Engine& engine, const std::string& name, const j
             auto obj = L.build(oj, f, nullptr, nullptr);
             if (oj.contains("parent")) {
                 // An object of one file may hang under an object of another (HUD under the camera rig).
-                parented.push_back({std::move(obj), L.str(oj["parent"], f, "object '" + oj.value("name", "") + "'", "parent"), f});
+                std::string parent = L.str(oj["parent"], f, "object '" + obj->name + "'", "parent");
+                parented.push_back({std::move(obj), std::move(parent), f});
                 continue;
             }
             scene->add(std::move(obj));
@@ -644,25 +811,34 @@ std::unique_ptr<Scene> loadInto(Engine& engine, const std::string& name, const j
 
 std::unique_ptr<Scene> loadSceneFromText(Engine& engine, const std::string& name, const std::string& text,
                                          const std::string& file) {
-    json root;
     try {
-        root = json::parse(text);
-    } catch (const json::exception& e) {
-        throw SceneError(file + ": not valid JSON (" + e.what() + ")");
-    }
-    try {
+        json root;
+        std::string why;
+        if (!parseJson(text, root, why)) throw SceneError(file + ": " + why);
         return loadInto(engine, name, root, file);
     } catch (const json::exception& e) {
-        throw SceneError(file + ": " + e.what());
+        // Every field is read through a checked reader; this names the file at least.
+        throw SceneError(file + ": a value of the wrong kind (" + std::string(e.what()) + ")");
+    } catch (const std::bad_alloc&) {
+        throw SceneError(file + ": too large to load (out of memory)");
+    } catch (const std::length_error&) {
+        throw SceneError(file + ": too large to load");
     }
 }
 
 std::unique_ptr<Scene> loadScene(Engine& engine, const std::string& name) {
     if (!validSceneName(name)) throw SceneError("bad scene name '" + name + "': letters, digits and '_' only");
     const std::string file = "scenes/" + name + ".json";
-    bool ok = false;
-    const std::string text = readFile(engine.dataDir() + "/" + file, ok);
-    if (!ok) throw SceneError(file + ": no such scene");
+    const std::string folder = engine.dataDir() + "/scenes";
+    struct stat st;
+    if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        throw SceneError(file + ": no scenes folder in the data folder '" + engine.dataDir() +
+                         "' (--data or $OVERTAKE_DATA names it)");
+    std::string text, why;
+    if (!readFile(engine.dataDir() + "/" + file, text, why)) {
+        if (why == std::strerror(ENOENT)) throw SceneError(file + ": no such scene in '" + folder + "'");
+        throw SceneError(file + ": cannot read the file (" + why + ")");
+    }
     return loadSceneFromText(engine, name, text, file);
 }
 

@@ -35,46 +35,46 @@ void AudioSource::setClip(SoundClip* c) {
     if (c == clip_) return;
     if (playing_) stop();
     clip_ = c;
-    position = 0;
+    position_ = 0;
 }
 
 void AudioSource::play() {
     if (!clip_) return;
     if (!clip_->probed) clip_->probe();
     playing_ = true;
-    position = 0;
+    position_ = 0;
     ++plays;
-    playRequested = true;
-    if (backend) backend->play(*this);
+    playRequested_ = true;
+    if (backend_) backend_->play(*this);
 }
 
 void AudioSource::stop() {
     const bool was = playing_;
     playing_ = false;
-    position = 0;
-    playRequested = false;
-    if (was && backend) backend->stop(*this);
+    position_ = 0;
+    playRequested_ = false;
+    if (was && backend_) backend_->stop(*this);
 }
 
 void AudioSource::advance(double seconds) {
     if (!playing_ || !clip_) return;
-    position += seconds * static_cast<double>(pitch > 0 ? pitch : 0);
+    position_ += seconds * static_cast<double>(pitch > 0 ? pitch : 0);
     const double len = clip_->lengthSeconds;
     if (len <= 0) {
         if (!loop) playing_ = false;
         return;
     }
-    if (position >= len) {
-        if (loop) position = std::fmod(position, len);
+    if (position_ >= len) {
+        if (loop) position_ = std::fmod(position_, len);
         else {
             playing_ = false;
-            position = 0;
+            position_ = 0;
         }
     }
 }
 
 AudioSource::~AudioSource() {
-    if (backend) backend->release(*this);
+    if (backend_) backend_->release(*this);
 }
 
 // ---- SceneObject ----------------------------------------------------------------------
@@ -147,6 +147,13 @@ SceneObject& SceneObject::addChild(std::unique_ptr<SceneObject> c) {
     return ref;
 }
 
+Component& SceneObject::adopt(std::unique_ptr<Component> c) {
+    Component& ref = *c;
+    c->object_ = this;
+    components.push_back(std::move(c));
+    return ref;
+}
+
 void SceneObject::bind(Scene* scene) {
     scene_ = scene;
     if (scene && id_ == 0) id_ = scene->engine().nextObjectId();
@@ -155,8 +162,8 @@ void SceneObject::bind(Scene* scene) {
     if (animation) animation->object = this;
     if (camera) camera->object = this;
     if (audio) {
-        audio->object = this;
-        if (scene) audio->backend = scene->engine().audio();
+        audio->object_ = this;
+        if (scene) audio->backend_ = scene->engine().audio();
     }
     for (auto& c : components) c->object_ = this;
     for (auto& ch : children) {

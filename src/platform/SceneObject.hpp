@@ -60,17 +60,25 @@ public:
     bool playOnStart = false;
     int plays = 0;  // times play was started since the scene began
 
-    // Engine side.
-    double position = 0;  // seconds into the clip
-    void advance(double seconds);  // emulated playback clock, also drives the real device
-    AudioBackend* backend = nullptr;
-    unsigned handle = 0;
-    SceneObject* object = nullptr;
-    bool playRequested = false;  // a play() since the last backend sync
-    bool autoPlayed = false;     // play-on-start has been honoured
+    double position() const { return position_; }  // seconds into the clip
+    // Moves the emulated playback clock (tests jump to the end of a piece); the device
+    // plays on where it is.
+    void seek(double seconds) { position_ = seconds; }
+    SceneObject* object() const { return object_; }
     ~AudioSource();
 
 private:
+    // Engine wiring.
+    friend class Engine;
+    friend class SceneObject;
+    friend class AudioBackend;
+    void advance(double seconds);  // emulated playback clock, also drives the real device
+    double position_ = 0;
+    AudioBackend* backend_ = nullptr;
+    unsigned handle_ = 0;
+    SceneObject* object_ = nullptr;
+    bool playRequested_ = false;  // a play() since the last backend sync
+    bool autoPlayed_ = false;     // play-on-start has been honoured
     SoundClip* clip_ = nullptr;
     bool playing_ = false;
 };
@@ -167,13 +175,14 @@ public:
     SceneObject& addChild(std::unique_ptr<SceneObject> child);
     template <class T>
     T& add();  // defined in Component.hpp
-
-    // Engine wiring.
-    void bind(Scene* scene);  // this object and its subtree
-    void markRemoved();
+    Component& adopt(std::unique_ptr<Component> c);  // a component made elsewhere joins
 
 private:
+    // Engine wiring.
     friend class Scene;
+    friend class Engine;
+    void bind(Scene* scene);  // this object and its subtree
+    void markRemoved();
     SceneObject* parent_ = nullptr;
     Scene* scene_ = nullptr;
     std::uint64_t id_ = 0;

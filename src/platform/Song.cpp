@@ -14,6 +14,7 @@
 //
 // Rendering is deterministic (own noise generator, no clocks) and allocates only the
 // output and one mix buffer.
+#include <algorithm>
 #include "Song.hpp"
 
 #include <cmath>
@@ -54,14 +55,37 @@ struct Song {
     double seconds() const { return len * tickSeconds() + 0.6; }
 };
 
+// Far beyond the game's own songs (a minute or so, a thousand notes): a small file must
+// never cost minutes or gigabytes to decode.
+constexpr long kMaxSongBytes = 1L << 20;
+constexpr size_t kMaxNotes = 20000;
+constexpr double kMaxSeconds = 300;
+constexpr float kMaxEnvelope = 5;        // attack, decay, release, seconds
+constexpr double kMaxWork = 40e6;        // samples rendered over all notes
+
 bool readFile(const std::string& path, std::string& text) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
     if (!f) return false;
     char buf[8192];
     size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text.append(buf, n);
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) {
+        text.append(buf, n);
+        if (text.size() > static_cast<size_t>(kMaxSongBytes)) break;
+    }
     std::fclose(f);
     return true;
+}
+
+bool inRange(float v, float lo, float hi) { return v >= lo && v <= hi; }  // false for NaN
+
+// Seconds a note sounds, as the renderer plays it.
+float soundingSeconds(const Voice& v, float gate) {
+    switch (v.wave) {
+        case Wave::Kick: return 0.22f;
+        case Wave::Snare: return 0.16f;
+        case Wave::Hat: return 0.05f + 0.1f * v.decay;
+        default: return gate + v.release;
+    }
 }
 
 bool parseWave(const char* s, Wave& w) {
@@ -81,6 +105,10 @@ bool parseSong(const std::string& path, Song& song, bool headerOnly, std::string
     std::string text;
     if (!readFile(path, text)) {
         error = "cannot read " + path;
+        return false;
+    }
+    if (text.size() > static_cast<size_t>(kMaxSongBytes)) {
+        error = path + ": larger than a song can be (1 MB)";
         return false;
     }
     size_t pos = 0;
@@ -115,7 +143,10 @@ bool parseSong(const std::string& path, Song& song, bool headerOnly, std::string
             if (std::sscanf(rest, "%d %d %d %f %f", &n.voice, &n.tick, &n.length, &n.note, &n.velocity) != 5)
                 return fail("bad note line");
             if (n.voice < 0 || n.voice >= 16 || !song.voices[n.voice].defined) return fail("note on undefined voice");
-            if (n.tick < 0 || n.length <= 0 || n.note < 0 || n.note > 127) return fail("note out of range");
+            if (n.tick < 0 || n.tick > 100000 || n.length <= 0 || n.length > 100000 || !inRange(n.note, 0, 127) ||
+                !inRange(n.velocity, 0, 4))
+                return fail("note out of range");
+            if (song.notes.size() >= kMaxNotes) return fail("more notes than a song may hold (20000)");
             song.notes.push_back(n);
         } else if (std::strcmp(key, "voice") == 0) {
             int id = -1;
@@ -125,12 +156,17 @@ bool parseSong(const std::string& path, Song& song, bool headerOnly, std::string
                             &v.sustain, &v.release, &v.duty, &v.vibrato) != 10)
                 return fail("bad voice line");
             if (id < 0 || id >= 16) return fail("voice id out of range");
+            if (!inRange(v.vol, 0, 4) || !inRange(v.pan, -1, 1) || !inRange(v.attack, 0, kMaxEnvelope) ||
+                !inRange(v.decay, 0, kMaxEnvelope) || !inRange(v.sustain, 0, 1) ||
+                !inRange(v.release, 0, kMaxEnvelope) || !inRange(v.duty, 0.01f, 0.99f) || !inRange(v.vibrato, 0, 12))
+                return fail("voice value out of range");
             if (!parseWave(wave, v.wave)) return fail("unknown wave");
             v.defined = true;
             song.voices[id] = v;
         } else {
             double value = 0;
             if (std::sscanf(rest, "%lf", &value) != 1) return fail("missing value");
+            if (!(value >= -1e6 && value <= 1e6)) return fail("value out of range");
             if (std::strcmp(key, "rate") == 0) song.rate = static_cast<int>(value);
             else if (std::strcmp(key, "bpm") == 0) song.bpm = static_cast<int>(value);
             else if (std::strcmp(key, "tpb") == 0) song.tpb = static_cast<int>(value);
@@ -143,10 +179,24 @@ bool parseSong(const std::string& path, Song& song, bool headerOnly, std::string
         lineNo = 0;
         return fail("empty song file");
     }
-    if (song.rate < 8000 || song.rate > 96000 || song.bpm < 20 || song.bpm > 400 || song.tpb < 1 || song.tpb > 48 ||
+    if (song.rate < 8000 || song.rate > 48000 || song.bpm < 20 || song.bpm > 400 || song.tpb < 1 || song.tpb > 48 ||
         song.len <= 0 || song.len > 100000 || !(song.peak > 0 && song.peak <= 1))
         return fail("header values out of range");
-    if (song.seconds() > 600) return fail("song too long");
+    if (song.seconds() > kMaxSeconds) return fail("song too long (5 minutes at most)");
+    if (!headerOnly) {
+        // The work of rendering it: every note for as long as it sounds.
+        double work = 0;
+        for (const Note& n : song.notes) {
+            const double start = n.tick * song.tickSeconds();
+            if (start >= song.seconds()) continue;
+            const double sounding = soundingSeconds(song.voices[n.voice], static_cast<float>(n.length * song.tickSeconds()));
+            work += std::min(sounding, song.seconds() - start) * song.rate;
+        }
+        if (work > kMaxWork) {
+            lineNo = 0;
+            return fail("too many notes sounding for too long to render");
+        }
+    }
     return true;
 }
 
@@ -281,13 +331,7 @@ void renderNote(const Song& song, const Note& n, Noise& noise, float* left, floa
     const float gate = static_cast<float>(n.length * song.tickSeconds());
     const float amp = v.vol * n.velocity;
     const float gl = amp * std::sqrt(0.5f * (1.0f - v.pan)), gr = amp * std::sqrt(0.5f * (1.0f + v.pan));
-    float total;  // seconds the note sounds
-    switch (v.wave) {
-        case Wave::Kick: total = 0.22f; break;
-        case Wave::Snare: total = 0.16f; break;
-        case Wave::Hat: total = 0.05f + 0.1f * v.decay; break;
-        default: total = gate + v.release; break;
-    }
+    const float total = soundingSeconds(v, gate);
     size_t count = static_cast<size_t>(total * rate);
     if (start + count > frames) count = frames - start;
     if (v.wave == Wave::Kick || v.wave == Wave::Snare || v.wave == Wave::Hat)
@@ -311,6 +355,20 @@ bool renderSong(const std::string& path, std::vector<std::int16_t>& samples, int
     Noise noise;
     for (const Note& n : song.notes) renderNote(song, n, noise, left, right, frames);
 
+    // No DC (the noise and square voices lean to one side), and 3 ms fades at both ends so
+    // starting or stopping a piece does not click.
+    for (float* ch : {left, right}) {
+        double sum = 0;
+        for (size_t i = 0; i < frames; ++i) sum += ch[i];
+        const float mean = frames ? static_cast<float>(sum / static_cast<double>(frames)) : 0.0f;
+        const size_t fade = std::min(frames / 2, static_cast<size_t>(song.rate) * 3 / 1000);
+        for (size_t i = 0; i < frames; ++i) ch[i] -= mean;
+        for (size_t i = 0; i < fade; ++i) {
+            const float g = static_cast<float>(i) / static_cast<float>(fade);
+            ch[i] *= g;
+            ch[frames - 1 - i] *= g;
+        }
+    }
     // Master to the song's peak level; raw pointers keep this fast in unoptimised builds too.
     const float* m = mix.data();
     const size_t total = mix.size();
@@ -332,10 +390,9 @@ bool renderSong(const std::string& path, std::vector<std::int16_t>& samples, int
     return true;
 }
 
-double songLength(const std::string& path) {
+double songLength(const std::string& path, std::string& error) {
     Song song;
-    std::string error;
-    if (!parseSong(path, song, true, error)) return -1;
+    if (!parseSong(path, song, false, error)) return -1;
     return song.seconds();
 }
 

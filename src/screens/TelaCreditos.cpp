@@ -22,6 +22,10 @@ void TelaCreditos::start() {
 }
 
 void TelaCreditos::update() {
+    if (back_.pressed(input())) {
+        Back();
+        return;
+    }
     const float h = posY3;
     if (h >= 0 && h <= 2) {
         posY1 = -36;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/Component.hpp"
+#include "screens/ScreenUtil.hpp"
 
 #include <vector>
 
@@ -63,4 +64,7 @@ public:
     void Back();
     void start() override;
     void update() override;
+
+private:
+    screens::BackKey back_;
 };

@@ -41,6 +41,13 @@ void TelaGameOver::start() {
     screens::show(maxVelo, screens::pick(txtMaxVelo, l));
 }
 
-void TelaGameOver::update() { screens::musicVolume(object(), GameControles::musicVol); }
+void TelaGameOver::update() {
+    // Back to the menu, where the screen offers it; the leaving variant only quits.
+    if (back_.pressed(input()) && !GameControles::sairGame) {
+        Menu();
+        return;
+    }
+    screens::musicVolume(object(), GameControles::musicVol);
+}
 
 OT_COMPONENT(TelaGameOver)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/Component.hpp"
+#include "screens/ScreenUtil.hpp"
 
 #include <string>
 #include <vector>
@@ -55,4 +56,7 @@ public:
     void Exit();
     void start() override;
     void update() override;
+
+private:
+    screens::BackKey back_;
 };

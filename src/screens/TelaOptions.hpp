@@ -2,6 +2,9 @@
 #pragma once
 
 #include "platform/Component.hpp"
+#include "screens/ScreenUtil.hpp"
+
+class InputController;
 
 class TelaOptions : public ot::ComponentT<TelaOptions> {
 public:
@@ -35,5 +38,14 @@ public:
     void KmPorHora();
     void MilhasPorHora();
     void Back();
+    void start() override;
     void update() override;
+
+private:
+    // The arrows drive the test car here, so the menu is a ring reached with Tab and
+    // Shift+Tab or the pad's shoulder buttons (or its d-pad up and down): the 3D buttons,
+    // then the settings panel's controls, then back to driving.
+    void focusRing();
+    InputController* controller_ = nullptr;
+    screens::BackKey back_;
 };

@@ -5,6 +5,8 @@
 #include "platform/Input.hpp"
 #include "screens/TelaOptions.hpp"
 #include "state/GameControles.hpp"
+#include "state/Guardados.hpp"
+#include "state/Recordes.hpp"
 
 OT_COMPONENT(TelaPauseGame)
 
@@ -40,8 +42,24 @@ void TelaPauseGame::update() {
     desFator = GameControles::desFator;
     soundVol = GameControles::soundVol;
     musicVol = GameControles::musicVol;
-    // Escape only pauses; the panel's resume button is the way back.
+    pausedBefore_ = GameControles::gamePausado;
+    // Escape only pauses; the panel's resume button (or the pad's Start) is the way back.
     if (input().keyUp(ot::Key::Escape)) GameControles::gamePausado = true;
+    // A running race has no use for the mouse: its cursor may hide once the mouse rests.
+    if (!GameControles::gamePausado) engine().pointerUnused();
+}
+
+// Arrows or the d-pad move through the panel, Left and Right change a slider, Enter or
+// pad A presses.
+ot::GuiNav TelaPauseGame::keys() const {
+    const ot::Input& in = input();
+    ot::GuiNav nav;
+    nav.prev = in.keyDown(ot::Key::Up) || in.physicalDown(ot::Key::PadUp);
+    nav.next = in.keyDown(ot::Key::Down) || in.physicalDown(ot::Key::PadDown);
+    nav.dec = in.key(ot::Key::Left) || in.physicalKey(ot::Key::PadLeft);
+    nav.inc = in.key(ot::Key::Right) || in.physicalKey(ot::Key::PadRight);
+    nav.activate = in.keyDown(ot::Key::Return) || in.physicalDown(ot::Key::PadA);
+    return nav;
 }
 
 void TelaPauseGame::onGui() {
@@ -51,7 +69,9 @@ void TelaPauseGame::onGui() {
     const Layout L = layout(W, g.screenHeight());
     const float hw = L.hw, hh = L.hh, a = L.a, b = L.b;
 
-    engine().setCursorVisible(true);
+    // Each pause starts with no key focus; the cursor shows while paused (nothing asks to hide it).
+    if (!pausedBefore_) g.setFocus(-1);
+    g.navigate(keys(), kResumeFocus);
     g.label({hw - a, hh * 0.125f, L.full, 80}, pick(labGamePaused, l));
 
     if (HUDPause) HUDPause->setActive(true);
@@ -85,13 +105,16 @@ void TelaPauseGame::onGui() {
     // Taken after this pass's captions, so they follow a language change one pass late.
     l = GameControles::Ingles ? 0 : 1;
 
-    if (g.button({static_cast<float>(W) - a - b, hh * 0.25f, L.bw, L.bh}, pick(btnBack, l))) {
-        engine().setCursorVisible(false);
+    // The pad's Start resumes too, but only a Start let go while the race already stood still:
+    // the release that paused it must not resume it at once.
+    const bool start = pausedBefore_ && input().physicalUp(ot::Key::PadStart);
+    if (g.button({static_cast<float>(W) - a - b, hh * 0.25f, L.bw, L.bh}, pick(btnBack, l)) || start) {
         Volta();
     }
     if (g.button({b, hh * 0.25f, L.bw, L.bh}, pick(btnMain, l))) {
         Volta();
-        engine().setCursorVisible(true);
+        // A race given up still drove its distance.
+        Recordes::fimDaCorrida(engine(), false);
         loadScene("TelaPlay");
     }
 }
@@ -101,6 +124,8 @@ void TelaPauseGame::Volta() {
     muteTrack(false);
     engine().time.setTimeScale(1);
     if (HUDPause) HUDPause->setActive(false);
+    // Leaving the panel keeps what was set on it.
+    guardados::saveSettings(engine());
 }
 
 void TelaPauseGame::muteTrack(bool mute) {

@@ -5,6 +5,7 @@
 
 #include "cars/CarBehaviour.hpp"
 #include "platform/Component.hpp"
+#include "platform/Gui.hpp"
 #include "track/PistaLines.hpp"
 
 #include <vector>
@@ -73,4 +74,8 @@ private:
 
     void Volta();
     void muteTrack(bool mute);
+    ot::GuiNav keys() const;
+    bool pausedBefore_ = false;  // paused when this frame began
+    // The panel's controls in pass order; a player on keys or a pad starts on resume.
+    static constexpr int kResumeFocus = 6;
 };

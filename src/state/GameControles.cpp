@@ -2,6 +2,8 @@
 
 #include "platform/Globals.hpp"
 #include "screens/TelaOptions.hpp"
+#include "state/Guardados.hpp"
+#include "state/Recordes.hpp"
 
 void GameControles::resetDefaults() {
     cars = 0;
@@ -20,6 +22,8 @@ void GameControles::resetDefaults() {
     Ingles = true;
     TelaOptions::Kmh = true;
     TelaOptions::Mph = false;
+    Recordes::resetDefaults();
+    guardados::janela() = {};
 }
 
 OT_COMPONENT(GameControles)

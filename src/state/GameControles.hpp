@@ -1,4 +1,5 @@
-// Process-wide settings and results that outlive scene loads. Nothing is saved to disk.
+// Process-wide settings and results that outlive scene loads. The settings the player
+// changes are also kept between runs (state/Guardados).
 #pragma once
 
 #include "platform/Component.hpp"

@@ -3,6 +3,7 @@
 
 #include "support/AllocCounter.hpp"
 
+#include "platform/gl/GlRenderer.hpp"
 #include "platform/gl/Offscreen.hpp"
 
 #include <cstdlib>
@@ -19,7 +20,7 @@ namespace {
 // With a renderer, every frame is also drawn (offscreen): the renderer's own work counts too
 // (the GL driver's C allocations are not operator new and are not counted).
 void expectSteadyFramesAllocateNothing(const std::string& sceneName, const std::function<void(Engine&, int)>& drive,
-                                       int warmup, int frames, RenderBackend* renderer = nullptr) {
+                                       int warmup, int frames, OffscreenRenderer* renderer = nullptr) {
     auto e = makeEngine(3);
     e->setRenderer(renderer);
     load(*e, sceneName);
@@ -33,6 +34,8 @@ void expectSteadyFramesAllocateNothing(const std::string& sceneName, const std::
     for (int f = warmup; f < warmup + frames; ++f) {
         drive(*e, f);
         const long changes = e->scene()->structuralChanges();
+        // A picture shown for the first time is decoded and uploaded: loading, not steady.
+        const long uploads = renderer ? renderer->glRenderer()->uploads() : 0;
         Scene* before = e->scene();
         allocations = 0;
         countingAllocations = true;
@@ -40,6 +43,7 @@ void expectSteadyFramesAllocateNothing(const std::string& sceneName, const std::
         countingAllocations = false;
         if (e->scene() != before) break;  // a scene load is not a steady frame
         if (e->scene()->structuralChanges() != changes) continue;
+        if (renderer && renderer->glRenderer()->uploads() != uploads) continue;
         ++steady;
         if (allocations > worst) {
             worst = allocations;

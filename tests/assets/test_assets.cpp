@@ -1,5 +1,7 @@
 // The generated assets: every documented name exists, the pictures are what the scenes
 // expect of them, and every sound is audible and mastered below -1 dBFS.
+#include "support/TestSupport.hpp"
+
 #include "platform/Assets.hpp"
 #include "platform/Song.hpp"
 
@@ -162,6 +164,7 @@ TEST(Assets, BackdropTilesAndSceneryHasAlpha) {
 struct Clip {
     std::vector<std::int16_t> samples;
     int rate = 0, channels = 0;
+    int loopStart = 0, loopEnd = 0;
 };
 
 Clip decode(const std::string& name) {
@@ -172,6 +175,8 @@ Clip decode(const std::string& name) {
     out.samples = c.samples;
     out.rate = c.sampleRate;
     out.channels = c.channels;
+    out.loopStart = c.loopStart;
+    out.loopEnd = c.loopEnd;
     return out;
 }
 
@@ -198,7 +203,8 @@ TEST(Assets, MusicIsComposedAtLengthAndSitsUnderEffects) {
     for (const std::string& n : documentedNames("Sounds")) {
         if (n.rfind("music_", 0) != 0) continue;
         const std::string path = soundPath(n);
-        const double len = ot::songLength(path);
+        std::string why;
+        const double len = ot::songLength(path, why);
         EXPECT_GE(len, 30.0) << n;
         EXPECT_LE(len, 90.0) << n;
         std::vector<std::int16_t> s;
@@ -218,18 +224,18 @@ TEST(Assets, MusicIsComposedAtLengthAndSitsUnderEffects) {
 }
 
 TEST(Assets, BrokenSongFilesAreRefusedWithAReason) {
-    const std::string dir = std::string(OT_BINARY_DIR) + "/test_assets_tmp";
-    ::mkdir(dir.c_str(), 0755);
+    const ot::test::TempFolder folder;
+    const std::string dir = folder.path();
+    // The length probe at scene load reads the whole file: every one is refused there too.
     const struct {
         const char* text;
-        bool badHeader;  // the length probe reads only the header
-    } cases[] = {{"", true},
-                 {"hello\n", true},
-                 {"otsong 1\nbpm 120\nlen 0\n", true},
-                 {"otsong 1\nlen 99999999\n", true},
-                 {"otsong 1\nlen 16\nvoice 0 banjo 1 0 0 0 1 0 0.5 0\n", true},
-                 {"otsong 1\nlen 16\nn 3 0 4 60 1\n", false},
-                 {"otsong 1\nlen 16\nvoice 0 square 1 0 0 0 1 0 0.5 0\nn 0 0 4 60\n", false}};
+    } cases[] = {{""},
+                 {"hello\n"},
+                 {"otsong 1\nbpm 120\nlen 0\n"},
+                 {"otsong 1\nlen 99999999\n"},
+                 {"otsong 1\nlen 16\nvoice 0 banjo 1 0 0 0 1 0 0.5 0\n"},
+                 {"otsong 1\nlen 16\nn 3 0 4 60 1\n"},
+                 {"otsong 1\nlen 16\nvoice 0 square 1 0 0 0 1 0 0.5 0\nn 0 0 4 60\n"}};
     for (const auto& c : cases) {
         const std::string path = dir + "/bad.song";
         std::ofstream(path) << c.text;
@@ -238,7 +244,9 @@ TEST(Assets, BrokenSongFilesAreRefusedWithAReason) {
         std::string err;
         EXPECT_FALSE(ot::renderSong(path, s, rate, ch, err)) << c.text;
         EXPECT_FALSE(err.empty()) << c.text;
-        if (c.badHeader) { EXPECT_LT(ot::songLength(path), 0) << c.text; }
+        std::string why;
+        EXPECT_LT(ot::songLength(path, why), 0) << c.text;
+        EXPECT_FALSE(why.empty()) << c.text;
     }
     std::string err;
     std::vector<std::int16_t> s;
@@ -246,24 +254,26 @@ TEST(Assets, BrokenSongFilesAreRefusedWithAReason) {
     EXPECT_FALSE(ot::renderSong(dir + "/no-such.song", s, rate, ch, err));
 }
 
-// The game restarts these clips from their start every frame while the condition holds, so
-// their first 1/60 s must already be the steady sound and continue into itself.
-TEST(Assets, RestartedClipsAreSteadyFromTheFirstFrame) {
+// The game restarts these clips every frame while the condition holds. Each marks the part
+// that repeats with a period of 1/60 s, so the player can turn a restart of a playing clip
+// into a jump back by whole periods; before it, the clip fades in instead of starting with a
+// step.
+TEST(Assets, RestartedClipsFadeInAndMarkTheirSteadyPeriodicPart) {
     for (const char* n : {"brake", "grass", "pass_fwd", "pass_rev", "intro_pass", "intro_arrive"}) {
         const Clip c = decode(n);
         ASSERT_FALSE(c.samples.empty()) << n;
         ASSERT_EQ(c.channels, 1) << n;
-        const int frame = c.rate / 60;
-        ASSERT_GE(static_cast<int>(c.samples.size()), 3 * frame) << n;
-        double e0 = 0, e1 = 0, worst = 0, scale = 0;
-        for (int i = 0; i < frame; ++i) {
-            e0 += static_cast<double>(c.samples[i]) * c.samples[i];
-            e1 += static_cast<double>(c.samples[i + frame]) * c.samples[i + frame];
-            worst = std::max(worst, std::fabs(static_cast<double>(c.samples[i]) - c.samples[i + frame]));
-            scale = std::max(scale, std::fabs(static_cast<double>(c.samples[i])));
+        const int period = c.rate / 60;
+        ASSERT_EQ(c.loopStart, period) << n;
+        ASSERT_GE(c.loopEnd, 3 * period) << n;
+        ASSERT_LE(c.loopEnd, static_cast<int>(c.samples.size())) << n;
+        int worst = 0, scale = 0;
+        for (int i = c.loopStart; i + period < c.loopEnd; ++i) {
+            worst = std::max(worst, std::abs(c.samples[i] - c.samples[i + period]));
+            scale = std::max(scale, std::abs(static_cast<int>(c.samples[i])));
         }
-        EXPECT_GT(e0, 0.8 * e1) << n << " fades in";
-        EXPECT_LT(worst, 0.1 * scale) << n << " does not repeat seamlessly at frame rate";
+        EXPECT_LE(worst, 1) << n << " does not repeat at frame rate inside its loop";
+        EXPECT_LT(std::abs(static_cast<int>(c.samples[0])), scale / 50 + 2) << n << " starts with a step";
     }
     // The engine loop joins its end to its start without a step.
     const Clip e = decode("engine");
@@ -272,6 +282,22 @@ TEST(Assets, RestartedClipsAreSteadyFromTheFirstFrame) {
     for (size_t i = 1; i < e.samples.size(); ++i)
         maxStep = std::max(maxStep, std::abs(e.samples[i] - e.samples[i - 1]));
     EXPECT_LE(std::abs(e.samples.back() - e.samples.front()), maxStep);
+}
+
+// No clip carries a DC offset, and every clip but the engine loop starts and ends at silence,
+// so starting or cutting one never clicks.
+TEST(Assets, SoundsHaveNoDcAndOneShotsFadeAtBothEnds) {
+    for (const std::string& n : documentedNames("Sounds")) {
+        const Clip c = decode(n);
+        if (c.samples.size() < 100) continue;  // songs are not sampled files
+        double sum = 0;
+        int peak = 0;
+        for (std::int16_t v : c.samples) sum += v, peak = std::max(peak, std::abs(static_cast<int>(v)));
+        EXPECT_LT(std::fabs(sum / c.samples.size()), 0.004 * 32767) << n << " has a DC offset";
+        if (n == "engine") continue;
+        EXPECT_LT(std::abs(static_cast<int>(c.samples.front())), peak / 50 + 2) << n << " starts with a step";
+        EXPECT_LT(std::abs(static_cast<int>(c.samples.back())), peak / 50 + 2) << n << " ends with a step";
+    }
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 // a loopback device.
 #include "support/TestSupport.hpp"
 
-#include "platform/sdl/OpenAL.hpp"
+#include "platform/al/OpenAL.hpp"
 
 #include <cmath>
 #include <cstdio>
@@ -15,7 +15,8 @@ namespace {
 
 // A 16-bit mono WAV of a sine tone, written for the test.
 std::string writeTone(const std::string& name, float seconds, int rate = 22050) {
-    const std::string path = std::string(OT_BINARY_DIR) + "/" + name + ".wav";
+    static const TempFolder dir;  // this test program's own
+    const std::string path = dir / (name + ".wav");
     const int n = static_cast<int>(seconds * rate);
     std::ofstream f(path, std::ios::binary);
     auto u32 = [&](std::uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
@@ -45,10 +46,8 @@ struct Rig {
     void build(const std::string& wavName, float seconds) {
         clip.name = wavName;
         clip.path = writeTone(wavName, seconds);
-        Scene& s = loadText(*engine, R"({"objects": [{"name": "Speaker"}]})");
+        Scene& s = loadText(*engine, R"({"objects": [{"name": "Speaker", "audio": {}}]})");
         obj = s.find("Speaker");
-        obj->audio = std::make_unique<AudioSource>();
-        obj->bind(&s);
         src().setClip(&clip);
     }
 };

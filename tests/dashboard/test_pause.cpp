@@ -56,7 +56,6 @@ TEST(PausePanel, EscapePausesUnderTheOverlayWithTheTrackSilentAndTimeStopped) {
     p.step();
     EXPECT_TRUE(p.records().empty()) << "no panel while racing";
     EXPECT_FALSE(ot::test::object(*p.e, "CamMan/Camera/Pause/HUDPause").activeSelf());
-    p.e->setCursorVisible(false);
     p.escape();
     EXPECT_TRUE(GameControles::gamePausado);
     EXPECT_EQ(p.records().size(), static_cast<size_t>(Controls));
@@ -64,7 +63,7 @@ TEST(PausePanel, EscapePausesUnderTheOverlayWithTheTrackSilentAndTimeStopped) {
     EXPECT_EQ(p.e->time.timeScale(), 0.0f);
     EXPECT_EQ(p.e->time.deltaTime(), 0.0f);
     EXPECT_TRUE(p.pista->object().audio->mute);
-    EXPECT_TRUE(p.e->cursorVisible());
+    EXPECT_TRUE(p.e->cursorWanted());
     // The copies follow the globals every frame.
     GameControles::soundVol = 0.3f;
     p.step();
@@ -192,7 +191,7 @@ TEST(PausePanel, SlidersReachBothEnds) {
     }
 }
 
-TEST(PausePanel, ResumeLiftsThePauseAndHidesThePointer) {
+TEST(PausePanel, ResumeLiftsThePauseAndTheCursorHidesOnlyOnceTheMouseRests) {
     Panel p;
     p.escape();
     p.click(p.rec(Resume).rect);
@@ -200,9 +199,18 @@ TEST(PausePanel, ResumeLiftsThePauseAndHidesThePointer) {
     EXPECT_EQ(p.e->time.timeScale(), 1.0f);
     EXPECT_FALSE(p.pista->object().audio->mute);
     EXPECT_FALSE(ot::test::object(*p.e, "CamMan/Camera/Pause/HUDPause").activeSelf());
-    EXPECT_FALSE(p.e->cursorVisible());
+    EXPECT_TRUE(p.e->cursorWanted()) << "the hand is still on the mouse";
     p.step();
     EXPECT_TRUE(p.records().empty());
+    const int rest = static_cast<int>(ot::Engine::kCursorRest * 60) + 2;
+    for (int i = 0; i < rest; ++i) p.step();
+    EXPECT_FALSE(p.e->cursorWanted()) << "racing, the mouse at rest";
+    p.e->input.setPointer({300, 300});
+    p.step();
+    EXPECT_TRUE(p.e->cursorWanted()) << "the mouse moved";
+    for (int i = 0; i < rest; ++i) p.step();
+    p.escape();
+    EXPECT_TRUE(p.e->cursorWanted()) << "the pause panel wants the pointer";
 }
 
 TEST(PausePanel, LeavingForTheMenuResetsPauseTimeScaleAndSoundFirst) {
@@ -221,7 +229,7 @@ TEST(PausePanel, LeavingForTheMenuResetsPauseTimeScaleAndSoundFirst) {
         seen.paused = GameControles::gamePausado;
         seen.scale = p.e->time.timeScale();
         seen.muted = p.pista->object().audio->mute;
-        seen.cursor = p.e->cursorVisible();
+        seen.cursor = p.e->cursorWanted();
         seen.scene = p.e->pendingScene();
         p.e->requestScene("");  // the menu scene itself is not under test here
     };
@@ -275,4 +283,118 @@ TEST(PausePanel, PanelWorksByTouchWhileTheArrowsUnderItDoNothing) {
     p.e->input.touchEvent(2, ot::TouchPhase::Ended, back);
     p.step();
     EXPECT_FALSE(GameControles::gamePausado);
+}
+
+namespace {
+// One key or pad button pressed in one frame and let go in the next.
+void tap(Panel& p, ot::Key k) {
+    ot::test::press(*p.e, k);
+    p.step();
+    ot::test::release(*p.e, k);
+    p.step();
+}
+// The panel's controls that take the focus, in pass order.
+enum { FKmh, FMph, FMusic, FSound, FInertia, FSteering, FResume, FMain };
+}  // namespace
+
+TEST(PausePanel, LeftByKeyboardOnly) {
+    Panel p;
+    p.escape();
+    ASSERT_TRUE(GameControles::gamePausado);
+    EXPECT_EQ(p.e->gui.focus(), -1);
+    // The first key shows the focus on resume and does nothing else.
+    tap(p, ot::Key::Return);
+    EXPECT_TRUE(GameControles::gamePausado);
+    EXPECT_EQ(p.e->gui.focus(), FResume);
+    // Up to the steering slider; Left held moves it toward its left end (the larger divisor).
+    tap(p, ot::Key::Up);
+    EXPECT_EQ(p.e->gui.focus(), FSteering);
+    const float steering = GameControles::desFator;
+    ot::test::press(*p.e, ot::Key::Left);
+    for (int i = 0; i < 30; ++i) p.step();
+    ot::test::release(*p.e, ot::Key::Left);
+    p.step();
+    EXPECT_GT(GameControles::desFator, steering + 0.5f) << "held, the key repeats";
+    EXPECT_LE(GameControles::desFator, 6.0f);
+    // Escape and P still only pause.
+    tap(p, ot::Key::Escape);
+    tap(p, ot::Key::P);
+    EXPECT_TRUE(GameControles::gamePausado);
+    // Up wraps from the first control to the last; Enter on the mph button picks mph.
+    for (int i = 0; i < FSteering; ++i) tap(p, ot::Key::Up);
+    EXPECT_EQ(p.e->gui.focus(), FKmh);
+    tap(p, ot::Key::Down);
+    tap(p, ot::Key::Return);
+    EXPECT_TRUE(TelaOptions::Mph);
+    // Down to resume, Enter: racing again, the panel gone.
+    for (int i = FMph; i < FResume; ++i) tap(p, ot::Key::Down);
+    EXPECT_EQ(p.e->gui.focus(), FResume);
+    tap(p, ot::Key::Return);
+    EXPECT_FALSE(GameControles::gamePausado);
+    EXPECT_EQ(p.e->time.timeScale(), 1.0f);
+    EXPECT_TRUE(p.records().empty());
+    // The next pause starts without focus again.
+    p.escape();
+    EXPECT_EQ(p.e->gui.focus(), -1);
+}
+
+TEST(PausePanel, LeftByPadOnly) {
+    Panel p;
+    tap(p, ot::Key::PadStart);
+    ASSERT_TRUE(GameControles::gamePausado) << "the Start that paused does not resume at once";
+    // Start again resumes.
+    tap(p, ot::Key::PadStart);
+    EXPECT_FALSE(GameControles::gamePausado);
+    // Or the d-pad and A: the first press shows the focus on resume, up to the music slider
+    // and right to raise it, then back to resume and A.
+    tap(p, ot::Key::PadStart);
+    ASSERT_TRUE(GameControles::gamePausado);
+    tap(p, ot::Key::PadDown);
+    EXPECT_EQ(p.e->gui.focus(), FResume);
+    for (int i = FMusic; i < FResume; ++i) tap(p, ot::Key::PadUp);
+    EXPECT_EQ(p.e->gui.focus(), FMusic);
+    const float music = GameControles::musicVol;
+    tap(p, ot::Key::PadRight);
+    EXPECT_FLOAT_EQ(GameControles::musicVol, std::min(music + 0.05f, 1.0f));
+    for (int i = FMusic; i < FResume; ++i) tap(p, ot::Key::PadDown);
+    tap(p, ot::Key::PadA);
+    EXPECT_FALSE(GameControles::gamePausado);
+    // The main-menu button by pad: down from resume, A.
+    tap(p, ot::Key::PadStart);
+    tap(p, ot::Key::PadDown);
+    tap(p, ot::Key::PadDown);
+    EXPECT_EQ(p.e->gui.focus(), FMain);
+    ot::test::press(*p.e, ot::Key::PadA);
+    p.step();
+    EXPECT_EQ(p.e->scene()->name(), "TelaPlay");
+}
+
+TEST(PausePanel, OverlappingSlidersOnASmallScreenEachKeepTheirOwnTouches) {
+    Panel p(800, 480);
+    p.escape();
+    p.step();
+    const ot::GuiRecord music = p.rec(MusicSlider), sound = p.rec(SoundSlider);
+    // The drawn rectangles overlap (by 10 pixels here); the touch areas meet but do not.
+    // The sound slider, drawn over the music slider, keeps the overlap: what is seen is touched.
+    ASSERT_GT(music.rect.y + music.rect.h, sound.rect.y);
+    EXPECT_FLOAT_EQ(music.hit.y + music.hit.h, sound.hit.y);
+    EXPECT_EQ(sound.hit, sound.rect);
+    EXPECT_FLOAT_EQ(music.rect.h, 50) << "the drawing stays";
+    struct Tap {
+        const char* where;
+        float y;  // from the top
+        bool sound;
+    } taps[] = {{"the sound slider's top edge", sound.rect.y + 2, true},
+                {"the music slider's bottom edge", sound.rect.y - 2, false}};
+    for (const Tap& t : taps) {
+        GameControles::musicVol = GameControles::soundVol = 0.5f;
+        p.step();
+        const float x = music.rect.x + music.rect.w - 12;  // near the right ends
+        p.e->input.touchEvent(7, ot::TouchPhase::Began, {x, 480 - t.y});
+        p.step();
+        p.e->input.touchEvent(7, ot::TouchPhase::Ended, {x, 480 - t.y});
+        p.step();
+        EXPECT_EQ(GameControles::soundVol > 0.9f, t.sound) << t.where;
+        EXPECT_EQ(GameControles::musicVol > 0.9f, !t.sound) << t.where;
+    }
 }

@@ -3,7 +3,15 @@
 // changed flag and the records of each pass.
 #include "support/TestSupport.hpp"
 
+#include "platform/FontFile.hpp"
+
+#include <stb/stb_truetype.h>
+
+#include <cstring>
+#include <fstream>
 #include <functional>
+#include <iterator>
+#include <memory>
 
 using namespace ot;
 using namespace ot::test;
@@ -182,6 +190,71 @@ TEST(GuiEngines, TwoEnginesKeepTheirOwnGui) {
     }
     EXPECT_EQ(a->gui.records().size(), 1u);
     EXPECT_EQ(b->gui.screenWidth(), 640);
+}
+
+// The GUI's font comes from the game's data, never from a system path.
+constexpr const char* kDataFont = OT_TEST_DATA_DIR "/fonts/DejaVuSans-Bold-Latin1.ttf";
+
+std::vector<unsigned char> fileBytes(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<unsigned char>(std::istreambuf_iterator<char>(f), {});
+}
+
+TEST(GuiFont, TheDataFontHoldsEveryLatin1GlyphOfBothLanguagesAndIsSmall) {
+    std::vector<unsigned char> ttf;
+    std::string error;
+    ASSERT_TRUE(loadFontFile(kDataFont, ttf, error)) << error;
+    EXPECT_LT(ttf.size(), 80u * 1024) << "the subset should hold Latin-1 only";
+    stbtt_fontinfo info;
+    ASSERT_TRUE(stbtt_InitFont(&info, ttf.data(), 0));
+    for (int cp = 0x21; cp <= 0xFF; ++cp) {
+        if (cp < 0x7F || cp > 0xA0) {
+            EXPECT_NE(stbtt_FindGlyphIndex(&info, cp), 0) << "U+" << std::hex << cp;
+        }
+    }
+    auto engine = std::make_unique<Engine>(OT_TEST_DATA_DIR);
+    EXPECT_EQ(engine->gui.fontMessage(), "");
+}
+
+TEST(GuiFont, ABrokenFontFileGivesOneMessageAndTheBuiltInFont) {
+    const std::vector<unsigned char> good = fileBytes(kDataFont);
+    ASSERT_GT(good.size(), 1000u);
+    std::vector<unsigned char> badLoca = good;
+    // Every glyph offset in the index pointing far past the glyph table.
+    const auto be32 = [&](size_t at) {
+        return (size_t(good[at]) << 24) | (size_t(good[at + 1]) << 16) | (size_t(good[at + 2]) << 8) | good[at + 3];
+    };
+    for (size_t i = 0, n = (good[4] << 8) | good[5]; i < n; ++i)
+        if (std::memcmp(&good[12 + i * 16], "loca", 4) == 0)
+            for (size_t k = 0; k < be32(12 + i * 16 + 12); ++k) badLoca[be32(12 + i * 16 + 8) + k] = 0x7f;
+    const struct {
+        const char* name;
+        std::vector<unsigned char> bytes;
+    } cases[] = {
+        {"empty", {}},
+        {"cut in half", std::vector<unsigned char>(good.begin(), good.begin() + good.size() / 2)},
+        {"a text file", std::vector<unsigned char>(400, 'x')},
+        {"a bad glyph index", badLoca},
+    };
+    const ot::test::TempFolder dir;
+    for (const auto& c : cases) {
+        const std::string path = dir / "broken-font.ttf";
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()),
+                                                     static_cast<std::streamsize>(c.bytes.size()));
+        Gui gui(path);
+        EXPECT_NE(gui.fontMessage().find(path), std::string::npos) << c.name << ": " << gui.fontMessage();
+        EXPECT_NE(gui.fontMessage().find("built-in font"), std::string::npos) << c.name;
+        ASSERT_NE(gui.fontTexture(), nullptr);
+        EXPECT_GT(gui.fontTexture()->width, 0) << c.name;
+        Input in;
+        in.finishEvents();
+        gui.beginPass(in, 1 / 60.0f);
+        gui.toggle({10, 10, 200, 40}, true, "OPÇÕES");
+        gui.endPass();
+        EXPECT_EQ(gui.records().size(), 1u) << c.name;
+    }
+    Gui missing("/nonexistent/font.ttf");
+    EXPECT_NE(missing.fontMessage().find("cannot open"), std::string::npos);
 }
 
 }  // namespace

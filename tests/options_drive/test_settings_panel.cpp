@@ -63,9 +63,13 @@ TEST_F(Drive, EveryPassDrawsThePanelInOrderWithTheLanguagePictures) {
     step();
     const auto& recs = e->gui.records();
     ASSERT_GE(recs.size(), std::size(k720));
+    // The language toggles are drawn side by side, each ending before the next thing.
+    SettingsPanelLayout L = settingsPanelLayout(1280, 720);
+    separateLanguageToggles(L, 1280);
     for (size_t i = 0; i < std::size(k720); ++i) {
         EXPECT_EQ(recs[i].kind, k720[i].kind) << i;
-        EXPECT_EQ(recs[i].rect, k720[i].rect) << i << ": " << str(recs[i].rect);
+        const Rect want = i == 7 ? L.english : i == 8 ? L.portugues : k720[i].rect;
+        EXPECT_EQ(recs[i].rect, want) << i << ": " << str(recs[i].rect);
         if (*k720[i].picture) { EXPECT_EQ(recs[i].picture, k720[i].picture) << i; }
     }
     // The sliders show the copies of the settings (and the test car's steering divisor).

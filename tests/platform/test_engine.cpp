@@ -213,9 +213,9 @@ TEST(Copies, TemplateCopyRemapsReferencesIntoTheCopy) {
     EXPECT_NE(b->get<DemoThing>()->part, ca->part);
     EXPECT_EQ(s.find("DemoThing"), a);
     // The copy starts in the next frame.
-    EXPECT_FALSE(ca->started_);
+    EXPECT_FALSE(ca->started());
     step(*e);
-    EXPECT_TRUE(ca->started_);
+    EXPECT_TRUE(ca->started());
 }
 
 TEST(Copies, RemovalTakesEffectAtTheEndOfTheFrame) {
@@ -472,8 +472,8 @@ TEST(InputBindings, TwoBindingsHeldTogetherCountOnce) {
 }
 
 TEST(Headless, RecordedSessionReplaysToTheSameState) {
-    const std::string dir = ::testing::TempDir();
-    const std::string input = dir + "/session.txt", rec = dir + "/session.rec";
+    const ot::test::TempFolder dir;
+    const std::string input = dir / "session.txt", rec = dir / "session.rec";
     {
         std::ofstream f(input);
         f << "0 dt 0.02\n1 key W down\n3 touch 1 began 10 10\n5 pointer 20 30 down\n6 dt 0.05\n7 key W up\n8 touch 1 ended 10 10\n";

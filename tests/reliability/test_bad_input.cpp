@@ -86,8 +86,8 @@ TEST(BadInput, TenFingersAndAHundredKeyPressesInOneFrame) {
 
 TEST(BadInput, MissingOrCorruptAssetFilesFailWithOneMessageNamingTheFile) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::path(::testing::TempDir()) / "ot-bad-assets";
-    fs::remove_all(dir);
+    const TempFolder temp;
+    const fs::path dir = temp.path();
     fs::create_directories(dir / "scenes");
     fs::create_directories(dir / "assets/textures");
     fs::create_directories(dir / "assets/sounds");
@@ -117,14 +117,23 @@ TEST(BadInput, MissingOrCorruptAssetFilesFailWithOneMessageNamingTheFile) {
     }
 }
 
-TEST(CommandLine, HelpVersionBadFlagsBadScriptsAndAMissingDisplay) {
+TEST(CommandLine, HelpVersionBadFlagsBadScriptsWriteFailuresAndAMissingDisplay) {
+    const TempFolder dir;
     const std::string bin = std::string(OT_BINARY_DIR) + "/overtake";
-    const std::string script = ::testing::TempDir() + "/bad-script.txt";
+    const std::string script = dir / "bad-script.txt";
     std::ofstream(script) << "0 key W down\n1 key W sideways\n";
+    const std::string good = dir / "good.txt";
+    std::ofstream(good) << "0 key W down\n";
+    std::ofstream(dir / "frame.txt") << "9223372036854775807 key W down\n";
+    std::ofstream(dir / "touch.txt") << "0 touch 4294967297 began 10 10\n";
+    std::ofstream(dir / "binary.txt") << "0 \x1b[31mred\x07 key W down\n";
+    // A script far larger than any session: a sparse file, no disk used.
+    { std::ofstream(dir / "huge.txt"); }
+    std::filesystem::resize_file(dir / "huge.txt", 65LL * 1024 * 1024);
     struct Case {
         std::string args;
         int status;
-        const char* mention;
+        std::string mention;
     } cases[] = {
         {"--bogus", 2, "unknown option '--bogus'"},
         {"--headless --frames lots", 2, "--frames"},
@@ -132,11 +141,23 @@ TEST(CommandLine, HelpVersionBadFlagsBadScriptsAndAMissingDisplay) {
         {"--headless --scene ../../etc/passwd", 2, "bad scene name"},
         {"--headless --scene NoSuchScene --frames 1", 1, "scenes/NoSuchScene.json"},
         {"--scene Demo", 1, "no display"},
+        {"--headless --frames 2 --record /dev/full", 1, "cannot write the recording '/dev/full'"},
+        {"--headless --frames 2 --screenshot 1:/dev/full", 1, "cannot write screenshot '/dev/full'"},
+        {"--headless --frames 2 --screenshot 5:" + dir / "late.png", 2, "past the last frame (1)"},
+        {"--headless --frames 2 --screenshot 1:a.png --screenshot 1:b.png", 2, "two screenshots of frame 1"},
+        {"--headless --frames 2 --input " + good + " --record " + good, 2, "would overwrite the script"},
+        {"--headless --replay " + dir.path(), 2, "is not a file"},
+        {"--headless --replay /dev/zero", 2, "is not a file"},
+        {"--headless --input " + dir / "huge.txt", 2, "65 MB; scripts and recordings end at 64 MB"},
+        {"--headless --input " + dir / "frame.txt", 2, "line 1: expected a frame number from 0 to 1000000000"},
+        {"--headless --input " + dir / "touch.txt", 2, "bad touch id '4294967297'"},
+        {"--headless --input " + dir / "binary.txt", 2, "'\\x1b[31mred\\x07'"},
+        {"--headless --data " + dir / "nowhere", 1, "no scenes folder in the data folder '" + dir / "nowhere'"},
         {"--help", 0, "Usage: overtake [OPTION]..."},
         {"--version", 0, "overtake 0.1.0"},
     };
     for (auto& c : cases) {
-        const std::string out = ::testing::TempDir() + "/bad-out.txt";
+        const std::string out = dir / "out.txt";
         const std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY " + bin + " " + c.args + " > " + out + " 2>&1";
         const int rc = std::system(cmd.c_str());
         std::ifstream f(out);
@@ -144,5 +165,6 @@ TEST(CommandLine, HelpVersionBadFlagsBadScriptsAndAMissingDisplay) {
         EXPECT_TRUE(WIFEXITED(rc)) << c.args;
         EXPECT_EQ(WEXITSTATUS(rc), c.status) << c.args << ": " << text;
         EXPECT_NE(text.find(c.mention), std::string::npos) << c.args << ": " << text;
+        EXPECT_EQ(text.find('\x1b'), std::string::npos) << "a terminal escape went through: " << c.args;
     }
 }

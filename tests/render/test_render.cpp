@@ -146,8 +146,8 @@ TEST_F(Render, GuiPictureDrawnOverTheScene) {
 TEST_F(Render, ScreenshotIsWritten) {
     scene(R"({"name": "Red", "renderer": {"mesh": "cube", "color": [1,0,0,1]}})");
     draw();
-    const std::string path = std::string(OT_BINARY_DIR) + "/render_test_shot.png";
-    std::remove(path.c_str());
+    const ot::test::TempFolder dir;
+    const std::string path = dir / "shot.png";
     ASSERT_TRUE(off->savePng(path));
     Texture png;
     png.path = path;

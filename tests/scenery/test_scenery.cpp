@@ -376,11 +376,11 @@ TEST_F(Scenery, MusicStartsAgainWhenAPieceEndsAndFollowsTheVolume) {
     steps(*e, 5);
     EXPECT_EQ(a.plays, plays);  // within a day the piece plays on
     ASSERT_GT(a.clip()->lengthSeconds, 0);
-    a.position = a.clip()->lengthSeconds - 0.001;  // the end of the piece
+    a.seek(a.clip()->lengthSeconds - 0.001);  // the end of the piece
     step(*e);
     step(*e);
     EXPECT_EQ(a.plays, plays + 1);
-    EXPECT_LT(a.position, 0.1);
+    EXPECT_LT(a.position(), 0.1);
     GameControles::gamePausado = true;  // the pause screen's slider; the music goes on
     GameControles::musicVol = 0.2f;
     step(*e);

@@ -109,18 +109,23 @@ TEST_P(Buttons, ButtonsStartNormalAndHoverShowsTheOverLook) {
     EXPECT_EQ(lookOf(*e, "B"), Normal);
 }
 
-TEST_P(Buttons, PressInEmptySpaceThenDragOntoAButtonAndRelease) {
+TEST_P(Buttons, APressIsClickedOnlyByAReleaseOnItsOwnButton) {
     auto snd = watch("A");
+    // Pressed in empty space, dragged onto A and released there: A is only hovered.
     pointerFrame(*e, away, true);
     pointerFrame(*e, away, true);
+    pointerFrame(*e, at("A"), true);
+    EXPECT_EQ(lookOf(*e, "A"), Over);
+    EXPECT_EQ(snd.fresh(), 1);
+    EXPECT_EQ(snd.clip(), "btn_over");
+    pointerFrame(*e, at("A"), false);
+    EXPECT_EQ(target->a, 0);
     EXPECT_EQ(snd.fresh(), 0);
-    pointerFrame(*e, at("A"), true);  // reached with the button held
-    EXPECT_EQ(lookOf(*e, "A"), Press);
-    EXPECT_EQ(snd.fresh(), 2);  // hover, then press
-    EXPECT_EQ(snd.clip(), "btn_down");
+    // Pressed on A and held: the pressed look and one press sound; released on A: clicked.
     for (int i = 0; i < 20; ++i) pointerFrame(*e, at("A"), true);
-    EXPECT_EQ(snd.fresh(), 0) << "held: the press sound plays once";
     EXPECT_EQ(lookOf(*e, "A"), Press);
+    EXPECT_EQ(snd.fresh(), 1) << "held: the press sound plays once";
+    EXPECT_EQ(snd.clip(), "btn_down");
     EXPECT_EQ(target->a, 0);
     pointerFrame(*e, at("A"), false);
     EXPECT_EQ(target->a, 1);
@@ -138,29 +143,62 @@ TEST_P(Buttons, PressInEmptySpaceThenDragOntoAButtonAndRelease) {
     EXPECT_EQ(snd.clip(), "btn_up");
 }
 
-TEST_P(Buttons, PressOnAReleaseOnBClicksBAndAKeepsItsPressLatch) {
+TEST_P(Buttons, SlidingOffClicksNothingAndAKeepsItsPressLatch) {
     auto sa = watch("A");
     pointerFrame(*e, at("A"), true);
     EXPECT_EQ(bb("A").sndDown, 1);
     pointerFrame(*e, at("B"), true);
     pointerFrame(*e, at("B"), true);
     EXPECT_EQ(lookOf(*e, "A"), Normal);
+    EXPECT_EQ(lookOf(*e, "B"), Over) << "B was not pressed";
     pointerFrame(*e, at("B"), false);
-    EXPECT_EQ(target->b, 1);
+    EXPECT_EQ(target->b, 0);
     EXPECT_EQ(target->a, 0);
-    EXPECT_EQ(bb("A").sndDown, 1);
-    sa.fresh();
-    // A's next press is silent (only its hover sounds); its click re-arms the press sound.
+    // Slid off A and back onto it before letting go: still A's press, so A is clicked.
     pointerFrame(*e, at("A"), true);
-    EXPECT_EQ(sa.fresh(), 1);
-    EXPECT_EQ(sa.clip(), "btn_over");
-    EXPECT_EQ(lookOf(*e, "A"), Press);
+    pointerFrame(*e, away, true);
+    pointerFrame(*e, at("A"), true);
     pointerFrame(*e, at("A"), false);
     EXPECT_EQ(target->a, 1);
     sa.fresh();
     pointerFrame(*e, at("A"), true);
     EXPECT_EQ(sa.fresh(), 1);
     EXPECT_EQ(sa.clip(), "btn_down");
+}
+
+TEST_P(Buttons, ACancelledOrSlidingTouchClicksNothing) {
+    // Cancelled while on A.
+    e->input.touchEvent(1, TouchPhase::Began, at("A"));
+    step(*e);
+    EXPECT_EQ(lookOf(*e, "A"), Press);
+    e->input.touchEvent(1, TouchPhase::Canceled, at("A"));
+    step(*e);
+    step(*e);
+    EXPECT_EQ(target->a, 0);
+    // Began on A, lifted on B.
+    e->input.touchEvent(2, TouchPhase::Began, at("A"));
+    step(*e);
+    e->input.touchEvent(2, TouchPhase::Moved, at("B"));
+    step(*e);
+    e->input.touchEvent(2, TouchPhase::Ended, at("B"));
+    step(*e);
+    EXPECT_EQ(target->a + target->b, 0);
+    // A second finger that went down while the first pointed is no pointer of its own.
+    e->input.touchEvent(3, TouchPhase::Began, away);
+    step(*e);
+    e->input.touchEvent(4, TouchPhase::Began, at("B"));
+    step(*e);
+    e->input.touchEvent(4, TouchPhase::Ended, at("B"));
+    step(*e);
+    EXPECT_EQ(target->b, 0);
+    e->input.touchEvent(3, TouchPhase::Ended, away);
+    step(*e);
+    // A plain tap still works.
+    e->input.touchEvent(5, TouchPhase::Began, at("B"));
+    step(*e);
+    e->input.touchEvent(5, TouchPhase::Ended, at("B"));
+    step(*e);
+    EXPECT_EQ(target->b, 1);
 }
 
 TEST_P(Buttons, HoverSoundOncePerHoverSpell) {

@@ -2,8 +2,10 @@
 // and the day counter's wrap past 99. Live objects stay bounded, memory stays flat, no NaN
 // enters any node and the published results stay in their ranges.
 // OT_SOAK_HOURS sets the in-game hours (make soak runs 10; the test suite a short run).
-#include "Autopilot.hpp"
+#include "autopilot/Autopilot.hpp"
 #include "support/TestSupport.hpp"
+
+#include "cars/CarBehaviour.hpp"
 
 #include "dashboard/PainelPontos.hpp"
 #include "state/GameControles.hpp"
@@ -47,7 +49,7 @@ TEST(Soak, AutopilotRacesAcrossDaysAndWrapsWithoutGrowthOrNaN) {
     nearTheWraps(*painel, *car);
 
     const int baseline = e->scene()->liveObjects();
-    Autopilot pilot;
+    autopilot::Autopilot pilot;
     int maxObjects = 0;
     double rssStart = 0, rssEnd = 0;
     int daysSeen = 0, lastDay = car->nFase, raceStartDay = car->nFase;
@@ -99,5 +101,18 @@ TEST(Soak, AutopilotRacesAcrossDaysAndWrapsWithoutGrowthOrNaN) {
                 hours, races, daysSeen, baseline, maxObjects, rssStart, rssEnd);
     EXPECT_TRUE(odometerWrapped);
     if (hours >= 0.5) { EXPECT_TRUE(dayWrapped); }
-    if (rssStart > 0) { EXPECT_LT(rssEnd - rssStart, 8.0); }
+    // Under AddressSanitizer every freed block waits in its quarantine (up to 256 MB), so the
+    // resident size there measures the sanitizer, not the game.
+#if defined(__SANITIZE_ADDRESS__)
+    const bool sanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    const bool sanitized = true;
+#else
+    const bool sanitized = false;
+#endif
+#else
+    const bool sanitized = false;
+#endif
+    if (rssStart > 0 && !sanitized) { EXPECT_LT(rssEnd - rssStart, 8.0); }
 }

@@ -32,6 +32,21 @@ void release(Engine& e, Key k);
 
 SceneObject& object(Engine& e, const std::string& path);
 
+// A fresh folder of this test's own, removed with everything in it at the end, so runs
+// side by side never meet.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
 // First component of type T in the running scene.
 template <class T>
 T* find(Engine& e) {

@@ -164,6 +164,22 @@ def state(cdp):
     return json.loads(s) if s else None
 
 
+def check_game_rate(cdp, seconds=10.0):
+    """Game frames run at 60 per second of real time whatever the browser's refresh rate:
+    counts game frames and animation frames over the same span of the page's clock."""
+    cdp.eval("window.otRaf = 0; (function count() { window.otRaf++; requestAnimationFrame(count); })(); true")
+    probe = ("[JSON.parse(Module.ccall('ot_state_json', 'string', [], [])).gameFrames, "
+             "window.otRaf, performance.now()]")
+    f0, r0, t0 = cdp.eval(probe)
+    time.sleep(seconds)
+    f1, r1, t1 = cdp.eval(probe)
+    span = (t1 - t0) / 1000.0
+    game, display = (f1 - f0) / span, (r1 - r0) / span
+    log("game frames: %d in %.2f s: %.2f a second at a display rate of %.1f Hz" % (f1 - f0, span, game, display))
+    if abs(game - 60.0) > 1.0:
+        raise Fail("the game ran %.2f frames a second, not 60" % game)
+
+
 # --- where the menu's PLAY button is -----------------------------------------------
 
 def play_button(scenes):
@@ -251,6 +267,38 @@ def check_not_blank(png):
         raise Fail("the screenshot looks blank (%d colours, commonest %.0f%%)" % (len(counts), 100 * top))
 
 
+# --- a setting kept across a reload ---------------------------------------------------
+
+def check_setting_survives_reload(cdp, port):
+    """With the race's pause panel open on the full 800 x 480 screen: choose mph, resume
+    (leaving the panel keeps the settings), reload the page, and find mph again."""
+    cdp.call("Emulation.setSafeAreaInsetsOverride", insets={"left": 0, "right": 0, "top": 0, "bottom": 0})
+    wait_for("the full screen again", lambda: (state(cdp) or {}).get("screen") == [W, H], 5)
+    if not state(cdp)["paused"]:
+        raise Fail("the pause panel is not open")
+    # The panel's layout on 800 x 480: hw 400, hh 240, buttons 125 x 45.
+    hw, hh = W // 2, H // 2
+    a, b = hw * 0.25, hw * 0.125
+    bw, bh = a + hw * 0.0625, hh * 0.125 + hh * 0.0625
+    mph = (hw + a + bw / 2, hh + bh / 2)
+    resume = (W - a - b + bw / 2, hh * 0.25 + bh / 2)
+    cdp.tap(*mph)
+    wait_for("mph chosen", lambda: (state(cdp) or {}).get("kmh") is False, 5)
+    cdp.tap(*resume)
+    wait_for("the race resumed", lambda: (state(cdp) or {}).get("paused") is False, 5)
+    kept = wait_for("the settings in local storage", lambda: cdp.eval(
+        "window.localStorage.getItem('overtake/settings.json')"), 5)
+    if '"mph"' not in kept:
+        raise Fail("local storage holds no mph: %s" % kept)
+    cdp.call("Page.reload", ignoreCache=False)
+    wait_for("the page to load the game again", lambda: cdp.eval("window.otPage && window.otPage.loadedMs"), 90)
+    cdp.tap(W / 2, H / 2)
+    s = wait_for("the intro after the reload", lambda: (lambda s: s if s and s["frame"] > 0 else None)(state(cdp)), 30)
+    if s["kmh"] is not False:
+        raise Fail("after the reload the speed unit is km/h again")
+    log("settings: mph chosen in the pause panel is still chosen after a reload")
+
+
 # --- the run -------------------------------------------------------------------------
 
 def run(build, scenes, shot, verbose=False, network_kbps=0):
@@ -335,6 +383,7 @@ def run(build, scenes, shot, verbose=False, network_kbps=0):
         log("frame time %.2f ms (%.1f fps), engine and render %.2f ms, %d draw calls" % (
             after["frameMs"], after["fps"], after["workMs"], after["drawCalls"]))
         check_not_blank(shot_data)
+        check_game_rate(cdp)
         if shot:
             os.makedirs(os.path.dirname(os.path.abspath(shot)), exist_ok=True)
             with open(shot, "wb") as f:
@@ -371,6 +420,7 @@ def run(build, scenes, shot, verbose=False, network_kbps=0):
         if rect != [inset["left"], inset["top"]]:
             raise Fail("the canvas is at %s, not inside the safe area" % rect)
         log("safe area: the game is %dx%d at (%d, %d)" % (want[0], want[1], rect[0], rect[1]))
+        check_setting_survives_reload(cdp, port)
         stopped = cdp.eval("window.otPage.stopped")
         if stopped:
             raise Fail("the game stopped: " + stopped)

@@ -20,6 +20,9 @@ struct Sound {
     std::string name;
     int rate = 22050;
     std::vector<float> samples;  // mono, -1..1
+    // Samples [loopStart, loopEnd) repeat with the period loopStart: a restart while playing
+    // may jump back by whole periods there and nothing is heard (0, 0: no such part).
+    int loopStart = 0, loopEnd = 0;
 };
 
 struct SongFile {

@@ -1,9 +1,11 @@
 // Sound effects, mono 16-bit at 24 kHz. At this rate 1/60 s is exactly 400 samples, which
 // matters for the clips that the game restarts from their beginning every frame while a
 // condition holds (brake, grass, passing, intro): their steady part is periodic in 400
-// samples, at full level from the first sample, so back-to-back restarts join seamlessly
-// into one continuous sound. After the last restart they play out into a natural tail.
-// Every clip is mastered to a fixed peak below -1 dBFS.
+// samples after a 3 ms fade-in, and the file marks that part as a loop, so the player can
+// turn a restart of a clip that is already playing into a jump back by whole periods, which
+// is not heard. After the last restart they play out into a natural tail.
+// Every clip is mastered without DC, with short fades at both ends (the engine loop has no
+// ends), to a fixed peak below -1 dBFS.
 #include "Gen.hpp"
 
 #include <algorithm>
@@ -16,10 +18,26 @@ namespace {
 constexpr int kRate = 24000;
 constexpr int kFrame = kRate / 60;  // one frame of the game at 60 Hz
 constexpr float kTwoPi = 6.28318531f;
+constexpr float kPi = 3.14159265f;
 
 std::vector<float> silence(float seconds) { return std::vector<float>(static_cast<size_t>(seconds * kRate), 0.0f); }
 
-void master(Sound& s, float peakDb) {
+constexpr int kFadeIn = kRate * 3 / 1000;    // 3 ms: no click at the start
+constexpr int kFadeOut = kRate * 6 / 1000;   // 6 ms
+
+void master(Sound& s, float peakDb, bool loop = false) {
+    const int n = static_cast<int>(s.samples.size());
+    double sum = 0;
+    for (float v : s.samples) sum += v;
+    const float mean = n ? static_cast<float>(sum / n) : 0.0f;
+    for (float& v : s.samples) v -= mean;
+    if (!loop)
+        for (int i = 0; i < n; ++i) {
+            float g = 1;
+            if (i < kFadeIn) g *= 0.5f - 0.5f * std::cos(kPi * i / kFadeIn);
+            if (i >= n - kFadeOut) g *= 0.5f - 0.5f * std::cos(kPi * (n - 1 - i) / kFadeOut);
+            s.samples[i] *= g;
+        }
     float peak = 0;
     for (float v : s.samples) peak = std::max(peak, std::fabs(v));
     const float target = std::pow(10.0f, peakDb / 20.0f);
@@ -49,6 +67,9 @@ Sound restarted(const std::string& name, const std::vector<float>& cyc, float ho
     const int tailN = static_cast<int>(tailSeconds * kRate);
     for (int i = 0; i < holdN; ++i) s.samples.push_back(cyc[i % kFrame]);
     for (int i = 0; i < tailN; ++i) s.samples.push_back(tail(static_cast<float>(i) / kRate, holdN + i));
+    // The first period holds the fade-in; from there on every period is the same.
+    s.loopStart = kFrame;
+    s.loopEnd = holdN;
     return s;
 }
 
@@ -79,7 +100,7 @@ Sound engine() {
         const float p = kTwoPi * static_cast<float>(i % period) / period;
         s.samples[i] += 0.35f * std::sin(p) + 0.2f * std::sin(2 * p + 0.7f);
     }
-    master(s, -4.0f);
+    master(s, -4.0f, true);
     return s;
 }
 
@@ -221,9 +242,14 @@ Sound crash(const std::string& name, float power, std::uint32_t seed) {
                                            0.4f * std::sin(kTwoPi * base * 5.4f * t));
         }
     }
-    const int ramp = 48;  // the tail ends in silence, without a step
-    for (int i = 0; i < ramp; ++i) s.samples[n - 1 - i] *= static_cast<float>(i) / ramp;
-    master(s, -1.5f - 3.0f * (1.0f - power));
+    // Squeeze the peaks so the body of the crash stands above the engine, not just its first
+    // transient: harder crashes are driven harder.
+    float peak = 0;
+    for (float v : s.samples) peak = std::max(peak, std::fabs(v));
+    const float drive = 4.0f + 10.0f * power;
+    if (peak > 0)
+        for (float& v : s.samples) v = std::tanh(drive * v / peak) / std::tanh(drive);
+    master(s, -1.2f - 2.0f * (1.0f - power));
     return s;
 }
 

@@ -182,6 +182,135 @@ Image word(const Font& font, const std::string& text, int w = 512, int h = 64) {
     return img;
 }
 
+// ---------------------------------------------------------------- controls hints
+
+// One strip per input (keys, pad, touch): pictures of the keys or buttons, each group with
+// its action in words. Shown over the sky at the start of the first race.
+enum class HintIcon { Key, ArrowKey, Round, Pill, Cross, TouchArrow };
+struct HintPart {
+    HintIcon icon;
+    const char* text;  // keycap letters; for arrows "u", "d", "l", "r"
+    Rgba colour;
+};
+struct HintGroup {
+    std::vector<HintPart> parts;
+    const char* en;
+    const char* pt;
+};
+
+constexpr float kHintH = 128, kHintIcon = 72, kHintWord = 40;
+
+std::vector<Pt> arrowShape(float cx, float cy, float r, char dir) {
+    std::vector<Pt> pts = {{0, -0.8f}, {0.7f, 0}, {0.3f, 0}, {0.3f, 0.8f}, {-0.3f, 0.8f}, {-0.3f, 0}, {-0.7f, 0}};
+    for (Pt& q : pts) {
+        const float x = q.x, y = q.y;
+        if (dir == 'd') q = {-x, -y};
+        else if (dir == 'l') q = {y, -x};
+        else if (dir == 'r') q = {-y, x};
+        q = {cx + q.x * r, cy + q.y * r};
+    }
+    return pts;
+}
+
+float hintIconWidth(const Font& font, const HintPart& p) {
+    if (p.icon == HintIcon::Pill || (p.icon == HintIcon::Key && std::string(p.text).size() > 1))
+        return std::max(kHintIcon, font.width(p.text, 30) + 28);
+    return kHintIcon;
+}
+
+void hintIcon(Image& img, const Font& font, const HintPart& p, float x, float w) {
+    const float y0 = (kHintH - kHintIcon) / 2, y1 = y0 + kHintIcon, cx = x + w / 2, cy = kHintH / 2;
+    const Rgba ink = rgb(20, 24, 34);
+    switch (p.icon) {
+    case HintIcon::Key:
+    case HintIcon::ArrowKey:
+        img.roundRect(x, y0 + 4, x + w, y1 + 4, 10, grey(120));
+        img.roundRect(x, y0, x + w, y1, 10, grey(235));
+        if (p.icon == HintIcon::ArrowKey) img.polygon(arrowShape(cx, cy, 24, p.text[0]), ink);
+        else font.drawFit(img, p.text, x + 8, y0 + 10, x + w - 8, y1 - 10, 40, ink);
+        break;
+    case HintIcon::Round:
+        img.circle(cx, cy, kHintIcon / 2, grey(235));
+        img.circle(cx, cy, kHintIcon / 2 - 6, p.colour);
+        font.drawFit(img, p.text, x + 16, y0 + 16, x + w - 16, y1 - 16, 40, grey(255));
+        break;
+    case HintIcon::Pill:
+        img.roundRect(x, y0 + 12, x + w, y1 - 12, (kHintIcon - 24) / 2, grey(235));
+        font.drawFit(img, p.text, x + 12, y0 + 20, x + w - 12, y1 - 20, 30, ink);
+        break;
+    case HintIcon::Cross: {
+        const float a = kHintIcon / 2, b = kHintIcon / 6;
+        img.roundRect(cx - b, cy - a, cx + b, cy + a, 4, grey(235));
+        img.roundRect(cx - a, cy - b, cx + a, cy + b, 4, grey(235));
+        for (char d : {'u', 'd', 'l', 'r'}) {
+            const float dx = d == 'l' ? -a * 0.62f : d == 'r' ? a * 0.62f : 0;
+            const float dy = d == 'u' ? -a * 0.62f : d == 'd' ? a * 0.62f : 0;
+            img.polygon(arrowShape(cx + dx, cy + dy, 9, d), ink);
+        }
+        break;
+    }
+    case HintIcon::TouchArrow:
+        img.circle(cx, cy, kHintIcon / 2, grey(255, 200));
+        img.circle(cx, cy, kHintIcon / 2 - 5, grey(40, 200));
+        img.polygon(arrowShape(cx, cy, 26, p.text[0]), grey(245));
+        break;
+    }
+}
+
+Image controlsHint(const Font& font, const std::vector<HintGroup>& groups, bool pt) {
+    constexpr float kPad = 28, kIconGap = 10, kWordGap = 16, kGroupGap = 44;
+    float total = kPad;
+    for (const HintGroup& g : groups) {
+        for (const HintPart& p : g.parts) total += hintIconWidth(font, p) + kIconGap;
+        total += kWordGap - kIconGap + font.width(pt ? g.pt : g.en, kHintWord) + kGroupGap;
+    }
+    total += kPad - kGroupGap;
+    Image img(static_cast<int>(std::ceil(total)), static_cast<int>(kHintH));
+    img.roundRect(0, 0, static_cast<float>(img.w), kHintH, 24, rgb(10, 14, 30, 185));
+    float x = kPad;
+    for (const HintGroup& g : groups) {
+        for (const HintPart& p : g.parts) {
+            const float w = hintIconWidth(font, p);
+            hintIcon(img, font, p, x, w);
+            x += w + kIconGap;
+        }
+        x += kWordGap - kIconGap;
+        const std::string words = pt ? g.pt : g.en;
+        font.draw(img, words, x, kHintH / 2 + font.capHeight(kHintWord) / 2, kHintWord, grey(255));
+        x += font.width(words, kHintWord) + kGroupGap;
+    }
+    return img;
+}
+
+void controlsHints(const Font& font, std::vector<Texture>& out) {
+    const Rgba none{};
+    const std::vector<HintGroup> keys = {
+        {{{HintIcon::Key, "W", none}, {HintIcon::ArrowKey, "u", none}}, "ACCELERATE", "ACELERAR"},
+        {{{HintIcon::Key, "S", none}, {HintIcon::ArrowKey, "d", none}}, "BRAKE", "FREAR"},
+        {{{HintIcon::Key, "A", none}, {HintIcon::Key, "D", none}, {HintIcon::ArrowKey, "l", none},
+          {HintIcon::ArrowKey, "r", none}},
+         "STEER", "VIRAR"},
+        {{{HintIcon::Key, "ESC", none}}, "PAUSE", "PAUSA"},
+    };
+    const std::vector<HintGroup> pad = {
+        {{{HintIcon::Pill, "RT", none}, {HintIcon::Round, "A", rgb(40, 160, 70)}}, "ACCELERATE", "ACELERAR"},
+        {{{HintIcon::Pill, "LT", none}, {HintIcon::Round, "B", rgb(200, 50, 40)}}, "BRAKE", "FREAR"},
+        {{{HintIcon::Cross, "", none}}, "STEER", "VIRAR"},
+        {{{HintIcon::Pill, "START", none}}, "PAUSE", "PAUSA"},
+    };
+    const std::vector<HintGroup> touch = {
+        {{{HintIcon::TouchArrow, "l", none}, {HintIcon::TouchArrow, "r", none}}, "STEER", "VIRAR"},
+        {{{HintIcon::TouchArrow, "u", none}}, "ACCELERATE", "ACELERAR"},
+        {{{HintIcon::TouchArrow, "d", none}}, "BRAKE", "FREAR"},
+    };
+    for (bool pt : {false, true}) {
+        const std::string lang = pt ? "_pt" : "_en";
+        add(out, "hint_keys" + lang, controlsHint(font, keys, pt));
+        add(out, "hint_pad" + lang, controlsHint(font, pad, pt));
+        add(out, "hint_touch" + lang, controlsHint(font, touch, pt));
+    }
+}
+
 // ---------------------------------------------------------------- scenes
 
 // Sunset sky in bands, mountains, and a road running into the distance.
@@ -224,6 +353,16 @@ Image captionBar(const Font& font, const std::string& text, Rgba back) {
     Image img(512, 64);
     img.roundRect(0, 0, 512, 64, 12, back);
     font.drawFit(img, text, 12, 4, 500, 60, 48, grey(255));
+    return img;
+}
+
+// A gold badge with a dark rim, so it reads over any background.
+Image newRecordBadge(const Font& font, const std::string& text) {
+    Image img(512, 96);
+    img.roundRect(0, 0, 512, 96, 30, rgb(90, 40, 0));
+    img.roundRect(6, 6, 506, 90, 24, rgb(255, 200, 40));
+    img.roundRect(12, 12, 500, 50, 20, rgb(255, 235, 120));
+    font.drawFit(img, text, 24, 10, 488, 86, 64, rgb(120, 20, 10), 2, rgb(255, 250, 220));
     return img;
 }
 
@@ -334,6 +473,18 @@ Image post() {
     return img;
 }
 
+// A roadside lamp: a slim pole under a wide lamp head, unlike the striped posts, so the eye
+// tells the two rows apart at speed.
+Image lamp() {
+    Image img(64, 256);
+    img.rect(29, 30, 35, 256, grey(120));
+    img.rect(30, 30, 32, 256, grey(175));
+    img.roundRect(8, 14, 56, 30, 5, grey(70));
+    img.roundRect(12, 24, 52, 32, 3, rgb(255, 236, 170));
+    img.rect(22, 244, 42, 256, grey(90));
+    return img;
+}
+
 // Sum of sines whose periods divide the width: the picture repeats exactly.
 float periodic(float x, float period, const float* amps, int n, float phase) {
     float v = 0;
@@ -398,8 +549,12 @@ Image mountain() {
 }
 
 Image fog() {
-    Image img(512, 256);
-    for (int i = 0; i < 8; ++i) img.rect(0, 256.0f * i / 8, 512, 256.0f * (i + 1) / 8, grey(255, 30 + 28 * i));
+    // A smooth rise of density, one alpha step per row: no visible bands.
+    Image img(16, 256);
+    for (int y = 0; y < 256; ++y) {
+        const float t = y / 255.0f;
+        img.rect(0, static_cast<float>(y), 16, y + 1.0f, grey(255, static_cast<int>(30 + 226 * t * t * (3 - 2 * t))));
+    }
     return img;
 }
 
@@ -531,6 +686,7 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
         add(out, std::string(w.name) + "_pt", word(font, w.pt));
     }
     add(out, "gui_kmh", word(font, "KM/H", 256, 64));
+    controlsHints(font, out);
     add(out, "gui_mph", word(font, "MPH", 256, 64));
 
     add(out, "bg_menu_en", background(font, "MAIN MENU", rgb(30, 20, 90), rgb(255, 120, 60)));
@@ -547,6 +703,13 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     add(out, "go_maxspeed_1", captionBar(font, "VELOCIDADE MÁXIMA", rgb(170, 30, 30)));
     add(out, "go_maxspeed_2", captionBar(font, "TOP SPEED", rgb(30, 80, 170)));
     add(out, "go_maxspeed_3", captionBar(font, "VELOCIDADE MÁXIMA", rgb(30, 80, 170)));
+    // Records: the main menu's best race, the game-over screen's new-record badge.
+    add(out, "rec_distance_en", captionBar(font, "BEST DISTANCE", rgb(20, 110, 60)));
+    add(out, "rec_distance_pt", captionBar(font, "MELHOR DISTÂNCIA", rgb(20, 110, 60)));
+    add(out, "rec_day_en", captionBar(font, "HIGHEST DAY", rgb(20, 110, 60)));
+    add(out, "rec_day_pt", captionBar(font, "MAIOR DIA", rgb(20, 110, 60)));
+    add(out, "rec_new_en", newRecordBadge(font, "NEW RECORD"));
+    add(out, "rec_new_pt", newRecordBadge(font, "NOVO RECORDE"));
     add(out, "credits_text_en", creditsText(font, false));
     add(out, "credits_text_pt", creditsText(font, true));
     for (int i = 0; i < 8; ++i) add(out, "credits_up_" + std::to_string(i), picture(i));
@@ -558,6 +721,7 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     add(out, "figure", figure());
     add(out, "igloo", igloo());
     add(out, "post", post());
+    add(out, "lamp", lamp());
     add(out, "smoke", smoke());
     add(out, "hud_pause", Image(16, 16, rgb(0, 0, 0, 150)));
     add(out, "white", Image(4, 4, grey(255)));

@@ -45,8 +45,10 @@ bool writeWav(const std::string& path, const ag::Sound& s) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
     const unsigned bytes = static_cast<unsigned>(s.samples.size() * 2);
+    const bool loop = s.loopEnd > s.loopStart;
+    const unsigned smpl = loop ? 8 + 60 : 0;
     std::fwrite("RIFF", 1, 4, f);
-    put32(f, 36 + bytes);
+    put32(f, 36 + smpl + bytes);
     std::fwrite("WAVEfmt ", 1, 8, f);
     put32(f, 16);
     put16(f, 1);
@@ -55,6 +57,20 @@ bool writeWav(const std::string& path, const ag::Sound& s) {
     put32(f, static_cast<unsigned>(s.rate * 2));
     put16(f, 2);
     put16(f, 16);
+    if (loop) {
+        // A sampler chunk with one forward loop: the periodic part of a restarted clip.
+        std::fwrite("smpl", 1, 4, f);
+        put32(f, 60);
+        for (int i = 0; i < 7; ++i) put32(f, i == 2 ? 1000000000u / static_cast<unsigned>(s.rate) : i == 3 ? 60u : 0u);
+        put32(f, 1);  // one loop
+        put32(f, 0);  // no sampler data
+        put32(f, 0);  // cue id
+        put32(f, 0);  // forward
+        put32(f, static_cast<unsigned>(s.loopStart));
+        put32(f, static_cast<unsigned>(s.loopEnd - 1));  // the last sample of the loop
+        put32(f, 0);
+        put32(f, 0);
+    }
     std::fwrite("data", 1, 4, f);
     put32(f, bytes);
     for (float v : s.samples) {

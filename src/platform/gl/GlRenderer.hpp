@@ -26,6 +26,10 @@ public:
     void render(Scene& scene, Gui* gui) override;
     int drawCalls() const override { return drawCalls_; }
 
+    // Pictures uploaded so far: a picture is decoded and uploaded on first use, which is
+    // loading, not a steady frame's work.
+    long uploads() const { return static_cast<long>(textures_.size()); }
+
     // Forget uploaded copies of textures (their pixels changed or they are about to go).
     void forgetTextures();
 

@@ -2,6 +2,7 @@
 
 #include "Gl.hpp"
 #include "GlRenderer.hpp"
+#include "platform/Kept.hpp"
 
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -74,11 +75,16 @@ public:
 
     bool savePng(const std::string& path, std::string& error) override {
         readBack();
-        if (!stbi_write_png(path.c_str(), width_, height_, 4, pixels_.data(), width_ * 4)) {
-            error = "cannot write " + path;
+        // Encoded in memory, then written whole: a full disk never leaves half a picture.
+        std::string data;
+        auto append = [](void* out, void* bytes, int n) {
+            static_cast<std::string*>(out)->append(static_cast<const char*>(bytes), static_cast<size_t>(n));
+        };
+        if (!stbi_write_png_to_func(append, &data, width_, height_, 4, pixels_.data(), width_ * 4)) {
+            error = "cannot encode the picture";
             return false;
         }
-        return true;
+        return writeFileWhole(path, data, error);
     }
 
     std::array<std::uint8_t, 4> readPixel(int x, int y) override {

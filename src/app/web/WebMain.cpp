@@ -1,0 +1,424 @@
+// The game in a browser: a WebGL 2 canvas, the page's keyboard, mouse and touch events
+// into the engine's input model, OpenAL on Web Audio, frames on the browser's animation
+// frames. The page (web/index.html) calls main when the player taps to start, so the
+// audio context is made inside a user gesture and the intro does not run unseen.
+#include "app/Host.hpp"
+#include "platform/Component.hpp"
+#include "platform/Dump.hpp"
+#include "platform/Engine.hpp"
+#include "platform/SceneLoader.hpp"
+#include "platform/gl/Gl.hpp"
+#include "platform/gl/GlRenderer.hpp"
+#include "platform/al/OpenAL.hpp"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr const char* kCanvas = "#canvas";
+constexpr const char* kDataDir = "/data";
+constexpr const char* kIntroScene = "TelaIntro";
+
+// The canvas's place on the page in CSS pixels, read once a frame.
+EM_JS(void, ot_canvas_rect, (double* out), {
+    const c = Module['canvas'] || document.getElementById('canvas');
+    const r = c.getBoundingClientRect();
+    HEAPF64[(out >> 3) + 0] = r.left;
+    HEAPF64[(out >> 3) + 1] = r.top;
+    HEAPF64[(out >> 3) + 2] = r.width;
+    HEAPF64[(out >> 3) + 3] = r.height;
+});
+
+// The mouse cursor over the canvas: shown where a pointer is of use.
+EM_JS(void, ot_cursor, (int shown), {
+    const c = Module['canvas'] || document.getElementById('canvas');
+    c.style.cursor = shown ? 'auto' : 'none';
+});
+
+// Tells the page that the game stopped (it quit, or an error ended it).
+EM_JS(void, ot_page_stopped, (const char* message), {
+    const text = UTF8ToString(message);
+    if (Module['onGameStopped']) Module['onGameStopped'](text);
+});
+
+// A hidden page gets no animation frames, but Web Audio plays on: hold the sound until
+// the page is back (the race then opens its pause panel).
+EM_JS(void, ot_audio_hold, (int hold), {
+    if (typeof AL === 'undefined' || !AL.currentCtx) return;
+    const ctx = AL.currentCtx.audioCtx;
+    if (hold && ctx.state === 'running') ctx.suspend();
+    if (!hold && ctx.state === 'suspended') ctx.resume();
+});
+
+// Settings and records in the page's local storage, one item per file. A store that is
+// full or switched off (private browsing) refuses the write: the game says so once.
+EM_JS(char*, ot_store_get, (const char* key), {
+    let v = null;
+    try { v = window.localStorage.getItem(UTF8ToString(key)); } catch (e) { return -1; }
+    if (v === null) return 0;
+    const n = lengthBytesUTF8(v) + 1;
+    const p = _malloc(n);
+    stringToUTF8(v, p, n);
+    return p;
+});
+EM_JS(int, ot_store_set, (const char* key, const char* value), {
+    try { window.localStorage.setItem(UTF8ToString(key), UTF8ToString(value)); return 1; } catch (e) { return 0; }
+});
+EM_JS(void, ot_store_set_aside, (const char* key), {
+    try {
+        const k = UTF8ToString(key), v = window.localStorage.getItem(k);
+        if (v !== null) window.localStorage.setItem(k + '.bad', v);
+        window.localStorage.removeItem(k);
+    } catch (e) {}
+});
+
+class PageStore final : public ot::KeptStore {
+public:
+    Read read(ot::KeptPlace, const std::string& name, std::string& text, std::string& error) override {
+        char* v = ot_store_get(key(name).c_str());
+        if (v == reinterpret_cast<char*>(-1)) {
+            error = "the page's storage is switched off";
+            return Read::Failed;
+        }
+        if (!v) return Read::Missing;
+        text = v;
+        std::free(v);
+        return Read::Ok;
+    }
+    bool write(ot::KeptPlace, const std::string& name, const std::string& text, std::string& error) override {
+        if (ot_store_set(key(name).c_str(), text.c_str())) return true;
+        error = "the page's storage is full or switched off";
+        return false;
+    }
+    void setAside(ot::KeptPlace, const std::string& name) override { ot_store_set_aside(key(name).c_str()); }
+    std::string where(ot::KeptPlace, const std::string& name) const override { return "local storage " + key(name); }
+
+private:
+    static std::string key(const std::string& name) { return "overtake/" + name; }
+};
+
+struct Web {
+    std::unique_ptr<ot::Engine> engine;
+    std::unique_ptr<ot::GlRenderer> renderer;
+    std::unique_ptr<ot::AudioBackend> audio;
+    EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = 0;
+    int width = 1, height = 1;                 // canvas pixels
+    bool cursor = true;
+    double left = 0, top = 0, cssW = 1, cssH = 1;  // canvas rect, CSS pixels
+    std::unique_ptr<ot::Host> host;            // game frames at 60 a second, input queued between
+    double last = 0;
+    // Display and game frame rates, and the engine's own work per game frame, over the
+    // last second.
+    ot::FrameRates rates;
+    double work = 0, workMs = 0;
+    std::string stateJson;
+};
+
+Web web;
+
+// CSS pixels relative to the viewport to canvas pixels from the bottom-left.
+ot::Vec2 toPixels(double clientX, double clientY) {
+    const double sx = web.width / std::max(web.cssW, 1.0);
+    const double sy = web.height / std::max(web.cssH, 1.0);
+    const double x = (clientX - web.left) * sx;
+    const double y = web.height - (clientY - web.top) * sy;
+    return ot::Vec2(static_cast<float>(x), static_cast<float>(y));
+}
+
+// Keys by position (KeyboardEvent.code), so W A S D sit under the same fingers on any layout.
+bool keyFromCode(const char* code, ot::Key& k) {
+    struct Entry {
+        const char* code;
+        ot::Key key;
+    };
+    static constexpr Entry table[] = {
+        {"KeyW", ot::Key::W},          {"KeyS", ot::Key::S},          {"KeyA", ot::Key::A},
+        {"KeyD", ot::Key::D},          {"KeyP", ot::Key::P},          {"Escape", ot::Key::Escape},
+        {"ArrowUp", ot::Key::Up},      {"ArrowDown", ot::Key::Down},  {"ArrowLeft", ot::Key::Left},
+        {"ArrowRight", ot::Key::Right}, {"Enter", ot::Key::Return},   {"NumpadEnter", ot::Key::Return},
+        {"Space", ot::Key::Space},     {"Backspace", ot::Key::Backspace}, {"Tab", ot::Key::Tab},
+        {"Delete", ot::Key::Delete},   {"Home", ot::Key::Home},       {"End", ot::Key::End},
+        {"AltLeft", ot::Key::LAlt},    {"AltRight", ot::Key::RAlt},   {"ShiftLeft", ot::Key::LShift},
+        {"ShiftRight", ot::Key::RShift}, {"ControlLeft", ot::Key::LCtrl}, {"ControlRight", ot::Key::RCtrl},
+    };
+    for (const Entry& e : table)
+        if (std::strcmp(code, e.code) == 0) {
+            k = e.key;
+            return true;
+        }
+    return false;
+}
+
+// One Unicode character (KeyboardEvent.key of a printable key), not a name like "Enter".
+bool oneCharacter(const char* s) {
+    const auto* u = reinterpret_cast<const unsigned char*>(s);
+    if (!u[0] || u[0] < 0x20 || u[0] == 0x7f) return false;
+    const size_t len = u[0] < 0x80 ? 1 : u[0] < 0xe0 ? 2 : u[0] < 0xf0 ? 3 : 4;
+    return std::strlen(s) == len;
+}
+
+EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
+    ot::InputQueue& in = web.host->events;
+    const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
+    const bool shortcut = e->ctrlKey || e->metaKey;
+    if (down && !shortcut && oneCharacter(e->key)) in.addText(e->key);
+    ot::Key k;
+    if (!keyFromCode(e->code, k)) return EM_FALSE;
+    if (!(down && e->repeat)) in.setKey(k, down);
+    // Game keys do not scroll the page or move the focus; the browser keeps its shortcuts.
+    return shortcut ? EM_FALSE : EM_TRUE;
+}
+
+EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
+    ot::InputQueue& in = web.host->events;
+    in.setPointer(toPixels(e->clientX, e->clientY));
+    if (e->button == 0) {
+        if (type == EMSCRIPTEN_EVENT_MOUSEDOWN) in.setPointerButton(true);
+        if (type == EMSCRIPTEN_EVENT_MOUSEUP && in.pointerHeld()) in.setPointerButton(false);
+    }
+    return type == EMSCRIPTEN_EVENT_MOUSEMOVE ? EM_FALSE : EM_TRUE;
+}
+
+EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
+    ot::InputQueue& in = web.host->events;
+    const ot::TouchPhase phase = type == EMSCRIPTEN_EVENT_TOUCHSTART ? ot::TouchPhase::Began
+                                 : type == EMSCRIPTEN_EVENT_TOUCHEND  ? ot::TouchPhase::Ended
+                                 : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? ot::TouchPhase::Moved
+                                                                      : ot::TouchPhase::Canceled;
+    for (int i = 0; i < e->numTouches; ++i) {
+        const EmscriptenTouchPoint& t = e->touches[i];
+        if (!t.isChanged) continue;
+        in.touchEvent(static_cast<int>(t.identifier), phase, toPixels(t.clientX, t.clientY));
+    }
+    // Handled: no scrolling, no zoom, no mouse events made up from the touch.
+    return EM_TRUE;
+}
+
+EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    if (e->hidden) {
+        web.host->events.focusLost();  // looking away pauses the race
+        web.engine->keepNow();         // and a hidden page may never come back
+    }
+    ot_audio_hold(e->hidden);
+    return EM_FALSE;
+}
+
+EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
+    web.host->events.focusLost();
+    return EM_FALSE;
+}
+
+// Every connected pad (the browser's standard mapping) feeds the same pad keys: a key is
+// held while any pad holds it.
+void readPads(ot::InputQueue& in) {
+    static constexpr ot::Key keys[] = {ot::Key::PadA, ot::Key::PadB, ot::Key::PadStart,
+                                       ot::Key::PadLeftTrigger, ot::Key::PadRightTrigger, ot::Key::PadLeft,
+                                       ot::Key::PadRight, ot::Key::PadUp, ot::Key::PadDown,
+                                       ot::Key::PadLeftShoulder, ot::Key::PadRightShoulder};
+    bool any[11] = {};
+    if (emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS) {
+        const int n = emscripten_get_num_gamepads();
+        for (int i = 0; i < n; ++i) {
+            EmscriptenGamepadEvent g;
+            if (emscripten_get_gamepad_status(i, &g) != EMSCRIPTEN_RESULT_SUCCESS || !g.connected) continue;
+            auto button = [&](int b) { return b < g.numButtons && (g.digitalButton[b] || g.analogButton[b] > 0.3); };
+            auto axis = [&](int a) { return a < g.numAxes ? g.axis[a] : 0.0; };
+            any[0] = any[0] || button(0);
+            any[1] = any[1] || button(1);
+            any[2] = any[2] || button(9);
+            any[3] = any[3] || button(6);
+            any[4] = any[4] || button(7);
+            any[5] = any[5] || button(14) || axis(0) < -0.5;
+            any[6] = any[6] || button(15) || axis(0) > 0.5;
+            any[7] = any[7] || button(12) || axis(1) < -0.5;
+            any[8] = any[8] || button(13) || axis(1) > 0.5;
+            any[9] = any[9] || button(4);
+            any[10] = any[10] || button(5);
+        }
+    }
+    for (int i = 0; i < 11; ++i)
+        if (any[i] != in.physicalKey(keys[i])) in.setKey(keys[i], any[i]);
+}
+
+void stop(const std::string& message) {
+    emscripten_cancel_main_loop();
+    web.engine->input.releaseAll();
+    ot_page_stopped(message.c_str());
+}
+
+// The canvas backing store follows its CSS size times the device pixel ratio.
+void fitCanvas() {
+    double rect[4];
+    ot_canvas_rect(rect);
+    web.left = rect[0];
+    web.top = rect[1];
+    web.cssW = std::max(rect[2], 1.0);
+    web.cssH = std::max(rect[3], 1.0);
+    const double dpr = emscripten_get_device_pixel_ratio();
+    const int w = std::max(1, static_cast<int>(std::lround(web.cssW * dpr)));
+    const int h = std::max(1, static_cast<int>(std::lround(web.cssH * dpr)));
+    if (w != web.width || h != web.height) {
+        web.width = w;
+        web.height = h;
+        emscripten_set_canvas_element_size(kCanvas, w, h);
+    }
+}
+
+void frame() {
+    ot::Engine& engine = *web.engine;
+    fitCanvas();
+    web.renderer->setViewport(web.width, web.height);
+    readPads(web.host->events);
+
+    const double now = emscripten_get_now();
+    const double seconds = (now - web.last) / 1000.0;
+    web.last = now;
+    try {
+        web.host->refresh(seconds);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "overtake: %s\n", e.what());
+        stop(e.what());
+        return;
+    }
+    if (engine.cursorWanted() != web.cursor) {
+        web.cursor = engine.cursorWanted();
+        ot_cursor(web.cursor ? 1 : 0);
+    }
+    web.work += (emscripten_get_now() - now) / 1000.0;
+    if (web.rates.add(seconds, web.host->lastRefreshFrames())) {
+        web.workMs = 1000.0 * web.work / std::max(web.rates.gameFps, 1.0);
+        web.work = 0;
+    }
+    if (engine.quitRequested()) stop("");
+}
+
+// The running track's speed, read through the dump's field visitor: the first component
+// in scene order with a "Velo" field (the race track or the test track).
+nlohmann::json trackSpeed(ot::Scene& scene) {
+    for (ot::SceneObject* o : scene.objects())
+        for (auto& c : o->components) {
+            nlohmann::json f = ot::dumpFields(*c);
+            auto it = f.find("Velo");
+            if (it != f.end() && it->is_number()) return *it;
+        }
+    return nullptr;
+}
+
+bool globalFlag(const char* name) {
+    const nlohmann::json g = ot::dumpGlobals();
+    auto it = g.find(name);
+    return it != g.end() && it->is_boolean() && it->get<bool>();
+}
+
+}  // namespace
+
+extern "C" {
+
+// For the page and its test: the running scene, the track's speed and the frame times.
+EMSCRIPTEN_KEEPALIVE const char* ot_state_json() {
+    std::string& s = web.stateJson;
+    s.clear();
+    if (!web.engine) return "{}";
+    ot::Engine& e = *web.engine;
+    ot::Scene* scene = e.scene();
+    const nlohmann::json speed = scene ? trackSpeed(*scene) : nlohmann::json();
+    char velo[32] = "null";
+    if (speed.is_number() && std::isfinite(speed.get<double>()))
+        std::snprintf(velo, sizeof velo, "%.6f", speed.get<double>());
+    char buf[512];
+    std::snprintf(buf, sizeof buf,
+                  "{\"scene\":\"%s\",\"frame\":%ld,\"velo\":%s,\"screen\":[%d,%d],\"frameMs\":%.3f,"
+                  "\"workMs\":%.3f,\"fps\":%.1f,\"gameFps\":%.1f,\"gameFrames\":%ld,\"drawCalls\":%d,"
+                  "\"audio\":%s,\"paused\":%s,\"kmh\":%s}",
+                  scene ? scene->name().c_str() : "", e.time.frameCount(),
+                  velo, web.width, web.height, web.rates.frameMs,
+                  web.workMs, web.rates.displayFps, web.rates.gameFps, web.host ? web.host->gameFrames() : 0L,
+                  e.lastDrawCalls(), e.audio() ? "true" : "false",
+                  globalFlag("gamePausado") ? "true" : "false", globalFlag("Kmh") ? "true" : "false");
+    s = buf;
+    return s.c_str();
+}
+
+// The page was hidden or left (pagehide): the same as the page losing focus.
+EMSCRIPTEN_KEEPALIVE void ot_focus_lost() {
+    if (!web.host) return;
+    web.host->events.focusLost();
+    web.engine->keepNow();
+}
+
+}  // extern "C"
+
+int main() {
+    EmscriptenWebGLContextAttributes attrs;
+    emscripten_webgl_init_context_attributes(&attrs);
+    attrs.majorVersion = 2;
+    attrs.minorVersion = 0;
+    attrs.alpha = EM_FALSE;
+    attrs.depth = EM_TRUE;
+    attrs.antialias = EM_FALSE;
+    attrs.premultipliedAlpha = EM_FALSE;
+    // Screenshots of the canvas (the browser test) read the last frame.
+    attrs.preserveDrawingBuffer = EM_TRUE;
+    web.gl = emscripten_webgl_create_context(kCanvas, &attrs);
+    if (web.gl <= 0) {
+        ot_page_stopped("This browser gives no WebGL 2 context.");
+        return 1;
+    }
+    emscripten_webgl_make_context_current(web.gl);
+
+    web.engine = std::make_unique<ot::Engine>(kDataDir);
+    ot::Engine& engine = *web.engine;
+    engine.log.echo = true;
+    std::string error;
+    web.renderer = std::make_unique<ot::GlRenderer>(error);
+    if (!web.renderer->ok()) {
+        ot_page_stopped(error.c_str());
+        return 1;
+    }
+    engine.setRenderer(web.renderer.get());
+    web.host = std::make_unique<ot::Host>(engine);
+    web.host->beforeGameFrame = [] { web.engine->setScreenSize(web.width, web.height); };
+    web.audio = ot::createOpenAL(error);
+    if (web.audio) engine.setAudio(web.audio.get());
+    else engine.log.write("No audio device (" + error + "): the game plays silently.");
+
+    engine.openKept(std::make_unique<PageStore>());
+
+    fitCanvas();
+    engine.setScreenSize(web.width, web.height);
+    try {
+        engine.loadSceneNow(kIntroScene);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "overtake: %s\n", e.what());
+        ot_page_stopped(e.what());
+        return 1;
+    }
+
+    const char* win = EMSCRIPTEN_EVENT_TARGET_WINDOW;
+    emscripten_set_keydown_callback(win, nullptr, EM_TRUE, onKey);
+    emscripten_set_keyup_callback(win, nullptr, EM_TRUE, onKey);
+    emscripten_set_mousedown_callback(kCanvas, nullptr, EM_TRUE, onMouse);
+    // Moves and releases outside the canvas still count: a held button is let go.
+    emscripten_set_mousemove_callback(win, nullptr, EM_TRUE, onMouse);
+    emscripten_set_mouseup_callback(win, nullptr, EM_TRUE, onMouse);
+    emscripten_set_touchstart_callback(kCanvas, nullptr, EM_TRUE, onTouch);
+    emscripten_set_touchmove_callback(kCanvas, nullptr, EM_TRUE, onTouch);
+    emscripten_set_touchend_callback(kCanvas, nullptr, EM_TRUE, onTouch);
+    emscripten_set_touchcancel_callback(kCanvas, nullptr, EM_TRUE, onTouch);
+    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, onVisibility);
+    emscripten_set_blur_callback(win, nullptr, EM_TRUE, onBlur);
+
+    web.last = emscripten_get_now();
+    emscripten_set_main_loop(frame, 0, 1);
+    return 0;
+}

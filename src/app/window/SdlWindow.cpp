@@ -1,0 +1,199 @@
+#include "app/window/SdlWindow.hpp"
+
+#include "app/Host.hpp"
+#include "platform/Engine.hpp"
+#include "platform/gl/Gl.hpp"
+#include "platform/gl/GlRenderer.hpp"
+#include "platform/sdl/SdlEvents.hpp"
+#include "platform/sdl/SdlPads.hpp"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <vector>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+namespace ot {
+
+namespace {
+
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+    bool sdl = false;
+    ~Window() {
+        if (gl) SDL_GL_DeleteContext(gl);
+        if (window) SDL_DestroyWindow(window);
+        if (sdl) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
+    }
+};
+
+void glFinishForStats(bool on) {
+    if (on) glFinish();
+}
+
+}  // namespace
+
+int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
+    Window w;
+    const bool driverChosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
+#if defined(__linux__) && !defined(__ANDROID__)
+    if (!driverChosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
+        error = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); "
+                "--headless runs without one";
+        return 1;
+    }
+#endif
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        error = std::string("cannot open a window (no display?): ") + SDL_GetError();
+        return 1;
+    }
+    w.sdl = true;
+    // Pads are optional: without the subsystem the keyboard and mouse still work.
+    const bool padsOn = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    SdlPads pads;
+    // SDL falls back to an invisible window when no display answers: that is no window.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driverChosen && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
+        error = "no display to open a window on; --headless runs without one";
+        return 1;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (opt.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    // A kept place counts only while some display still shows the window's middle.
+    int px = SDL_WINDOWPOS_CENTERED, py = SDL_WINDOWPOS_CENTERED;
+    if (opt.placed) {
+        const SDL_Point mid{opt.x + std::max(opt.width, 64) / 2, opt.y + std::max(opt.height, 64) / 2};
+        for (int d = 0; d < SDL_GetNumVideoDisplays(); ++d) {
+            SDL_Rect r;
+            if (SDL_GetDisplayBounds(d, &r) == 0 && SDL_PointInRect(&mid, &r)) {
+                px = opt.x;
+                py = opt.y;
+            }
+        }
+    }
+    w.window = SDL_CreateWindow(opt.title.c_str(), px, py, std::max(opt.width, 64), std::max(opt.height, 64), flags);
+    if (!w.window) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return 1;
+    }
+    w.gl = SDL_GL_CreateContext(w.window);
+    if (!w.gl) {
+        error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
+        return 1;
+    }
+    SDL_GL_MakeCurrent(w.window, w.gl);
+    SDL_GL_SetSwapInterval(opt.vsync ? 1 : 0);
+
+    int status = 0;
+    {
+        GlRenderer renderer(error);
+        if (!renderer.ok()) return 1;
+        engine.setRenderer(&renderer);
+        Host host(engine);
+        host.feed = opt.replay;  // a replay's input replaces the player's
+        SdlView view;
+        // A replay keeps the screen size the recording set.
+        if (!opt.replay) host.beforeGameFrame = [&] { engine.setScreenSize(view.drawableW, view.drawableH); };
+        bool fullscreen = opt.fullscreen;
+        // The window's place and size in a window, kept while fullscreen, for the settings.
+        struct Geometry {
+            int x = 0, y = 0, w = 0, h = 0;
+        } geometry{opt.x, opt.y, std::max(opt.width, 64), std::max(opt.height, 64)};
+        if (!fullscreen) {
+            SDL_GetWindowPosition(w.window, &geometry.x, &geometry.y);
+            SDL_GetWindowSize(w.window, &geometry.w, &geometry.h);
+        }
+        auto reportGeometry = [&] {
+            if (opt.geometryChanged) opt.geometryChanged(geometry.x, geometry.y, geometry.w, geometry.h, fullscreen);
+        };
+        bool cursor = true;
+        SDL_ShowCursor(SDL_ENABLE);
+        FrameRates rates;
+        double busy = 0;
+        const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+        Uint64 last = SDL_GetPerformanceCounter();
+        bool running = true;
+        auto readView = [&] {
+            SDL_GL_GetDrawableSize(w.window, &view.drawableW, &view.drawableH);
+            SDL_GetWindowSize(w.window, &view.windowW, &view.windowH);
+            view.drawableW = std::max(view.drawableW, 1);
+            view.drawableH = std::max(view.drawableH, 1);
+        };
+        readView();
+        try {
+            while (running) {
+                SDL_Event ev;
+                while (SDL_PollEvent(&ev)) {
+                    if (ev.type == SDL_WINDOWEVENT && !fullscreen &&
+                        (ev.window.event == SDL_WINDOWEVENT_MOVED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+                        SDL_GetWindowPosition(w.window, &geometry.x, &geometry.y);
+                        SDL_GetWindowSize(w.window, &geometry.w, &geometry.h);
+                        reportGeometry();
+                    }
+                    switch (translateSdlEvent(ev, view, host.events)) {
+                        case SdlAction::Quit: running = false; break;
+                        case SdlAction::ToggleFullscreen:
+                            fullscreen = !fullscreen;
+                            SDL_SetWindowFullscreen(w.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                            reportGeometry();
+                            break;
+                        case SdlAction::PadAdded:
+                            if (padsOn) pads.open(ev.cdevice.which);
+                            break;
+                        case SdlAction::PadRemoved:
+                            if (padsOn) pads.close(ev.cdevice.which, host.events);
+                            break;
+                        case SdlAction::None: break;
+                    }
+                }
+                if (!running) break;
+                readView();
+                if (padsOn) pads.refresh(host.events);
+                renderer.setViewport(view.drawableW, view.drawableH);
+
+                const Uint64 now = SDL_GetPerformanceCounter();
+                const double seconds = static_cast<double>(now - last) / freq;
+                last = now;
+                const bool drew = host.refresh(seconds);
+                // Work of the refresh without the wait for vsync.
+                glFinishForStats(opt.stats);
+                busy += static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
+                if (drew) SDL_GL_SwapWindow(w.window);
+                else SDL_Delay(1);  // a scene that has not run yet: the last picture stays up
+                if (opt.stats && rates.add(seconds, host.lastRefreshFrames())) {
+                    std::printf("display %.1f fps, game %.1f fps, refresh %.2f ms avg, %.2f ms worst, "
+                                "engine+render %.2f ms a refresh, %d draw calls\n",
+                                rates.displayFps, rates.gameFps, rates.frameMs, rates.worstMs,
+                                1000.0 * busy / std::max(rates.displayFps, 1.0), engine.lastDrawCalls());
+                    std::fflush(stdout);
+                    busy = 0;
+                }
+
+                if (engine.cursorWanted() != cursor) {
+                    cursor = engine.cursorWanted();
+                    SDL_ShowCursor(cursor ? SDL_ENABLE : SDL_DISABLE);
+                }
+                if (engine.quitRequested()) running = false;
+                if (opt.maxFrames > 0 && host.gameFrames() >= opt.maxFrames) running = false;
+            }
+        } catch (const std::exception& e) {
+            error = e.what();
+            status = 1;
+        }
+        engine.setRenderer(nullptr);
+    }
+    pads.closeAll();
+    return status;
+}
+
+}  // namespace ot

@@ -1,0 +1,41 @@
+// The controls of the input the player used last (keys, pad or touch), in the player's
+// language, shown over the sky for the first seconds of the first race of a session.
+#pragma once
+
+#include "platform/Component.hpp"
+
+#include <vector>
+
+class ControlsHint : public ot::ComponentT<ControlsHint> {
+public:
+    static constexpr const char* kType = "ControlsHint";
+
+    // Pictures by language index (0 English, 1 Portuguese).
+    std::vector<ot::Texture*> keys;
+    std::vector<ot::Texture*> pad;
+    std::vector<ot::Texture*> touch;
+    float seconds = 6;  // of racing (a pause stops the count)
+
+    // Once per run of the game: later races start without it.
+    static inline bool shown = false;
+
+    template <class V>
+    void fields(V& v) {
+        v("keys", keys);
+        v("pad", pad);
+        v("touch", touch);
+        v("seconds", seconds);
+    }
+
+    void start() override;
+    void update() override;
+    void onGui() override;
+
+    bool showing() const { return left_ > 0; }
+    // Where the strip goes on a screen: centred across the sky band, below the dashboard's
+    // top row and above the mountains, never over the road.
+    static ot::Rect place(int width, int height);
+
+private:
+    float left_ = 0;
+};

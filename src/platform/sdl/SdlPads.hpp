@@ -1,0 +1,28 @@
+// Game controllers through SDL: every plugged-in pad feeds the same pad keys, a key held
+// while any pad holds it.
+#pragma once
+
+#include "platform/InputQueue.hpp"
+
+#include <cstdint>
+#include <vector>
+
+struct _SDL_GameController;
+
+namespace ot {
+
+class SdlPads {
+public:
+    ~SdlPads() { closeAll(); }
+    void open(int deviceIndex);
+    void close(std::int32_t instanceId, InputQueue& out);
+    void closeAll();
+    // Reads every pad and queues the pad keys that changed.
+    void refresh(InputQueue& out);
+    size_t count() const { return pads_.size(); }
+
+private:
+    std::vector<_SDL_GameController*> pads_;
+};
+
+}  // namespace ot

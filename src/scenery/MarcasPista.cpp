@@ -1,0 +1,53 @@
+#include "scenery/MarcasPista.hpp"
+
+#include "dashboard/PainelPontos.hpp"
+#include "state/GameControles.hpp"
+#include "track/PistaLines.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+OT_COMPONENT(MarcasPista)
+
+void MarcasPista::update() {
+    if (!pista || periodo <= 0 || pista->line.size() < 2) return;
+    const auto& line = pista->line;
+    if (!GameControles::gamePausado && !(painel && painel->pauseBand)) {
+        desloc = std::fmod(desloc + pista->Velo * fator, periodo);
+        if (desloc < 0) desloc += periodo;
+    }
+    const ot::Node* first = line.front();
+    const ot::Node* last = line.back();
+    if (!first || !last) return;
+    const float z0 = first->position().z, z1 = last->position().z;
+    const float step = (z1 - z0) / static_cast<float>(line.size() - 1);
+    if (step <= 0) return;
+    // The point `pos` bar widths beside the road's centre line at depth z, between the bars.
+    auto onRoad = [&](float z) {
+        const float f = z > z0 ? (z - z0) / step : 0.0f;
+        size_t k = static_cast<size_t>(f);
+        if (k >= line.size() - 1) k = line.size() - 2;
+        const ot::Node* a = line[k];
+        const ot::Node* b = line[k + 1];
+        if (!a || !b) return ot::Vec3{0, 0, z};
+        const float t = std::min(1.0f, f - static_cast<float>(k));
+        const ot::Vec3 pa = a->position(), pb = b->position();
+        const float w = a->scale().x + (b->scale().x - a->scale().x) * t;
+        return ot::Vec3{pa.x + (pb.x - pa.x) * t + w * pos, pa.y + (pb.y - pa.y) * t, z};
+    };
+    for (size_t i = 0; i < marcas.size(); ++i) {
+        ot::Node* m = marcas[i];
+        if (!m) continue;
+        const float meia = m->scale().z * 5.0f;  // half the length of a 10-unit plane
+        const float z = z0 + static_cast<float>(i) * periodo - desloc;
+        // Drawn a little before the first bar too, onto the apron that runs under the camera.
+        const bool on = z >= z0 - 1.2f && z <= z1;
+        if (m->object() && m->object()->renderer) m->object()->renderer->enabled = on;
+        if (!on) continue;
+        const ot::Vec3 c = onRoad(z);
+        // Laid along the chord between its two ends, so both ends stay on a bending road.
+        const ot::Vec3 a = onRoad(z - meia), b = onRoad(z + meia);
+        m->setPosition({c.x, c.y + altura, z});
+        m->setEuler({0, std::atan2(b.x - a.x, b.z - a.z) * 57.29578f, 0});
+    }
+}

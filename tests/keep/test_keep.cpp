@@ -1,0 +1,424 @@
+// Settings and records kept between runs: written whole, read back, never lost, never fatal.
+#include "dashboard/HudFixture.hpp"
+#include "support/TestSupport.hpp"
+
+#include "dashboard/PainelRecordes.hpp"
+#include "platform/Kept.hpp"
+#include "screens/TelaOptions.hpp"
+#include "state/GameControles.hpp"
+#include "state/Guardados.hpp"
+#include "state/Recordes.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+
+namespace {
+
+using ot::test::TempFolder;
+
+std::string readFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream f(path, std::ios::binary);
+    f << text;
+}
+
+bool exists(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0;
+}
+
+unsigned modeOf(const std::string& path) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) return 0;
+    return st.st_mode & 0777;
+}
+
+// Opens the engine's store on a folder (settings and records side by side) and reads it.
+void openFolder(ot::Engine& e, const std::string& dir) {
+    e.kept.open(std::make_unique<ot::FolderStore>(dir, dir), &e.log);
+    guardados::load(e);
+}
+
+// The pause panel of a stand-in race, driven by the pointer.
+struct PausedRace : hud::Race {
+    void escape() {
+        ot::test::press(*e, ot::Key::Escape);
+        step();
+        ot::test::release(*e, ot::Key::Escape);
+        step();
+    }
+    ot::Vec2 centre(const ot::Rect& r) const { return {r.x + r.w / 2, 720.0f - (r.y + r.h / 2)}; }
+    void press(const ot::Rect& r, ot::Vec2 moveBy) {
+        e->input.setPointer(centre(r));
+        step();
+        e->input.setPointerButton(true);
+        step();
+        e->input.setPointer(centre(r) + moveBy);
+        step();
+        step();
+        e->input.setPointerButton(false);
+        step();
+    }
+    const ot::GuiRecord& control(size_t i) const { return e->gui.records().at(i); }
+};
+// Controls of the pause panel in drawing order.
+enum { MusicSlider = 6, SteeringSlider = 12, Resume = 13 };
+
+}  // namespace
+
+TEST(KeptSettings, APausePanelChangeIsThereAfterTheEngineRestarts) {
+    TempFolder dir;
+    {
+        PausedRace race;
+        openFolder(*race.e, dir.path());
+        race.escape();
+        race.press(race.control(MusicSlider).rect, {-2000, 0});  // music to 0
+        race.press(race.control(SteeringSlider).rect, {2000, 0});  // steering divisor to 1.5
+        ASSERT_FLOAT_EQ(GameControles::musicVol, 0.0f);
+        EXPECT_FALSE(exists(dir / "settings.json")) << "nothing is written while the panel is open";
+        race.press(race.control(Resume).rect, {0, 0});
+        ASSERT_FALSE(GameControles::gamePausado);
+        EXPECT_TRUE(exists(dir / "settings.json")) << "leaving the panel keeps the settings";
+    }
+    GameControles::resetDefaults();
+    ASSERT_FLOAT_EQ(GameControles::musicVol, 0.52f);
+    PausedRace again;
+    openFolder(*again.e, dir.path());
+    EXPECT_FLOAT_EQ(GameControles::musicVol, 0.0f);
+    EXPECT_FLOAT_EQ(GameControles::desFator, 1.5f);
+    EXPECT_FLOAT_EQ(GameControles::soundVol, 0.62f) << "untouched settings keep their defaults";
+    EXPECT_EQ(modeOf(dir / "settings.json"), 0600u);
+}
+
+TEST(KeptSettings, UnchangedSettingsWriteNothingAndChangesAreWrittenAtMostOncePerSecond) {
+    TempFolder dir;
+    auto e = ot::test::makeEngine();
+    openFolder(*e, dir.path());
+    guardados::saveSettings(*e);
+    EXPECT_FALSE(exists(dir / "settings.json")) << "the defaults are not written for nothing";
+
+    GameControles::soundVol = 0.25f;
+    guardados::saveSettings(*e);
+    ASSERT_TRUE(exists(dir / "settings.json"));
+    GameControles::soundVol = 0.75f;
+    guardados::saveSettings(*e);  // within the second: waits
+    EXPECT_NE(readFile(dir / "settings.json").find("0.25"), std::string::npos);
+    ot::test::steps(*e, 30);
+    EXPECT_NE(readFile(dir / "settings.json").find("0.25"), std::string::npos) << "half a second later";
+    ot::test::steps(*e, 35);
+    EXPECT_NE(readFile(dir / "settings.json").find("0.75"), std::string::npos) << "written once the second is over";
+
+    // Leaving the game writes what is still waiting.
+    GameControles::soundVol = 0.5f;
+    guardados::saveSettings(*e);
+    e.reset();
+    EXPECT_NE(readFile(dir / "settings.json").find("0.5"), std::string::npos);
+}
+
+TEST(KeptSettings, EveryKindOfBadFileGivesTheDefaultsOneLogLineAndIsKeptAsBad) {
+    struct Case {
+        const char* what;
+        const char* text;  // null: a folder stands where the file should be
+    } cases[] = {
+        {"empty", ""},
+        {"cut short", "{\"format\": 1, \"musicVol\": 0.1, \"soundVol\": 0."},
+        {"not JSON", "\x7f" "ELF\x01\x02 garbage"},
+        {"not an object", "[1, 2, 3]"},
+        {"no format", "{\"musicVol\": 0.1}"},
+        {"from a newer version", "{\"format\": 99, \"musicVol\": 0.1}"},
+        {"unreadable", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder dir;
+        for (const char* name : {"settings.json", "records.json"}) {
+            if (c.text) writeFile(dir / name, c.text);
+            else ::mkdir((dir / name).c_str(), 0700);
+        }
+        auto e = ot::test::makeEngine();
+        openFolder(*e, dir.path());
+        EXPECT_FLOAT_EQ(GameControles::musicVol, 0.52f);
+        EXPECT_EQ(Recordes::distancia, 0);
+        ASSERT_EQ(e->log.lines().size(), 2u) << "one line for each file";
+        for (const std::string& line : e->log.lines()) EXPECT_NE(line.find(".bad"), std::string::npos) << line;
+        for (const char* name : {"settings.json", "records.json"}) {
+            ASSERT_TRUE(exists(dir / (std::string(name) + ".bad"))) << name;
+            if (c.text) EXPECT_EQ(readFile(dir / (std::string(name) + ".bad")), c.text);
+            EXPECT_FALSE(exists(dir / name)) << "the bad file is moved aside, not overwritten";
+        }
+        // The next save writes a good file beside the kept bad one.
+        GameControles::musicVol = 0.3f;
+        guardados::saveSettings(*e);
+        EXPECT_NE(readFile(dir / "settings.json").find("0.3"), std::string::npos);
+    }
+    // A first run finds nothing: the defaults, one line each, and no .bad.
+    TempFolder empty;
+    auto e = ot::test::makeEngine();
+    openFolder(*e, empty.path());
+    EXPECT_EQ(e->log.lines().size(), 2u);
+    EXPECT_FALSE(exists(empty / "settings.json.bad"));
+}
+
+TEST(KeptSettings, OutOfRangeValuesAreClampedAndWrongKindsIgnored) {
+    TempFolder dir;
+    writeFile(dir / "settings.json", R"({"format": 1, "musicVol": 7, "soundVol": -1, "inerFator": 0.2,
+        "desFator": 1e300, "language": "pt", "speedUnit": "furlongs",
+        "window": {"width": 10, "height": 99999, "x": 5, "y": 6, "fullscreen": true}})");
+    writeFile(dir / "records.json", R"({"format": 1, "bestDistance": {"value": 123456789, "date": "2026-01-02"},
+        "highestDay": {"value": -4}, "topSpeed": {"value": "fast", "unit": "mph"}})");
+    auto e = ot::test::makeEngine();
+    openFolder(*e, dir.path());
+    EXPECT_FLOAT_EQ(GameControles::musicVol, 1.0f);
+    EXPECT_FLOAT_EQ(GameControles::soundVol, 0.0f);
+    EXPECT_FLOAT_EQ(GameControles::inerFator, 1.0f);
+    EXPECT_FLOAT_EQ(GameControles::desFator, 6.0f);
+    EXPECT_FALSE(GameControles::Ingles);
+    EXPECT_TRUE(TelaOptions::Kmh) << "an unknown unit leaves the default";
+    const guardados::Janela& w = guardados::janela();
+    EXPECT_EQ(w.width, 320);
+    EXPECT_EQ(w.height, 16384);
+    EXPECT_TRUE(w.placed && w.fullscreen);
+    EXPECT_EQ(Recordes::distancia, 99999);
+    EXPECT_EQ(Recordes::dataDistancia, "2026-01-02");
+    EXPECT_EQ(Recordes::dia, 0);
+    EXPECT_EQ(Recordes::velocidade, 0);
+    EXPECT_FALSE(Recordes::velocidadeKmh);
+    EXPECT_EQ(e->log.lines().size(), 2u) << "what was clamped, one line per file";
+    EXPECT_FALSE(exists(dir / "settings.json.bad")) << "a readable file with odd values is not set aside";
+}
+
+TEST(KeptSettings, KeysCanBeReboundButNeverMadeUnreachable) {
+    struct Case {
+        const char* keys;
+        bool taken;
+    } cases[] = {
+        {R"({"W": ["Space", "Pad A"]})", true},
+        {R"({"W": ["Space"], "Escape": ["Tab"]})", true},
+        {R"({"W": []})", false},                  // no key at all
+        {R"({"W": ["S"]})", false},               // S would press both
+        {R"({"W": ["Warp drive"]})", false},      // no such key
+        {R"({"W": "Space"})", false},             // not a list
+        {R"({"A": ["Pad Left", "Left", "Pad A"]})", false},  // pad A accelerates
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        TempFolder dir;
+        writeFile(dir / "settings.json", std::string(R"({"format": 1, "keys": )") + c.keys + "}");
+        auto e = ot::test::makeEngine();
+        openFolder(*e, dir.path());
+        const auto defaults = ot::defaultKeyBindings();
+        if (c.taken) {
+            EXPECT_NE(e->input.bindings()[0], defaults[0]);
+            ot::test::press(*e, ot::Key::Space);
+            ot::test::step(*e);
+            EXPECT_TRUE(e->input.key(ot::Key::W)) << "Space accelerates now";
+            ot::test::release(*e, ot::Key::Space);
+            ot::test::press(*e, ot::Key::W);
+            ot::test::step(*e);
+            EXPECT_FALSE(e->input.key(ot::Key::W)) << "the W key no longer does";
+        } else {
+            EXPECT_EQ(e->input.bindings(), defaults);
+            bool said = false;
+            for (const std::string& l : e->log.lines()) said = said || l.find("refused") != std::string::npos;
+            EXPECT_TRUE(said);
+            ot::test::press(*e, ot::Key::W);
+            ot::test::step(*e);
+            EXPECT_TRUE(e->input.key(ot::Key::W));
+        }
+    }
+}
+
+TEST(KeptFiles, AWriteKilledBeforeTheRenameLeavesTheOldFileIntact) {
+    TempFolder dir;
+    const std::string path = dir / "settings.json";
+    std::string error;
+    ASSERT_TRUE(ot::writeFileWhole(path, "old and good\n", error)) << error;
+    EXPECT_EXIT(
+        {
+            ot::beforeRenameForTests = [] { std::raise(SIGKILL); };
+            std::string e;
+            ot::writeFileWhole(path, "new\n", e);
+            std::exit(0);
+        },
+        ::testing::KilledBySignal(SIGKILL), "");
+    EXPECT_EQ(readFile(path), "old and good\n");
+    // The next write goes through the same temporary name and replaces it.
+    ASSERT_TRUE(ot::writeFileWhole(path, "newer\n", error)) << error;
+    EXPECT_EQ(readFile(path), "newer\n");
+    EXPECT_FALSE(exists(path + ".tmp"));
+}
+
+TEST(KeptFiles, ADiskThatCannotBeWrittenIsSaidOnceAndTheGamePlaysOn) {
+    TempFolder dir;
+    writeFile(dir / "file", "x");
+    auto e = ot::test::makeEngine();
+    // A folder under a plain file can never be made: every write fails, as on a read-only disk.
+    openFolder(*e, dir / "file/overtake");
+    ot::test::load(*e, "TelaPlay");
+    const size_t before = e->log.lines().size();
+    for (float v : {0.1f, 0.2f, 0.3f}) {
+        GameControles::musicVol = v;
+        guardados::saveSettings(*e);
+        ot::test::steps(*e, 70);
+    }
+    EXPECT_TRUE(e->kept.cannotSave());
+    ASSERT_EQ(e->log.lines().size(), before + 1);
+    EXPECT_NE(e->log.lines().back().find("Cannot save"), std::string::npos);
+    EXPECT_FLOAT_EQ(GameControles::musicVol, 0.3f);
+}
+
+TEST(KeptFiles, FoldersComeFromTheProfileTheEnvironmentOrXdgAndHeadlessUsesNoneUnlessTold) {
+    struct Env {
+        const char *home, *config, *data, *profile;
+    };
+    struct Case {
+        Env env;
+        const char* flag;
+        bool headless;
+        const char *config, *data;
+    } cases[] = {
+        {{"/h", nullptr, nullptr, nullptr}, "", false, "/h/.config/overtake", "/h/.local/share/overtake"},
+        {{"/h", "/c", "/d", nullptr}, "", false, "/c/overtake", "/d/overtake"},
+        {{"/h", "relative", nullptr, nullptr}, "", false, "/h/.config/overtake", "/h/.local/share/overtake"},
+        {{"/h", "/c", "/d", "/p"}, "", false, "/p", "/p"},
+        {{"/h", "/c", "/d", "/p"}, "/flag", false, "/flag", "/flag"},
+        {{"/h", "/c", "/d", "/p"}, "", true, "", ""},
+        {{"/h", "/c", "/d", "/p"}, "/flag", true, "/flag", "/flag"},
+        {{nullptr, nullptr, nullptr, nullptr}, "", false, "", ""},
+    };
+    auto set = [](const char* var, const char* v) {
+        if (v) ::setenv(var, v, 1);
+        else ::unsetenv(var);
+    };
+    const char* vars[] = {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "OVERTAKE_PROFILE"};
+    std::string saved[4];
+    bool had[4];
+    for (int i = 0; i < 4; ++i) {
+        const char* v = std::getenv(vars[i]);
+        had[i] = v != nullptr;
+        if (v) saved[i] = v;
+    }
+    for (const Case& c : cases) {
+        set("HOME", c.env.home);
+        set("XDG_CONFIG_HOME", c.env.config);
+        set("XDG_DATA_HOME", c.env.data);
+        set("OVERTAKE_PROFILE", c.env.profile);
+        const ot::KeptFolders f = ot::keptFolders(c.flag, !c.headless);
+        EXPECT_EQ(f.config, c.config) << c.flag << " headless " << c.headless;
+        EXPECT_EQ(f.data, c.data) << c.flag << " headless " << c.headless;
+    }
+    for (int i = 0; i < 4; ++i) set(vars[i], had[i] ? saved[i].c_str() : nullptr);
+}
+
+TEST(KeptFiles, TheBinaryKeepsSettingsInTheProfileWithUserOnlyFoldersAndNothingHeadlessWithout) {
+    TempFolder home;
+    const std::string bin = std::string(OT_BINARY_DIR) + "/overtake";
+    const std::string env = "HOME=" + home.path() + " XDG_CONFIG_HOME= XDG_DATA_HOME= OVERTAKE_PROFILE= ";
+    // Headless without --profile: the home folder stays empty.
+    ASSERT_EQ(std::system((env + bin + " --headless --scene TelaPlay --frames 2 >/dev/null 2>&1").c_str()), 0);
+    EXPECT_FALSE(exists(home / ".config"));
+    // With --profile: the settings there are in force from the first frame.
+    const std::string profile = home / "profile";
+    ::mkdir(profile.c_str(), 0700);
+    writeFile(profile + "/settings.json", R"({"format": 1, "musicVol": 0.125})");
+    const std::string out = home / "dump.txt";
+    ASSERT_EQ(std::system((env + bin + " --headless --scene TelaPlay --frames 1 --dump 0 --profile " + profile +
+                           " >" + out + " 2>&1").c_str()),
+              0);
+    const auto dump = nlohmann::json::parse(readFile(out));
+    EXPECT_EQ(dump["globals"]["musicVol"], 0.125);
+    EXPECT_FALSE(exists(home / ".config"));
+    EXPECT_FALSE(exists(profile + "/records.json")) << "nothing changed, nothing written";
+}
+
+TEST(KeptRecords, ALostRaceRaisesTheRecordsAndTheGameOverScreenShowsTheSign) {
+    TempFolder dir;
+    Recordes::hoje = [] { return std::string("2026-12-24"); };
+    auto e = ot::test::makeEngine();
+    openFolder(*e, dir.path());
+    auto raceToGameOver = [&](bool accelerate) {
+        ot::test::load(*e, "PlayCarComum");
+        if (accelerate) ot::test::press(*e, ot::Key::W);
+        else ot::test::press(*e, ot::Key::S);  // starts the day's clock without driving on
+        for (int i = 0; i < 6000 && e->scene()->name() != "TelaGameOver"; ++i) ot::test::step(*e, 0.1f);
+        ot::test::release(*e, accelerate ? ot::Key::W : ot::Key::S);
+        ASSERT_EQ(e->scene()->name(), "TelaGameOver");
+        ot::test::step(*e);
+    };
+    auto badge = [&] { return ot::test::object(*e, "Recordes/NovoRecorde").renderer->enabled; };
+
+    raceToGameOver(true);
+    const int distance = GameControles::pontos;
+    ASSERT_GT(distance, 0);
+    EXPECT_TRUE(badge()) << "a first race beats the empty records";
+    EXPECT_EQ(ot::test::object(*e, "Recordes/NovoRecorde").renderer->material.texture->name, "rec_new_en");
+    auto kept = nlohmann::json::parse(readFile(dir / "records.json"));
+    EXPECT_EQ(kept["format"], 1);
+    EXPECT_EQ(kept["bestDistance"]["value"], distance);
+    EXPECT_EQ(kept["bestDistance"]["date"], "2026-12-24");
+    EXPECT_EQ(kept["highestDay"]["value"], GameControles::fase - 1) << "the day the race was lost on";
+    EXPECT_GT(kept["topSpeed"]["value"].get<int>(), 0);
+    EXPECT_EQ(kept["topSpeed"]["unit"], "km/h");
+    EXPECT_EQ(modeOf(dir.path()), 0700u);
+
+    // A slower race beats nothing: no sign, the file as it was.
+    const std::string before = readFile(dir / "records.json");
+    GameControles::Ingles = false;
+    raceToGameOver(false);
+    EXPECT_FALSE(badge());
+    EXPECT_EQ(readFile(dir / "records.json"), before);
+
+    // The main menu shows them, and so does the next run.
+    ot::test::load(*e, "TelaPlay");
+    ot::test::step(*e);
+    EXPECT_EQ(ot::test::object(*e, "Recordes/CapDistancia").renderer->material.texture->name, "rec_distance_pt");
+    const int units = distance % 10;
+    EXPECT_EQ(ot::test::object(*e, "Recordes/Kms0").renderer->material.texture->name, "res_dig_" + std::to_string(units));
+    e.reset();
+    GameControles::resetDefaults();
+    auto next = ot::test::makeEngine();
+    openFolder(*next, dir.path());
+    EXPECT_EQ(Recordes::distancia, distance);
+    Recordes::hoje = nullptr;
+}
+
+TEST(KeptRecords, LeavingFromTheMenuCountsNoRaceAndATopSpeedInMphComparesInKmh) {
+    auto e = ot::test::makeEngine();
+    GameControles::pontos = 500;
+    GameControles::sairGame = true;
+    ot::test::load(*e, "TelaGameOver");
+    ot::test::step(*e);
+    EXPECT_EQ(Recordes::distancia, 0) << "the leaving variant follows no race";
+    EXPECT_FALSE(ot::test::object(*e, "Recordes/NovoRecorde").renderer->enabled);
+
+    Recordes::velocidade = 200;  // km/h
+    Recordes::velocidadeKmh = true;
+    GameControles::pontos = 0;
+    GameControles::maxKmh = 130;  // mph: about 209 km/h
+    Recordes::maxKmhEmKmh = false;
+    EXPECT_TRUE(Recordes::fimDaCorrida(*e, false));
+    EXPECT_EQ(Recordes::velocidade, 130);
+    EXPECT_FALSE(Recordes::velocidadeKmh);
+    GameControles::maxKmh = 205;  // km/h, below 209
+    Recordes::maxKmhEmKmh = true;
+    EXPECT_FALSE(Recordes::fimDaCorrida(*e, false));
+    // The demo race never counts.
+    Recordes::corridaDemo = [] { return true; };
+    GameControles::pontos = 99999;
+    EXPECT_FALSE(Recordes::fimDaCorrida(*e, false));
+    EXPECT_EQ(Recordes::distancia, 0);
+    Recordes::corridaDemo = nullptr;
+}

@@ -1,0 +1,168 @@
+// The options screen on phone, laptop, tablet and wide-phone shapes: each language toggle is
+// chosen on its own tick box and word, and a finger on a touch arrow only drives, whatever
+// 3D button or settings control lies over the region.
+#include "DriveFixture.hpp"
+
+#include "input/TouchRegions.hpp"
+#include "platform/Scene.hpp"
+#include "screens/TelaOptions.hpp"
+
+#include <map>
+
+using namespace ot;
+
+namespace {
+
+struct Shape {
+    int w, h;
+};
+constexpr Shape kShapes[] = {{800, 480}, {1280, 720}, {1024, 768}, {2400, 1080}};
+
+class Shapes : public drive::Drive, public ::testing::WithParamInterface<Shape> {
+protected:
+    void SetUp() override {
+        open(GetParam().w, GetParam().h);
+        touch = test::find<OptTouchButton>(*e);
+        ASSERT_NE(touch, nullptr);
+        steps(2);
+    }
+    float W() const { return static_cast<float>(GetParam().w); }
+    float H() const { return static_cast<float>(GetParam().h); }
+    const GuiRecord& rec(size_t i) const { return e->gui.records().at(i); }
+    OptTouchButton* touch = nullptr;
+};
+
+// Everything the panel and the unit buttons can change.
+struct Settings {
+    float music, sound, inertia, steering;
+    bool english, kmh, autoCurves;
+    int curve;
+    std::string scene;
+    bool operator==(const Settings&) const = default;
+};
+Settings settingsOf(Engine& e, const OptPistaLines& p) {
+    return {GameControles::musicVol, GameControles::soundVol, GameControles::inerFator, GameControles::desFator,
+            GameControles::Ingles,   TelaOptions::Kmh,        p.selCurvas,             p.posC,
+            e.pendingScene().empty() ? e.scene()->name() : e.pendingScene()};
+}
+
+bool lit(const SceneObject* arrow, const Texture* on) {
+    return arrow && arrow->renderer && arrow->renderer->material.texture == on;
+}
+
+}  // namespace
+
+TEST_P(Shapes, EachLanguageIsChosenOnItsOwnTickBoxAndWord) {
+    constexpr size_t kEnglish = 7, kPortugues = 8;
+    const Rect en = rec(kEnglish).hit, pt = rec(kPortugues).hit;
+    ASSERT_EQ(rec(kEnglish).kind, "toggle");
+    ASSERT_EQ(rec(kPortugues).kind, "toggle");
+    // Side by side, apart, and whole on the screen (drawn and clickable).
+    EXPECT_LT(en.x + en.w, pt.x);
+    EXPECT_LE(rec(kPortugues).rect.x + rec(kPortugues).rect.w, W());
+    EXPECT_LE(pt.x + pt.w, W());
+    EXPECT_GT(en.w, 40.0f) << "a word beside the box";
+    EXPECT_GT(pt.w, 40.0f);
+    struct Target {
+        const char* what;
+        float x, y;
+        bool english;
+    };
+    const float box = std::min(rec(kEnglish).rect.h, 24.0f) / 2;
+    const Target targets[] = {
+        {"English tick box", en.x + box, en.y + en.h / 2, true},
+        {"English word, its last letter", en.x + en.w - 3, en.y + en.h / 2, true},
+        {"Portuguese tick box", pt.x + box, pt.y + pt.h / 2, false},
+        {"Portuguese word, middle", pt.x + pt.w * 0.6f, pt.y + pt.h / 2, false},
+        {"Portuguese word, its last letter", pt.x + pt.w - 3, pt.y + pt.h / 2, false},
+    };
+    for (const Target& t : targets) {
+        GameControles::Ingles = !t.english;  // start from the other language
+        steps(2);
+        click(t.x, t.y);
+        EXPECT_EQ(GameControles::Ingles, t.english) << t.what << " at " << t.x << "," << t.y;
+    }
+    // Beside the words, in the toggles' old rectangles, nothing is chosen.
+    GameControles::Ingles = true;
+    steps(2);
+    if (pt.x + pt.w + 10 < W()) {
+        click(pt.x + pt.w + 6, pt.y + pt.h / 2);
+        EXPECT_TRUE(GameControles::Ingles) << "blank space right of the Portuguese word";
+    }
+}
+
+TEST_P(Shapes, AFingerOnATouchArrowDrivesAndNeverClicksWhatLiesOverIt) {
+    // Every 3D button and settings control over each region, with a point where they meet.
+    Scene& scene = *e->scene();
+    std::map<std::pair<int, std::string>, std::vector<Vec2>> under;
+    for (int i = 0; i < touch::RegionCount; ++i) {
+        const Vec4 r = touch->posSeta[static_cast<size_t>(i)];
+        for (float y = r.y; y <= r.w; y += 5)
+            for (float x = r.x; x <= r.z; x += 5) {
+                const Vec2 p{x, y};
+                std::string thing;
+                for (size_t k = 0; k < e->gui.records().size() && thing.empty(); ++k) {
+                    const GuiRecord& g = rec(k);
+                    const Rect& h = g.hit;
+                    const float gy = H() - y;
+                    if (g.kind != "label" && x >= h.x && gy >= h.y && x < h.x + h.w && gy < h.y + h.h)
+                        thing = "control " + std::to_string(k) + " (" + g.kind + ")";
+                }
+                Ray ray;
+                RayHit hit;
+                if (thing.empty() && scene.screenRay(p, e->screenSize(), ray) &&
+                    scene.physics.raycast(scene, ray, 60, hit) && hit.object->tag == "Button")
+                    thing = "3D button " + hit.object->path();
+                if (!thing.empty()) under[{i, thing}].push_back(p);
+            }
+    }
+    if (GetParam().w == 1280) {
+        bool button = false, control = false;
+        for (auto& [key, pts] : under) {
+            button = button || key.second.rfind("3D", 0) == 0;
+            control = control || key.second.rfind("control", 0) == 0;
+        }
+        EXPECT_TRUE(button && control) << "the shape where BACK and the steering slider lie over the arrows";
+    }
+    const SceneObject* arrows[] = {touch->setaCima, touch->setaBaixo, touch->setaDir, touch->setaDir, touch->setaEsq};
+    const Texture* on[] = {touch->setaCimaOn, touch->setaBaixoOn, touch->setaDirOn, touch->setaDirOn, touch->setaEsqOn};
+    int id = 10;
+    for (auto& [key, pts] : under) {
+        const auto [region, thing] = key;
+        const Vec2 p = pts[pts.size() / 2];
+        const Settings before = settingsOf(*e, *pista);
+        e->input.touchEvent(++id, TouchPhase::Began, p);
+        step();
+        EXPECT_TRUE(lit(arrows[region], on[region])) << "region " << region << " drives under " << thing;
+        e->input.touchEvent(id, TouchPhase::Moved, p + Vec2(1, 1));
+        steps(3);
+        e->input.touchEvent(id, TouchPhase::Ended, p + Vec2(1, 1));
+        steps(2);
+        EXPECT_EQ(settingsOf(*e, *pista), before) << "region " << region << " at " << p.x << "," << p.y
+                                                  << " under " << thing;
+        ASSERT_EQ(e->scene()->name(), "TelaOptions") << thing;
+    }
+}
+
+
+TEST_P(Shapes, AFingerThatBeganOnAControlNeverDrivesWhenItSlidesOntoAnArrow) {
+    constexpr size_t kSteeringSlider = 12;  // in pass order, labels included
+    const GuiRecord& s = rec(kSteeringSlider);
+    ASSERT_EQ(s.kind, "slider");
+    const Vec4 left = touch->posSeta[touch::Left];
+    // On the slider, above the regions; then down into the left-steering region.
+    const Vec2 from{s.hit.x + s.hit.w * 0.5f, H() - (s.hit.y + 2)};
+    ASSERT_FALSE(touch::contains(left, from) || touch::contains(touch->posSeta[touch::RightInner], from));
+    const Vec2 to{(left.x + left.z) / 2, (left.y + left.w) / 2};
+    e->input.touchEvent(1, TouchPhase::Began, from);
+    step();
+    e->input.touchEvent(1, TouchPhase::Moved, to);
+    steps(3);
+    EXPECT_FALSE(lit(touch->setaEsq, touch->setaEsqOn)) << "the slider's finger does not steer";
+    e->input.touchEvent(1, TouchPhase::Ended, to);
+    step();
+}
+
+INSTANTIATE_TEST_SUITE_P(FourScreens, Shapes, ::testing::ValuesIn(kShapes), [](const auto& info) {
+    return std::to_string(info.param.w) + "x" + std::to_string(info.param.h);
+});

@@ -1,0 +1,170 @@
+// Pictures for judging the game's look: the autopilot races headless and the renderer saves
+// frames at chosen moments (phases, steady speeds, crashes, screens).
+//
+//   look_shots phases OUT [WxH]        one frame in the middle of each of the 16 phases
+//   look_shots strip SPEED OUT [WxH]   8 consecutive frames at a steady speed (top: 0.786)
+//   look_shots crash OUT [WxH]         frames after a medium and a heavy crash
+//   look_shots scene NAME F1,F2,.. OUT [WxH]   frames of a scene with no input
+#include "autopilot/Autopilot.hpp"
+
+#include "cars/CarBehaviour.hpp"
+#include "platform/Engine.hpp"
+#include "platform/gl/Offscreen.hpp"
+#include "track/PistaLines.hpp"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace ot;
+
+namespace {
+int W = 1280, H = 720;
+std::unique_ptr<OffscreenRenderer> gl;
+
+template <class T>
+T* findIn(Engine& e) {
+    T* found = nullptr;
+    e.scene()->visit([&](SceneObject& o) {
+        if (!found)
+            if (auto* t = o.get<T>()) found = t;
+    });
+    return found;
+}
+
+void frame(Engine& e, const std::string& shot = {}) {
+    e.input.finishEvents();
+    e.setRenderer(shot.empty() ? nullptr : gl.get());
+    e.frame(1.0f / 60.0f);
+    if (!shot.empty() && !gl->savePng(shot)) std::fprintf(stderr, "cannot write %s\n", shot.c_str());
+    e.input.endFrame();
+}
+
+std::string name(const std::string& out, const char* fmt, int i) {
+    char b[64];
+    std::snprintf(b, sizeof b, fmt, i);
+    return out + "/" + b;
+}
+
+// Drives with the autopilot, keeping the speed near `target` (0 = flat out).
+void drive(Engine& e, autopilot::Autopilot& p, PistaLines* t, float target) {
+    p.drive(e);
+    if (target > 0 && t->Velo > target) e.input.setKey(Key::W, false);
+}
+
+int phases(Engine& e, const std::string& out) {
+    e.loadSceneNow("PlayCarComum");
+    auto* t = findIn<PistaLines>(e);
+    autopilot::Autopilot p;
+    frame(e, name(out, "phase00_rest.png", 0));
+    static const float dur[17] = {0, 17, 17, 17, 34, 4, 4, 4, 4, 4, 4, 4, 4, 34, 34, 34, 17};
+    int last = t->cenario, since = 0;
+    for (long f = 0; f < 60L * 250 && e.scene()->name() == "PlayCarComum"; ++f) {
+        drive(e, p, t, 0);
+        const int c = t->cenario;
+        if (c != last) since = 0, last = c;
+        ++since;
+        const bool mid = c >= 1 && c <= 16 && since == static_cast<int>(dur[c] * 30);
+        frame(e, mid ? name(out, "phase%02d.png", c) : std::string());
+        if (mid && c == 16) break;
+    }
+    return 0;
+}
+
+int strip(Engine& e, float speed, const std::string& out) {
+    e.loadSceneNow("PlayCarComum");
+    auto* t = findIn<PistaLines>(e);
+    auto* car = findIn<CarBehaviour>(e);
+    autopilot::Autopilot p;
+    const float target = speed >= 0.78f ? 0 : speed;
+    int steady = 0;
+    for (long f = 0; f < 60L * 120; ++f) {
+        drive(e, p, t, target);
+        frame(e);
+        const bool near = target > 0 ? std::fabs(t->Velo - speed) < 0.012f : t->Velo > 0.78f;
+        steady = near && !car->pauseBatida ? steady + 1 : 0;
+        if (steady > 90) break;
+    }
+    for (int i = 0; i < 8; ++i) {
+        drive(e, p, t, target);
+        frame(e, name(out, "strip%d.png", i));
+    }
+    std::printf("speed %.3f\n", t->Velo);
+    return 0;
+}
+
+int crash(Engine& e, const std::string& out) {
+    e.loadSceneNow("PlayCarComum");
+    auto* t = findIn<PistaLines>(e);
+    auto* car = findIn<CarBehaviour>(e);
+    autopilot::Autopilot p;
+    int done = 0;
+    bool was = false;
+    for (long f = 0; f < 60L * 200 && done < 2; ++f) {
+        drive(e, p, t, 0);
+        // Aim at the traffic: drive straight down the middle lane.
+        e.input.setKey(Key::A, false);
+        e.input.setKey(Key::D, false);
+        e.input.setKey(Key::W, true);
+        e.input.setKey(Key::S, false);
+        const float v = t->Velo;
+        frame(e);
+        if (car->pauseBatida && !was && v > 0.28f) {
+            const int level = v > 0.43f ? 3 : 2;
+            if ((level == 3 && !(done & 2)) || (level == 2 && !(done & 1))) {
+                for (int i = 0; i < 8; ++i) frame(e, name(out, level == 3 ? "heavy%d.png" : "medium%d.png", i));
+                done |= level == 3 ? 2 : 1;
+                if (done == 3) break;
+            }
+        }
+        was = car->pauseBatida;
+    }
+    return 0;
+}
+
+int scene(Engine& e, const std::string& sc, const std::string& list, const std::string& out) {
+    e.loadSceneNow(sc);
+    std::vector<long> want;
+    std::stringstream ss(list);
+    for (std::string part; std::getline(ss, part, ',');) want.push_back(std::atol(part.c_str()));
+    long lastF = 0;
+    for (long f : want) lastF = std::max(lastF, f);
+    for (long f = 0; f <= lastF; ++f) {
+        std::string shot;
+        for (long w : want)
+            if (w == f) shot = out + "/" + sc + "_" + std::to_string(f) + ".png";
+        frame(e, shot);
+    }
+    return 0;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: look_shots phases|strip|crash|scene ... OUT [WxH]\n");
+        return 2;
+    }
+    const std::string mode = argv[1];
+    const int sizeArg = mode == "strip" ? 4 : mode == "scene" ? 5 : 3;
+    if (argc > sizeArg) std::sscanf(argv[sizeArg], "%dx%d", &W, &H);
+    std::string err;
+    gl = createOffscreen(W, H, err);
+    if (!gl) {
+        std::fprintf(stderr, "no offscreen GL: %s\n", err.c_str());
+        return 1;
+    }
+    Engine e(OT_LOOK_DATA_DIR);
+    e.log.echo = false;
+    e.setScreenSize(W, H);
+    e.random.seed(7);
+    if (mode == "phases") return phases(e, argv[2]);
+    if (mode == "strip" && argc > 3) return strip(e, std::atof(argv[2]), argv[3]);
+    if (mode == "crash") return crash(e, argv[2]);
+    if (mode == "scene" && argc > 4) return scene(e, argv[2], argv[3], argv[4]);
+    std::fprintf(stderr, "bad arguments\n");
+    return 2;
+}
