@@ -130,10 +130,12 @@ struct Race {
 
     // What the end of a benchmark asserts: a race, not a game-over screen or a crawl.
     bool racing(std::string& why) const {
-        if (!inRace()) why = "left the race scene (" + engine->scene()->name() + ")";
+        char speed[32];
+        std::snprintf(speed, sizeof speed, "%.3f", track ? track->Velo : 0.0f);
+        if (!inRace()) why = "left the race scene";
         else if (track->gameOver) why = "the race is lost";
         else if (opponents() == 0) why = "no opponent on the road";
-        else if (!(track->Velo > 0.25f)) why = "car below racing speed (" + std::to_string(track->Velo) + ")";
+        else if (!(track->Velo > 0.25f)) why = std::string("car below racing speed: ") + speed;
         else return true;
         return false;
     }

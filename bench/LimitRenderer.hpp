@@ -29,6 +29,24 @@ public:
         int draws = 0, triangles = 0, flatTriangles = 0, texturedTriangles = 0, blendedTriangles = 0;
     };
 
+    LimitRenderer() = default;
+    LimitRenderer(const LimitRenderer&) = delete;
+    LimitRenderer& operator=(const LimitRenderer&) = delete;
+    ~LimitRenderer() {
+        for (GLuint p : {flat_, tex_, gui_})
+            if (p) glDeleteProgram(p);
+        if (!textures_.empty()) glDeleteTextures(static_cast<GLsizei>(textures_.size()), textures_.data());
+        if (white_) glDeleteTextures(1, &white_);
+        if (vao_) glDeleteVertexArrays(1, &vao_);
+        if (vbo_) glDeleteBuffers(1, &vbo_);
+        for (GuiBuffers& g : gui) {
+            glDeleteVertexArrays(1, &g.vao);
+            glDeleteBuffers(1, &g.vbo);
+            glDeleteBuffers(1, &g.ebo);
+        }
+    }
+
+    // Once per renderer, with the context that will draw current.
     bool setUp(const ot::frame::Record& r, std::string& error) {
         rec_ = &r;
         flat_ = link(kVs, kFlatFs, error);
