@@ -20,6 +20,7 @@ std::string guiFont(const std::string& dataDir) {
 }  // namespace
 
 Engine::Engine(std::string dataDir) : gui(guiFont(dataDir)), assets(std::move(dataDir)) {
+    pass_.reserve(256);
     if (!gui.fontMessage().empty()) {
         std::fprintf(stderr, "overtake: %s\n", gui.fontMessage().c_str());
         log.write(gui.fontMessage());
@@ -65,13 +66,12 @@ void Engine::loadSceneNow(const std::string& name) {
 
 template <class Step>
 void Engine::runScene(Step step) {
-    // Index loop over a snapshot: copies made during the step start next frame. Objects
-    // without components are passed over before the walk up their parents.
-    const auto& objs = scene_->objects();
-    const size_t n = objs.size();
-    for (size_t i = 0; i < n; ++i) {
-        SceneObject* o = scene_->objects()[i];
-        if (o->components.empty() || !o->activeInHierarchy()) continue;
+    // Over a snapshot of the objects with components: copies made during the step start
+    // next frame (nothing is freed before the frame ends).
+    const auto& objs = scene_->withComponents();
+    pass_.assign(objs.begin(), objs.end());
+    for (SceneObject* o : pass_) {
+        if (!o->activeInHierarchy()) continue;
         for (size_t k = 0; k < o->components.size(); ++k) step(*o->components[k]);
     }
 }

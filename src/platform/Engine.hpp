@@ -120,6 +120,7 @@ public:
 private:
     template <class Step>
     void runScene(Step step);
+    std::vector<SceneObject*> pass_;  // the objects a step walks, taken at its start
     std::unique_ptr<Scene> scene_;
     std::string pendingScene_;
     bool quitRequested_ = false;

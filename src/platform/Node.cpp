@@ -7,13 +7,10 @@ namespace ot {
 
 // The cached values are computed by the same expressions as when nothing was kept, so the
 // results are the same to the bit.
-const Mat4& Node::worldMatrix() const {
-    if (stale_ & kWorld) {
-        const Mat4 local = glm::translate(Mat4(1), localPos_) * glm::mat4_cast(localRot_) *
-                           glm::scale(Mat4(1), localScale_);
-        world_ = parent_ ? parent_->worldMatrix() * local : local;
-        stale_ &= static_cast<unsigned char>(~kWorld);
-    }
+const Mat4& Node::placeWorld() const {
+    const Mat4 local = glm::translate(Mat4(1), localPos_) * glm::mat4_cast(localRot_) * glm::scale(Mat4(1), localScale_);
+    world_ = parent_ ? parent_->worldMatrix() * local : local;
+    stale_ &= static_cast<unsigned char>(~kWorld);
     return world_;
 }
 
@@ -25,12 +22,9 @@ const Mat4& Node::inverseWorld() const {
     return inverse_;
 }
 
-Vec3 Node::position() const {
-    if (!parent_) return localPos_;
-    if (stale_ & kPosition) {
-        position_ = Vec3(parent_->worldMatrix() * Vec4(localPos_, 1));
-        stale_ &= static_cast<unsigned char>(~kPosition);
-    }
+Vec3 Node::placePosition() const {
+    position_ = Vec3(parent_->worldMatrix() * Vec4(localPos_, 1));
+    stale_ &= static_cast<unsigned char>(~kPosition);
     return position_;
 }
 
@@ -43,11 +37,9 @@ void Node::setPosition(Vec3 world) {
     changed();
 }
 
-Quat Node::rotation() const {
-    if (stale_ & kRotation) {
-        rotation_ = parent_ ? parent_->rotation() * localRot_ : localRot_;
-        stale_ &= static_cast<unsigned char>(~kRotation);
-    }
+Quat Node::placeRotation() const {
+    rotation_ = parent_ ? parent_->rotation() * localRot_ : localRot_;
+    stale_ &= static_cast<unsigned char>(~kRotation);
     return rotation_;
 }
 

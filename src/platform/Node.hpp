@@ -20,11 +20,14 @@ public:
     const std::vector<Node*>& children() const { return children_; }
 
     // World position.
-    Vec3 position() const;
+    Vec3 position() const {
+        if (!parent_) return localPos_;
+        return (stale_ & kPosition) ? placePosition() : position_;
+    }
     void setPosition(Vec3 world);
 
     // World rotation.
-    Quat rotation() const;
+    Quat rotation() const { return (stale_ & kRotation) ? placeRotation() : rotation_; }
     void setRotation(Quat world);
     // Rotation set from Euler angles in degrees (about z, then x, then y).
     void setEuler(Vec3 degrees) { setRotation(eulerToQuat(degrees)); }
@@ -52,7 +55,7 @@ public:
         changed();
     }
 
-    const Mat4& worldMatrix() const;
+    const Mat4& worldMatrix() const { return (stale_ & kWorld) ? placeWorld() : world_; }
 
     // Scene-graph wiring; used by the scene, not by components.
     void attach(Node* child);
@@ -68,6 +71,10 @@ private:
         for (Node* c : children_) c->changed();
     }
     const Mat4& inverseWorld() const;
+    // Work the kept values out again (they were stale).
+    const Mat4& placeWorld() const;
+    Vec3 placePosition() const;
+    Quat placeRotation() const;
     enum : unsigned char { kWorld = 1, kInverse = 2, kRotation = 4, kPosition = 8, kAllStale = 15 };
 
     friend class Engine;  // keeps the previous game frame's pose for render blending

@@ -23,6 +23,7 @@ Box worldBox(const Collider& col) {
         if (len > 0) b.axis[i] = a / len;
         b.half[i] = std::fabs(col.size[i]) * 0.5f * len;
     }
+    b.radius = glm::length(b.half);
     return b;
 }
 
@@ -125,7 +126,14 @@ void Physics::step(Scene& scene) {
             Collider* a = colliders_[i];
             Collider* b = colliders_[j];
             if (a->object == b->object) continue;
-            if (!boxesOverlap(boxes_[i], boxes_[j])) continue;
+            // Boxes whose round spheres are apart (with room for the exact test's tolerance)
+            // cannot touch: most pairs end here.
+            const Box& ba = boxes_[i];
+            const Box& bb = boxes_[j];
+            const float reach = (ba.radius + bb.radius) * 1.001f + 1e-4f;
+            const Vec3 d = bb.c - ba.c;
+            if (glm::dot(d, d) > reach * reach) continue;
+            if (!boxesOverlap(ba, bb)) continue;
             std::uint64_t ia = a->object->id(), ib = b->object->id();
             if (ia > ib) std::swap(ia, ib);
             next_.push_back(Pair{ia, ib, a->trigger || b->trigger});

@@ -47,6 +47,11 @@ public:
         if (dirty_) rebuildObjects();
         return flat_;
     }
+    // The objects that have components, in scene order (what the frame's steps walk).
+    const std::vector<SceneObject*>& withComponents() {
+        if (dirty_) rebuildObjects();
+        return stepped_;
+    }
     void visit(const std::function<void(SceneObject&)>& f) const;
     int liveObjects();
     // Copies made and removals done since the scene began (frames with neither are steady).
@@ -57,7 +62,7 @@ public:
 private:
     Engine* engine_;
     std::string name_;
-    std::vector<SceneObject*> flat_;
+    std::vector<SceneObject*> flat_, stepped_;
     bool dirty_ = true;
     std::vector<SceneObject*> removals_;
     long changes_ = 0;
