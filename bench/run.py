@@ -23,9 +23,7 @@ ENV = dict(os.environ, MESA_GL_VERSION_OVERRIDE="3.3", LP_NUM_THREADS=THREADS,
            XDG_CONFIG_HOME=os.path.join(T, "config"), XDG_DATA_HOME=os.path.join(T, "data"))
 GAME, LIMIT = f"{B}/bench/bench_game", f"{B}/bench/bench_limit"
 SHIM = os.path.abspath(f"{B}/bench/first_frame_shim.so")
-PAIRS, PAIR_FRAMES = (3, 10) if QUICK else (9, 30)
-# A wall-clock verdict needs the per-pair ratios to agree: (max - min) / median at most this.
-SPREAD_FOR_VERDICT = 0.25
+PAIRS, PAIR_FRAMES = (3, 10) if QUICK else (15, 20)
 PHASES = {"day": 2, "night": 13, "fog": 14}
 HEIGHTS = (720, 1080)
 rows, raw, failures = [], {}, []
@@ -44,6 +42,11 @@ def run(cmd, env=None, check=True):
 
 def spread(v):
     return {"min": min(v), "median": statistics.median(v), "max": max(v)}
+
+
+def quartiles(v):
+    q = statistics.quantiles(v, n=4, method="inclusive")
+    return q[0], q[2]
 
 
 def mmm(v, fmt="{:.2f}"):
@@ -148,13 +151,15 @@ for name in PHASES:
         if not r or "ratios" not in r:
             continue
         ratios, s = r["ratios"], spread(r["ratios"])
-        rel = (s["max"] - s["min"]) / s["median"]
+        q1, q3 = quartiles(ratios)
         same = r["pixels_beyond_rounding_before"] == 0 and r["pixels_beyond_rounding_after"] == 0
-        verdict = (s["median"] <= 1.1) if rel <= SPREAD_FOR_VERDICT and not QUICK else None
+        # A verdict only when the middle half of the pairs falls on one side of the budget.
+        verdict = None if QUICK or (q1 <= 1.1 < q3) else q3 <= 1.1
+        r["ratio_quartiles"] = [q1, q3]
         row(f"render {name} {h}p: game ms min/median/max", mmm(r["game_ms"]), "")
         row(f"  limit ms min/median/max", mmm(r["limit_ms"]), "")
-        row(f"  per-pair ratio min/median/max", mmm(ratios, "{:.3f}") + ("" if verdict is not None else
-            f"  (spread {100 * rel:.0f} %: no verdict)"), "<= 1.1 x limit", verdict)
+        row(f"  per-pair ratio min/median/max", mmm(ratios, "{:.3f}") + f", middle half {q1:.3f}-{q3:.3f}" +
+            ("" if verdict is not None else ": no verdict"), "<= 1.1 x limit", verdict)
         if r.get("instructions_game") and r.get("instructions_limit"):
             ir = r["instructions_game"] / r["instructions_limit"]
             row(f"  instructions game / limit", f"{r['instructions_game'] / 5e6:.1f}M / {r['instructions_limit'] / 5e6:.1f}M"
@@ -187,7 +192,7 @@ except Exception:
     row("  swap of a window", "not measured", "")
 
 # ---- start-up -----------------------------------------------------------------------------
-log("start-up, interleaved (game intro, limit, game window, minimal window) x 9...")
+log("start-up, interleaved (game intro, limit, game window, minimal window) x 15...")
 day_frame = os.path.join(T, "day.720.frame")
 if not os.path.exists(day_frame):
     run([GAME, "--count-render", "2", "1280", "720", "1", os.path.join(T, "day.720")])
@@ -214,7 +219,7 @@ progs = {
     "minimal window": ([f"{B}/bench/bench_window"], {"SDL_VIDEODRIVER": "offscreen"}),
 }
 st = {k: [] for k in progs}
-for i in range(3 if QUICK else 9):
+for i in range(3 if QUICK else 15):
     for k, (cmd, extra) in progs.items():
         v = first_frame(cmd, extra)
         if v is not None:
