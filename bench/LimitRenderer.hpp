@@ -23,6 +23,49 @@
 
 namespace limit {
 
+// Where the limit draws: the picture's own framebuffer, or with samples > 1 a multisampled
+// one resolved into it after each frame, as the game's offscreen renderer does.
+class Target {
+public:
+    Target(int w, int h, int samples, GLuint picture) : w_(w), h_(h), picture_(picture) {
+        if (samples <= 1) return;
+        GLint most = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &most);
+        if (most < 2) return;
+        samples = std::min(samples, static_cast<int>(most));
+        glGenFramebuffers(1, &ms_);
+        glBindFramebuffer(GL_FRAMEBUFFER, ms_);
+        glGenRenderbuffers(2, rb_);
+        glBindRenderbuffer(GL_RENDERBUFFER, rb_[0]);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_RGBA8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb_[0]);
+        glBindRenderbuffer(GL_RENDERBUFFER, rb_[1]);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples, GL_DEPTH24_STENCIL8, w, h);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, rb_[1]);
+        glBindFramebuffer(GL_FRAMEBUFFER, picture_);
+    }
+    ~Target() {
+        if (!ms_) return;
+        glDeleteFramebuffers(1, &ms_);
+        glDeleteRenderbuffers(2, rb_);
+    }
+    Target(const Target&) = delete;
+    Target& operator=(const Target&) = delete;
+    void begin() { glBindFramebuffer(GL_FRAMEBUFFER, ms_ ? ms_ : picture_); }
+    void end() {
+        if (!ms_) return;
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, ms_);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, picture_);
+        glBlitFramebuffer(0, 0, w_, h_, 0, 0, w_, h_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_FRAMEBUFFER, picture_);
+    }
+    bool multisampled() const { return ms_ != 0; }
+
+private:
+    int w_, h_;
+    GLuint picture_, ms_ = 0, rb_[2] = {0, 0};
+};
+
 class LimitRenderer {
 public:
     struct Stats {

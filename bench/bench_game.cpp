@@ -261,6 +261,18 @@ int pairs(int phase, int w, int h, int pairCount, int frames) {
         off->render(*r.engine->scene(), &r.engine->gui);
         off->finish();
     };
+    renderGame();
+    // The limit draws into the picture the game's render leaves bound (with OT_MSAA through
+    // a multisampled framebuffer of its own, resolved into it, as the game does).
+    GLint picture = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &picture);
+    const char* msaa = std::getenv("OT_MSAA");
+    limit::Target target(w, h, msaa ? std::atoi(msaa) : 0, static_cast<GLuint>(picture));
+    auto drawLimit = [&](limit::LimitRenderer& l) {
+        target.begin();
+        l.draw();
+        target.end();
+    };
     // Records the frame about to be drawn and checks the limit draws it to the pixel.
     auto samePicture = [&](std::vector<unsigned char>& bytes, ot::frame::Record& rec, limit::LimitRenderer& lim) {
         off->glRenderer()->captureNextFrame(&bytes);
@@ -269,7 +281,7 @@ int pairs(int phase, int w, int h, int pairCount, int frames) {
         if (!ot::frame::read(bytes, rec)) return -1L;
         std::string err;
         if (!lim.setUp(rec, err)) return -1L;
-        lim.draw();
+        drawLimit(lim);
         glFinish();
         return beyondRounding(game, readFramebuffer(w, h));
     };
@@ -282,7 +294,7 @@ int pairs(int phase, int w, int h, int pairCount, int frames) {
     ot::frame::Record rec;
     limit::LimitRenderer lim;
     const long before = samePicture(bytes, rec, lim);
-    for (int i = 0; i < 3; ++i) lim.draw();
+    for (int i = 0; i < 3; ++i) drawLimit(lim);
     glFinish();
     std::vector<double> gameMs, limitMs, ratios;
     for (int p = 0; p < pairCount; ++p) {
@@ -296,7 +308,7 @@ int pairs(int phase, int w, int h, int pairCount, int frames) {
         }
         for (int f = 0; f < frames; ++f) {
             const auto t0 = Clock::now();
-            lim.draw();
+            drawLimit(lim);
             glFinish();
             l.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         }
@@ -318,10 +330,10 @@ int pairs(int phase, int w, int h, int pairCount, int frames) {
         }
         return s + "]";
     };
-    std::printf("{\"phase\":%d,\"width\":%d,\"height\":%d,\"draw_calls\":%d,\"limit_draws\":%d,"
+    std::printf("{\"phase\":%d,\"width\":%d,\"height\":%d,\"multisampled_limit\":%s,\"draw_calls\":%d,\"limit_draws\":%d,"
                 "\"pixels_beyond_rounding_before\":%ld,\"pixels_beyond_rounding_after\":%ld,\"racing\":%s,\"why\":\"%s\","
                 "\"game_ms\":%s,\"limit_ms\":%s,\"ratios\":%s}\n",
-                phase, w, h, off->drawCalls(), lim.stats().draws, before, after, ok ? "true" : "false", why.c_str(),
+                phase, w, h, target.multisampled() ? "true" : "false", off->drawCalls(), lim.stats().draws, before, after, ok ? "true" : "false", why.c_str(),
                 list(gameMs).c_str(), list(limitMs).c_str(), list(ratios).c_str());
     return ok && before == 0 && after == 0 ? 0 : 1;
 }

@@ -106,6 +106,9 @@ int main(int argc, char** argv) {
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, rb[1]);
     glViewport(0, 0, W, H);
 
+    // OT_MSAA: samples per pixel, as the game's offscreen renderer takes them.
+    const char* msaa = std::getenv("OT_MSAA");
+    limit::Target target(W, H, msaa ? std::atoi(msaa) : 0, fbo);
     limit::LimitRenderer lim;
     std::string error;
     if (!lim.setUp(rec, error)) {
@@ -113,7 +116,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     // The first frame compiles the shaders' variants: not a steady frame (as in the game's).
+    target.begin();
     lim.draw();
+    target.end();
     glFinish();
     double startupMs = 0;
     if (argc > 3) {
@@ -131,7 +136,9 @@ int main(int argc, char** argv) {
     for (int f = 0; f < frames; ++f) {
         CALLGRIND_TOGGLE_COLLECT;
         const auto t0 = Clock::now();
+        target.begin();
         lim.draw();
+        target.end();
         glFinish();
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
         CALLGRIND_TOGGLE_COLLECT;
