@@ -7,7 +7,7 @@ CMAKE_FLAGS ?= -DCMAKE_BUILD_TYPE=Release
 WERROR ?=
 CMAKE_WERROR := $(if $(WERROR),-DOT_WERROR=$(WERROR))
 
-.PHONY: play test build deps configure debug clean test-sanitize fuzz install deb soak format
+.PHONY: play test build deps configure debug clean test-sanitize fuzz install deb soak format autopilot-report
 
 play: build
 	./$(BUILD)/overtake
@@ -40,6 +40,14 @@ install: build
 deb: build
 	cd $(BUILD) && cpack -G DEB
 
+# The package checked by lintian (errors fail), then installed and run on a clean Debian 12
+# chroot (root, debootstrap and the network to the mirror; a few minutes the first time).
+.PHONY: deb-check
+deb-check: deb
+	@command -v lintian >/dev/null || { echo "make deb-check needs lintian (apt-get install lintian debootstrap)"; exit 1; }
+	lintian --fail-on error $(BUILD)/overtake-*.deb
+	./scripts/clean-install-check $(BUILD)/overtake-*.deb
+
 clean:
 	rm -rf $(BUILD)
 
@@ -51,6 +59,12 @@ format:
 SOAK_HOURS ?= 10
 soak: build
 	OT_SOAK_HOURS=$(SOAK_HOURS) ./$(BUILD)/tests/test_soak
+
+# The good and the human-like autopilot over seeds 1 to 8, headless: days won, the time day
+# 1's quota was met, cars passed, crashes and time on the grass (README, "The autopilot").
+autopilot-report: configure
+	cmake --build $(BUILD) -j $(JOBS) --target autopilot_report
+	./$(BUILD)/tools/autopilot/autopilot_report
 
 # Each fuzzer runs FUZZ_SECONDS on a scratch copy of its seed corpus (fuzz/corpus/NAME).
 FUZZ_SECONDS ?= 60
@@ -86,11 +100,11 @@ web:
 	  -DCMAKE_BUILD_TYPE=Release -DOT_WEB_DATA=$(abspath $(WEB_HOST))/data $(CMAKE_WERROR); \
 	elif [ -n "$(WERROR)" ]; then $(WEB_ENV) emcmake cmake -S src/app/web -B $(WEB_BUILD) $(CMAKE_WERROR) > /dev/null; fi
 	$(WEB_ENV) cmake --build $(WEB_BUILD) -j $(JOBS)
-	@ls -l $(WEB_BUILD)/overtake.wasm $(WEB_BUILD)/overtake.data $(WEB_BUILD)/overtake.js
 
+# Our own static server: HTTP/1.1, the precompressed files, long caching of hashed names.
 serve-web: web
 	@echo "Overtake on http://$(WEB_BIND):$(WEB_PORT)/ (Ctrl+C stops)"
-	/usr/bin/python3 -m http.server --bind $(WEB_BIND) $(WEB_PORT) --directory $(WEB_BUILD)
+	/usr/bin/python3 tools/web/serve.py $(WEB_BUILD)/site --bind $(WEB_BIND) --port $(WEB_PORT)
 
 test-web: web
-	/usr/bin/python3 tests/web/browser_test.py $(WEB_BUILD) --screenshot $(WEB_BUILD)/web-race.png
+	/usr/bin/python3 tests/web/browser_test.py $(WEB_BUILD)/site --screenshot $(WEB_BUILD)/web-race.png

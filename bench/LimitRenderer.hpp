@@ -177,8 +177,8 @@ public:
         for (const Entry& e : entries)
             if (!e.opaque) order.push_back(e);
 
-        // One vertex buffer: per vertex position, texture coordinates, model matrix, colour
-        // and overlay layer (2: keep the computed depth).
+        // One vertex buffer: per vertex position, texture coordinates, model matrix, colour,
+        // the picture's place across the mesh and the overlay layer (2: keep the depth).
         std::vector<float> v;
         for (size_t n = 0; n < order.size(); ++n) {
             const Entry& e = order[n];
@@ -192,6 +192,7 @@ public:
                 v.insert(v.end(), m.vertices.begin() + idx * 5, m.vertices.begin() + idx * 5 + 5);
                 v.insert(v.end(), it.model, it.model + 16);
                 v.insert(v.end(), c, c + 4);
+                v.insert(v.end(), it.uv, it.uv + 4);
                 v.push_back(e.layer);
             }
             const int count = static_cast<int>(v.size() / kStride - first);
@@ -222,7 +223,8 @@ public:
         attr(1, 2, 3);
         for (int c = 0; c < 4; ++c) attr(static_cast<GLuint>(2 + c), 4, 5 + 4 * c);
         attr(6, 4, 21);
-        attr(7, 1, 25);
+        attr(7, 4, 25);
+        attr(8, 1, 29);
 
         // The GUI's lists, one buffer each, as ImGui gives them.
         for (const auto& l : r.gui) {
@@ -342,7 +344,7 @@ public:
     }
 
 private:
-    static constexpr int kStride = 26;
+    static constexpr int kStride = 30;
     struct Run {
         bool blended;
         int texture;
@@ -362,13 +364,14 @@ layout(location = 3) in vec4 aModel1;
 layout(location = 4) in vec4 aModel2;
 layout(location = 5) in vec4 aModel3;
 layout(location = 6) in vec4 aColor;
-layout(location = 7) in float aLayer;
+layout(location = 7) in vec4 aUvRect;
+layout(location = 8) in float aLayer;
 uniform mat4 uViewProj;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
-    vUv = vec2(aUv.x, 1.0 - aUv.y);
+    vUv = aUvRect.xy + vec2(aUv.x, 1.0 - aUv.y) * aUvRect.zw;
     vColor = aColor;
     gl_Position = uViewProj * model * vec4(aPos, 1.0);
     if (aLayer < 1.5) gl_Position.z = aLayer * gl_Position.w;

@@ -1,19 +1,134 @@
-// The page around the game: loading, the "tap to start" screen (audio may only start
-// after a gesture), stopping the browser's own touch gestures, pausing when hidden.
+// The page around the game: loading the data in two stages, the "tap to start" screen
+// (audio may only start after a gesture), stopping the browser's own touch gestures,
+// pausing when hidden, fullscreen and the screen kept awake while racing, the touch pause
+// button, and the service worker that lets the game open offline.
 'use strict';
 (function () {
+  const build = window.otBuild;  // written into index.html by tools/web/pack_site.py
   const start = document.getElementById('start');
   const status = document.getElementById('status');
   const bar = document.querySelector('#bar > div');
   const canvas = document.getElementById('canvas');
-  let ready = false, started = false;
+  const pauseButton = document.getElementById('pause');
+  const waiting = document.getElementById('waiting');
+  let ready = false, started = false, stopped = false, touchSeen = false;
+  let wakeLock = null, wakeWanted = false, playing = false;
 
-  // Timings the browser test reads.
-  window.otPage = { loadedMs: null, startedMs: null, stopped: null };
+  // What the browser test reads.
+  window.otPage = {
+    loadedMs: null, startedMs: null, stopped: null, secondStageMs: null,
+    wakeLock: false, wakeLockError: null, fullscreenRequests: 0, serviceWorker: null,
+  };
 
+  function fail(message) {
+    window.otPage.stopped = message;
+    status.textContent = 'The game could not load: ' + message;
+    start.classList.remove('hidden');
+  }
+  if (!build) {
+    fail('this page was not built (make web writes build-web/site)');
+    return;
+  }
+
+  // --- the data: packs of files written into the game's /data folder ---------------
+  function fetchPack(pack, progress) {
+    return fetch(pack.name).then((r) => {
+      if (!r.ok) throw new Error(pack.name + ': HTTP ' + r.status);
+      if (!r.body || !progress) return r.arrayBuffer();
+      const reader = r.body.getReader();
+      const parts = [];
+      let got = 0;
+      const pump = () => reader.read().then(({ done, value }) => {
+        if (done) {
+          const all = new Uint8Array(got);
+          let at = 0;
+          for (const p of parts) { all.set(p, at); at += p.length; }
+          return all.buffer;
+        }
+        parts.push(value);
+        got += value.length;
+        progress(got / Math.max(1, pack.bytes));
+        return pump();
+      });
+      return pump();
+    });
+  }
+
+  function writePack(buffer) {
+    const view = new DataView(buffer);
+    const headLength = view.getUint32(0, true);
+    const index = JSON.parse(new TextDecoder().decode(new Uint8Array(buffer, 4, headLength)));
+    let at = 4 + headLength;
+    for (const [path, size] of index) {
+      const slash = path.lastIndexOf('/');
+      const dir = '/data/' + path.slice(0, slash);
+      Module.FS_createPath('/', dir.slice(1), true, true);
+      try {
+        Module.FS_createDataFile(dir, path.slice(slash + 1), new Uint8Array(buffer, at, size), true, true, true);
+      } catch (e) {
+        // A file of the same name is there already (a reload of the same pack): keep it.
+      }
+      at += size;
+    }
+  }
+
+  const firstPack = fetchPack(build.packs[0], (f) => {
+    bar.style.width = Math.min(100, 100 * f) + '%';
+  });
+
+  // A phone may lose its network while the race data comes: the intro and menu play on,
+  // and the data is asked for again, sooner when the browser says it is back online.
+  let secondTries = 0, secondTimer = 0;
+  function loadSecondStage() {
+    clearTimeout(secondTimer);
+    secondTimer = 0;
+    fetchPack(build.packs[1]).then((buffer) => {
+      writePack(buffer);
+      window.otPage.secondStageMs = performance.now();
+      Module._ot_data_ready();
+      registerServiceWorker();
+    }, (e) => {
+      const wait = Math.min(30, 2 * Math.pow(2, secondTries++));
+      console.warn('overtake: the race data did not arrive (' + e.message + '), again in ' + wait + ' s');
+      secondTimer = setTimeout(loadSecondStage, wait * 1000);
+    });
+  }
+  window.addEventListener('online', () => { if (secondTimer) loadSecondStage(); });
+
+  // Every file of this build is cached by the worker, once the page has fetched them all
+  // (so its copies come from the browser's cache, not a second download).
+  function registerServiceWorker() {
+    if (!('serviceWorker' in navigator)) {
+      window.otPage.serviceWorker = 'unsupported';
+      return;
+    }
+    navigator.serviceWorker.register('sw.js').then((reg) => {
+      const w = reg.installing || reg.waiting || reg.active;
+      const note = () => { window.otPage.serviceWorker = (reg.active && reg.active.state) || (w && w.state); };
+      note();
+      if (w) w.addEventListener('statechange', note);
+    }, (e) => {
+      window.otPage.serviceWorker = 'failed: ' + e.message;
+    });
+  }
+
+  // --- starting --------------------------------------------------------------------
   function tapToStart() {
     status.textContent = 'Tap to start';
     bar.parentNode.classList.add('hidden');
+  }
+
+  const coarse = window.matchMedia('(pointer: coarse)');
+  function wantsFullscreen() {
+    return (coarse.matches || touchSeen) && !document.fullscreenElement && document.documentElement.requestFullscreen;
+  }
+  // Must run inside a gesture (or just after one, while the browser still counts it).
+  function goFullscreen() {
+    if (!wantsFullscreen()) return;
+    window.otPage.fullscreenRequests++;
+    document.documentElement.requestFullscreen({ navigationUI: 'hide' }).then(() => {
+      if (screen.orientation && screen.orientation.lock) screen.orientation.lock('landscape').catch(() => {});
+    }).catch(() => {});
   }
 
   function begin(ev) {
@@ -22,21 +137,73 @@
     started = true;
     start.classList.add('hidden');
     window.otPage.startedMs = performance.now();
-    // A full-screen request must come from the gesture; phones without it keep the page.
-    const el = document.documentElement;
-    if (window.matchMedia('(pointer: coarse)').matches && el.requestFullscreen) {
-      el.requestFullscreen({ navigationUI: 'hide' }).then(() => {
-        if (screen.orientation && screen.orientation.lock) screen.orientation.lock('landscape').catch(() => {});
-      }).catch(() => {});
-    }
+    goFullscreen();
     canvas.focus();
     Module.callMain([]);
+    requestAnimationFrame(watch);
   }
   start.addEventListener('touchend', begin, { passive: false });
   start.addEventListener('click', begin);
   window.addEventListener('keydown', (e) => {
     if (!started && (e.key === 'Enter' || e.key === ' ')) begin(e);
   });
+  window.addEventListener('touchstart', () => { touchSeen = true; }, { capture: true, passive: true });
+
+  // --- while the game runs -----------------------------------------------------------
+  let wakeRefused = false;  // asked once per stretch of play: a refusal is not asked again every frame
+  function holdWake(want) {
+    wakeWanted = want;
+    if (!want) wakeRefused = false;
+    if (want && !wakeLock && !wakeRefused && navigator.wakeLock) {
+      wakeLock = 'pending';
+      navigator.wakeLock.request('screen').then((lock) => {
+        wakeLock = lock;
+        window.otPage.wakeLock = true;
+        lock.addEventListener('release', () => {
+          // The browser lets go by itself when the page is hidden.
+          if (wakeLock === lock) wakeLock = null;
+          window.otPage.wakeLock = false;
+        });
+        if (!wakeWanted) holdWake(false);
+      }, (e) => {
+        wakeLock = null;
+        wakeRefused = true;
+        window.otPage.wakeLockError = e.name + ': ' + e.message;
+      });
+    } else if (!want && wakeLock && wakeLock !== 'pending') {
+      const lock = wakeLock;
+      wakeLock = null;
+      window.otPage.wakeLock = false;
+      lock.release().catch(() => {});
+    }
+  }
+
+  // Each animation frame: the state the page follows (race on screen, paused, waiting for
+  // the race data, quit).
+  function watch() {
+    if (stopped) return;
+    const s = Module._ot_play_state();
+    const race = (s & 1) !== 0, paused = (s & 2) !== 0;
+    const nowPlaying = race && !paused;
+    // Play that starts or resumes goes back to fullscreen if the player left it.
+    if (nowPlaying && !playing && (!navigator.userActivation || navigator.userActivation.isActive)) goFullscreen();
+    playing = nowPlaying;
+    pauseButton.classList.toggle('hidden', !(nowPlaying && touchSeen));
+    waiting.classList.toggle('hidden', (s & 4) === 0);
+    if (s & 4) waiting.textContent = (s & 16) ? 'Carregando a corrida…' : 'Loading the race…';
+    holdWake(nowPlaying && !document.hidden);
+    requestAnimationFrame(watch);
+  }
+
+  function pauseNow(e) {
+    e.preventDefault();
+    e.stopPropagation();
+    // The same as Escape: the race opens its pause panel.
+    if (started && !stopped) Module._ot_pause();
+  }
+  pauseButton.addEventListener('touchend', pauseNow, { passive: false });
+  pauseButton.addEventListener('click', pauseNow);
+  pauseButton.addEventListener('touchstart', (e) => e.stopPropagation(), { passive: true });
 
   // No pinch zoom, no double-tap zoom, no pull-to-refresh, no page scroll.
   for (const type of ['gesturestart', 'gesturechange', 'dblclick']) {
@@ -45,29 +212,45 @@
   document.addEventListener('touchmove', (e) => e.preventDefault(), { passive: false });
   window.addEventListener('wheel', (e) => { if (e.ctrlKey) e.preventDefault(); }, { passive: false });
   // Leaving the page (some browsers skip visibilitychange) pauses the race too.
-  window.addEventListener('pagehide', () => { if (started) Module._ot_focus_lost(); });
+  window.addEventListener('pagehide', () => { if (started && !stopped) Module._ot_focus_lost(); });
   // Turned upright, the hint covers the game: the race waits in its pause panel.
   const portrait = window.matchMedia('(orientation: portrait) and (pointer: coarse)');
-  const turned = () => { if (portrait.matches && started && Module._ot_focus_lost) Module._ot_focus_lost(); };
+  const turned = () => { if (portrait.matches && started && !stopped && Module._ot_focus_lost) Module._ot_focus_lost(); };
   if (portrait.addEventListener) portrait.addEventListener('change', turned);
   else portrait.addListener(turned);
 
+  const params = new URLSearchParams(location.search);
   window.Module = {
     canvas: canvas,
     noInitialRun: true,
+    // Canvas pixels per CSS pixel at most (?pixels=1.5); the game lowers it when frames run late.
+    pixelRatioMax: Number(params.get('pixels')) || 0,
+    locateFile: (path) => (path === 'overtake.wasm' ? build.wasm : path),
     print: (t) => console.log(t),
     printErr: (t) => console.warn(t),
-    setStatus: (t) => {
-      const m = /\((\d+(?:\.\d+)?)\/(\d+)\)/.exec(t || '');
-      if (m) bar.style.width = (100 * Number(m[1]) / Math.max(1, Number(m[2]))) + '%';
-    },
+    preRun: [() => {
+      Module.addRunDependency('first-pack');
+      firstPack.then((buffer) => {
+        writePack(buffer);
+        Module.removeRunDependency('first-pack');
+      }, (e) => fail(e.message));
+    }],
     onRuntimeInitialized: () => {
       ready = true;
       window.otPage.loadedMs = performance.now();  // since the navigation began
       tapToStart();
+      loadSecondStage();
     },
     onGameStopped: (message) => {
+      stopped = true;
       window.otPage.stopped = message;
+      holdWake(false);
+      pauseButton.classList.add('hidden');
+      waiting.classList.add('hidden');
+      // A quit game makes no sound and keeps no audio hardware busy.
+      if (typeof AL !== 'undefined' && AL.currentCtx && AL.currentCtx.audioCtx.state === 'running') {
+        AL.currentCtx.audioCtx.suspend();
+      }
       start.classList.remove('hidden');
       status.textContent = message ? 'The game stopped: ' + message : 'Thanks for playing. Tap to play again';
       const again = (e) => { e.preventDefault(); location.reload(); };

@@ -123,6 +123,9 @@ const Flag kFlags[] = {
      }},
     {"--stats", nullptr, nullptr, "print frame time and draw calls once a second",
      [](Options& o, const std::string&, std::string&) { return o.stats = true; }},
+    {"--autopilot", nullptr, nullptr,
+     "the autopilot drives the race (the default scene); in a\nwindow any key, click, touch or pad button takes over",
+     [](Options& o, const std::string&, std::string&) { return o.autopilot = true; }},
     {"--profile", "DIR", "a folder",
      "keep settings and records in DIR (also $OVERTAKE_PROFILE;\ndefault ~/.config/overtake, ~/.local/share/overtake)",
      [](Options& o, const std::string& v, std::string& e) {
@@ -182,6 +185,19 @@ const Flag kFlags[] = {
          o.width = static_cast<int>(w);
          o.height = static_cast<int>(h);
          return o.screenGiven = true;
+     },
+     true},
+    {"--dpi", "N", "dots per inch", "screen density the GUI scales by (default 96)",
+     [](Options& o, const std::string& v, std::string& e) {
+         try {
+             size_t n = 0;
+             o.dpi = std::stof(v, &n);
+             if (n != v.size() || !(o.dpi >= 24) || o.dpi > 1200) throw 0;
+         } catch (...) {
+             e = "--dpi needs the screen density in dots per inch (24 to 1200)";
+             return false;
+         }
+         return true;
      },
      true},
     {"--input", "FILE", "a file", "input script (see README)",
@@ -294,6 +310,11 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         error = "--replay and --input cannot be used together";
         return false;
     }
+    if (o.autopilot && !o.replayFile.empty()) {
+        error = "--autopilot and --replay cannot be used together (a recording holds its keys)";
+        return false;
+    }
+    if (o.autopilot && o.scene.empty()) o.scene = "PlayCarComum";
     // Recording over the script being read would destroy it before it is played.
     for (const std::string* in : {&o.inputFile, &o.replayFile})
         if (!o.recordFile.empty() && !in->empty() && samePath(o.recordFile, *in)) {
@@ -321,7 +342,8 @@ std::string findDataDir(const std::string& given) {
         buf[n] = 0;
         std::string exe(buf);
         std::string dir = exe.substr(0, exe.rfind('/'));
-        for (const std::string& cand : {dir + "/data", dir + "/../share/overtake", dir + "/../data"})
+        for (const std::string& cand :
+             {dir + "/data", dir + "/../share/games/overtake", dir + "/../share/overtake", dir + "/../data"})
             if (isDir(cand + "/scenes")) return cand;
     }
     return "data";

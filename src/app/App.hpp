@@ -28,6 +28,7 @@ struct Options {
     bool seedGiven = false;
     int width = 1280, height = 720;
     bool screenGiven = false;
+    float dpi = 96;  // the screen density the GUI scales by (headless)
     std::string inputFile;
     DumpSpec dump;
     std::vector<std::pair<long, std::string>> screenshots;
@@ -37,6 +38,7 @@ struct Options {
     std::string dataDir;
     std::string profileDir;  // where settings and records are kept (--profile)
     bool stats = false;  // print frame time and draw calls once a second (window)
+    bool autopilot = false;  // the autopilot drives the race (a player's input takes over, in a window)
 };
 
 extern const char* const kIntroScene;

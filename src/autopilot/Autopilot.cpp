@@ -24,7 +24,7 @@ constexpr float kLane[5] = {-3.1f, -1.6f, 0.0f, 1.6f, 3.1f};
 // the two cars together in bar widths at the car's depth (the shapes that touch, and a
 // margin for the steps the steering takes).
 constexpr float kReachZ = 0.95f;
-constexpr float kReachLanes = 1.0f;
+constexpr float kReachX = 0.62f;
 // How far ahead (frames) the driver looks for what will come level with the car.
 constexpr int kHorizon = 90;
 
@@ -104,10 +104,33 @@ void Autopilot::look(ot::Scene& s, View& v) {
     if (!bar) return;
     v.roadX = bar->position().x;
     v.roadW = std::max(0.05f, bar->scale().x);
+    v.bars = 0;
+    for (const ot::Node* b : r.track->line) {
+        if (!b || v.bars >= View::kBars) break;
+        const size_t i = static_cast<size_t>(v.bars++);
+        v.barX[i] = b->position().x;
+        v.barW[i] = b->scale().x;
+        v.barZ[i] = b->position().z;
+    }
 
-    // The camera's view, for the driver who sees only the screen: the camera sits behind
-    // the car and the road is seen between the bottom of the screen and the horizon.
-    const float camZ = -10.1f, tanHalf = 1.25f;
+    // The camera's view, for the driver who sees only the screen: a car counts as seen while
+    // some of it is inside the picture.
+    ot::Vec3 camPos{0};
+    ot::Quat toCam{1, 0, 0, 0};
+    float tanV = 0, tanH = 0, nearZ = 0.1f;
+    bool camera = false;
+    if (set_.onScreenOnly) {
+        if (ot::Camera* cam = s.mainCamera(); cam && cam->object) {
+            const ot::Vec2 screen = s.engine().screenSize();
+            const float aspect = screen.y > 0 ? screen.x / screen.y : 16.0f / 9.0f;
+            tanV = std::tan(glm::radians(cam->verticalFov(aspect)) * 0.5f);
+            tanH = tanV * aspect;
+            nearZ = cam->nearPlane;
+            camPos = cam->object->node.position();
+            toCam = glm::inverse(cam->object->node.rotation());
+            camera = true;
+        }
+    }
     const float traffic = r.traffic ? r.traffic->carRangV1 : 0.25f;
 
     std::array<Seen, kMaxSeen> now{};
@@ -118,8 +141,10 @@ void Autopilot::look(ot::Scene& s, View& v) {
         if (!op || !op->opCar || !o->activeInHierarchy()) continue;
         const ot::Vec3 p = op->opCar->position();
         if (set_.onScreenOnly) {
-            if (p.z < -6.0f || p.z > 7.1f) continue;
-            if (std::fabs(p.x - me.x) > (p.z - camZ) * tanHalf) continue;
+            if (!camera) continue;
+            const ot::Vec3 c = toCam * (p - camPos);
+            const float half = 0.5f * op->opCar->scale().x;  // half a car's width and height
+            if (c.z <= nearZ || std::fabs(c.x) - half > c.z * tanH || std::fabs(c.y) - half > c.z * tanV) continue;
         }
         if (k >= kMaxSeen) break;
         Seen c;
@@ -145,7 +170,19 @@ void Autopilot::look(ot::Scene& s, View& v) {
     v.valid = true;
 }
 
-void Autopilot::plan(const View& v, int ago) {
+float Autopilot::placeAt(const View& v, const Seen& c, float z) {
+    if (v.bars < 2) return v.roadX + kLane[c.lane + 2] * v.roadW;
+    const float step = v.barZ[1] - v.barZ[0];
+    int i = step > 0 ? static_cast<int>(std::floor((z - v.barZ[0]) / step)) : 0;
+    i = std::clamp(i, 0, v.bars - 2);
+    const size_t k = static_cast<size_t>(i);
+    return v.barX[k] + kLane[c.lane + 2] * v.barW[k];
+}
+
+void Autopilot::plan(const View& now, const View& seen, int ago) {
+    // The car, its speed and the road as they are now; the opponents as they were seen.
+    View v = now;
+    v.cars = seen.cars;
     // Where the car is, in lanes, and how fast it crosses the road.
     const float u = (v.carX - v.roadX) / v.roadW;
     const float stepX = std::fabs(carcore::steering(v.velo, 0, 4.5f, 0.135f, 1.0f)) /
@@ -154,7 +191,8 @@ void Autopilot::plan(const View& v, int ago) {
 
     // For each lane: the first frame at which, on the way there, the car would come level
     // with an opponent close enough beside it to touch; and whether that opponent comes from
-    // ahead. Opponents are where they were seen, moved on by the frames since.
+    // ahead. Opponents are where they were seen, moved on by the frames since; each keeps its
+    // lane, so it is where its lane runs on the road at the depth it will have.
     int firstHit[5];
     bool fromAhead[5];
     for (int l = 0; l < 5; ++l) {
@@ -167,13 +205,13 @@ void Autopilot::plan(const View& v, int ago) {
             c.z -= c.rel * static_cast<float>(ago);
             float tIn = 0, tOut = 0;
             if (!window(c, v.carZ, tIn, tOut)) continue;
-            const float f = kLane[c.lane + 2];
             const int t0 = static_cast<int>(std::floor(tIn));
             const int t1 = std::min(kHorizon, static_cast<int>(std::ceil(tOut)));
             for (int t = std::max(0, t0); t <= t1 && t < firstHit[l]; ++t) {
                 const float moved = std::min(static_cast<float>(t) * rate, std::fabs(goal - u));
-                const float at = u + (goal > u ? moved : -moved);
-                if (std::fabs(at - f) < kReachLanes) {
+                const float at = v.roadX + (u + (goal > u ? moved : -moved)) * v.roadW;
+                const float z = c.z - c.rel * static_cast<float>(t);
+                if (std::fabs(z - v.carZ) < kReachZ && std::fabs(at - placeAt(v, c, z)) < kReachX) {
                     firstHit[l] = t;
                     fromAhead[l] = c.rel > 0;
                     break;
@@ -196,6 +234,30 @@ void Autopilot::plan(const View& v, int ago) {
         }
     }
     lane_ = best - 2;
+
+    // Within the lane: the place that keeps most room to the cars about to come level beside
+    // it (in a bend the lane beside closes in ahead of the car).
+    const float offsets[5] = {0.0f, -0.12f, 0.12f, -0.22f, 0.22f};
+    float bestRoom = -1;
+    offset_ = 0;
+    for (float off : offsets) {
+        const float x = v.roadX + kLane[best] * v.roadW + off;
+        float room = 10;
+        for (const Seen& c0 : v.cars) {
+            if (!c0.id) continue;
+            Seen c = c0;
+            c.z -= c.rel * static_cast<float>(ago);
+            for (int t = 0; t <= 12; t += 2) {
+                const float z = c.z - c.rel * static_cast<float>(t);
+                if (std::fabs(z - v.carZ) < kReachZ) room = std::min(room, std::fabs(x - placeAt(v, c, z)));
+            }
+        }
+        // The centre unless another place is clearly roomier.
+        if (room > bestRoom + 0.05f) {
+            bestRoom = room;
+            offset_ = off;
+        }
+    }
     // Pedal: when even the best lane is hit soon, get out of the way in depth: brake for a
     // car coming from ahead, speed up for one coming from behind.
     const int soon = firstHit[best];
@@ -208,20 +270,28 @@ void Autopilot::plan(const View& v, int ago) {
 void Autopilot::count(ot::Scene& s) {
     const Race r = findRace(s);
     if (!r.car || !r.track) return;
-    if (&s != scene_ || raceFrame_ == 0) {
-        if (&s != scene_) {
-            scene_ = &s;
-            ++stats_.races;
-            raceFrame_ = 0;
-            lastCars_ = r.car->nCars;
-            lastDay_ = r.car->nFase;
-            lastPause_ = r.car->pauseBatida;
-            stats_.daysWon = 0;
-        }
+    // A new race: a car object this driver has not seen (object ids are never reused).
+    const std::uint64_t race = r.car->object().id();
+    if (race != raceId_) {
+        raceId_ = race;
+        ++stats_.races;
+        raceFrame_ = 0;
+        lastCars_ = r.car->nCars;
+        lastDay_ = r.car->nFase;
+        lastPause_ = r.car->pauseBatida;
+        stats_.daysWon = 0;
+        // What was seen in another race is of no use in this one.
+        history_ = {};
+        last_ = {};
+        seenFrames_ = 0;
+        lane_ = 0;
+        offset_ = 0;
     }
     ++raceFrame_;
     ++stats_.raceFrames;
     if (r.car->nCars < lastCars_) stats_.carsPassed += lastCars_ - r.car->nCars;
+    if (r.car->nFase != lastDay_ && lastDay_ == 1 && stats_.races == 1 && stats_.dayOneLeft < 0)
+        stats_.dayOneLeft = r.track->gameOver ? r.car->nCars : 0;
     if (r.car->nFase != lastDay_ && !r.track->gameOver) ++stats_.daysWon;
     if (stats_.races == 1 && r.track->startGame && r.car->nFase == 1 && r.car->nCars == 0 && stats_.quotaFrame < 0)
         stats_.quotaFrame = static_cast<int>(raceFrame_);
@@ -246,7 +316,6 @@ void Autopilot::drive(ot::Engine& e) {
     ot::Scene* s = e.scene();
     if (!s || GameControles::gamePausado || s->name() != "PlayCarComum") {
         release(e.input);
-        if (!s || s->name() != "PlayCarComum") scene_ = nullptr;
         return;
     }
     count(*s);
@@ -261,16 +330,18 @@ void Autopilot::drive(ot::Engine& e) {
         return;
     }
     // Decide on what was seen a reaction time ago, and keep a decision while it must hold.
-    const int back = std::min<long>(set_.reactionFrames, seenFrames_ - 1) > 0
-                         ? static_cast<int>(std::min<long>(set_.reactionFrames, seenFrames_ - 1))
-                         : 0;
+    const int back = static_cast<int>(std::clamp<long>(set_.reactionFrames, 0, seenFrames_ - 1));
     const View& seen = history_[static_cast<size_t>((head_ - 1 - back + 2 * kHistory) % kHistory)];
     const int oldLane = lane_, oldPedal = pedal_;
-    if (seen.valid) plan(seen, back);
+    if (seen.valid) plan(now, seen, back);
     if (set_.holdFrames > 0) {
         if (lane_ != oldLane) {
-            if (laneHeld_ < set_.holdFrames) lane_ = oldLane;
-            else laneHeld_ = 0;
+            if (laneHeld_ < set_.holdFrames) {
+                lane_ = oldLane;
+                offset_ = 0;  // the place within the lane was chosen for the other one
+            } else {
+                laneHeld_ = 0;
+            }
         }
         if (pedal_ != oldPedal) {
             if (pedalHeld_ < set_.holdFrames) pedal_ = oldPedal;
@@ -283,7 +354,7 @@ void Autopilot::drive(ot::Engine& e) {
     // Steering towards the chosen lane at the car's own depth, seen as it is now: of left,
     // none and right, the key whose next step lands nearest.
     const Race r = findRace(*s);
-    const float target = now.roadX + kLane[lane_ + 2] * now.roadW;
+    const float target = now.roadX + kLane[lane_ + 2] * now.roadW + offset_;
     bool left = false, right = false;
     if (r.car && !r.car->pauseBatida) {
         const float desF = std::max(0.5f, GameControles::desFator);

@@ -18,7 +18,10 @@
 // The two drivers share the same planner:
 //   - the good one sees every opponent on the road at once and reacts in the same frame;
 //   - the human-like one sees only what is inside the camera's view, decides on what it saw
-//     a reaction time ago (0.25 s) and keeps each decision (lane, pedal) at least 0.2 s.
+//     a reaction time ago (0.25 s) and keeps each decision (lane, pedal) at least 0.2 s;
+//     its own car it feels as it is.
+// For hosts, Takeover (Takeover.hpp) hooks a driver in front of every frame of an engine and
+// hands the car back on a player's input; the menu's demo race is Demo.hpp.
 #pragma once
 
 #include <array>
@@ -48,6 +51,7 @@ struct Stats {
     long raceFrames = 0;    // frames driven
     int daysWon = 0;        // days ended with the quota met, in the current race
     int quotaFrame = -1;    // frame of the first race at which day 1's quota was met, -1 if never
+    int dayOneLeft = -1;    // cars still to pass when the first race's day 1 ended, -1 before
 };
 
 class Autopilot {
@@ -61,6 +65,8 @@ public:
     // Lets go of every key this driver holds.
     void release(ot::Input& in);
     const Stats& stats() const { return stats_; }
+    // W, S, A, D as this driver holds them now.
+    const bool* keysHeld() const { return keys_; }
     const Settings& settings() const { return set_; }
 
     // What the driver sees of one opponent.
@@ -79,12 +85,20 @@ public:
         int posC = 0;
         int n = 0;
         std::array<Seen, kMaxSeen> cars{};
+        // The road as drawn: each bar's centre, width and depth.
+        static constexpr int kBars = 80;
+        int bars = 0;
+        std::array<float, kBars> barX{}, barW{}, barZ{};
+        float offset = 0;  // how far from the lane's centre to keep, away from a car beside
     };
 
 private:
     void look(ot::Scene& s, View& v);
-    // Chooses lane and pedal from a view taken `ago` frames back.
-    void plan(const View& v, int ago);
+    // Chooses lane and pedal: the car and the road as they are now, the opponents from a view
+    // taken `ago` frames back (moved on by their speeds since).
+    void plan(const View& now, const View& seen, int ago);
+    // Where an opponent seen in the view will be sideways when it stands at depth z.
+    static float placeAt(const View& v, const Seen& c, float z);
     void count(ot::Scene& s);
     void press(ot::Input& in, bool w, bool s, bool a, bool d);
 
@@ -99,12 +113,13 @@ private:
     std::array<Seen, kMaxSeen> last_{};
     // Current decisions.
     int lane_ = 0;
+    float offset_ = 0;  // from the lane's centre, world units
     int pedal_ = 1;  // 1 throttle, 0 none, -1 brake
     int laneHeld_ = 0, pedalHeld_ = 0;
     bool keys_[4] = {false, false, false, false};  // W, S, A, D as pressed
     bool holding_ = false;
     // Race bookkeeping for the stats.
-    const ot::Scene* scene_ = nullptr;
+    std::uint64_t raceId_ = 0;
     long raceFrame_ = 0;
     int lastCars_ = -1;
     int lastDay_ = 0;

@@ -1,5 +1,6 @@
 #include "cars/CarCore.hpp"
 
+#include "platform/Engine.hpp"
 #include "platform/Node.hpp"
 #include "platform/SceneObject.hpp"
 
@@ -64,6 +65,10 @@ void crash(float velo, const CrashLooks& looks, ot::SceneObject& car, ot::Animat
     pauseBatida = true;
     playSound(car, looks.sound[c.level - 1]);
     playJolt(animation, looks.jolt[c.level - 1]);
+    // A pad felt in the hands: stronger and longer the harder the crash.
+    static constexpr float kStrength[3] = {0.35f, 0.65f, 1.0f};
+    static constexpr int kMs[3] = {180, 300, 450};
+    if (ot::Scene* scene = car.scene()) scene->engine().rumble.request(kStrength[c.level - 1], kMs[c.level - 1]);
 }
 
 }  // namespace carcore

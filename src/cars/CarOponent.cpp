@@ -63,6 +63,9 @@ void CarOponent::update() {
     if (oppcore::depthStep(bodyZ, oppcore::kRaceHeights, scale, posY)) tamCar(scale, scale, scale);
 
     opCar->setPosition({posCarX, posY, posZ});
+    if (placements_ < 2 && ++placements_ == 2)
+        if (ot::SceneObject* body = opCar->object())
+            for (auto& part : body->children) part->setActive(true);
 
     const float spawnerX = carC->node().position().x;
     rotCarY = oppcore::yaw(pista.rotCarY, pista.posC, spawnerX);

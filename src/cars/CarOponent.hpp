@@ -81,4 +81,8 @@ private:
     void tamCar(float xT, float yT, float zT);
     void DefineCar();
     void PecasCar(const char* modo);
+    // Placements so far: the body is shown from the second one on, once both the lane and
+    // the depth table come from a place the car really took (the copy's first frame still
+    // tests the depth table against the pose it was copied at).
+    int placements_ = 0;
 };

@@ -7,12 +7,13 @@
 OT_COMPONENT(TouchButton)
 
 void TouchButton::start() {
-    // The regions follow the screen size of this moment only.
     startPad(engine().screenSize(), object().scene());
     claimRegions(engine().input);
 }
 
 void TouchButton::update() {
+    // A resized or turned screen moves the regions and the arrows in this very frame.
+    followScreen(engine().screenSize(), object().scene());
     // A paused race stands still for fingers too; the pause panel reads the pointer itself.
     if (GameControles::gamePausado) return;
     // A running race has nothing else a finger could mean: every touch in a region drives.

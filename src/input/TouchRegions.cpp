@@ -107,6 +107,7 @@ void pass(const std::vector<ot::Touch>& touches, const std::vector<ot::Vec4>& po
 namespace touch {
 
 void ArrowPad::startPad(ot::Vec2 screen, const ot::Scene* scene) {
+    laidOutFor_ = screen;
     const int w = static_cast<int>(screen.x), h = static_cast<int>(screen.y);
     const Factors f = factors(w, h);
     diH1 = f.h1;

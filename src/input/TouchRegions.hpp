@@ -132,9 +132,14 @@ public:
         v("diV5", diV5);
     }
 
-    // Start: the factors and regions of this screen (fixed from now on), and the arrows
-    // placed over their regions (the right arrow over the inner right region).
+    // Start: the factors and regions of this screen, and the arrows placed over their
+    // regions (the right arrow over the inner right region).
     void startPad(ot::Vec2 screen, const ot::Scene* scene);
+    // Lays the regions and arrows out again when the screen size is not the one they were
+    // laid out for (a window resized, a phone turned).
+    void followScreen(ot::Vec2 screen, const ot::Scene* scene) {
+        if (screen != laidOutFor_) startPad(screen, scene);
+    }
     // A frame: the touches, in list order, drive the targets and light the arrows.
     void runPad(const std::vector<ot::Touch>& touches, TouchTargets& targets, bool ownedOnly) const;
     // Tells the input where touches drive (and are no pointer), from now on.
@@ -144,6 +149,9 @@ protected:
     // Screen width and height divided by 2, 4, 8, 16, 32 (whole-number division).
     float diH1 = 0, diH2 = 0, diH3 = 0, diH4 = 0, diH5 = 0;
     float diV1 = 0, diV2 = 0, diV3 = 0, diV4 = 0, diV5 = 0;
+
+private:
+    ot::Vec2 laidOutFor_{0, 0};
 };
 
 }  // namespace touch

@@ -3,10 +3,17 @@
 #include "dashboard/DigitDisplay.hpp"
 #include "options_drive/OptCarBehaviour.hpp"
 #include "options_drive/SettingsPanel.hpp"
+#include "input/TouchRegions.hpp"
 #include "platform/Gui.hpp"
+#include "platform/Engine.hpp"
+#include "platform/GuiFit.hpp"
+#include "platform/Scene.hpp"
 #include "platform/Input.hpp"
 #include "screens/TelaOptions.hpp"
 #include "state/GameControles.hpp"
+
+#include <algorithm>
+#include <array>
 
 namespace {
 // Below this speed the test road does not push the car in a curve, so a car at rest stays
@@ -92,12 +99,17 @@ void OptPistaLines::languageLooks() {
     if (btVoltar && btVoltar->object()) btVoltar->object()->setActive(!english);
 }
 
+const char* OptPistaLines::autoCurvesText(int language) {
+    return language == 1 ? " Curvas Automáticas" : " Auto Curves";
+}
+
 void OptPistaLines::setCurveFromSlider(float value) { posC = ot::roundToInt(value); }
 
 void OptPistaLines::onGui() {
     ot::Gui& g = gui();
-    SettingsPanelLayout L = settingsPanelLayout(g.screenWidth(), g.screenHeight());
-    separateLanguageToggles(L, g.screenWidth());
+    const int sw = g.screenWidth(), sh = g.screenHeight();
+    SettingsPanelLayout L = settingsPanelLayout(sw, sh);
+    separateLanguageToggles(L, sw);
     // The options screen hands the focus over with Tab; here Left and Right change the
     // focused control and Enter or pad A presses it.
     const ot::Input& in = input();
@@ -106,18 +118,87 @@ void OptPistaLines::onGui() {
     nav.inc = in.key(ot::Key::Right) || in.physicalKey(ot::Key::PadRight);
     nav.activate = in.keyDown(ot::Key::Return) || in.physicalDown(ot::Key::PadA);
     g.navigate(nav, -1);
+    const int lNext = GameControles::Ingles ? 0 : 1;  // the language toggles use it already
+
+    // The rectangles first, fitted to the screen's density and kept off the touch regions
+    // of the test drive; then the controls.
+    using K = ot::FitItem;
+    constexpr size_t kControls = 13, kButtons = 6;
+    std::array<ot::FitItem, kControls + touch::RegionCount + kButtons> f{{
+        {K::Label, L.musicLabel, pick(labMusicVol, l)},
+        {K::Slider, L.musicSlider},
+        {K::Label, L.soundLabel, pick(labSoundVol, l)},
+        {K::Slider, L.soundSlider},
+        {K::Label, L.curvesLabel, pick(labCurvas, l)},
+        {K::Slider, L.curvesSlider},
+        {K::Toggle, L.autoCurves, nullptr, autoCurvesText(l)},
+        {K::Toggle, L.english, pick(labIngles, lNext)},
+        {K::Toggle, L.portugues, pick(labPortugues, lNext)},
+        {K::Label, L.inertiaLabel, pick(labInercia, l)},
+        {K::Slider, L.inertiaSlider},
+        {K::Label, L.steeringLabel, pick(labDirecao, l)},
+        {K::Slider, L.steeringSlider},
+    }};
+    // What else takes touches here: the test drive's touch regions and the 3D buttons.
+    const touch::Factors tf = touch::factors(sw, sh);
+    size_t n = kControls;
+    for (int i = 0; i < touch::RegionCount; ++i) {
+        const ot::Vec4 r = touch::region(tf, static_cast<float>(sw), i);  // bottom-left origin
+        f[n++] = {K::Obstacle, {r.x, static_cast<float>(sh) - r.w, r.z - r.x, r.w - r.y}};
+    }
+    if (ot::Scene* scene = object().scene()) n += ot::buttonObstacles(*scene, engine().screenSize(), &f[n], kButtons);
+
+    // The five sliders with their captions.
+    constexpr size_t kPairs[] = {0, 1, 2, 3, 4, 5, 9, 10, 11, 12};
+    std::array<ot::FitItem, std::size(kPairs)> pairs;
+    for (size_t i = 0; i < pairs.size(); ++i) pairs[i] = f[kPairs[i]];
+    if (ot::fallsShort(g, pairs.data(), pairs.size())) {
+        // A dense screen: they go down the left side, in a column or two, between the
+        // title and the touch regions.
+        const float gap = g.mm(1.5f);
+        const float W = static_cast<float>(sw), H = static_cast<float>(sh);
+        // The background's title band: a sixth of its picture, which spans the width.
+        const float title = std::min(H, W * 9.0f / 16.0f) / 6.0f;
+        // The title, centred in the top band of the background (a third of its width).
+        const float pictureW = std::min(W, H * 16.0f / 9.0f);
+        const ot::Rect titleBand{W * 0.5f - pictureW / 6.0f, 0, pictureW / 3.0f, title};
+        const size_t first3d = kControls + touch::RegionCount;
+        if (H > W) {
+            // Upright: across the screen above the 3D band of the test drive (a 4:3 view in
+            // the middle of the screen); the toggles below the 3D buttons.
+            const float band = (H - W * 0.75f) * 0.5f;
+            ot::stackPairs(g, pairs.data(), pairs.size() / 2, {gap, gap, W - 2 * gap, band - 2 * gap}, titleBand);
+            float below = band;
+            for (size_t i = first3d; i < n; ++i) below = std::max(below, f[i].rect.y + f[i].rect.h);
+            const float touchTop = H - (tf.v2 + tf.v4);
+            ot::stackList(g, &f[6], 3, {gap, below + gap, W - 2 * gap, touchTop - gap - (below + gap)});
+            for (size_t i = 6; i < 9; ++i) f[i].kind = K::Obstacle;
+        } else {
+            // On its side: down the left, above the touch regions, up to the first 3D button.
+            const float touchTop = H - (tf.v2 + tf.v4);
+            float right = W * 0.5f;
+            for (size_t i = first3d; i < n; ++i) right = std::min(right, f[i].rect.x);
+            ot::stackPairs(g, pairs.data(), pairs.size() / 2, {gap, gap, right - 2 * gap, touchTop - 2 * gap},
+                           titleBand, H - gap);
+        }
+        for (size_t i = 0; i < pairs.size(); ++i) {
+            f[kPairs[i]] = pairs[i];
+            f[kPairs[i]].kind = K::Obstacle;
+        }
+    }
+    ot::fitToDensity(g, f.data(), n);
 
     // The pictures above the language toggles still use the language of the last pass.
-    g.label(L.musicLabel, pick(labMusicVol, l));
+    g.label(f[0].rect, f[0].picture);
     GameControles::musicVol =
-        g.horizontalSlider(L.musicSlider, musicVol, panel::kVolumeLeft, panel::kVolumeRight);
-    g.label(L.soundLabel, pick(labSoundVol, l));
+        g.horizontalSlider(f[1].rect, musicVol, panel::kVolumeLeft, panel::kVolumeRight);
+    g.label(f[2].rect, f[2].picture);
     GameControles::soundVol =
-        g.horizontalSlider(L.soundSlider, soundVol, panel::kVolumeLeft, panel::kVolumeRight);
-    g.label(L.curvesLabel, pick(labCurvas, l));
+        g.horizontalSlider(f[3].rect, soundVol, panel::kVolumeLeft, panel::kVolumeRight);
+    g.label(f[4].rect, f[4].picture);
     setCurveFromSlider(
-        g.horizontalSlider(L.curvesSlider, static_cast<float>(posC), panel::kCurveLeft, panel::kCurveRight, 1));
-    selCurvas = g.toggle(L.autoCurves, selCurvas, " Auto Curves");
+        g.horizontalSlider(f[5].rect, static_cast<float>(posC), panel::kCurveLeft, panel::kCurveRight, 1));
+    selCurvas = g.toggle(f[6].rect, selCurvas, autoCurvesText(l));
 
     // The language: Ingles decides, Portugues is kept as its complement for the toggle.
     if (GameControles::Ingles) {
@@ -134,8 +215,8 @@ void OptPistaLines::onGui() {
 
     // The two toggles act as a choice: a click on one selects its language (clicking the
     // language already chosen keeps it).
-    const bool eng = g.toggle(L.english, traEng, pick(labIngles, l));
-    const bool port = g.toggle(L.portugues, traPort, pick(labPortugues, l));
+    const bool eng = g.toggle(f[7].rect, traEng, pick(labIngles, l));
+    const bool port = g.toggle(f[8].rect, traPort, pick(labPortugues, l));
     if (eng != traEng) {
         GameControles::Ingles = true;
         GameControles::Portugues = false;
@@ -144,13 +225,13 @@ void OptPistaLines::onGui() {
         GameControles::Portugues = true;
     }
 
-    g.label(L.inertiaLabel, pick(labInercia, l));
+    g.label(f[9].rect, f[9].picture);
     GameControles::inerFator =
-        g.horizontalSlider(L.inertiaSlider, inerFator, panel::kInertiaLeft, panel::kInertiaRight);
-    g.label(L.steeringLabel, pick(labDirecao, l));
+        g.horizontalSlider(f[10].rect, inerFator, panel::kInertiaLeft, panel::kInertiaRight);
+    g.label(f[11].rect, f[11].picture);
     const float steering = carro ? carro->desFator : GameControles::desFator;
     GameControles::desFator =
-        g.horizontalSlider(L.steeringSlider, steering, panel::kSteeringLeft, panel::kSteeringRight);
+        g.horizontalSlider(f[12].rect, steering, panel::kSteeringLeft, panel::kSteeringRight);
 }
 
 OT_COMPONENT(OptPistaLines)

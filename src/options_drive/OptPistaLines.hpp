@@ -110,4 +110,6 @@ private:
     void autoCurves();
     void languageLooks();
     static ot::Texture* pick(const std::vector<ot::Texture*>& looks, int index);
+    // The auto-curves caption in the language of that index.
+    static const char* autoCurvesText(int language);
 };

@@ -219,6 +219,16 @@ Texture* Assets::texture(const std::string& name) {
     auto t = std::make_unique<Texture>();
     t->name = name;
     t->path = p;
+    if (!textCapsRead_) {
+        // Written by the generator; a missing or odd line only loses a measurement.
+        textCapsRead_ = true;
+        std::ifstream in(dataDir_ + "/assets/textures/words.txt");
+        std::string n;
+        float cap = 0;
+        while (in >> n >> cap)
+            if (cap > 0) textCaps_[n] = cap;
+    }
+    if (auto c = textCaps_.find(name); c != textCaps_.end()) t->textCap = c->second;
     Texture* raw = t.get();
     textures_[name] = std::move(t);
     return raw;

@@ -25,6 +25,9 @@ public:
     bool load();        // decode from path; false on failure
     bool probe();       // read the header only (size); false when the file is not a picture
     bool probed = false;
+    // Height of the capitals of the words drawn in the picture, in its own pixels (0: none).
+    float textCap = 0;
+    int version = 0;  // raised when the pixels change after a first upload (the GUI font)
 };
 
 class SoundClip {
@@ -89,6 +92,9 @@ public:
 private:
     std::string dataDir_;
     std::map<std::string, std::unique_ptr<Texture>> textures_;
+    // Capital heights of the pictures with words (textures/words.txt: "name pixels" lines).
+    std::map<std::string, float> textCaps_;
+    bool textCapsRead_ = false;
     std::map<std::string, std::unique_ptr<SoundClip>> sounds_;
     std::map<std::string, std::unique_ptr<AnimationClip>> animations_;
     std::map<std::string, std::unique_ptr<Material>> materials_;

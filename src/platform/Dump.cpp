@@ -145,6 +145,8 @@ json dumpFrame(Engine& engine, long frame, const std::vector<std::string>& logLi
     j["globals"] = dumpGlobals();
     j["timeScale"] = engine.time.timeScale();
     j["drawCalls"] = engine.lastDrawCalls();
+    j["screen"] = {static_cast<int>(engine.screenSize().x), static_cast<int>(engine.screenSize().y)};
+    j["dpi"] = num(engine.dpi());
     json objs = json::array();
     if (engine.scene())
         for (SceneObject* o : engine.scene()->objects()) objs.push_back(dumpObject(*o));
@@ -154,7 +156,8 @@ json dumpFrame(Engine& engine, long frame, const std::vector<std::string>& logLi
         gui.push_back({{"kind", r.kind},
                        {"rect", {r.rect.x, r.rect.y, r.rect.w, r.rect.h}},
                        {"picture", r.picture},
-                       {"value", r.value}});
+                       {"value", r.value},
+                       {"textPx", num(r.textPx)}});
     j["gui"] = gui;
     j["log"] = logLines;
     return j;

@@ -139,7 +139,7 @@ void Engine::frame(float frameTime, bool render) {
     }
     time.endFrame();
     kept.tick(time.realTime());
-    if (!pendingScene_.empty()) {
+    if (!pendingScene_.empty() && (!sceneReady || sceneReady(pendingScene_))) {
         std::string name;
         name.swap(pendingScene_);
         loadSceneNow(name);

@@ -59,6 +59,7 @@ public:
     Time time;
     Random random;
     Log log;
+    Rumble rumble;
     Gui gui;
     Assets assets;
     // Settings and records kept between runs (nothing is kept until a store is opened).
@@ -74,6 +75,10 @@ public:
     // Replaces the running scene at the end of the frame.
     void requestScene(const std::string& name) { pendingScene_ = name; }
     const std::string& pendingScene() const { return pendingScene_; }
+    // A host whose data arrives in stages (the browser) holds a requested scene back until
+    // its files are there: while this says no, the running scene goes on and the request
+    // waits.
+    std::function<bool(const std::string&)> sceneReady;
     // Take an already built scene (tests).
     void setScene(std::unique_ptr<Scene> s);
 
@@ -102,6 +107,9 @@ public:
 
     void setScreenSize(int w, int h);
     Vec2 screenSize() const { return screen_; }
+    // Dots per inch of the screen (96 unless the host knows better): the GUI scales by it.
+    void setDpi(float dpi) { gui.setDpi(dpi); }
+    float dpi() const { return gui.dpi(); }
 
     void setRenderer(RenderBackend* r) { renderer_ = r; }
     RenderBackend* renderer() const { return renderer_; }

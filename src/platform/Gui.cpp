@@ -20,6 +20,7 @@ namespace ot {
 namespace {
 
 constexpr float kSmallFont = 16.0f, kLargeFont = 32.0f;
+constexpr float kGrowDpi = 118.0f;  // where the small font's capitals (10.3 px) measure 2.2 mm
 
 bool validRect(const Rect& r) {
     return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.w) && std::isfinite(r.h) && r.w >= 1 &&
@@ -75,34 +76,50 @@ Gui::Gui(const std::string& fontFile) {
     // The game's own font from its data; without it (or with a broken file) the GUI
     // library's built-in font, and one message.
     std::vector<unsigned char> ttf;
-    if (!fontFile.empty() && loadFontFile(fontFile, ttf, fontMessage_)) {
+    if (!fontFile.empty() && loadFontFile(fontFile, ttf, fontMessage_)) fontData_ = std::move(ttf);
+    else if (!fontFile.empty()) fontMessage_ += ": the GUI uses its built-in font";
+    font_ = std::make_unique<Texture>();
+    font_->name = "gui_font";
+    buildFonts();
+    ImGui::SetCurrentContext(previous);
+}
+
+// The font atlas and the style for the current density. Called outside a pass.
+void Gui::buildFonts() {
+    if (fontScale_ == scale_) return;
+    fontScale_ = scale_;
+    ImGuiIO& io = ImGui::GetIO();
+    io.Fonts->Clear();
+    fonts_[0] = fonts_[1] = nullptr;
+    if (!fontData_.empty()) {
         ImFontConfig cfg;
         cfg.OversampleH = 1;
         cfg.PixelSnapH = true;
         cfg.FontDataOwnedByAtlas = false;  // both sizes share the one copy kept here
-        fontData_ = std::move(ttf);
         static const ImWchar ranges[] = {0x0020, 0x00FF, 0};  // Latin-1: the game's accents
         void* bytes = fontData_.data();
         const int n = static_cast<int>(fontData_.size());
-        fonts_[0] = io.Fonts->AddFontFromMemoryTTF(bytes, n, kSmallFont, &cfg, ranges);
-        fonts_[1] = io.Fonts->AddFontFromMemoryTTF(bytes, n, kLargeFont, &cfg, ranges);
-    } else if (!fontFile.empty()) {
-        fontMessage_ += ": the GUI uses its built-in font";
+        fonts_[0] = io.Fonts->AddFontFromMemoryTTF(bytes, n, std::round(kSmallFont * scale_), &cfg, ranges);
+        fonts_[1] = io.Fonts->AddFontFromMemoryTTF(bytes, n, std::round(kLargeFont * scale_), &cfg, ranges);
     }
-    if (!fonts_[0]) fonts_[0] = fonts_[1] = io.Fonts->AddFontDefault();
+    if (!fonts_[0]) {
+        ImFontConfig cfg;
+        cfg.SizePixels = std::round(13.0f * scale_);
+        fonts_[0] = fonts_[1] = io.Fonts->AddFontDefault(&cfg);
+    }
     unsigned char* px = nullptr;
     int w = 0, h = 0;
     io.Fonts->GetTexDataAsRGBA32(&px, &w, &h);
-    font_ = std::make_unique<Texture>();
-    font_->name = "gui_font";
     font_->width = w;
     font_->height = h;
     font_->rgba.assign(px, px + static_cast<size_t>(w) * h * 4);
     font_->hasAlpha = true;
     font_->loaded = true;
+    ++font_->version;  // the renderer uploads the new atlas
     io.Fonts->SetTexID(static_cast<ImTextureID>(font_.get()));
 
     ImGuiStyle& st = ImGui::GetStyle();
+    st = ImGuiStyle();
     ImGui::StyleColorsDark(&st);
     st.WindowPadding = ImVec2(0, 0);
     st.WindowBorderSize = 0;
@@ -110,7 +127,41 @@ Gui::Gui(const std::string& fontFile) {
     st.GrabRounding = 4;
     st.GrabMinSize = 18;
     st.AntiAliasedFill = true;
-    ImGui::SetCurrentContext(previous);
+    st.ScaleAllSizes(scale_);
+}
+
+void Gui::setDpi(float dpi) {
+    dpi_ = std::isfinite(dpi) && dpi > 0 ? std::min(dpi, 2000.0f) : 96.0f;
+    // The sizes of a 96-DPI screen read larger than needed (capitals of 2.7 mm): the GUI
+    // grows from there once the density passes the point where they would come under
+    // 2.2 mm, and keeps them at that size beyond it.
+    scale_ = std::max(1.0f, dpi_ / kGrowDpi);
+}
+
+namespace {
+float capOf(const ImFont* f) {
+    if (!f) return 0;
+    const ImFontGlyph* g = f->FindGlyphNoFallback('H');
+    return g ? g->Y1 - g->Y0 : f->FontSize * 0.72f;
+}
+}  // namespace
+
+float Gui::textCapPx() const {
+    use();
+    return capOf(static_cast<const ImFont*>(fonts_[0]));
+}
+
+float Gui::textWidth(std::string_view text) const {
+    use();
+    const ImFont* f = static_cast<const ImFont*>(fonts_[0]);
+    if (!f) return 0;
+    return f->CalcTextSizeA(f->FontSize, FLT_MAX, 0, text.data(), text.data() + text.size()).x;
+}
+
+float Gui::pictureCapPx(const Texture* t, Rect r) {
+    if (!t || t->textCap <= 0 || t->width <= 0 || t->height <= 0) return 0;
+    const float s = std::min(r.w / static_cast<float>(t->width), r.h / static_cast<float>(t->height));
+    return t->textCap * s;
 }
 
 Gui::~Gui() {
@@ -124,11 +175,12 @@ void Gui::clearRecords() {
     records_.clear();
 }
 
-void Gui::record(const char* kind, Rect r, std::string_view picture, std::string_view value) {
-    record(kind, r, Rect{}, picture, value);
+void Gui::record(const char* kind, Rect r, std::string_view picture, std::string_view value, float textPx) {
+    record(kind, r, Rect{}, picture, value, textPx);
 }
 
-void Gui::record(const char* kind, Rect r, Rect hit, std::string_view picture, std::string_view value) {
+void Gui::record(const char* kind, Rect r, Rect hit, std::string_view picture, std::string_view value,
+                 float textPx) {
     if (spare_.empty()) records_.emplace_back();
     else {
         records_.push_back(std::move(spare_.back()));
@@ -140,6 +192,7 @@ void Gui::record(const char* kind, Rect r, Rect hit, std::string_view picture, s
     g.hit = hit;
     g.picture.assign(picture.data(), picture.size());
     g.value.assign(value.data(), value.size());
+    g.textPx = textPx;
 }
 
 void* Gui::texId(Texture* t) {
@@ -155,6 +208,7 @@ void* Gui::texId(Texture* t) {
 void Gui::beginPass(const Input& input, float dt) {
     if (inPass_) endPass();
     use();
+    buildFonts();
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(static_cast<float>(std::max(width_, 1)), static_cast<float>(std::max(height_, 1)));
     io.DisplayFramebufferScale = ImVec2(1, 1);
@@ -220,6 +274,14 @@ void Gui::endPass() {
     lastFocusable_ = focusIndex_;
     if (focus_ >= lastFocusable_) focus_ = -1;
     use();
+    if (notice_) {
+        ImDrawList* dl = ImGui::GetForegroundDrawList();
+        const float w = static_cast<float>(width_), h = static_cast<float>(height_);
+        dl->AddRectFilled(ImVec2(0, 0), ImVec2(w, h), IM_COL32(0, 0, 0, 215));
+        const float side = std::min(w, h) * 0.6f;
+        dl->AddImage(static_cast<ImTextureID>(texId(notice_)), ImVec2((w - side) * 0.5f, (h - side) * 0.5f),
+                     ImVec2((w + side) * 0.5f, (h + side) * 0.5f));
+    }
     ImGui::End();
     ImGui::Render();
     inPass_ = false;
@@ -232,7 +294,7 @@ ImDrawData* Gui::drawData() {
 }
 
 void Gui::setFontFor(float height) {
-    ImGui::PushFont(static_cast<ImFont*>(height < 34 ? fonts_[0] : fonts_[1]));
+    ImGui::PushFont(static_cast<ImFont*>(height < 34 * scale_ ? fonts_[0] : fonts_[1]));
 }
 
 // Where a picture lands when fitted into the rectangle with its own proportions.
@@ -265,10 +327,13 @@ void Gui::drawPicture(Texture* t, Rect r, bool centred) {
 }
 
 void Gui::label(Rect r, Texture* picture, bool centred) {
-    record("label", r, picture ? std::string_view(picture->name) : std::string_view(), {});
-    if (!inPass_ || !validRect(r)) return;
-    use();
-    drawPicture(picture, r, centred);
+    float capPx = 0;
+    if (inPass_ && validRect(r)) {
+        use();
+        drawPicture(picture, r, centred);
+        capPx = pictureCapPx(picture, r);
+    }
+    record("label", r, picture ? std::string_view(picture->name) : std::string_view(), {}, capPx);
 }
 
 // [SECTION] Hit areas and keyboard focus
@@ -361,6 +426,7 @@ void Gui::drawFocus(Rect r) {
 bool Gui::button(Rect r, Texture* picture) {
     bool clicked = false;
     Rect hit = r;
+    float capPx = 0;
     if (inPass_ && validRect(r)) {
         use();
         hit = separate(r);
@@ -374,11 +440,14 @@ bool Gui::button(Rect r, Texture* picture) {
                                                                                  : ImGuiCol_Button);
         ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), bg, 4);
         const float pad = std::min(r.w, r.h) * 0.06f;
-        drawPicture(picture, Rect{r.x + pad, r.y + pad, r.w - 2 * pad, r.h - 2 * pad}, true);
+        const Rect inner{r.x + pad, r.y + pad, r.w - 2 * pad, r.h - 2 * pad};
+        drawPicture(picture, inner, true);
+        capPx = pictureCapPx(picture, inner);
         if (focused) drawFocus(r);
         ImGui::PopID();
     }
-    record("button", r, hit, picture ? std::string_view(picture->name) : std::string_view(), clicked ? "1" : "0");
+    record("button", r, hit, picture ? std::string_view(picture->name) : std::string_view(), clicked ? "1" : "0",
+           capPx);
     return clicked;
 }
 
@@ -409,41 +478,48 @@ bool Gui::tickBox(Rect box, Rect hit, bool& v) {
 }
 
 namespace {
-Rect tickBoxOf(Rect r) {
-    const float box = std::min(r.h, 24.0f);
-    return Rect{r.x, r.y + (r.h - box) * 0.5f, box, box};
-}
+Rect tickBoxOf(Rect r, float box) { return Rect{r.x, r.y + (r.h - box) * 0.5f, box, box}; }
 }  // namespace
 
 bool Gui::toggle(Rect r, bool value, Texture* picture) {
     bool v = value;
     Rect hit = r;
+    float capPx = 0;
     if (inPass_ && validRect(r)) {
         use();
-        const Rect box = tickBoxOf(r);
-        const Rect word = fitPicture(picture, Rect{r.x + box.w + 4, r.y, std::max(r.w - box.w - 4, 1.0f), r.h}, false);
-        hit = separate(unite(box, word));
+        const Rect box = tickBoxOf(r, tickBoxSize(r.h));
+        const Rect space{r.x + box.w + 4 * scale_, r.y, std::max(r.w - box.w - 4 * scale_, 1.0f), r.h};
+        const Rect word = fitPicture(picture, space, false);
+        capPx = pictureCapPx(picture, space);
+        // The click area is as tall as the toggle, whatever the height of its word.
+        hit = separate(unite(box, Rect{word.x, r.y, word.w, r.h}));
         ImGui::PushID(idCounter_++);
         tickBox(box, hit, v);
         drawPicture(picture, word, false);
         ImGui::PopID();
     }
-    record("toggle", r, hit, picture ? std::string_view(picture->name) : std::string_view(), v ? "true" : "false");
+    record("toggle", r, hit, picture ? std::string_view(picture->name) : std::string_view(), v ? "true" : "false",
+           capPx);
     return v;
 }
 
 bool Gui::toggle(Rect r, bool value, std::string_view text) {
     bool v = value;
     Rect hit = r;
+    float capPx = 0;
     if (inPass_ && validRect(r)) {
         use();
-        const Rect box = tickBoxOf(r);
-        setFontFor(r.h);
+        const Rect box = tickBoxOf(r, tickBoxSize(r.h));
+        // A caption beside a tick box: the small font, however tall a finger needs the box.
+        ImGui::PushFont(static_cast<ImFont*>(fonts_[0]));
         ImFont* f = ImGui::GetFont();
         const float fs = f->FontSize;
+        capPx = capOf(f);
         const ImVec2 size = f->CalcTextSizeA(fs, FLT_MAX, 0, text.data(), text.data() + text.size());
-        const Rect word{r.x + box.w + 2, r.y + (r.h - fs) * 0.5f, std::min(size.x, std::max(r.w - box.w - 2, 0.0f)), fs};
-        hit = separate(unite(box, word));
+        const float gap = 2 * scale_;
+        const Rect word{r.x + box.w + gap, r.y + (r.h - fs) * 0.5f, std::min(size.x, std::max(r.w - box.w - gap, 0.0f)), fs};
+        // The click area is as tall as the toggle, whatever the height of its words.
+        hit = separate(unite(box, Rect{word.x, r.y, word.w, r.h}));
         ImGui::PushID(idCounter_++);
         tickBox(box, hit, v);
         ImGui::GetWindowDrawList()->AddText(f, fs, ImVec2(word.x, word.y), ImGui::GetColorU32(ImGuiCol_Text),
@@ -451,7 +527,7 @@ bool Gui::toggle(Rect r, bool value, std::string_view text) {
         ImGui::PopFont();
         ImGui::PopID();
     }
-    record("toggle", r, hit, text, v ? "true" : "false");
+    record("toggle", r, hit, text, v ? "true" : "false", capPx);
     return v;
 }
 
@@ -470,7 +546,7 @@ float Gui::horizontalSlider(Rect r, float value, float leftValue, float rightVal
         const ImGuiStyle& st = ImGui::GetStyle();
         // Drawn and read as ImGui draws its own slider: the grab's centre runs between the
         // ends of the frame less half a grab and the grab padding.
-        const float pad = 2, grab = std::min(st.GrabMinSize, r.w - 2 * pad);
+        const float pad = 2 * scale_, grab = std::min(st.GrabMinSize, r.w - 2 * pad);
         const float run = std::max(r.w - 2 * pad - grab, 1.0f);
         const float span = rightValue - leftValue;
         if (active && ImGui::IsMousePosValid()) {
@@ -512,6 +588,7 @@ float Gui::horizontalSlider(Rect r, float value, float leftValue, float rightVal
 bool Gui::editText(Rect r, std::string& text, int maxLength) {
     if (maxLength < 0) maxLength = 0;
     bool edited = false;
+    float capPx = 0;
     if (inPass_ && validRect(r)) {
         use();
         // Room for maxLength characters of up to four bytes each.
@@ -521,8 +598,9 @@ bool Gui::editText(Rect r, std::string& text, int maxLength) {
         textMax_ = maxLength;
         ImGui::PushID(idCounter_++);
         setFontFor(r.h);
+        capPx = capOf(ImGui::GetFont());
         const float fs = ImGui::GetFontSize();
-        ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4, std::max((r.h - fs) * 0.5f, 0.0f)));
+        ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4 * scale_, std::max((r.h - fs) * 0.5f, 0.0f)));
         ImGui::SetCursorScreenPos(ImVec2(r.x, r.y));
         ImGui::SetNextItemWidth(r.w);
         if (ImGui::InputText("##f", textBuf_.data(), need, ImGuiInputTextFlags_CallbackEdit, limitLength,
@@ -539,7 +617,7 @@ bool Gui::editText(Rect r, std::string& text, int maxLength) {
         ImGui::PopFont();
         ImGui::PopID();
     }
-    record("textfield", r, r, {}, text);
+    record("textfield", r, r, {}, text, capPx);
     return edited;
 }
 

@@ -5,6 +5,7 @@
 
 #include "Math.hpp"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -25,6 +26,7 @@ struct GuiRecord {
     Rect hit;  // where a click or touch reaches it (labels: none)
     std::string picture;  // texture name, or the text shown
     std::string value;    // current value as text
+    float textPx = 0;     // height of the capitals of its words on screen, pixels (0: no words)
 };
 
 // Keyboard and pad moves for the controls of a pass, given by the screen before its controls.
@@ -70,8 +72,28 @@ public:
     int screenWidth() const { return width_; }
     int screenHeight() const { return height_; }
 
+    // Screen density in dots per inch. The GUI's own sizes (font, tick boxes, slider grabs)
+    // grow with it, so their millimetres stay; they never shrink below the 96-DPI sizes.
+    float dpi() const { return dpi_; }
+    float scale() const { return scale_; }
+    // A length in millimetres as screen pixels at this density.
+    float mm(float millimetres) const { return millimetres * dpi_ / 25.4f; }
+    // Capital height of the GUI font on screen, pixels.
+    float textCapPx() const;
+    // Width of text as a text toggle draws it, and the size of a toggle's tick box.
+    float textWidth(std::string_view text) const;
+    float tickBoxSize(float height) const { return std::min(height, 24.0f * scale_); }
+    // Capital height of the words of a picture drawn into a rectangle (0 without words).
+    static float pictureCapPx(const Texture* t, Rect r);
+
     // Engine side.
     void setScreenSize(int w, int h) { width_ = w; height_ = h; }
+    // A bad value (zero, negative, not a number) means 96.
+    void setDpi(float dpi);
+    // A picture shown over everything, on a darkened screen, while set (the desktop's
+    // rotate hint). Not a control: nothing is recorded.
+    void setNotice(Texture* picture) { notice_ = picture; }
+    Texture* notice() const { return notice_; }
     void beginPass(const Input& input, float dt);
     void endPass();
     ImDrawData* drawData();  // for the renderer, after endPass
@@ -88,8 +110,9 @@ public:
 
 private:
     void* texId(Texture* t);
-    void record(const char* kind, Rect r, std::string_view picture, std::string_view value);
-    void record(const char* kind, Rect r, Rect hit, std::string_view picture, std::string_view value);
+    void record(const char* kind, Rect r, std::string_view picture, std::string_view value, float textPx = 0);
+    void record(const char* kind, Rect r, Rect hit, std::string_view picture, std::string_view value,
+                float textPx = 0);
     void use() const;
     void drawPicture(Texture* t, Rect r, bool centred);
     Rect fitPicture(Texture* t, Rect r, bool centred);
@@ -101,6 +124,7 @@ private:
     void drawFocus(Rect r);
     bool tickBox(Rect box, Rect hit, bool& v);
     void setFontFor(float height);
+    void buildFonts();
     std::unique_ptr<Texture> font_;
     std::vector<GuiRecord> spare_;  // records kept for reuse, so a pass allocates nothing
     std::vector<char> textBuf_;
@@ -111,6 +135,9 @@ private:
     std::string fontMessage_;
     ImGuiContext* ctx_ = nullptr;
     int width_ = 1280, height_ = 720;
+    float dpi_ = 96, scale_ = 1;
+    float fontScale_ = 0;  // the scale the font atlas was built for
+    Texture* notice_ = nullptr;
     bool changed_ = false;
     bool inPass_ = false;
     int idCounter_ = 0;

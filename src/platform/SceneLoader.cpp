@@ -195,7 +195,9 @@ bool parseJson(const std::string& text, json& out, std::string& why) {
     out = json::parse(text, nullptr, false);
     if (out.is_discarded()) {
         try {
-            (void)json::parse(text);
+            // Parsed again only for the exception's message.
+            const json again = json::parse(text);
+            (void)again;
         } catch (const json::exception& e) {
             why = std::string("not valid JSON (") + e.what() + ")";
             return false;
@@ -368,7 +370,13 @@ public:
         if (v.is_null()) return nullptr;
         const std::string n = str(v, file, where, f);
         Material* m = engine_.assets.material(n);
-        if (!m) fail(file, where, "field '" + f + "': material '" + n + "' not defined");
+        if (!m) {
+            // A material named like a texture is that texture, untinted: no need to define it.
+            Texture* t = engine_.assets.texture(n);
+            if (!t) fail(file, where, "field '" + f + "': material '" + n + "' not defined (nor a texture of that name)");
+            m = &engine_.assets.defineMaterial(n);
+            m->texture = t;
+        }
         return m;
     }
     SceneObject* object(const json& v, SceneObject* refRoot, const std::string& file, const std::string& where,

@@ -3,7 +3,8 @@
 // A scene file:
 //   { "clearColor": [r,g,b,a],
 //     "include": ["race/track.json", ...],          // more objects, same format, merged
-//     "materials": { "name": {"color": [...], "texture": "tex"} },
+//     "materials": { "name": {"color": [...], "texture": "tex"} },  // none needed for a
+//                                  // material named like its texture and holding only that texture
 //     "animations": { "name": {"length": 0.3, "keys": [{"t":0,"position":[..],"euler":[..]}]} },
 //     "objects": [ OBJECT, ... ] }
 // An OBJECT:

@@ -31,6 +31,10 @@ public:
     // Ignore the depth buffer: overlays and dashboards drawn over the scene.
     bool overlay = false;
     int order = 0;  // draw order among transparent/overlay renderers (lower first)
+    // The part of the picture laid across the mesh: (u, v) of its top-left corner and its
+    // width and height, in picture widths and heights from the picture's top left. Past the
+    // picture's edges its edge pixels carry on, so a picture can be extended to fill a screen.
+    Vec4 uvRect{0, 0, 1, 1};
     SceneObject* object = nullptr;
 
     void setColor(Color c) { material.color = c; }

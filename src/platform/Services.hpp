@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -45,6 +46,28 @@ public:
 
 private:
     std::mt19937 gen_;
+};
+
+// Pad rumble: the game asks, the host plays it on the pads that can (a window with a game
+// controller) or nowhere. Off for every engine of the process with Rumble::enabled.
+class Rumble {
+public:
+    static inline bool enabled = true;  // the player's setting
+    // strength 0 (none) to 1 (full), for ms milliseconds.
+    void request(float strength, int ms) {
+        if (!enabled || !(strength > 0) || ms <= 0) return;
+        if (strength > 1) strength = 1;
+        ++requests_;
+        last_ = strength;
+        if (play) play(strength, ms);
+    }
+    std::function<void(float strength, int ms)> play;  // set by the host
+    int requests() const { return requests_; }
+    float lastStrength() const { return last_; }
+
+private:
+    int requests_ = 0;
+    float last_ = 0;
 };
 
 class Log {

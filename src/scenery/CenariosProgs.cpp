@@ -1,6 +1,7 @@
 #include "scenery/CenariosProgs.hpp"
 
 #include "cars/CarBehaviour.hpp"
+#include "platform/Scene.hpp"
 #include "track/PistaLines.hpp"
 
 OT_COMPONENT(CenariosProgs)
@@ -61,6 +62,8 @@ void CenariosProgs::FasesCenarios() {
     Montanha(*r.mon);
     CorPista(*r.road);
     paint(fundo, *r.sky);
+    // Past the top of the sky (a tall screen sees above it) the screen shows the sky's colour.
+    if (ot::Scene* sc = object().scene()) sc->clearColor = *r.sky;
     paint(chao, *r.ground);
     paint(Faixa3, *r.f3);
     paint(Faixa2, *r.f2);

@@ -34,6 +34,10 @@ void CoisasNoCenario::update() {
             tamCoisa(s, s, s);
         }
     }
+    if (!shown_) {
+        shown_ = true;
+        for (auto& part : object().children) part->setActive(true);
+    }
     vel = pista.Velo;
     n = scenery::stepBar(n, vel);
     if (n <= 0) destroy(&object());

@@ -35,4 +35,5 @@ public:
 
 private:
     void tamCoisa(float xT, float yT, float zT);
+    bool shown_ = false;  // the model is shown once the object stands on its bar
 };

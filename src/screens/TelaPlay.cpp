@@ -1,5 +1,7 @@
 #include "screens/TelaPlay.hpp"
 
+#include "autopilot/Demo.hpp"
+#include "platform/Engine.hpp"
 #include "screens/ScreenUtil.hpp"
 #include "state/GameControles.hpp"
 
@@ -13,7 +15,12 @@ void TelaPlay::Exit() {
     loadScene("TelaGameOver");
 }
 
-void TelaPlay::start() { GameControles::gamePausado = false; }
+void TelaPlay::start() {
+    GameControles::gamePausado = false;
+    // Whatever drove the last race, the next one from here is the player's.
+    DemoState::end();
+    DemoState::pilotDrove = false;
+}
 
 void TelaPlay::update() {
     // Only the current language's buttons are switched on; the scene starts all of them off.
@@ -32,6 +39,19 @@ void TelaPlay::update() {
     }
     screens::show(fundoTela, screens::pick(txtFundo, l));
     screens::musicVolume(object(), GameControles::musicVol);
+
+    // The attract loop: a menu left alone for a while shows a race driven by the autopilot.
+    if (first_) {
+        first_ = false;
+        lastPointer_ = input().pointerPosition();
+    }
+    if (playerInput(input(), nullptr, lastPointer_)) idle_ = 0;
+    else idle_ += engine().time.unscaledDeltaTime();
+    if (idle_ >= DemoState::kIdleSeconds && engine().pendingScene().empty()) {
+        idle_ = 0;
+        DemoState::begin();
+        loadScene("PlayCarComum");
+    }
 }
 
 OT_COMPONENT(TelaPlay)

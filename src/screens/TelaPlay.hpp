@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/Component.hpp"
+#include "platform/Math.hpp"
 
 #include <vector>
 
@@ -50,4 +51,10 @@ public:
     void Exit();
     void start() override;
     void update() override;
+
+private:
+    // Seconds without any input; a quiet menu starts the demo race.
+    float idle_ = 0;
+    ot::Vec2 lastPointer_{0};
+    bool first_ = true;
 };

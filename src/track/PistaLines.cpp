@@ -109,6 +109,7 @@ void PistaLines::Refresh() {
             motor->pitch = 1;
             motor->setClip(motorPara);
             motor->play();
+            engineStopped = true;
         }
     }
 

@@ -158,7 +158,7 @@ float TrackCore::brakePitchStep(int gear) {
 }
 
 void TrackCore::engineOnLoop() {
-    if (!motor) return;
+    if (!motor || engineStopped) return;
     motor->enabled = true;
     motor->loop = true;
 }
@@ -166,13 +166,14 @@ void TrackCore::engineOnLoop() {
 void TrackCore::Acelera() {
     engineOnLoop();
     if (Seno >= 0) Velo = Velo + (Seno + valAcel);
-    if (!motor) return;
+    if (!motor || engineStopped) return;
     motor->pitch += throttlePitchStep(marcha);
     if (motor->pitch > kMaxPitch) motor->pitch = kMaxPitch;
 }
 
 void TrackCore::brakePitch() {
-    if (motor) motor->pitch -= brakePitchStep(marcha);
+    if (!motor || engineStopped) return;
+    motor->pitch = std::max(kMinPitch, motor->pitch - brakePitchStep(marcha));
 }
 
 void TrackCore::speedTerm() {

@@ -42,6 +42,9 @@ public:
 
     // Engine sound; null means silent (pitch and loop steps are skipped).
     ot::AudioSource* motor = nullptr;
+    // Set once the engine-stop sound holds the engine's source: throttle and brake leave
+    // the source alone from then on, so that sound plays once, at its own pitch.
+    bool engineStopped = false;
 
     template <class V>
     void trackFields(V& v) {
@@ -76,7 +79,8 @@ public:
     void Acelera();
     // First step of both brakes: the engine sound on and looping.
     void engineOnLoop();
-    // Last step of both brakes: pitch down by the gear's step (no lower bound).
+    // Last step of both brakes: pitch down by the gear's step, never below the lowest
+    // pitch of the gear ladder (a note pushed to 0 or below falls silent).
     void brakePitch();
     // Seno := cos(2·Velo)/1000.
     void speedTerm();
@@ -92,6 +96,7 @@ public:
     static float throttlePitchStep(int gear);
     static float brakePitchStep(int gear);
     static constexpr float kMaxPitch = 2.2f;
+    static constexpr float kMinPitch = 0.8f;  // the lowest pitch the gear ladder sets
     // Level constant added to Velo/inerFator in a curve of that magnitude (0 for level 0).
     static float curveConstant(int level);
 };

@@ -3,6 +3,7 @@
 
 #include "support/AllocCounter.hpp"
 
+#include "autopilot/Demo.hpp"
 #include "platform/gl/GlRenderer.hpp"
 #include "platform/gl/Offscreen.hpp"
 
@@ -82,4 +83,11 @@ TEST(SteadyFrames, RaceWithHeldThrottleAndTraffic) {
             if (f % 240 == 150) release(e, Key::A);
         },
         600, 1200);
+}
+
+TEST(SteadyFrames, DemoRaceDrivenByTheAutopilot) {
+    // The demo's component drives inside the frame, so its planning is counted too.
+    DemoState::begin();
+    expectSteadyFramesAllocateNothing("PlayCarComum", [](Engine&, int) {}, 600, 1200);
+    DemoState::end();
 }

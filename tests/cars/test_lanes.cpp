@@ -56,7 +56,9 @@ Pass runPast(float v, int level, int carLane, int opLane) {
 
 TEST(Lanes, NeighbouringLanesPassCleanAndTheOwnLaneIsHit) {
     const float speeds[] = {0.1f, 0.4f, 0.6f, 0.78f};
-    const int levels[] = {0, 3, -4};  // straight, and the sharpest bend each way
+    // The straight, and the sharpest bend each way (3 and -4): they give the largest yaws and
+    // the steepest road beside the car, so the milder levels lie between.
+    const int levels[] = {0, 3, -4};
     for (float v : speeds)
         for (int level : levels)
             for (int carLane = -2; carLane <= 2; ++carLane)

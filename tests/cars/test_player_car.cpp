@@ -226,6 +226,30 @@ TEST(Crash, ThreeLevelsBySpeed) {
     }
 }
 
+TEST(Crash, APadRumblesHarderTheHarderTheCrashUnlessTurnedOff) {
+    float last = 0;
+    for (float v : {0.1f, 0.35f, 0.6f}) {  // light, medium, heavy
+        Race r;
+        ASSERT_TRUE(r.ok());
+        int played = 0, playedMs = 0;
+        r.e->rumble.play = [&](float, int ms) { ++played, playedMs = ms; };
+        r.step();
+        SceneObject hit("op");
+        hit.tag = "Cars";
+        r.pista->Velo = v;
+        r.car->onCollisionEnter(hit);
+        EXPECT_EQ(played, 1) << v;
+        EXPECT_GT(r.e->rumble.lastStrength(), last) << v;
+        EXPECT_GT(playedMs, 0);
+        EXPECT_LE(playedMs, 500);  // short
+        last = r.e->rumble.lastStrength();
+        Rumble::enabled = false;
+        r.car->onCollisionEnter(hit);
+        Rumble::enabled = true;
+        EXPECT_EQ(played, 1) << "rumble turned off";
+    }
+}
+
 TEST(Crash, AnOpponentInTheCarsLaneIsHitOnesBesideItAreNot) {
     struct Case {
         int lane;

@@ -185,6 +185,53 @@ TEST(TouchButtonRace, FingersDoNothingWhileTheRaceIsPaused) {
     EXPECT_FLOAT_EQ(r.pista->Velo, 0.201f);
 }
 
+namespace {
+
+// How far, sideways in the camera's view, an arrow stands from the ray through the centre
+// of its region, as a share of the arrow's own width.
+float arrowMiss(ot::Scene& s, ot::SceneObject* arrow, const ot::Vec4& reg, ot::Vec2 size) {
+    ot::Ray ray;
+    if (!s.screenRay({(reg.x + reg.z) / 2, (reg.y + reg.w) / 2}, size, ray)) return 1e9f;
+    const ot::Vec3 to = arrow->node.position() - ray.origin;
+    const ot::Vec3 miss = to - glm::dot(to, ray.direction) * ray.direction;
+    return glm::length(miss) / arrow->node.scale().x;
+}
+
+}  // namespace
+
+TEST(TouchButtonRace, ATurnedOrResizedScreenMovesRegionsAndArrowsInThatFrame) {
+    auto e = ot::test::makeEngine(1, 1280, 720);
+    ot::test::load(*e, "PlayCarComum");
+    auto* touch = ot::test::find<TouchButton>(*e);
+    auto* pista = ot::test::find<PistaLines>(*e);
+    ASSERT_TRUE(touch && pista);
+    ot::test::press(*e, ot::Key::W);
+    ot::test::steps(*e, 30);
+    ot::test::release(*e, ot::Key::W);
+    ot::test::step(*e);
+    for (auto [w, h] : {std::pair{1080, 2400}, std::pair{2400, 1080}, std::pair{1024, 768}}) {
+        const ot::Vec2 size(static_cast<float>(w), static_cast<float>(h));
+        const std::vector<ot::Vec4> want = regionsFor(w, h);
+        // A finger at the centre of the new accelerate region, in the frame of the change.
+        const ot::Vec4 up = want[touch::Accelerate];
+        e->setScreenSize(w, h);
+        const ot::Vec2 finger((up.x + up.z) / 2, (up.y + up.w) / 2);
+        e->input.touchEvent(1, ot::TouchPhase::Began, finger);
+        const float before = pista->Velo;
+        ot::test::step(*e);
+        EXPECT_GT(pista->Velo, before) << w << "x" << h;
+        for (int i = 0; i < touch::RegionCount; ++i)
+            EXPECT_EQ(touch->posSeta[static_cast<size_t>(i)], want[static_cast<size_t>(i)]) << w << "x" << h << " " << i;
+        struct { ot::SceneObject* arrow; int region; } pairs[] = {
+            {touch->setaCima, 0}, {touch->setaBaixo, 1}, {touch->setaDir, 3}, {touch->setaEsq, 4}};
+        for (auto& p : pairs)
+            EXPECT_LT(arrowMiss(*e->scene(), p.arrow, want[static_cast<size_t>(p.region)], size), 0.25f)
+                << p.arrow->name << " on " << w << "x" << h;
+        e->input.touchEvent(1, ot::TouchPhase::Ended, finger);
+        ot::test::step(*e);
+    }
+}
+
 TEST(TouchButtonRace, ArrowsSitOverTheirRegionsOnWideAndSquareScreens) {
     for (auto [w, h] : {std::pair{1280, 720}, std::pair{1024, 768}, std::pair{800, 480}}) {
         Race r(w, h);

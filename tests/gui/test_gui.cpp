@@ -4,9 +4,11 @@
 #include "support/TestSupport.hpp"
 
 #include "platform/FontFile.hpp"
+#include "platform/GuiFit.hpp"
 
 #include <stb/stb_truetype.h>
 
+#include <cmath>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -208,9 +210,8 @@ TEST(GuiFont, TheDataFontHoldsEveryLatin1GlyphOfBothLanguagesAndIsSmall) {
     stbtt_fontinfo info;
     ASSERT_TRUE(stbtt_InitFont(&info, ttf.data(), 0));
     for (int cp = 0x21; cp <= 0xFF; ++cp) {
-        if (cp < 0x7F || cp > 0xA0) {
-            EXPECT_NE(stbtt_FindGlyphIndex(&info, cp), 0) << "U+" << std::hex << cp;
-        }
+        if (cp >= 0x7F && cp <= 0xA0) continue;  // control characters
+        EXPECT_NE(stbtt_FindGlyphIndex(&info, cp), 0) << "U+" << std::hex << cp;
     }
     auto engine = std::make_unique<Engine>(OT_TEST_DATA_DIR);
     EXPECT_EQ(engine->gui.fontMessage(), "");
@@ -258,3 +259,72 @@ TEST(GuiFont, ABrokenFontFileGivesOneMessageAndTheBuiltInFont) {
 }
 
 }  // namespace
+
+// [SECTION] Density
+
+TEST(GuiDensity, WordsAndTickBoxesKeepTheirMillimetresAndNeverShrinkBelowTheir96DpiSize) {
+    Engine engine(OT_TEST_DATA_DIR);
+    Gui& g = engine.gui;
+    Input in;
+    auto capsOfAToggle = [&] {
+        in.finishEvents();
+        g.beginPass(in, 1 / 60.0f);
+        g.toggle(Rect{10, 10, 400, 120}, false, " Auto Curves");
+        g.endPass();
+        return g.records().at(0).textPx;
+    };
+    g.setDpi(96);
+    const float at96 = capsOfAToggle(), box96 = g.tickBoxSize(1000);
+    ASSERT_GT(at96, 8.0f);
+    struct Case {
+        float dpi;
+        float dpiUsed;  // what a bad value means
+        bool grows;
+    } cases[] = {{60, 60, false}, {96, 96, false}, {132, 132, true}, {405, 405, true}, {0, 96, false},
+                 {-3, 96, false}, {std::nanf(""), 96, false}};
+    for (const Case& c : cases) {
+        g.setDpi(c.dpi);
+        EXPECT_FLOAT_EQ(g.dpi(), c.dpiUsed) << c.dpi;
+        const float caps = capsOfAToggle();
+        const float mm = caps / g.dpi() * 25.4f;
+        if (c.grows) {
+            EXPECT_GT(caps, at96) << c.dpi;
+            EXPECT_GE(mm, 2.15f) << c.dpi << " dpi";
+            EXPECT_LE(mm, 2.45f) << c.dpi << " dpi";  // within a pixel of the font sizes
+            EXPECT_GT(g.tickBoxSize(1000), box96) << c.dpi;
+        } else {
+            EXPECT_FLOAT_EQ(caps, at96) << c.dpi;
+            EXPECT_FLOAT_EQ(g.tickBoxSize(1000), box96) << c.dpi;
+        }
+    }
+}
+
+TEST(GuiFit, ShortControlsGrowAroundTheirCentreOffTheirNeighboursAndLargeOnesStay) {
+    Gui g;
+    g.setScreenSize(1000, 600);
+    g.setDpi(254);  // 10 pixels a millimetre: 7 mm is 70 pixels
+    FitItem items[] = {
+        {FitItem::Slider, {100, 100, 300, 40}},   // too low: grows to 70, centred at 120
+        {FitItem::Slider, {100, 150, 300, 40}},   // grows too, then the two part
+        {FitItem::Button, {600, 100, 200, 90}},   // large enough: stays
+        {FitItem::Slider, {100, 560, 300, 40}},   // at the bottom edge: grows upward, kept on screen
+        {FitItem::Obstacle, {600, 300, 200, 100}},
+        {FitItem::Slider, {650, 380, 100, 80}},   // over the obstacle: moves off it
+    };
+    fitToDensity(g, items, std::size(items));
+    const auto overlap = [](const Rect& a, const Rect& b) {
+        return std::min(a.x + a.w, b.x + b.w) > std::max(a.x, b.x) && std::min(a.y + a.h, b.y + b.h) > std::max(a.y, b.y);
+    };
+    EXPECT_FLOAT_EQ(items[0].rect.h, 70);
+    EXPECT_FLOAT_EQ(items[0].rect.w, 300);
+    EXPECT_FLOAT_EQ(items[0].rect.x, 100);
+    EXPECT_FALSE(overlap(items[0].rect, items[1].rect));
+    // The pair parted evenly about where the two centres were.
+    EXPECT_NEAR((items[0].rect.y + items[1].rect.y + 70) / 2, (120 + 170) / 2.0f, 0.1f);
+    EXPECT_EQ(items[2].rect, (Rect{600, 100, 200, 90}));
+    EXPECT_FALSE(items[2].grown);
+    EXPECT_NEAR(items[3].rect.y + items[3].rect.h, 600, 0.01f);
+    EXPECT_FLOAT_EQ(items[3].rect.h, 70);
+    EXPECT_FALSE(overlap(items[5].rect, items[4].rect));
+    EXPECT_EQ(items[4].rect, (Rect{600, 300, 200, 100}));
+}

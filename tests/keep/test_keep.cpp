@@ -156,7 +156,9 @@ TEST(KeptSettings, EveryKindOfBadFileGivesTheDefaultsOneLogLineAndIsKeptAsBad) {
         for (const std::string& line : e->log.lines()) EXPECT_NE(line.find(".bad"), std::string::npos) << line;
         for (const char* name : {"settings.json", "records.json"}) {
             ASSERT_TRUE(exists(dir / (std::string(name) + ".bad"))) << name;
-            if (c.text) EXPECT_EQ(readFile(dir / (std::string(name) + ".bad")), c.text);
+            if (c.text) {
+                EXPECT_EQ(readFile(dir / (std::string(name) + ".bad")), c.text);
+            }
             EXPECT_FALSE(exists(dir / name)) << "the bad file is moved aside, not overwritten";
         }
         // The next save writes a good file beside the kept bad one.

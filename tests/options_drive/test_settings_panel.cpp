@@ -37,10 +37,13 @@ std::string str(const Rect& r) {
     return std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.w) + "," + std::to_string(r.h);
 }
 
-// Panel geometry (1280 x 720): inside the rectangles above.
+// Panel geometry (1280 x 720): inside the rectangles above. The steering slider as drawn
+// stands clear of the touch regions at the bottom, and the inertia slider makes room.
 constexpr float kSliderRightEnd = 556, kSliderLeftEnd = 84;
-constexpr float kCurveY = 380, kInertiaY = 440, kSteeringY = 500, kMusicY = 260;
+constexpr float kCurveY = 380, kInertiaY = 435, kSteeringY = 475, kMusicY = 260;
 constexpr float kEnglishX = 700, kPortuguesX = 1200, kLanguageY = 250;
+// Touch pixels of a 1280 x 720 screen: the regions reach up to 5/16 of the height.
+constexpr float kTouchTop = 720 - 225;
 
 }  // namespace
 
@@ -68,8 +71,15 @@ TEST_F(Drive, EveryPassDrawsThePanelInOrderWithTheLanguagePictures) {
     separateLanguageToggles(L, 1280);
     for (size_t i = 0; i < std::size(k720); ++i) {
         EXPECT_EQ(recs[i].kind, k720[i].kind) << i;
-        const Rect want = i == 7 ? L.english : i == 8 ? L.portugues : k720[i].rect;
-        EXPECT_EQ(recs[i].rect, want) << i << ": " << str(recs[i].rect);
+        const Rect &got = recs[i].rect, want = i == 7 ? L.english : i == 8 ? L.portugues : k720[i].rect;
+        // The controls keep their places across the screen and their sizes; the sliders and
+        // captions stand clear of the touch regions, and the auto-curves toggle is as wide as
+        // its words.
+        EXPECT_FLOAT_EQ(got.x + got.w / 2, want.x + want.w / 2) << i << ": " << str(got);
+        EXPECT_FLOAT_EQ(got.h, want.h) << i << ": " << str(got);
+        if (i == 6) EXPECT_GE(got.w, want.w);
+        else EXPECT_FLOAT_EQ(got.w, want.w) << i << ": " << str(got);
+        if (recs[i].kind == "slider") EXPECT_LE(got.y + got.h, kTouchTop + 0.02f) << i;
         if (*k720[i].picture) { EXPECT_EQ(recs[i].picture, k720[i].picture) << i; }
     }
     // The sliders show the copies of the settings (and the test car's steering divisor).

@@ -116,14 +116,9 @@ TEST_P(Shapes, AFingerOnATouchArrowDrivesAndNeverClicksWhatLiesOverIt) {
                 if (!thing.empty()) under[{i, thing}].push_back(p);
             }
     }
-    if (GetParam().w == 1280) {
-        bool button = false, control = false;
-        for (auto& [key, pts] : under) {
-            button = button || key.second.rfind("3D", 0) == 0;
-            control = control || key.second.rfind("control", 0) == 0;
-        }
-        EXPECT_TRUE(button && control) << "the shape where BACK and the steering slider lie over the arrows";
-    }
+    // BACK and the settings stand clear of the arrows' regions; should anything come to lie
+    // over one, the finger still belongs to the arrow (below).
+    for (auto& [key, pts] : under) ADD_FAILURE() << key.second << " lies over region " << key.first;
     const SceneObject* arrows[] = {touch->setaCima, touch->setaBaixo, touch->setaDir, touch->setaDir, touch->setaEsq};
     const Texture* on[] = {touch->setaCimaOn, touch->setaBaixoOn, touch->setaDirOn, touch->setaDirOn, touch->setaEsqOn};
     int id = 10;

@@ -308,6 +308,25 @@ TEST(Frame, SceneLoadHappensAtTheEndOfTheFrame) {
     EXPECT_EQ(e->scene()->name(), "Demo");
 }
 
+TEST(Frame, ASceneWhoseDataIsNotThereYetWaitsWhileTheRunningSceneGoesOn) {
+    auto e = makeEngine();
+    load(*e, "Demo");
+    bool arrived = false;
+    e->sceneReady = [&](const std::string& name) { return name != "Demo" || arrived; };
+    e->requestScene("Demo");
+    Scene* before = e->scene();
+    const long frames = e->time.frameCount();
+    step(*e);
+    step(*e);
+    EXPECT_EQ(e->scene(), before);
+    EXPECT_EQ(e->time.frameCount(), frames + 2);  // the old scene kept running
+    EXPECT_EQ(e->pendingScene(), "Demo");
+    arrived = true;
+    step(*e);
+    EXPECT_NE(e->scene(), before);
+    EXPECT_EQ(e->pendingScene(), "");
+}
+
 // ---- input -------------------------------------------------------------------------------
 
 TEST(InputScript, HeldVersusReleasedAndTouchPhases) {

@@ -1,5 +1,6 @@
-// The window's SDL event translation, fed synthetic events (no window, no SDL_Init).
+// The window's SDL event translation, fed synthetic events (no window), and its pads.
 #include "platform/sdl/SdlEvents.hpp"
+#include "platform/sdl/SdlPads.hpp"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -126,4 +127,52 @@ TEST(SdlEvents, KeysShortcutsFocusAndQuit) {
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     EXPECT_EQ(translateSdlEvent(quit, view, q), SdlAction::Quit);
+}
+
+namespace {
+struct Motors {
+    int calls = 0;
+    Uint16 low = 0, high = 0;
+};
+int SDLCALL onRumble(void* user, Uint16 low, Uint16 high) {
+    auto* m = static_cast<Motors*>(user);
+    ++m->calls;
+    m->low = low;
+    m->high = high;
+    return 0;
+}
+}  // namespace
+
+TEST(SdlPads, AVirtualPadsButtonsReachTheQueueAndItsMotorsRumble) {
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER), 0) << SDL_GetError();
+    Motors motors;
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "test pad";
+    desc.userdata = &motors;
+    desc.Rumble = onRumble;
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    {
+        SdlPads pads;
+        pads.open(index);
+        ASSERT_EQ(pads.count(), 1u);
+        SDL_Joystick* j = SDL_JoystickOpen(index);  // the virtual side, to press buttons
+        ASSERT_NE(j, nullptr);
+        SDL_JoystickSetVirtualButton(j, SDL_CONTROLLER_BUTTON_A, 1);
+        SDL_GameControllerUpdate();
+        InputQueue q;
+        pads.refresh(q);
+        EXPECT_TRUE(q.physicalKey(Key::PadA));
+        pads.rumble(0.5f, 200);
+        EXPECT_EQ(motors.calls, 1);
+        EXPECT_NEAR(motors.low, 0x7FFF, 2);
+        EXPECT_EQ(motors.low, motors.high);
+        SDL_JoystickClose(j);
+    }
+    SDL_JoystickDetachVirtual(index);
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
 }

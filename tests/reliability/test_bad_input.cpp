@@ -137,6 +137,9 @@ TEST(CommandLine, HelpVersionBadFlagsBadScriptsWriteFailuresAndAMissingDisplay) 
     } cases[] = {
         {"--bogus", 2, "unknown option '--bogus'"},
         {"--headless --frames lots", 2, "--frames"},
+        {"--headless --dpi many", 2, "--dpi needs the screen density"},
+        {"--headless --dpi 0", 2, "--dpi needs the screen density"},
+        {"--headless --dpi nan", 2, "--dpi needs the screen density"},
         {"--headless --scene Demo --input " + script, 2, "line 2"},
         {"--headless --scene ../../etc/passwd", 2, "bad scene name"},
         {"--headless --scene NoSuchScene --frames 1", 1, "scenes/NoSuchScene.json"},

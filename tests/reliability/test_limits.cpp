@@ -51,7 +51,7 @@ std::string loadMessage(Engine& e, const std::string& json) {
     }
 }
 
-std::string run(const std::string& args, int& status) {
+[[maybe_unused]] std::string run(const std::string& args, int& status) {
     const std::string cmd = std::string(OT_BINARY_DIR) + "/overtake " + args + " 2>&1";
     FILE* p = popen(cmd.c_str(), "r");
     std::string out;

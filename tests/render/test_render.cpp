@@ -143,6 +143,22 @@ TEST_F(Render, GuiPictureDrawnOverTheScene) {
     EXPECT_GE(off->drawCalls(), 2);
 }
 
+TEST_F(Render, ANoticeDarkensTheWholeScreenUnderItsPictureAndIsNoControl) {
+    scene(R"({"name": "Red", "scale": [9, 9, 1], "renderer": {"mesh": "cube", "color": [1,0,0,1]}})");
+    Texture* hint = engine->assets.texture("rotate_hint");
+    ASSERT_NE(hint, nullptr);
+    engine->gui.setNotice(hint);
+    draw();
+    EXPECT_TRUE(engine->gui.records().empty());
+    // The red behind is darkened at the corners, the picture's dark card lies at the middle.
+    const Px corner = at(1, 1), middle = at(W / 2 - W / 8, H / 2 + H / 4);
+    EXPECT_LT(corner[0], 60) << show(corner);
+    EXPECT_TRUE(near(middle, 16, 20, 36)) << show(middle);
+    engine->gui.setNotice(nullptr);
+    draw();
+    EXPECT_TRUE(near(at(W / 2, H / 2), 255, 0, 0));
+}
+
 TEST_F(Render, ScreenshotIsWritten) {
     scene(R"({"name": "Red", "renderer": {"mesh": "cube", "color": [1,0,0,1]}})");
     draw();
@@ -184,3 +200,35 @@ TEST(RaceScene, RendersInAFewDozenDrawCalls) {
 }
 
 }  // namespace
+
+TEST(MenuScreens, BackgroundsFillEveryShapeFromFourThreeToTwentyOneNineAndUpright) {
+    setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 1);
+    setenv("LP_NUM_THREADS", "2", 0);
+    struct Shape {
+        int w, h;
+    } shapes[] = {{128, 96}, {240, 108}, {252, 108}, {108, 240}};
+    for (const Shape& sh : shapes) {
+        std::string err;
+        auto off = createOffscreen(sh.w, sh.h, err);
+        if (!off) GTEST_SKIP() << "no offscreen GL here: " << err;
+        for (const char* name : {"TelaPlay", "TelaOptions", "TelaCreditos", "TelaGameOver"}) {
+            auto e = makeEngine(1, sh.w, sh.h);
+            load(*e, name);
+            steps(*e, 2);
+            e->setRenderer(off.get());
+            step(*e);
+            const Color c = e->scene()->clearColor;
+            auto bare = [&](Px p) {
+                return std::abs(p[0] - c.r * 255) + std::abs(p[1] - c.g * 255) + std::abs(p[2] - c.b * 255) < 24;
+            };
+            // Beside the picture on a wide screen, below it on a tall one: the picture's own
+            // edges carried on, never the bare screen.
+            const struct {
+                int x, y;
+            } points[] = {{1, sh.h / 2}, {sh.w - 2, sh.h / 2}, {sh.w / 2, sh.h - 2}, {1, sh.h - 2}, {sh.w - 2, sh.h - 2}};
+            for (auto [x, y] : points)
+                EXPECT_FALSE(bare(off->readPixel(x, y)))
+                    << name << " on " << sh.w << "x" << sh.h << " at " << x << "," << y << ": " << show(off->readPixel(x, y));
+        }
+    }
+}

@@ -11,7 +11,9 @@
 
 #include <stb/stb_image_write.h>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -139,5 +141,43 @@ TEST(PhaseLook, BackdropLooksTheSameOnEitherSideOfItsWrapAndCoversTheView) {
         // The dashboard and a passing car may differ; the backdrop itself may not.
         EXPECT_LT(differing, static_cast<int>(a.size()) / 50) << "car at " << carX;
         EXPECT_EQ(gaps, 0) << "car at " << carX;
+    }
+}
+
+TEST(PhaseLook, APortraitScreenIsSkyAboveAndGroundBelowInEveryPhase) {
+    setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 1);
+    setenv("LP_NUM_THREADS", "2", 0);
+    constexpr int PW = 180, PH = 400;  // a 1080 x 2400 phone held upright, scaled down
+    std::string err;
+    auto off = createOffscreen(PW, PH, err);
+    if (!off) GTEST_SKIP() << "no offscreen GL here: " << err;
+    auto e = makeEngine(3, PW, PH);
+    load(*e, "PlayCarComum");
+    e->setRenderer(off.get());
+    auto* pista = find<PistaLines>(*e);
+    auto* scenery = find<CenariosProgs>(*e);
+    ASSERT_TRUE(pista && scenery);
+    steps(*e, 2);
+    auto px = [](const Color& c) {
+        auto b = [](float v) { return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255)); };
+        return Px{b(c.r), b(c.g), b(c.b), 255};
+    };
+    struct Case {
+        int phase;
+        const Color *sky, *ground;
+    };
+    const Case cases[] = {{1, &scenery->c1, &scenery->c2},
+                          {9, &scenery->c12, &scenery->c3},
+                          {13, &scenery->c11, &scenery->c0},
+                          {16, &scenery->c15, &scenery->c0}};
+    for (const Case& c : cases) {
+        pista->cenario = c.phase;
+        pista->timeMudaTempo = 1000;
+        step(*e);
+        auto show = [](Px p) { return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]); };
+        for (Px top : {off->readPixel(2, 0), off->readPixel(PW / 2, 0)})
+            EXPECT_LE(diff(top, px(*c.sky)), 6) << "top, phase " << c.phase << ": " << show(top);
+        const Px bottom = off->readPixel(PW / 2, PH - 1);
+        EXPECT_LE(diff(bottom, px(*c.ground)), 6) << "bottom, phase " << c.phase << ": " << show(bottom);
     }
 }

@@ -5,6 +5,7 @@
 #include "dashboard/FinalPainelPontos.hpp"
 #include "screens/TelaCreditos.hpp"
 #include "screens/TelaGameOver.hpp"
+#include "track/PistaLines.hpp"
 #include "screens/TelaIntro.hpp"
 #include "screens/TelaOptions.hpp"
 #include "screens/TelaPlay.hpp"
@@ -409,4 +410,30 @@ TEST(TextField, EditsAreLoggedOnceEachAndTheTextStopsAtTwentyFiveCharacters) {
     step(*e);
     EXPECT_EQ(t->stringToEdit.size(), 25u);
     EXPECT_TRUE(e->log.takeNew().empty()) << "a full field does not change";
+}
+
+TEST(ResultsPanel, ALostRaceInMphShowsTheMphSignOnTheResults) {
+    for (bool kmh : {false, true}) {
+        auto e = makeEngine();
+        TelaOptions::Kmh = kmh;
+        TelaOptions::Mph = !kmh;
+        load(*e, "PlayCarComum");
+        step(*e);
+        auto* pista = find<PistaLines>(*e);
+        ASSERT_NE(pista, nullptr);
+        // Drive a little, then let the day run out with cars still to pass.
+        press(*e, Key::W);
+        steps(*e, 120);
+        release(*e, Key::W);
+        pista->cenario = 16;
+        pista->timeMudaTempo = 0.01f;
+        for (int f = 0; f < 60 * 8 && e->scene()->name() != "TelaGameOver"; ++f) step(*e);
+        ASSERT_EQ(e->scene()->name(), "TelaGameOver");
+        step(*e);
+        const char* sign = kmh ? "unit_kmh" : "unit_mph";
+        EXPECT_EQ(textureOf(*e, "Panel/SimbKm"), sign);
+        EXPECT_EQ(textureOf(*e, "Panel/SimbKm2"), sign);
+    }
+    TelaOptions::Kmh = true;
+    TelaOptions::Mph = false;
 }

@@ -98,6 +98,35 @@ TEST(Brake, OnTheRoadTakes0_012PerFrameAndLowersTheNoteByTheGearsStep) {
     }
 }
 
+TEST(Brake, NeverTakesTheNoteBelowTheLowestGearPitch) {
+    // One brake step from just above the floor, in every gear: it stops at the floor.
+    struct { float velo; int gear; } cases[] = {
+        {0.1f, 1}, {0.2f, 2}, {0.35f, 3}, {0.47f, 4}, {0.58f, 5}, {0.67f, 6}, {0.76f, 7},
+    };
+    for (auto c : cases) {
+        Track t = loneTrack();
+        t.pista->Velo = c.velo;
+        step(*t.e);
+        ASSERT_EQ(t.pista->marcha, c.gear);
+        motor(t).pitch = TrackCore::kMinPitch + 0.01f;
+        t.pista->Freia();
+        EXPECT_FLOAT_EQ(motor(t).pitch, TrackCore::kMinPitch) << c.gear;
+    }
+    // A long brake from top speed through every gear, and on at rest: the note stays audible.
+    Track t = loneTrack();
+    press(*t.e, Key::W);
+    steps(*t.e, 600);
+    release(*t.e, Key::W);
+    press(*t.e, Key::S);
+    float lowest = 10;
+    for (int f = 0; f < 200; ++f) {
+        step(*t.e);
+        t.pista->Freia();  // and a crash pause braking on top of the key
+        lowest = std::min(lowest, motor(t).pitch);
+    }
+    EXPECT_GE(lowest, TrackCore::kMinPitch);
+}
+
 TEST(Brake, HeldFromRestCreepsBackwardsAndStops) {
     Track t = loneTrack();
     press(*t.e, Key::S);

@@ -205,3 +205,30 @@ TEST(LevelStepping, ANewTargetMidwayIsApproachedFromWhereTheLevelStands) {
     }
     EXPECT_EQ(seen, (std::vector<int>{2, 1, 0, -1}));
 }
+
+TEST(DayEnd, ARaceLostDuringACrashPausePlaysTheEngineStopOnceAtItsOwnPitch) {
+    Race r = raceAtDayEnd(3, 12);
+    AudioSource* motor = r.pista->object().audio.get();
+    ASSERT_NE(motor, nullptr);
+    r.pista->Velo = 0.6f;
+    r.pista->carro->pauseBatida = true;  // a heavy crash just began: it brakes every frame
+    r.pista->carro->timePause = 2;
+    const int playsBefore = motor->plays;
+    step(*r.e);
+    ASSERT_TRUE(r.pista->gameOver);
+    ASSERT_EQ(motor->clip(), r.pista->motorPara);
+    // Through the rest of the crash pause and the countdown to the game-over screen.
+    for (int f = 0; f < 280 && r.e->scene()->name() == "PlayCarComum"; ++f) {
+        step(*r.e);
+        ASSERT_EQ(motor->clip(), r.pista->motorPara) << "frame " << f;
+        ASSERT_FALSE(motor->loop) << "frame " << f;
+        ASSERT_FLOAT_EQ(motor->pitch, 1.0f) << "frame " << f;
+    }
+    EXPECT_EQ(motor->plays, playsBefore + 1);
+    EXPECT_FALSE(r.pista->carro->pauseBatida) << "the crash pause ran out meanwhile";
+    // The touch arrows call the throttle and the brake themselves: they leave it alone too.
+    r.pista->Acelera();
+    r.pista->Freia();
+    EXPECT_FALSE(motor->loop);
+    EXPECT_FLOAT_EQ(motor->pitch, 1.0f);
+}

@@ -1,9 +1,13 @@
 #!/usr/bin/python3
 """The web build in a real browser: headless Chromium emulating an 800 x 480 touch phone
+loads the site over an emulated slow 4G network (our own server, as `make serve-web`),
 taps through the intro and the menu into the race, holds the accelerate region, reads the
-game's state hook to see the speed rise, and keeps a screenshot that must not be blank.
+game's state hook to see the speed rise, keeps a screenshot that must not be blank, pauses
+with the touch pause button, checks the wake lock, the installability of the page, the
+pixel budget of a dense screen, and reopens the game from the service worker's copy with
+the network off.
 
-    tests/web/browser_test.py BUILD_DIR [--screenshot PATH] [--scenes DIR]
+    tests/web/browser_test.py SITE_DIR [--screenshot PATH] [--scenes DIR]
 
 Drives the browser over the DevTools protocol (python3-websocket). Exit status 0 on
 success, 1 on a failed check, 2 when the browser or the page cannot be reached.
@@ -14,6 +18,7 @@ import http.client
 import json
 import math
 import os
+import re
 import shutil
 import socket
 import struct
@@ -46,10 +51,16 @@ def free_port():
         return s.getsockname()[1]
 
 
+SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "web", "serve.py")
+
+# Slow 4G as phone networks are benchmarked: 1.6 Mbit/s down, 750 kbit/s up, 150 ms round trip.
+SLOW_4G = {"latency": 150, "downloadThroughput": 1.6e6 / 8, "uploadThroughput": 750e3 / 8}
+
+
 def start_server(root):
     port = free_port()
-    proc = subprocess.Popen([sys.executable, "-m", "http.server", "--bind", "127.0.0.1", str(port),
-                             "--directory", root], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    proc = subprocess.Popen([sys.executable, SERVER, root, "--bind", "127.0.0.1", "--port", str(port), "--quiet"],
+                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     for _ in range(100):
         try:
             c = http.client.HTTPConnection("127.0.0.1", port, timeout=1)
@@ -96,18 +107,24 @@ def start_browser(profile):
 
 
 class Cdp:
-    """One page's DevTools session: commands by id, events kept for the log."""
+    """One DevTools session (a page's, or the browser's own): commands by id, events kept
+    for the log and the byte count."""
 
-    def __init__(self, port):
+    def __init__(self, port, browser=False):
         c = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
-        c.request("GET", "/json/list")
-        pages = [t for t in json.loads(c.getresponse().read()) if t.get("type") == "page"]
-        if not pages:
-            raise Fail("the browser has no page")
-        self.ws = websocket.create_connection(pages[0]["webSocketDebuggerUrl"], timeout=60,
-                                              suppress_origin=True)
+        if browser:
+            url = json.loads((c.request("GET", "/json/version"), c.getresponse().read())[1])["webSocketDebuggerUrl"]
+        else:
+            c.request("GET", "/json/list")
+            pages = [t for t in json.loads(c.getresponse().read()) if t.get("type") == "page"]
+            if not pages:
+                raise Fail("the browser has no page")
+            url = pages[0]["webSocketDebuggerUrl"]
+        self.ws = websocket.create_connection(url, timeout=60, suppress_origin=True)
         self.next_id = 0
         self.console = []
+        self.transferred = 0  # bytes on the wire (headers and compressed bodies)
+        self.responses = {}   # request id -> (url, content encoding, from the service worker)
 
     def call(self, method, **params):
         self.next_id += 1
@@ -129,6 +146,12 @@ class Cdp:
         elif m == "Runtime.exceptionThrown":
             d = msg["params"]["exceptionDetails"]
             self.console.append("exception: " + d.get("exception", {}).get("description", d.get("text", "")))
+        elif m == "Network.responseReceived":
+            r = msg["params"]["response"]
+            enc = {k.lower(): v for k, v in r.get("headers", {}).items()}.get("content-encoding", "")
+            self.responses[msg["params"]["requestId"]] = (r["url"], enc, r.get("fromServiceWorker", False))
+        elif m == "Network.loadingFinished":
+            self.transferred += msg["params"].get("encodedDataLength", 0)
 
     def eval(self, expr):
         r = self.call("Runtime.evaluate", expression=expr, returnByValue=True, awaitPromise=True)
@@ -290,8 +313,9 @@ def check_setting_survives_reload(cdp, port):
         "window.localStorage.getItem('overtake/settings.json')"), 5)
     if '"mph"' not in kept:
         raise Fail("local storage holds no mph: %s" % kept)
+    cdp.eval("window.otPage = null; true")  # so the wait below sees the new page, not this one
     cdp.call("Page.reload", ignoreCache=False)
-    wait_for("the page to load the game again", lambda: cdp.eval("window.otPage && window.otPage.loadedMs"), 90)
+    wait_for("the page to load the game again", lambda: (page_state(cdp) or {}).get("loadedMs"), 90)
     cdp.tap(W / 2, H / 2)
     s = wait_for("the intro after the reload", lambda: (lambda s: s if s and s["frame"] > 0 else None)(state(cdp)), 30)
     if s["kmh"] is not False:
@@ -301,35 +325,109 @@ def check_setting_survives_reload(cdp, port):
 
 # --- the run -------------------------------------------------------------------------
 
+def page_state(cdp):
+    """The page's own record (window.otPage), or None while a new page is coming in."""
+    try:
+        v = cdp.eval("JSON.stringify(window.otPage || null)")
+    except Fail:
+        return None
+    return json.loads(v) if v else None
+
+
+def tap_button(cdp, picture_prefix, what):
+    """Taps the GUI button whose picture starts with picture_prefix (canvas pixels)."""
+    s = state(cdp) or {}
+    for b in s.get("buttons", []):
+        if b["picture"].startswith(picture_prefix):
+            x, y, w, h = b["rect"]
+            ratio = s.get("pixelRatio", 1) or 1
+            left, top = cdp.eval("(r => [r.left, r.top])(document.getElementById('canvas').getBoundingClientRect())")
+            cdp.tap(left + (x + w / 2) / ratio, top + (y + h / 2) / ratio)
+            return
+    raise Fail("no %s button on screen (buttons: %s)" % (what, [b["picture"] for b in s.get("buttons", [])]))
+
+
+def load_to_tap(cdp, url, what, timeout=90):
+    """Navigates and waits for "tap to start"; returns seconds from navigation."""
+    cdp.eval("window.otPage = null; true")
+    t0 = time.time()
+    cdp.call("Page.navigate", url=url)
+    wait_for(what, lambda: (page_state(cdp) or {}).get("loadedMs"), timeout, every=0.05)
+    return time.time() - t0, page_state(cdp)["loadedMs"]
+
+
+NEW_BUILD = "0123456789ab"
+
+
+def new_build(site):
+    """Changes the site as a new build would: another page and another service worker."""
+    for f in ("index.html", "sw.js"):
+        for ext in (".gz", ".br"):
+            if os.path.exists(os.path.join(site, f + ext)):
+                os.remove(os.path.join(site, f + ext))
+    p = os.path.join(site, "index.html")
+    html = open(p, encoding="utf-8").read().replace("<title>", '<meta name="ot-build" content="next">\n<title>', 1)
+    open(p, "w", encoding="utf-8").write(html)
+    p = os.path.join(site, "sw.js")
+    sw = open(p, encoding="utf-8").read()
+    sw, n = re.subn(r"const BUILD = '[0-9a-f]+';", "const BUILD = '%s';" % NEW_BUILD, sw)
+    if n != 1:
+        raise Fail("sw.js has no build id to change")
+    open(p, "w", encoding="utf-8").write(sw)
+
+
+def cpu_seconds(browser_cdp):
+    """CPU seconds so far of the page's renderer, the GPU process and all the browser's processes."""
+    procs = browser_cdp.call("SystemInfo.getProcessInfo")["processInfo"]
+    by = {}
+    for p in procs:
+        by[p["type"]] = by.get(p["type"], 0) + p["cpuTime"]
+    return by
+
+
 def run(build, scenes, shot, verbose=False, network_kbps=0):
-    for f in ("index.html", "overtake.js", "overtake.wasm", "overtake.data"):
+    for f in ("index.html", "sw.js"):
         if not os.path.exists(os.path.join(build, f)):
-            raise Fail("no %s in %s: run make web first" % (f, build))
-    server, port = start_server(build)
+            raise Fail("no %s in %s: run make web first (the site is build-web/site)" % (f, build))
+    # A copy of the site, so the test can put a "new build" on the server at the end.
+    work = tempfile.mkdtemp(prefix="ot-site-")
+    site = os.path.join(work, "site")
+    shutil.copytree(build, site)
+    server, port = start_server(site)
     profile = tempfile.mkdtemp(prefix="ot-chromium-")
     browser = None
     cdp = None
+    origin = "http://127.0.0.1:%d" % port
     try:
         browser, dport = start_browser(profile)
         cdp = Cdp(dport)
+        bcdp = Cdp(dport, browser=True)
         cdp.call("Runtime.enable")
         cdp.call("Page.enable")
+        cdp.call("Network.enable")
+        cdp.call("Performance.enable")
         cdp.call("Emulation.setDeviceMetricsOverride", width=W, height=H, deviceScaleFactor=1, mobile=True,
                  screenOrientation={"type": "landscapePrimary", "angle": 90})
         cdp.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
         cdp.call("Emulation.setFocusEmulationEnabled", enabled=True)
+        bcdp.call("Browser.grantPermissions", origin=origin, permissions=["wakeLockScreen"])
 
+        # First visit over a phone's slow 4G (or the given speed): what a new player waits.
+        net = dict(SLOW_4G)
         if network_kbps:
-            # A phone's network: the download time of the build, as a player would wait it.
-            cdp.call("Network.enable")
-            cdp.call("Network.setCacheDisabled", cacheDisabled=True)
-            cdp.call("Network.emulateNetworkConditions", offline=False, latency=150,
-                     downloadThroughput=network_kbps * 1000 / 8, uploadThroughput=network_kbps * 1000 / 8)
-        t0 = time.time()
-        cdp.call("Page.navigate", url="http://127.0.0.1:%d/index.html" % port)
-        loaded = wait_for("the page to load the game", lambda: cdp.eval(
-            "window.otPage && window.otPage.loadedMs"), 90)
-        log("loaded in %.0f ms (page's own clock; %.1f s from navigation)" % (loaded, time.time() - t0))
+            net.update(downloadThroughput=network_kbps * 1000 / 8, uploadThroughput=network_kbps * 1000 / 8)
+        cdp.call("Network.emulateNetworkConditions", offline=False, **net)
+        took, loaded = load_to_tap(cdp, origin + "/index.html", "the page to load the game")
+        first_bytes = cdp.transferred
+        encodings = {}
+        for url, enc, _ in cdp.responses.values():
+            encodings[url.rsplit("/", 1)[-1]] = enc or "identity"
+        summary = ["first visit %.2f s to tap to start, %d KB" % (took, first_bytes // 1024)]
+        log("first visit over %.1f Mbit/s, %d ms round trip: tap to start after %.2f s (page's clock %.0f ms), "
+            "%d KB transferred" % (net["downloadThroughput"] * 8 / 1e6, net["latency"], took, loaded, first_bytes // 1024))
+        log("content encodings: " + ", ".join("%s %s" % kv for kv in sorted(encodings.items())))
+        if any(n.endswith((".wasm", ".pack", ".js")) and e not in ("br", "gzip") for n, e in encodings.items()):
+            raise Fail("the server sent a large file uncompressed: %s" % encodings)
         if cdp.eval("getComputedStyle(document.getElementById('rotate')).display") != "none":
             raise Fail("the rotate hint shows on a landscape screen")
         if cdp.eval("getComputedStyle(document.getElementById('canvas')).touchAction") != "none":
@@ -346,6 +444,14 @@ def run(build, scenes, shot, verbose=False, network_kbps=0):
             raise Fail("the tap to start left the audio context %s" % audio)
         if s["screen"] != [W, H]:
             raise Fail("the canvas is %dx%d pixels, not the screen's %dx%d" % (s["screen"][0], s["screen"][1], W, H))
+
+        # The race's data arrives while the intro plays.
+        second = wait_for("the second stage of the data", lambda: (page_state(cdp) or {}).get("secondStageMs"), 60)
+        log("race data in after %.2f s more (%d KB transferred in all)" % ((second - loaded) / 1000,
+                                                                           cdp.transferred // 1024))
+        summary.append("%d KB with the race data" % (cdp.transferred // 1024))
+        cdp.call("Network.emulateNetworkConditions", offline=False, latency=0, downloadThroughput=-1,
+                 uploadThroughput=-1)
 
         # The intro hands over to the menu by itself.
         wait_for("the menu", lambda: (state(cdp) or {}).get("scene") == "TelaPlay", 60)
@@ -367,10 +473,12 @@ def run(build, scenes, shot, verbose=False, network_kbps=0):
         time.sleep(1.0)
         before = state(cdp)["velo"]
 
-        # Hold the accelerate region.
+        # Hold the accelerate region, and meanwhile count the browser's CPU per frame.
         cdp.touch("touchStart", [(0, ACCEL)])
-        time.sleep(3.0)
-        held = state(cdp)
+        time.sleep(1.0)
+        m0, c0, f0 = cdp.call("Performance.getMetrics")["metrics"], cpu_seconds(bcdp), state(cdp)["frame"]
+        time.sleep(2.0)
+        m1, c1, held = cdp.call("Performance.getMetrics")["metrics"], cpu_seconds(bcdp), state(cdp)
         cdp.touch("touchMove", [(0, (ACCEL[0] + 1, ACCEL[1]))])
         time.sleep(1.0)
         after = state(cdp)
@@ -378,6 +486,13 @@ def run(build, scenes, shot, verbose=False, network_kbps=0):
         if not after["velo"] > before:
             raise Fail("holding the accelerate region did not raise the speed (%s -> %s)" %
                        (before, after["velo"]))
+        frames = max(1, held["frame"] - f0)
+        task = lambda m: next((x["value"] for x in m if x["name"] == "TaskDuration"), 0)
+        per = lambda k: 1000 * (c1.get(k, 0) - c0.get(k, 0)) / frames
+        log("browser CPU per game frame over %d frames: page main thread %.2f ms, renderer processes %.2f ms, "
+            "GPU process %.2f ms (all its threads), all processes %.2f ms; the game's own work %.2f ms" % (
+                frames, 1000 * (task(m1) - task(m0)) / frames, per("renderer"), per("GPU"),
+                1000 * (sum(c1.values()) - sum(c0.values())) / frames, held["workMs"]))
         shot_data = base64.b64decode(cdp.call("Page.captureScreenshot", format="png")["data"])
         cdp.touch("touchEnd", [])
         log("frame time %.2f ms (%.1f fps), engine and render %.2f ms, %d draw calls" % (
@@ -390,9 +505,44 @@ def run(build, scenes, shot, verbose=False, network_kbps=0):
                 f.write(shot_data)
             log("screenshot in %s (%d KB)" % (shot, len(shot_data) // 1024))
 
-        # Hiding the page (another app, the lock screen) opens the pause panel.
+        # A race keeps the screen awake.
+        wait_for("the wake lock in the race", lambda: (page_state(cdp) or {}).get("wakeLock") or
+                 (page_state(cdp) or {}).get("wakeLockError"), 5)
+        ps = page_state(cdp)
+        if not ps["wakeLock"]:
+            raise Fail("no wake lock in the race: %s" % ps["wakeLockError"])
+        log("race: the screen wake lock is held")
+
+        # The touch pause button: top corner, inside the safe area, big enough for a thumb;
+        # it opens the pause panel, which lets the wake lock go; resuming takes it again.
         if after["paused"]:
-            raise Fail("the race was paused before the page was hidden")
+            raise Fail("the race was paused before the pause button was tapped")
+        box = cdp.eval("(r => getComputedStyle(document.getElementById('pause')).display === 'none' ? null : "
+                       "[r.left, r.top, r.width, r.height])(document.getElementById('pause').getBoundingClientRect())")
+        if not box:
+            raise Fail("no pause button during a race on a touch screen")
+        bx, by, bw, bh = box
+        if bw < 48 or bh < 48 or by > 20 or bx + bw < W - 20:
+            raise Fail("the pause button is %s, not a 48 px button in the top right corner" % box)
+        if by + bh > H - 150:
+            raise Fail("the pause button reaches down to the touch arrows")
+        fs_before = page_state(cdp)["fullscreenRequests"]
+        cdp.tap(bx + bw / 2, by + bh / 2)
+        wait_for("the pause panel after the pause button", lambda: (state(cdp) or {}).get("paused"), 5)
+        wait_for("the wake lock let go in the pause panel", lambda: not page_state(cdp)["wakeLock"], 5)
+        log("pause button %dx%d at (%d, %d): the pause panel opened, the wake lock let go" % (bw, bh, bx, by))
+        time.sleep(0.3)
+        # Out of fullscreen (a swipe, the back gesture): resuming asks for it again.
+        cdp.eval("document.fullscreenElement ? document.exitFullscreen().then(() => true) : true")
+        tap_button(cdp, "gui_resume", "resume")
+        wait_for("the race to resume", lambda: not (state(cdp) or {}).get("paused", True), 5)
+        wait_for("the wake lock after resuming", lambda: page_state(cdp)["wakeLock"], 5)
+        fs_after = page_state(cdp)["fullscreenRequests"]
+        log("resumed: wake lock held again, fullscreen requested %d time(s) on the way" % (fs_after - fs_before))
+        if fs_after <= fs_before:
+            raise Fail("resuming play outside fullscreen did not ask for fullscreen")
+
+        # Hiding the page (another app, the lock screen) opens the pause panel.
         cdp.eval("Object.defineProperty(document, 'hidden', {configurable: true, get: () => true});"
                  "Object.defineProperty(document, 'visibilityState', {configurable: true, get: () => 'hidden'});"
                  "document.dispatchEvent(new Event('visibilitychange')); true")
@@ -400,7 +550,9 @@ def run(build, scenes, shot, verbose=False, network_kbps=0):
         if s["audio"]:
             wait_for("the sound held while hidden", lambda: cdp.eval(
                 "AL.currentCtx.audioCtx.state") == "suspended", 5)
-        log("hidden page: the race paused, the sound held")
+        wait_for("the wake lock let go while hidden", lambda: not page_state(cdp)["wakeLock"], 5)
+        log("hidden page: the race paused, the sound held, the wake lock let go")
+        cdp.eval("delete document.hidden; delete document.visibilityState; true")
 
         # Held upright, a phone shows the rotate hint over the game.
         cdp.call("Emulation.setDeviceMetricsOverride", width=H, height=W, deviceScaleFactor=1, mobile=True,
@@ -421,9 +573,115 @@ def run(build, scenes, shot, verbose=False, network_kbps=0):
             raise Fail("the canvas is at %s, not inside the safe area" % rect)
         log("safe area: the game is %dx%d at (%d, %d)" % (want[0], want[1], rect[0], rect[1]))
         check_setting_survives_reload(cdp, port)
-        stopped = cdp.eval("window.otPage.stopped")
+        cdp.call("Emulation.setSafeAreaInsetsOverride", insets={})
+
+        # A dense phone screen: at most 2 canvas pixels per CSS pixel, lower if frames run late.
+        cdp.call("Emulation.setDeviceMetricsOverride", width=W, height=H, deviceScaleFactor=3, mobile=True,
+                 screenOrientation={"type": "landscapePrimary", "angle": 90})
+        dense = wait_for("the canvas on a dense screen", lambda: (lambda s: s if s and s["screen"][0] > W else None)(
+            state(cdp)), 5)
+        time.sleep(4.0)
+        later = state(cdp)
+        for st in (dense, later):
+            if st["pixelRatio"] > 2.0001 or abs(st["screen"][0] - W * st["pixelRatio"]) > 2:
+                raise Fail("on a 3x screen the canvas is %s at %.2f pixels per CSS pixel" % (st["screen"], st["pixelRatio"]))
+        log("3x screen: canvas %dx%d (%.2f per CSS pixel), after 4 s %dx%d (%.2f) at %.1f fps" % (
+            dense["screen"][0], dense["screen"][1], dense["pixelRatio"], later["screen"][0], later["screen"][1],
+            later["pixelRatio"], later["fps"]))
+        cdp.call("Emulation.setDeviceMetricsOverride", width=W, height=H, deviceScaleFactor=1, mobile=True,
+                 screenOrientation={"type": "landscapePrimary", "angle": 90})
+        stopped = page_state(cdp)["stopped"]
         if stopped:
             raise Fail("the game stopped: " + stopped)
+
+        # Installable: a manifest with its icons and a service worker that controls the page.
+        wait_for("the service worker", lambda: page_state(cdp)["serviceWorker"] == "activated" and cdp.eval(
+            "!!navigator.serviceWorker.controller"), 30)
+        man = cdp.call("Page.getAppManifest")
+        if not man.get("url") or man.get("errors"):
+            raise Fail("the web app manifest: %s %s" % (man.get("url"), man.get("errors")))
+        errors = cdp.call("Page.getInstallabilityErrors")["installabilityErrors"]
+        log("manifest %s and service worker found; Chromium's installability errors: %s" % (
+            man["url"].rsplit("/", 1)[-1], [e["errorId"] for e in errors] or "none"))
+        if errors:
+            raise Fail("Chromium does not find the page installable: %s" % errors)
+
+        # A repeat visit over the same slow 4G comes from the service worker's copy.
+        cdp.call("Network.emulateNetworkConditions", offline=False, **net)
+        cdp.transferred = 0
+        took, loaded = load_to_tap(cdp, origin + "/index.html", "the page on a repeat visit")
+        summary.append("repeat visit %.2f s, %d KB" % (took, cdp.transferred // 1024))
+        log("repeat visit over slow 4G: tap to start after %.2f s (page's clock %.0f ms), %d KB from the network" % (
+            took, loaded, cdp.transferred // 1024))
+
+        # With no network at all the game still opens and plays to its menu.
+        cdp.call("Network.emulateNetworkConditions", offline=True, latency=0, downloadThroughput=-1,
+                 uploadThroughput=-1)
+        took, loaded = load_to_tap(cdp, origin + "/index.html", "the page offline")
+        cdp.tap(W / 2, H / 2)
+        wait_for("the menu offline", lambda: (state(cdp) or {}).get("scene") == "TelaPlay", 60)
+        log("offline: reloaded to tap to start in %.2f s and played to the menu" % took)
+        summary.append("offline reload %.2f s" % took)
+
+        # Quitting (the menu's EXIT, then the leaving screen's, by keys) lets the audio go.
+        time.sleep(1.0)
+        for key, code, vk in (("ArrowUp", "ArrowUp", 38), ("ArrowUp", "ArrowUp", 38), ("Enter", "Enter", 13),
+                              (None, None, None), ("ArrowUp", "ArrowUp", 38), ("Enter", "Enter", 13)):
+            if key is None:
+                wait_for("the leaving screen", lambda: (state(cdp) or {}).get("scene") == "TelaGameOver", 5)
+                time.sleep(0.5)
+                continue
+            for kind in ("keyDown", "keyUp"):
+                cdp.call("Input.dispatchKeyEvent", type=kind, key=key, code=code, windowsVirtualKeyCode=vk)
+                time.sleep(0.12)
+            time.sleep(0.15)
+        wait_for("the game to quit", lambda: (page_state(cdp) or {}).get("stopped") == "", 5)
+        if s["audio"]:
+            wait_for("the audio suspended after quitting", lambda: cdp.eval(
+                "AL.currentCtx.audioCtx.state") == "suspended", 5)
+        log("quit: the game stopped and its audio context is suspended")
+        ps = page_state(cdp)
+        if ps["stopped"]:
+            raise Fail("the game stopped offline: " + ps["stopped"])
+
+        # A new build on the server: the next visit still plays the kept one and takes the
+        # new one in the background; the visit after that plays the new build.
+        cdp.call("Network.emulateNetworkConditions", offline=False, latency=0, downloadThroughput=-1,
+                 uploadThroughput=-1)
+        new_build(site)
+        marker = "!!document.querySelector('meta[name=ot-build]')"
+        load_to_tap(cdp, origin + "/index.html", "the page with a new build on the server")
+        if cdp.eval(marker):
+            raise Fail("the visit that found a new build did not play the kept one")
+        wait_for("the new build in the service worker's cache", lambda: cdp.eval(
+            "caches.keys().then(k => k.length === 1 && k[0] === 'overtake-%s')" % NEW_BUILD), 30)
+        load_to_tap(cdp, origin + "/index.html", "the page on the visit after")
+        if not cdp.eval(marker):
+            raise Fail("the visit after a new build did not play it")
+        log("a new build on the server: kept build on the next visit, new build on the one after")
+
+        # A phone whose network drops while the race data comes: the menu plays on, PLAY
+        # waits with a hint, and the race starts once the data gets through.
+        cdp.eval("navigator.serviceWorker.getRegistrations().then(rs => Promise.all(rs.map(r => r.unregister())))"
+                 ".then(() => caches.keys()).then(ks => Promise.all(ks.map(k => caches.delete(k)))).then(() => true)")
+        cdp.call("Network.setCacheDisabled", cacheDisabled=True)
+        cdp.call("Network.setBlockedURLs", urls=["*/second.*"])
+        load_to_tap(cdp, origin + "/index.html", "the page without the race data")
+        cdp.tap(W / 2, H / 2)
+        wait_for("the menu without the race data", lambda: (state(cdp) or {}).get("scene") == "TelaPlay", 60)
+        time.sleep(1.0)
+        cdp.tap(px, py)
+        wait_for("the loading hint", lambda: cdp.eval(
+            "getComputedStyle(document.getElementById('waiting')).display") != "none", 5)
+        time.sleep(1.0)
+        if (state(cdp) or {}).get("scene") != "TelaPlay":
+            raise Fail("PLAY left the menu before the race data was there")
+        cdp.call("Network.setBlockedURLs", urls=[])
+        wait_for("the race once the data got through", lambda: (state(cdp) or {}).get("scene") == "PlayCarComum", 40)
+        if cdp.eval("getComputedStyle(document.getElementById('waiting')).display") != "none":
+            raise Fail("the loading hint stayed after the race started")
+        log("race data blocked: PLAY waited on the menu with a hint, the race started once it came through")
+        return "; ".join(summary)
         if verbose:
             for line in cdp.console:
                 print("  console: " + line)
@@ -447,6 +705,7 @@ def run(build, scenes, shot, verbose=False, network_kbps=0):
         server.terminate()
         server.wait(10)
         shutil.rmtree(profile, ignore_errors=True)
+        shutil.rmtree(work, ignore_errors=True)
 
 
 def main():
@@ -455,14 +714,14 @@ def main():
     ap.add_argument("--screenshot")
     ap.add_argument("--scenes", default=os.path.join(os.path.dirname(__file__), "..", "..", "scenes"))
     ap.add_argument("-v", "--verbose", action="store_true", help="print the page's console")
-    ap.add_argument("--network-kbps", type=int, default=0, help="emulate a network of this speed")
+    ap.add_argument("--network-kbps", type=int, default=0, help="the first visit's network speed (default: slow 4G)")
     a = ap.parse_args()
     try:
-        run(a.build, a.scenes, a.screenshot, a.verbose, a.network_kbps)
+        summary = run(a.build, a.scenes, a.screenshot, a.verbose, a.network_kbps)
     except Fail as e:
         log("FAIL: %s" % e)
         return 1
-    log("passed")
+    log("passed: " + summary)
     return 0
 
 

@@ -3,6 +3,32 @@
 #include <algorithm>
 #include <cmath>
 
+#include <zlib.h>
+
+#include <cstdlib>
+
+// stb's own deflate is quick but loose; zlib at its best level makes the PNGs (the bulk of
+// the web build's download) about a third smaller.
+static unsigned char* agDeflate(unsigned char* data, int len, int* outLen, int) {
+    z_stream z{};
+    if (deflateInit2(&z, Z_BEST_COMPRESSION, Z_DEFLATED, 15, 9, Z_DEFAULT_STRATEGY) != Z_OK) return nullptr;
+    const uLong cap = deflateBound(&z, static_cast<uLong>(len));
+    auto* out = static_cast<unsigned char*>(std::malloc(cap));
+    z.next_in = data;
+    z.avail_in = static_cast<uInt>(len);
+    z.next_out = out;
+    z.avail_out = static_cast<uInt>(cap);
+    const int rc = deflate(&z, Z_FINISH);
+    *outLen = static_cast<int>(z.total_out);
+    deflateEnd(&z);
+    if (rc != Z_STREAM_END) {
+        std::free(out);
+        return nullptr;
+    }
+    return out;
+}
+
+#define STBIW_ZLIB_COMPRESS agDeflate
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #define STB_IMAGE_WRITE_STATIC
 #include <stb/stb_image_write.h>
@@ -127,8 +153,22 @@ Image Image::scaled(int nw, int nh) const {
 }
 
 bool Image::savePng(const std::string& path) const {
-    stbi_write_png_compression_level = 9;
-    return stbi_write_png(path.c_str(), w, h, 4, px.data(), w * 4) != 0;
+    // Stored as compactly as the picture allows: without alpha when opaque, as grey when
+    // every pixel is grey (the credits' text), a quarter to three quarters less to store.
+    bool opaque = true, grey = true;
+    for (size_t i = 0; i < px.size() && (opaque || grey); i += 4) {
+        opaque = opaque && px[i + 3] == 255;
+        grey = grey && px[i] == px[i + 1] && px[i] == px[i + 2];
+    }
+    const int comp = (grey ? 1 : 3) + (opaque ? 0 : 1);
+    if (comp == 4) return stbi_write_png(path.c_str(), w, h, 4, px.data(), w * 4) != 0;
+    std::vector<unsigned char> out;
+    out.reserve(px.size() / 4 * static_cast<size_t>(comp));
+    for (size_t i = 0; i < px.size(); i += 4) {
+        if (grey) out.push_back(px[i]);
+        else out.insert(out.end(), {px[i], px[i + 1], px[i + 2]});
+        if (!opaque) out.push_back(px[i + 3]);
+    }
+    return stbi_write_png(path.c_str(), w, h, comp, out.data(), w * comp) != 0;
 }
-
 }  // namespace ag

@@ -27,6 +27,7 @@ public:
     Image(int w, int h, Rgba fill = {0, 0, 0, 0});
     int w = 0, h = 0;
     std::vector<std::uint8_t> px;
+    float textCap = 0;  // capital height of the smallest words drawn in it, pixels (0: none)
 
     Rgba get(int x, int y) const;
     void set(int x, int y, Rgba c);

@@ -166,7 +166,7 @@ Image button(const Font& font, const std::string& text, Look look) {
     img.roundRect(4, 10, 252, 92, 18, rim);
     img.roundRect(4, 4 + dy, 252, 86 + dy, 18, grey(255));
     img.roundRect(9, 9 + dy, 247, 81 + dy, 14, face);
-    font.drawFit(img, text, 20, 12 + dy, 236, 78 + dy, 52, ink);
+    img.textCap = font.capHeight(font.drawFit(img, text, 20, 12 + dy, 236, 78 + dy, 52, ink));
     return img;
 }
 
@@ -178,7 +178,8 @@ void buttons(const Font& font, std::vector<Texture>& out, const std::string& nam
 
 Image word(const Font& font, const std::string& text, int w = 512, int h = 64) {
     Image img(w, h);
-    font.drawFit(img, text, 4, 2, static_cast<float>(w - 4), static_cast<float>(h - 2), 56, grey(255), 3, rgb(10, 14, 30));
+    img.textCap = font.capHeight(font.drawFit(img, text, 4, 2, static_cast<float>(w - 4), static_cast<float>(h - 2), 56,
+                                              grey(255), 3, rgb(10, 14, 30)));
     return img;
 }
 
@@ -345,14 +346,37 @@ Image background(const Font& font, const std::string& title, Rgba skyTop, Rgba s
     Image img(1024, 576);
     roadScene(img, skyTop, skyLow, rgb(60, 30, 90), rgb(30, 110, 60), rgb(60, 60, 70), 380);
     img.rect(0, 0, 1024, 96, rgb(10, 14, 30, 200));
-    font.drawFit(img, title, 40, 8, 984, 90, 72, rgb(255, 210, 60), 3, rgb(10, 14, 30));
+    img.textCap = font.capHeight(font.drawFit(img, title, 40, 8, 984, 90, 72, rgb(255, 210, 60), 3, rgb(10, 14, 30)));
+    return img;
+}
+
+// A phone held upright with an arrow turning it onto its side, over the faint phone on its
+// side: the hint a tall window shows. No words, so it needs no language.
+Image rotateHint() {
+    Image img(256, 256);
+    const Rgba card = rgb(16, 20, 36), ink = grey(255), ghost = rgb(120, 130, 160), gold = rgb(255, 210, 60);
+    img.roundRect(0, 0, 256, 256, 28, card);
+    img.roundRect(24, 92, 232, 164, 14, ghost);
+    img.roundRect(31, 99, 225, 157, 8, card);
+    img.roundRect(92, 26, 164, 230, 14, ink);
+    img.roundRect(100, 38, 156, 206, 6, card);
+    img.circle(128, 218, 5, card);
+    // The arrow: an arc over the top right, turning the phone towards its side.
+    const float cx = 128, cy = 128;
+    img.shape(0, 0, 256, 256, gold, [&](float x, float y) {
+        const float dx = x - cx, dy = y - cy, r = std::sqrt(dx * dx + dy * dy);
+        const float a = std::atan2(dy, dx);  // y grows downward
+        return r >= 104 && r <= 116 && a >= -1.45f && a <= -0.35f;
+    });
+    const float ea = -0.35f, ex = cx + 110 * std::cos(ea), ey = cy + 110 * std::sin(ea);
+    img.polygon({{ex - 16, ey - 6}, {ex + 16, ey - 6}, {ex + 2, ey + 18}}, gold);
     return img;
 }
 
 Image captionBar(const Font& font, const std::string& text, Rgba back) {
     Image img(512, 64);
     img.roundRect(0, 0, 512, 64, 12, back);
-    font.drawFit(img, text, 12, 4, 500, 60, 48, grey(255));
+    img.textCap = font.capHeight(font.drawFit(img, text, 12, 4, 500, 60, 48, grey(255)));
     return img;
 }
 
@@ -402,7 +426,10 @@ Image creditsText(const Font& font, bool pt) {
     for (const Line& l : lines) {
         const float hgt = l.size * 1.45f;
         const std::string text = pt ? l.pt : l.en;
-        if (!text.empty()) font.drawFit(img, text, 8, y, 504, y + hgt, l.size, l.color, 2, rgb(10, 14, 30));
+        if (!text.empty()) {
+            const float cap = font.capHeight(font.drawFit(img, text, 8, y, 504, y + hgt, l.size, l.color, 2, rgb(10, 14, 30)));
+            img.textCap = img.textCap > 0 ? std::min(img.textCap, cap) : cap;
+        }
         y += hgt;
     }
     return img;
@@ -593,16 +620,24 @@ Image logo(const Font& font) {
     return img;
 }
 
-// The application icon: a red racer from behind on a sunset road, square.
-Image appIcon(int size) {
-    Image big(256, 256, rgb(0, 0, 0, 0));
-    big.roundRect(0, 0, 256, 256, 48, rgb(40, 20, 90));
-    big.bands(0, 150, rgb(255, 200, 80), rgb(230, 70, 90), 5);
-    big.polygon({{128, 130}, {250, 256}, {6, 256}}, grey(70));
-    big.rect(124, 150, 132, 170, grey(240));
-    big.rect(123, 190, 133, 215, grey(240));
-    drawCar(big, 56, 118, 144, rgb(230, 40, 40), grey(30), rgb(120, 170, 220));
-    return size == 256 ? big : big.scaled(size, size);
+// The application icon: a red racer from behind on a sunset road, square, drawn at 512
+// pixels and boxed down. The maskable one (home screens cut it into a circle or a
+// squircle) fills the whole square and keeps the car inside the central safe circle.
+Image appIcon(int size, bool maskable = false) {
+    constexpr float S = 512, k = S / 256;
+    const float c = maskable ? 0.72f : 1.0f;  // content scale about the middle
+    auto X = [&](float x) { return (S / 2 + (x * k - S / 2) * c); };
+    auto Y = [&](float y) { return (S / 2 + (y * k - S / 2) * c); };
+    Image big(512, 512, rgb(0, 0, 0, 0));
+    if (maskable) big.rect(0, 0, S, S, rgb(40, 20, 90));
+    else big.roundRect(0, 0, S, S, 48 * k, rgb(40, 20, 90));
+    big.bands(Y(150), maskable ? S : Y(256), rgb(255, 200, 80), rgb(230, 70, 90), 5);
+    big.polygon({{X(128), Y(130)}, {X(250) + (maskable ? S : 0), Y(256) + (maskable ? S * 0.55f : 0)},
+                 {X(6) - (maskable ? S : 0), Y(256) + (maskable ? S * 0.55f : 0)}}, grey(70));
+    big.rect(X(124), Y(150), X(132), Y(170), grey(240));
+    big.rect(X(123), Y(190), X(133), Y(215), grey(240));
+    drawCar(big, X(56), Y(118), 144 * k * c, rgb(230, 40, 40), grey(30), rgb(120, 170, 220));
+    return size == 512 ? big : big.scaled(size, size);
 }
 
 Image picture(int kind) {
@@ -685,6 +720,9 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
         add(out, std::string(w.name) + "_en", word(font, w.en));
         add(out, std::string(w.name) + "_pt", word(font, w.pt));
     }
+    // The sign over the menu's demo race.
+    add(out, "demo_en", captionBar(font, "DEMO", rgb(200, 30, 110)));
+    add(out, "demo_pt", captionBar(font, "DEMONSTRAÇÃO", rgb(200, 30, 110)));
     add(out, "gui_kmh", word(font, "KM/H", 256, 64));
     controlsHints(font, out);
     add(out, "gui_mph", word(font, "MPH", 256, 64));
@@ -724,8 +762,10 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     add(out, "lamp", lamp());
     add(out, "smoke", smoke());
     add(out, "hud_pause", Image(16, 16, rgb(0, 0, 0, 150)));
+    add(out, "rotate_hint", rotateHint());
     add(out, "white", Image(4, 4, grey(255)));
-    for (int size : {16, 32, 48, 64, 128, 256}) add(out, "icon_" + std::to_string(size), appIcon(size));
+    for (int size : {16, 32, 48, 64, 128, 192, 256, 512}) add(out, "icon_" + std::to_string(size), appIcon(size));
+    add(out, "icon_maskable_512", appIcon(512, true));
 }
 
 }  // namespace ag

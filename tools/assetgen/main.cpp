@@ -169,6 +169,19 @@ int main(int argc, char** argv) {
     half.join();
     audio.join();
     ok = ok && ok2;
+    // The capital height of every picture with words, so the game can tell how large its
+    // words stand on a screen.
+    std::string caps;
+    for (const ag::Texture& t : textures)
+        if (t.image.textCap > 0) {
+            char line[160];
+            std::snprintf(line, sizeof line, "%s %.2f\n", t.name.c_str(), static_cast<double>(t.image.textCap));
+            caps += line;
+        }
+    if (!writeText(texDir + "/words.txt", caps)) {
+        std::fprintf(stderr, "assetgen: cannot write words.txt\n");
+        ok = false;
+    }
     for (const ag::Sound& s : sounds)
         if (!writeWav(sndDir + "/" + s.name + ".wav", s)) {
             std::fprintf(stderr, "assetgen: cannot write %s.wav\n", s.name.c_str());

@@ -5,6 +5,7 @@
 #include "cars/CarBehaviour.hpp"
 #include "platform/Engine.hpp"
 #include "state/GameControles.hpp"
+#include "track/PistaLines.hpp"
 
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,12 @@ struct Run {
     bool lost = false;  // the race ended on the game-over screen
     autopilot::Stats st;
 };
+
+PistaLines* raceTrack(ot::Scene& s) {
+    for (auto& o : s.roots)
+        if (auto* t = o->get<PistaLines>()) return t;
+    return nullptr;
+}
 
 CarBehaviour* playerCar(ot::Scene& s) {
     for (auto& o : s.roots)
@@ -32,19 +39,20 @@ Run race(const std::string& data, unsigned seed, const autopilot::Settings& set,
     autopilot::Autopilot pilot(set);
     Run run;
     const long cap = static_cast<long>(days) * 236 * 60 + 60 * 60;
+    bool stop = false;
     for (long f = 0; f < cap; ++f) {
-        pilot.drive(e);
+        pilot.drive(e);  // also counts what the last frame did
+        if (stop) break;
         e.input.finishEvents();
         e.frame(1.0f / 60.0f);
         e.input.endFrame();
-        if (!e.scene() || e.scene()->name() != "PlayCarComum") {
-            run.lost = true;
-            break;
-        }
+        if (!e.scene() || e.scene()->name() != "PlayCarComum") break;
         CarBehaviour* car = playerCar(*e.scene());
-        if (!car) break;
+        PistaLines* track = raceTrack(*e.scene());
+        if (!car || !track) break;
         run.day = car->nFase;
-        if (car->nFase > days) break;
+        run.lost = track->gameOver;
+        stop = run.lost || car->nFase > days;
     }
     run.st = pilot.stats();
     return run;
@@ -70,7 +78,7 @@ int main(int argc, char** argv) {
     } drivers[] = {{"good", autopilot::Autopilot::good()}, {"human-like", autopilot::Autopilot::humanLike()}};
     for (const auto& d : drivers) {
         std::printf("\n%s driver, seeds 1-%d, until lost or day %d done\n", d.name, seeds, days);
-        std::printf("seed  days won  day 1 quota met  cars passed  crashes  grass s  race s\n");
+        std::printf("seed  days won  day 1 quota met  day 1 cars left  cars passed  crashes  grass s  race s\n");
         int met = 0, third = 0;
         for (int s = 1; s <= seeds; ++s) {
             const Run r = race(data, static_cast<unsigned>(s), d.set, days);
@@ -80,7 +88,7 @@ int main(int argc, char** argv) {
             if (won >= 2) ++third;  // day 3 reached
             char when[32] = "-";
             if (r.st.quotaFrame >= 0) std::snprintf(when, sizeof when, "%.0f s", r.st.quotaFrame / 60.0);
-            std::printf("%4d  %8d  %15s  %11ld  %7d  %7.1f  %6.0f\n", s, won, when, r.st.carsPassed,
+            std::printf("%4d  %8d  %15s  %15d  %11ld  %7d  %7.1f  %6.0f\n", s, won, when, r.st.dayOneLeft, r.st.carsPassed,
                         r.st.crashes, r.st.grassFrames / 60.0, r.st.raceFrames / 60.0);
         }
         std::printf("%s: day 1 quota met on %d of %d seeds, day 3 reached on %d of %d\n", d.name, met, seeds, third, seeds);

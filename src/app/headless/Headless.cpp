@@ -4,6 +4,7 @@
 #include "app/Host.hpp"
 #include "app/InputScript.hpp"
 #include "app/Recorder.hpp"
+#include "autopilot/Takeover.hpp"
 #include "platform/Dump.hpp"
 #include "platform/Engine.hpp"
 #include "platform/SceneLoader.hpp"
@@ -20,6 +21,7 @@ int runHeadless(Engine& engine, const Options& opt, std::ostream& out, std::ostr
     Session session;
     if (const int status = readSession(engine, opt, script, session, err)) return status;
     engine.setScreenSize(opt.width, opt.height);
+    engine.setDpi(opt.dpi);
     long frames = opt.frames;
     if (!opt.replayFile.empty() && !opt.framesGiven) frames = script.lastFrame() + 1;
     // Every screenshot asked for is taken, or the run says why not.
@@ -35,6 +37,8 @@ int runHeadless(Engine& engine, const Options& opt, std::ostream& out, std::ostr
         err << "overtake: cannot write the recording '" << opt.recordFile << "': " << error << "\n";
         return 1;
     }
+    std::unique_ptr<autopilot::Takeover> pilot;  // after the recorder: its keys are recorded
+    if (opt.autopilot) pilot = std::make_unique<autopilot::Takeover>(engine, autopilot::Autopilot::good(), false);
     std::unique_ptr<OffscreenRenderer> offscreen;
     if (!opt.screenshots.empty()) {
         std::string e;

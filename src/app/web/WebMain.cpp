@@ -6,6 +6,7 @@
 #include "platform/Component.hpp"
 #include "platform/Dump.hpp"
 #include "platform/Engine.hpp"
+#include "platform/PixelBudget.hpp"
 #include "platform/SceneLoader.hpp"
 #include "platform/gl/Gl.hpp"
 #include "platform/gl/GlRenderer.hpp"
@@ -28,6 +29,10 @@ namespace {
 constexpr const char* kCanvas = "#canvas";
 constexpr const char* kDataDir = "/data";
 constexpr const char* kIntroScene = "TelaIntro";
+constexpr const char* kRaceScene = "PlayCarComum";
+// The page loads the data in two stages: what these scenes need comes before "tap to
+// start", the rest while the intro plays (the page's loader makes the same split).
+constexpr const char* kFirstStageScenes[] = {"TelaIntro", "TelaPlay"};
 
 // The canvas's place on the page in CSS pixels, read once a frame.
 EM_JS(void, ot_canvas_rect, (double* out), {
@@ -37,6 +42,12 @@ EM_JS(void, ot_canvas_rect, (double* out), {
     HEAPF64[(out >> 3) + 1] = r.top;
     HEAPF64[(out >> 3) + 2] = r.width;
     HEAPF64[(out >> 3) + 3] = r.height;
+});
+
+// The page's ceiling on canvas pixels per CSS pixel (0: the default).
+EM_JS(double, ot_page_pixel_ceiling, (), {
+    const v = Number(Module['pixelRatioMax']);
+    return v > 0 ? v : 0;
 });
 
 // The mouse cursor over the canvas: shown where a pointer is of use.
@@ -122,6 +133,9 @@ struct Web {
     ot::FrameRates rates;
     double work = 0, workMs = 0;
     std::string stateJson;
+    ot::PixelBudget budget;
+    double pixelRatio = 1;  // canvas pixels per CSS pixel, after the budget
+    bool allData = false;   // the second stage of the data has arrived
 };
 
 Web web;
@@ -264,7 +278,8 @@ void fitCanvas() {
     web.top = rect[1];
     web.cssW = std::max(rect[2], 1.0);
     web.cssH = std::max(rect[3], 1.0);
-    const double dpr = emscripten_get_device_pixel_ratio();
+    web.pixelRatio = web.budget.ratio(emscripten_get_device_pixel_ratio());
+    const double dpr = web.pixelRatio;
     const int w = std::max(1, static_cast<int>(std::lround(web.cssW * dpr)));
     const int h = std::max(1, static_cast<int>(std::lround(web.cssH * dpr)));
     if (w != web.width || h != web.height) {
@@ -298,6 +313,9 @@ void frame() {
     if (web.rates.add(seconds, web.host->lastRefreshFrames())) {
         web.workMs = 1000.0 * web.work / std::max(web.rates.gameFps, 1.0);
         web.work = 0;
+        if (web.budget.observe(emscripten_get_device_pixel_ratio(), web.rates.displayFps))
+            std::printf("overtake: frames run late (%.0f per second): %.2f canvas pixels per CSS pixel\n",
+                        web.rates.displayFps, web.budget.ratio(emscripten_get_device_pixel_ratio()));
     }
     if (engine.quitRequested()) stop("");
 }
@@ -339,13 +357,24 @@ EMSCRIPTEN_KEEPALIVE const char* ot_state_json() {
     std::snprintf(buf, sizeof buf,
                   "{\"scene\":\"%s\",\"frame\":%ld,\"velo\":%s,\"screen\":[%d,%d],\"frameMs\":%.3f,"
                   "\"workMs\":%.3f,\"fps\":%.1f,\"gameFps\":%.1f,\"gameFrames\":%ld,\"drawCalls\":%d,"
-                  "\"audio\":%s,\"paused\":%s,\"kmh\":%s}",
+                  "\"audio\":%s,\"paused\":%s,\"kmh\":%s,\"pixelRatio\":%.3f}",
                   scene ? scene->name().c_str() : "", e.time.frameCount(),
                   velo, web.width, web.height, web.rates.frameMs,
                   web.workMs, web.rates.displayFps, web.rates.gameFps, web.host ? web.host->gameFrames() : 0L,
                   e.lastDrawCalls(), e.audio() ? "true" : "false",
-                  globalFlag("gamePausado") ? "true" : "false", globalFlag("Kmh") ? "true" : "false");
+                  globalFlag("gamePausado") ? "true" : "false", globalFlag("Kmh") ? "true" : "false",
+                  web.pixelRatio);
     s = buf;
+    // The buttons of the last GUI pass (canvas pixels from the top left), for taps in tests.
+    s.pop_back();
+    s += ",\"buttons\":[";
+    for (const ot::GuiRecord& r : e.gui.records()) {
+        if (r.kind != "button") continue;
+        std::snprintf(buf, sizeof buf, "%s{\"picture\":\"%s\",\"rect\":[%.1f,%.1f,%.1f,%.1f]}",
+                      s.back() == '[' ? "" : ",", r.picture.c_str(), r.rect.x, r.rect.y, r.rect.w, r.rect.h);
+        s += buf;
+    }
+    s += "]}";
     return s.c_str();
 }
 
@@ -355,6 +384,28 @@ EMSCRIPTEN_KEEPALIVE void ot_focus_lost() {
     web.host->events.focusLost();
     web.engine->keepNow();
 }
+
+// The page's pause button: read as Escape, so the race opens its pause panel.
+EMSCRIPTEN_KEEPALIVE void ot_pause() {
+    if (web.host) web.host->events.focusLost();
+}
+
+// What the page needs every frame, cheaply: 1 a race is on screen, 2 it is paused, 4 a
+// scene waits for the second stage of the data (16 with it: the game speaks Portuguese),
+// 8 the game has quit.
+EMSCRIPTEN_KEEPALIVE int ot_play_state() {
+    if (!web.engine) return 0;
+    ot::Engine& e = *web.engine;
+    int s = 0;
+    // The pause flag is read (through the dump of the globals) only while a race is on.
+    if (e.scene() && e.scene()->name() == kRaceScene) s |= globalFlag("gamePausado") ? 3 : 1;
+    if (!e.pendingScene().empty() && !web.allData) s |= globalFlag("Ingles") ? 4 : 4 | 16;
+    if (e.quitRequested()) s |= 8;
+    return s;
+}
+
+// The page wrote the second stage of the data into /data: every scene can load now.
+EMSCRIPTEN_KEEPALIVE void ot_data_ready() { web.allData = true; }
 
 }  // extern "C"
 
@@ -378,6 +429,13 @@ int main() {
 
     web.engine = std::make_unique<ot::Engine>(kDataDir);
     ot::Engine& engine = *web.engine;
+    engine.sceneReady = [](const std::string& name) {
+        if (web.allData) return true;
+        for (const char* first : kFirstStageScenes)
+            if (name == first) return true;
+        return false;
+    };
+    web.budget.setCeiling(ot_page_pixel_ceiling());
     engine.log.echo = true;
     std::string error;
     web.renderer = std::make_unique<ot::GlRenderer>(error);
@@ -387,7 +445,11 @@ int main() {
     }
     engine.setRenderer(web.renderer.get());
     web.host = std::make_unique<ot::Host>(engine);
-    web.host->beforeGameFrame = [] { web.engine->setScreenSize(web.width, web.height); };
+    web.host->beforeGameFrame = [] {
+        web.engine->setScreenSize(web.width, web.height);
+        // CSS pixels are 1/96 inch: canvas pixels per CSS pixel give the density.
+        web.engine->setDpi(static_cast<float>(96.0 * web.width / std::max(web.cssW, 1.0)));
+    };
     web.audio = ot::createOpenAL(error);
     if (web.audio) engine.setAudio(web.audio.get());
     else engine.log.write("No audio device (" + error + "): the game plays silently.");

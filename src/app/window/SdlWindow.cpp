@@ -21,6 +21,18 @@ namespace ot {
 
 namespace {
 
+// The density of the display the window is on. Drivers without a figure, or with one no
+// screen has (a projector, a broken EDID), give 96; a high-DPI drawable larger than the
+// window counts as well.
+float screenDpi(SDL_Window* window, int drawableW, int windowW) {
+    float ddpi = 0;
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (display < 0 || SDL_GetDisplayDPI(display, &ddpi, nullptr, nullptr) != 0 || !(ddpi >= 60 && ddpi <= 800))
+        ddpi = 96;
+    const float pixelRatio = windowW > 0 ? static_cast<float>(drawableW) / static_cast<float>(windowW) : 1.0f;
+    return std::max(ddpi, 96.0f * pixelRatio);
+}
+
 struct Window {
     SDL_Window* window = nullptr;
     SDL_GLContext gl = nullptr;
@@ -31,6 +43,19 @@ struct Window {
         if (sdl) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS | SDL_INIT_GAMECONTROLLER);
     }
 };
+
+// The generated icon in the title bar and the task switcher; a missing one changes nothing.
+void setWindowIcon(SDL_Window* window, Engine& engine) {
+    Texture* icon = engine.assets.texture("icon_64");
+    if (!icon || !icon->load() || icon->width <= 0 || icon->height <= 0 ||
+        icon->rgba.size() != static_cast<size_t>(icon->width) * static_cast<size_t>(icon->height) * 4)
+        return;
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(icon->rgba.data(), icon->width, icon->height, 32,
+                                                              icon->width * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) return;
+    SDL_SetWindowIcon(window, surface);  // SDL keeps its own copy
+    SDL_FreeSurface(surface);
+}
 
 void glFinishForStats(bool on) {
     if (on) glFinish();
@@ -86,6 +111,7 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return 1;
     }
+    setWindowIcon(w.window, engine);
     w.gl = SDL_GL_CreateContext(w.window);
     if (!w.gl) {
         error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
@@ -100,6 +126,9 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
         if (!renderer.ok()) return 1;
         engine.setRenderer(&renderer);
         Host host(engine);
+        engine.rumble.play = [&](float strength, int ms) {
+            if (padsOn) pads.rumble(strength, ms);
+        };
         host.feed = opt.replay;  // a replay's input replaces the player's
         SdlView view;
         // A replay keeps the screen size the recording set.
@@ -123,6 +152,7 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
         const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
         Uint64 last = SDL_GetPerformanceCounter();
         bool running = true;
+        bool wasUpright = false;
         auto readView = [&] {
             SDL_GL_GetDrawableSize(w.window, &view.drawableW, &view.drawableH);
             SDL_GetWindowSize(w.window, &view.windowW, &view.windowH);
@@ -158,6 +188,13 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
                 }
                 if (!running) break;
                 readView();
+                engine.setDpi(screenDpi(w.window, view.drawableW, view.windowW));
+                // A window taller than wide shows the rotate hint, as the web page does on an
+                // upright phone; turning it upright pauses a race like a lost focus.
+                const bool upright = view.drawableH > view.drawableW;
+                if (upright && !wasUpright && !opt.replay) host.events.focusLost();
+                wasUpright = upright;
+                engine.gui.setNotice(upright ? engine.assets.texture("rotate_hint") : nullptr);
                 if (padsOn) pads.refresh(host.events);
                 renderer.setViewport(view.drawableW, view.drawableH);
 
@@ -191,6 +228,7 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
             status = 1;
         }
         engine.setRenderer(nullptr);
+        engine.rumble.play = nullptr;
     }
     pads.closeAll();
     return status;

@@ -2,13 +2,16 @@
 #include "app/App.hpp"
 #include "app/InputScript.hpp"
 #include "app/Recorder.hpp"
+#include "autopilot/Takeover.hpp"
 #include "platform/Engine.hpp"
 #include "platform/SceneLoader.hpp"
+#include "platform/al/DeviceGuess.hpp"
 #include "platform/al/OpenAL.hpp"
 #include "app/window/SdlWindow.hpp"
 #include "state/Guardados.hpp"
 
 #include <cstdlib>
+#include <memory>
 #include <fstream>
 #include <iostream>
 #include <cstdio>
@@ -17,49 +20,6 @@
 
 namespace ot {
 
-namespace {
-// Sends stderr to /dev/null while it lives.
-class QuietStderr {
-public:
-    QuietStderr() {
-        std::fflush(stderr);
-        saved_ = ::dup(2);
-        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved_ >= 0 && null >= 0) ::dup2(null, 2);
-        if (null >= 0) ::close(null);
-    }
-    ~QuietStderr() {
-        std::fflush(stderr);
-        if (saved_ >= 0) {
-            ::dup2(saved_, 2);
-            ::close(saved_);
-        }
-    }
-    QuietStderr(const QuietStderr&) = delete;
-    QuietStderr& operator=(const QuietStderr&) = delete;
-
-private:
-    int saved_ = -1;
-};
-
-// Opening OpenAL with no sound card makes ALSA print a screenful of errors; look first.
-bool soundDeviceLikely() {
-    if (std::getenv("PULSE_SERVER") || std::getenv("ALSOFT_DRIVERS")) return true;
-    std::ifstream cards("/proc/asound/cards");
-    if (!cards) {
-        // No ALSA cards listed: only a sound server (PulseAudio, PipeWire) can still play.
-        const char* run = std::getenv("XDG_RUNTIME_DIR");
-        if (!run) return false;
-        for (const char* sock : {"/pulse/native", "/pipewire-0"})
-            if (access((std::string(run) + sock).c_str(), F_OK) == 0)
-                return true;
-        return false;
-    }
-    std::string line;
-    std::getline(cards, line);
-    return line.find("no soundcards") == std::string::npos;
-}
-}  // namespace
 
 int runWindowedApp(Engine& engine, const Options& opt) {
     std::string error;
@@ -68,13 +28,13 @@ int runWindowedApp(Engine& engine, const Options& opt) {
     if (const int status = readSession(engine, opt, script, session, std::cerr)) return status;
     engine.random.seed(session.seed);
     std::unique_ptr<AudioBackend> audio;
-    if (soundDeviceLikely()) {
-        // A sound server that does not answer makes ALSA and OpenAL print their own lines:
-        // the one line below says it all.
-        QuietStderr quiet;
-        audio = createOpenAL(error);
-    } else {
-        error = "no sound card";
+    // Whatever the guess, ALSA and OpenAL print nothing: a sound server that does not answer
+    // makes them print their own lines, and the one log line below says it all.
+    const DeviceProbe probe = DeviceProbe::system();
+    switch (guessSoundDevice(probe)) {
+        case DeviceGuess::Yes:
+        case DeviceGuess::Unsure: audio = openSoundQuietly(error); break;
+        case DeviceGuess::No: error = describeSoundGuess(probe); break;
     }
     if (audio) engine.setAudio(audio.get());
     else engine.log.write("No audio device (" + error + "): the game plays silently.");
@@ -96,6 +56,8 @@ int runWindowedApp(Engine& engine, const Options& opt) {
             return 1;
         }
     }
+    std::unique_ptr<autopilot::Takeover> pilot;  // after the recorder: its keys are recorded
+    if (opt.autopilot) pilot = std::make_unique<autopilot::Takeover>(engine, autopilot::Autopilot::good(), true);
     WindowOptions wo;
     wo.width = opt.width;
     wo.height = opt.height;

@@ -4,7 +4,8 @@
 //   "OTFR" version width height clear[4]
 //   textures:  count, then per texture w h rgba[w*h*4]
 //   meshes:    6, then per mesh nv vertices[nv]{x y z u v} ni indices[ni] (u32)
-//   scene:     viewProj[16] count, then per item mesh texture(-1 none) flags model[16] color[4] depth
+//   scene:     viewProj[16] count, then per item mesh texture(-1 none) flags model[16] color[4]
+//              uv[4] (offset and size of the picture across the mesh) depth
 //   gui:       proj[16] count, then per list nv vertices[nv]{x y u v rgba8} ni indices[ni] (u32)
 //              ncmd, then per command texture scissor[4] (GL: x y w h) offset count
 // Numbers are 32 bits, in the machine's byte order.
@@ -32,6 +33,7 @@ struct Item {
     std::uint32_t flags = 0;
     float model[16];
     float color[4];
+    float uv[4];
     float depth;  // along the view direction
 };
 struct GuiVertex {
@@ -87,7 +89,7 @@ inline bool read(const std::vector<unsigned char>& in, Record& r) {
     auto i32 = [&](int& v) { return get(&v, 4); };
     char magic[4];
     std::uint32_t version = 0;
-    if (!get(magic, 4) || std::memcmp(magic, "OTFR", 4) != 0 || !get(&version, 4) || version != 1) return false;
+    if (!get(magic, 4) || std::memcmp(magic, "OTFR", 4) != 0 || !get(&version, 4) || version != 2) return false;
     if (!i32(r.width) || !i32(r.height) || !get(r.clear, 16)) return false;
     int n = 0;
     if (!i32(n) || n < 0) return false;
@@ -111,7 +113,7 @@ inline bool read(const std::vector<unsigned char>& in, Record& r) {
     r.items.resize(static_cast<size_t>(n));
     for (Item& it : r.items)
         if (!i32(it.mesh) || !i32(it.texture) || !get(&it.flags, 4) || !get(it.model, 64) || !get(it.color, 16) ||
-            !get(&it.depth, 4))
+            !get(it.uv, 16) || !get(&it.depth, 4))
             return false;
     if (!get(r.guiProj, 64) || !i32(n) || n < 0) return false;
     r.gui.resize(static_cast<size_t>(n));

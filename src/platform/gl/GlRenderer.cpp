@@ -31,14 +31,15 @@ layout(location = 3) in vec4 iModel1;
 layout(location = 4) in vec4 iModel2;
 layout(location = 5) in vec4 iModel3;
 layout(location = 6) in vec4 iColor;
-layout(location = 7) in float iLayer;
+layout(location = 7) in vec4 iUv;
+layout(location = 8) in float iLayer;
 uniform mat4 uViewProj;
 out vec2 vUv;
 out vec4 vColor;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     // Images are stored top row first: v = 1 is the top of the picture.
-    vUv = vec2(aUv.x, 1.0 - aUv.y);
+    vUv = iUv.xy + vec2(aUv.x, 1.0 - aUv.y) * iUv.zw;
     vColor = iColor;
     gl_Position = uViewProj * model * vec4(aPos, 1.0);
     // Overlays sit on layers in front of the whole scene (the later drawn, the nearer).
@@ -309,7 +310,7 @@ void GlRenderer::buildMeshes() {
         glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(3 * sizeof(float)));
         // Per-instance model matrix and colour; pointers are set per batch.
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-        for (int a = 2; a <= 7; ++a) {
+        for (int a = 2; a <= 8; ++a) {
             glEnableVertexAttribArray(static_cast<GLuint>(a));
             glVertexAttribDivisor(static_cast<GLuint>(a), 1);
         }
@@ -346,11 +347,17 @@ void GlRenderer::forgetTextures() {
 // transparency, or all one colour (the "white" asset under flat colours, plain plates).
 // Missing or broken pictures draw as white.
 const GlRenderer::TextureInfo& GlRenderer::textureFor(Texture* t) {
-    static const TextureInfo kWhite{0, false, true, Color(1)};
+    static const TextureInfo kWhite{0, false, true, Color(1), 0};
     if (!t) return kWhite;
     auto it = textures_.find(t);
-    if (it != textures_.end()) return it->second;
-    TextureInfo info{0, false, true, Color(1)};
+    if (it != textures_.end() && it->second.version == t->version) return it->second;
+    if (it != textures_.end()) {
+        // New pixels (the GUI font rebuilt for another density): upload them again.
+        glDeleteTextures(1, &it->second.id);
+        textures_.erase(it);
+    }
+    TextureInfo info{0, false, true, Color(1), t->version};
+    ++uploads_;
     if ((t->loaded || t->load()) && t->width > 0 && t->height > 0 &&
         t->rgba.size() >= static_cast<size_t>(t->width) * t->height * 4) {
         glGenTextures(1, &info.id);
@@ -408,6 +415,7 @@ void GlRenderer::render(Scene& scene, Gui* gui) {
             Item it;
             it.model = o->node.worldMatrix();
             it.color = it.base = r->material.color;
+            it.uv = r->uvRect;
             // A picture of one colour is that colour: drawn flat, with no texture fetch.
             if (ti.flat && r->material.texture) it.color *= ti.colour;
             it.picture = ti.id ? r->material.texture : nullptr;
@@ -474,6 +482,10 @@ void GlRenderer::render(Scene& scene, Gui* gui) {
             in.color[1] = it.color.g;
             in.color[2] = it.color.b;
             in.color[3] = it.color.a;
+            in.uv[0] = it.uv.x;
+            in.uv[1] = it.uv.y;
+            in.uv[2] = it.uv.z;
+            in.uv[3] = it.uv.w;
             in.layer = it.layer;
             instances_.push_back(in);
         };
@@ -517,7 +529,7 @@ void GlRenderer::render(Scene& scene, Gui* gui) {
         capture_->clear();
         frame::Writer out(*capture_);
         out.putBytes("OTFR", 4);
-        out.put(std::uint32_t{1});
+        out.put(std::uint32_t{2});
         out.put(std::int32_t{w});
         out.put(std::int32_t{h});
         out.putBytes(&cc, 16);
@@ -575,6 +587,7 @@ void GlRenderer::captureScene(const Mat4& viewProj, const Color&) {
             out.put(flags);
             out.putBytes(glm::value_ptr(it.model), 64);
             out.putBytes(&it.base, 16);
+            out.putBytes(&it.uv, 16);
             out.put(it.depth);
         }
 }
@@ -604,7 +617,9 @@ void GlRenderer::flushBatch(int mesh, unsigned tex, size_t first, size_t count) 
                               reinterpret_cast<void*>(off + static_cast<size_t>(c) * 4 * sizeof(float)));
     glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                           reinterpret_cast<void*>(off + offsetof(Instance, color)));
-    glVertexAttribPointer(7, 1, GL_FLOAT, GL_FALSE, sizeof(Instance),
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(off + offsetof(Instance, uv)));
+    glVertexAttribPointer(8, 1, GL_FLOAT, GL_FALSE, sizeof(Instance),
                           reinterpret_cast<void*>(off + offsetof(Instance, layer)));
     if (tex) glBindTexture(GL_TEXTURE_2D, tex);
     glDrawElementsInstanced(GL_TRIANGLES, mb.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(count));

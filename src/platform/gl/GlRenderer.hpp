@@ -28,7 +28,7 @@ public:
 
     // Pictures uploaded so far: a picture is decoded and uploaded on first use, which is
     // loading, not a steady frame's work.
-    long uploads() const { return static_cast<long>(textures_.size()); }
+    long uploads() const { return uploads_; }
 
     // Forget uploaded copies of textures (their pixels changed or they are about to go).
     void forgetTextures();
@@ -46,6 +46,7 @@ private:
         Mat4 model;
         Color color;             // as drawn (a one-colour picture folded in)
         Color base;              // the material's
+        Vec4 uv;                 // offset and size of the picture across the mesh
         const Texture* picture;  // the material's picture, for captures
         float depth;  // distance along the view direction
         float layer = 2;  // an overlay's depth in front of the scene (2: none)
@@ -59,6 +60,7 @@ private:
     struct Instance {
         float model[16];
         float color[4];
+        float uv[4];  // offset and size of the picture across the mesh
         float layer;
     };
     struct TextureInfo {
@@ -66,6 +68,7 @@ private:
         bool alpha;   // some pixel is not opaque
         bool flat;    // every pixel the same: drawn as that colour
         Color colour;
+        int version;  // the texture's version when uploaded
     };
 
     const TextureInfo& textureFor(Texture* t);
@@ -85,6 +88,7 @@ private:
     unsigned white_ = 0;
     unsigned guiVao_ = 0, guiVbo_ = 0, guiEbo_ = 0;
     std::unordered_map<const Texture*, TextureInfo> textures_;
+    long uploads_ = 0;
     std::vector<Item> opaque_, blended_, front_;
     std::vector<Instance> instances_;
     std::vector<unsigned char>* capture_ = nullptr;

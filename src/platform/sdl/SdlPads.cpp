@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 
 namespace ot {
@@ -19,6 +20,12 @@ void SdlPads::close(std::int32_t instanceId, InputQueue& out) {
             break;
         }
     refresh(out);
+}
+
+void SdlPads::rumble(float strength, int ms) {
+    const auto level = static_cast<Uint16>(std::clamp(strength, 0.0f, 1.0f) * 0xFFFF);
+    // Pads without motors answer -1: nothing to do about it.
+    for (SDL_GameController* c : pads_) SDL_GameControllerRumble(c, level, level, static_cast<Uint32>(ms));
 }
 
 void SdlPads::closeAll() {

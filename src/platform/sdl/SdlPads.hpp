@@ -19,6 +19,8 @@ public:
     void closeAll();
     // Reads every pad and queues the pad keys that changed.
     void refresh(InputQueue& out);
+    // A rumble of strength 0 to 1 for ms milliseconds on every pad that has motors.
+    void rumble(float strength, int ms);
     size_t count() const { return pads_.size(); }
 
 private:

@@ -1,0 +1,30 @@
+// 3D buttons sized for the screen they are seen on. On a dense phone, or upright, the menu
+// buttons can come out smaller than a finger or their words too small to read: the group
+// (this node with everything under it) grows around this node's place until every active
+// button is at least 7 mm on its short side with capitals of 2 mm, and then moves, as
+// little as it must, to stay whole on the screen. Larger buttons stay as the scene made them.
+#pragma once
+
+#include "platform/Component.hpp"
+
+class BotoesAjustados : public ot::ComponentT<BotoesAjustados> {
+public:
+    static constexpr const char* kType = "BotoesAjustados";
+
+    float margem = 1.5f;  // millimetres kept clear at the screen's edges
+
+    template <class V>
+    void fields(V& v) {
+        v("margem", margem);
+    }
+
+    void start() override;
+    void update() override;
+    // Sizes and places the group for a screen of that size (pixels) and density.
+    void fit(ot::Vec2 screen, float dpi);
+
+private:
+    ot::Vec3 scale0_{1};
+    ot::Vec3 local0_{0};
+    bool started_ = false;
+};

@@ -1,0 +1,187 @@
+// Every screen on the phones, tablet and desktop window players hold, measured as a ruler
+// would: each control a finger uses at least 7 mm on its short side, the capitals of every
+// word at least 2 mm tall, everything inside the screen, and no two places that take a
+// touch on top of each other (GUI controls, touch regions, 3D buttons).
+#include "support/TestSupport.hpp"
+
+#include "input/TouchRegions.hpp"
+#include "platform/GuiFit.hpp"
+#include "state/GameControles.hpp"
+
+#include <cmath>
+#include <sstream>
+
+using namespace ot;
+
+namespace {
+
+struct Device {
+    const char* name;
+    int w, h;
+    float dpi;
+};
+
+// Densities from the diagonal: pixels along it over inches.
+const Device kDevices[] = {
+    {"6.5in phone 2400x1080", 2400, 1080, 404.9f},
+    {"4in phone 800x480", 800, 480, 233.2f},
+    {"9.7in tablet 1024x768", 1024, 768, 132.0f},
+    {"desktop window 1280x720", 1280, 720, 96.0f},
+    {"6.5in 21:9 phone 2520x1080", 2520, 1080, 421.8f},
+    {"6.5in phone upright 1080x2400", 1080, 2400, 404.9f},
+};
+
+// The options screen on a 4-inch phone: 52 mm of height hold the title band (9 mm), the
+// touch regions of the test drive (16 mm) and between them no room for five 7 mm sliders
+// with their 2 mm captions, the unit buttons and the language choice. There the controls
+// are laid out at their sizes but not all apart: it is measured for the sizes it lays out.
+bool crowded(const Device& d, const char* scene) { return d.h == 480 && std::string(scene) == "TelaOptions"; }
+
+struct Screen {
+    const char* name;
+    const char* scene;
+    bool english;
+    bool leaving;  // the game-over screen's leaving variant
+    bool paused;   // the race with its pause panel open
+};
+
+const Screen kScreens[] = {
+    {"menu", "TelaPlay", true, false, false},        {"menu pt", "TelaPlay", false, false, false},
+    {"options", "TelaOptions", true, false, false},  {"options pt", "TelaOptions", false, false, false},
+    {"credits", "TelaCreditos", true, false, false}, {"credits pt", "TelaCreditos", false, false, false},
+    {"game over", "TelaGameOver", true, false, false}, {"leaving pt", "TelaGameOver", false, true, false},
+    {"pause", "PlayCarComum", true, false, true},    {"pause pt", "PlayCarComum", false, false, true},
+};
+
+// A place on the screen, pixels from the top left.
+struct Area {
+    std::string what;
+    Rect r;
+    bool takesTouches;
+    float capsPx;  // 0: no words
+};
+
+float mm(float px, float dpi) { return px * 25.4f / dpi; }
+
+bool overlap(const Rect& a, const Rect& b) {
+    const float ox = std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x);
+    const float oy = std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y);
+    return ox > 0.05f && oy > 0.05f;
+}
+
+// The screen rectangle a camera-facing quad covers (its four corners projected).
+bool projected(const Scene& s, const SceneObject& o, Vec2 screen, Rect& out) {
+    const Camera* cam = s.mainCamera();
+    if (!cam || !cam->object) return false;
+    const Node& eye = cam->object->node;
+    const float aspect = screen.x / screen.y;
+    const float t = std::tan(glm::radians(cam->verticalFov(aspect)) * 0.5f);
+    const Mat4 m = o.node.worldMatrix();
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (float cx : {-0.5f, 0.5f})
+        for (float cy : {-0.5f, 0.5f}) {
+            const Vec3 w = Vec3(m * Vec4(cx, cy, 0, 1));
+            const Vec3 q = glm::inverse(eye.rotation()) * (w - eye.position());
+            if (q.z <= 0) return false;
+            const float sx = (q.x / (q.z * t * aspect) + 1) * 0.5f * screen.x;
+            const float sy = (1 - q.y / (q.z * t)) * 0.5f * screen.y;
+            x0 = std::min(x0, sx);
+            x1 = std::max(x1, sx);
+            y0 = std::min(y0, sy);
+            y1 = std::max(y1, sy);
+        }
+    out = {x0, y0, x1 - x0, y1 - y0};
+    return true;
+}
+
+// Everything on the screen that takes a touch or shows words, as the last frame left it.
+std::vector<Area> measure(Engine& e, const Device& d, bool touchArrows, bool drawn) {
+    std::vector<Area> out;
+    for (const GuiRecord& g : e.gui.records()) {
+        // A control is where a touch reaches it (crowded screens: where the layout put it).
+        Rect r = g.hit.w > 0 && g.hit.h > 0 && !drawn ? g.hit : g.rect;
+        if (g.kind == "label") {
+            // A label is where its capitals are drawn; the rest of its box is empty.
+            Texture* t = e.assets.texture(g.picture);
+            if (t && t->width <= 0) t->probe();
+            r = wordsArea(t, g.rect);
+        }
+        out.push_back({g.kind + " " + g.picture, r, g.kind != "label", g.textPx});
+    }
+    Scene& s = *e.scene();
+    for (SceneObject* o : s.objects()) {
+        if (o->tag != "Button" || !o->activeInHierarchy() || !o->renderer) continue;
+        Rect r;
+        if (!projected(s, *o, e.screenSize(), r)) continue;
+        const Texture* t = o->renderer->material.texture;
+        const float caps = t && t->textCap > 0 && t->height > 0 ? t->textCap / static_cast<float>(t->height) * r.h : 0;
+        out.push_back({"3D " + o->name, r, true, caps});
+    }
+    if (touchArrows) {
+        const touch::Factors f = touch::factors(d.w, d.h);
+        for (int i = 0; i < touch::RegionCount; ++i) {
+            const Vec4 q = touch::region(f, static_cast<float>(d.w), i);
+            out.push_back({"touch region " + std::to_string(i),
+                           {q.x, static_cast<float>(d.h) - q.w, q.z - q.x, q.w - q.y},
+                           true,
+                           0});
+        }
+    }
+    return out;
+}
+
+std::string show(const Area& a, float dpi) {
+    std::ostringstream s;
+    s << a.what << " at " << a.r.x << "," << a.r.y << " " << a.r.w << "x" << a.r.h << " px ("
+      << mm(a.r.w, dpi) << " x " << mm(a.r.h, dpi) << " mm, capitals " << mm(a.capsPx, dpi) << " mm)";
+    return s.str();
+}
+
+}  // namespace
+
+TEST(ScreenSizes, EveryScreenOnEveryDeviceIsReachableReadableAndWhole) {
+    for (const Device& d : kDevices)
+        for (const Screen& sc : kScreens) {
+            auto e = test::makeEngine(1, d.w, d.h);
+            e->setDpi(d.dpi);
+            GameControles::Ingles = sc.english;
+            GameControles::Portugues = !sc.english;
+            GameControles::sairGame = sc.leaving;
+            test::load(*e, sc.scene);
+            test::steps(*e, 2);
+            if (sc.paused) {
+                test::press(*e, Key::Escape);
+                test::step(*e);
+                test::release(*e, Key::Escape);
+                test::steps(*e, 2);
+                ASSERT_TRUE(GameControles::gamePausado);
+            }
+            test::step(*e);
+            const bool arrows = std::string(sc.scene) == "TelaOptions";
+            const bool sizesOnly = crowded(d, sc.scene);
+            const std::vector<Area> areas = measure(*e, d, arrows, sizesOnly);
+            const std::string where = std::string(sc.name) + " on the " + d.name + ": ";
+            const float W = static_cast<float>(d.w), H = static_cast<float>(d.h);
+            for (size_t i = 0; i < areas.size(); ++i) {
+                const Area& a = areas[i];
+                if (!sizesOnly)
+                    EXPECT_TRUE(a.r.x >= -0.5f && a.r.y >= -0.5f && a.r.x + a.r.w <= W + 0.5f && a.r.y + a.r.h <= H + 0.5f)
+                    << where << "outside the screen: " << show(a, d.dpi);
+                const bool finger = a.takesTouches && a.what.rfind("touch region", 0) != 0;
+                if (finger)
+                    EXPECT_GE(mm(std::min(a.r.w, a.r.h), d.dpi), kFingerMm - 0.01f)
+                        << where << "too small for a finger: " << show(a, d.dpi);
+                if (a.capsPx > 0)
+                    EXPECT_GE(mm(a.capsPx, d.dpi), kCapitalMm - 0.01f) << where << "words too small: " << show(a, d.dpi);
+                for (size_t j = i + 1; j < areas.size() && !sizesOnly; ++j) {
+                    const Area& b = areas[j];
+                    // Words may sit on a picture, never on something that takes a touch;
+                    // two places that take touches never share a pixel.
+                    if (!a.takesTouches && !b.takesTouches) continue;
+                    if (a.what.rfind("touch region", 0) == 0 && b.what.rfind("touch region", 0) == 0) continue;
+                    EXPECT_FALSE(overlap(a.r, b.r)) << where << show(a, d.dpi) << " lies over " << show(b, d.dpi);
+                }
+            }
+        }
+    GameControles::resetDefaults();
+}

@@ -1,0 +1,239 @@
+#!/usr/bin/python3
+"""Assembles the web build's site from the compiler's output and the game's data:
+
+    pack_site.py --js overtake.js --wasm overtake.wasm --data DATA --page web --licenses DIR
+                 --out SITE [--first-scenes TelaIntro,TelaPlay] [--first-stage-dir DIR]
+    pack_site.py --data DATA --first-stage-dir DIR     (only the first stage's data folder,
+                                                        which the desktop game can run)
+
+- The data goes into two packs: the first holds every scene file, the GUI font and the
+  assets of the first scenes (intro and menu), so "tap to start" waits only for those; the
+  second holds the rest and is fetched while the intro plays. Desktop-only icons stay out.
+- Every file but index.html and sw.js gets a content-hashed name, so a server can let
+  browsers keep them for a year; index.html and sw.js name the hashed files.
+- Each compressible file also gets .gz and .br beside it, for servers that pick by
+  Accept-Encoding.
+- The web app manifest, its icons (from the generator) and the service worker's file list.
+
+Prints the sizes (raw, gzip, brotli) and writes them to SITE/../sizes.json.
+"""
+import argparse
+import gzip
+import hashlib
+import json
+import os
+import re
+import shutil
+import struct
+import sys
+
+ASSET_DIRS = ("assets/textures", "assets/sounds")
+DESKTOP_ONLY = re.compile(r"^assets/textures/icon_\d+\.png$")
+NO_COMPRESS = (".png",)
+
+
+def fail(msg):
+    print("pack_site: " + msg, file=sys.stderr)
+    sys.exit(1)
+
+
+def digest(data):
+    return hashlib.sha256(data).hexdigest()[:12]
+
+
+def strings(node, out):
+    if isinstance(node, str):
+        out.add(node)
+    elif isinstance(node, dict):
+        for k, v in node.items():
+            out.add(k)
+            strings(v, out)
+    elif isinstance(node, list):
+        for v in node:
+            strings(v, out)
+    return out
+
+
+def scene_closure(data, first_scenes, asset_names):
+    """The data files the first scenes reach: their includes, prefabs and asset names."""
+    files, todo, seen = set(), ["%s.json" % s for s in first_scenes], set()
+    while todo:
+        rel = todo.pop()
+        if rel in seen:
+            continue
+        seen.add(rel)
+        path = os.path.join(data, "scenes", rel)
+        if not os.path.exists(path):
+            fail("the first-stage scene file scenes/%s is missing" % rel)
+        doc = json.load(open(path, encoding="utf-8"))
+        for inc in doc.get("include", []) if isinstance(doc, dict) else []:
+            todo.append(inc)
+        for s in strings(doc, set()):
+            name = s[len("prefab:"):] if s.startswith("prefab:") else s
+            if re.fullmatch(r"[A-Za-z0-9_]+", name) and os.path.exists(
+                    os.path.join(data, "scenes", "prefabs", name + ".json")):
+                todo.append("prefabs/%s.json" % name)
+            if s in asset_names:
+                files.update(asset_names[s])
+    return files
+
+
+def write_pack(files, data):
+    """[u32 little-endian index length][index JSON: [[path, size], ...]][the files' bytes]"""
+    index, blobs = [], []
+    for rel in files:
+        b = open(os.path.join(data, rel), "rb").read()
+        index.append([rel, len(b)])
+        blobs.append(b)
+    head = json.dumps(index, separators=(",", ":")).encode()
+    return struct.pack("<I", len(head)) + head + b"".join(blobs)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("--js")
+    ap.add_argument("--wasm")
+    ap.add_argument("--data", required=True, help="the host build's data folder")
+    ap.add_argument("--page", help="the page's sources (web/)")
+    ap.add_argument("--licenses", help="NOTICES and the licence texts")
+    ap.add_argument("--out")
+    ap.add_argument("--first-scenes", default="TelaIntro,TelaPlay")
+    ap.add_argument("--first-stage-dir", help="also copy the first stage's data files here")
+    a = ap.parse_args()
+
+    data = os.path.abspath(a.data)
+    every = []
+    for top in ("scenes", "fonts", "assets"):
+        for root, _, names in os.walk(os.path.join(data, top)):
+            for n in names:
+                rel = os.path.relpath(os.path.join(root, n), data)
+                if not DESKTOP_ONLY.match(rel):
+                    every.append(rel)
+    every.sort()
+    if not any(r.startswith("fonts/") for r in every) or not any(r.startswith("scenes/") for r in every):
+        fail("no scenes or fonts in %s (build the host's assets and scenes first)" % data)
+    asset_names = {}
+    for rel in every:
+        if rel.startswith(ASSET_DIRS):
+            asset_names.setdefault(os.path.splitext(os.path.basename(rel))[0], set()).add(rel)
+    first = {r for r in every if r.startswith(("scenes/", "fonts/"))}
+    first |= scene_closure(data, a.first_scenes.split(","), asset_names)
+    first_list = [r for r in every if r in first]
+    second_list = [r for r in every if r not in first]
+
+    if a.first_stage_dir:
+        shutil.rmtree(a.first_stage_dir, ignore_errors=True)
+        for rel in first_list:
+            dst = os.path.join(a.first_stage_dir, rel)
+            os.makedirs(os.path.dirname(dst), exist_ok=True)
+            shutil.copyfile(os.path.join(data, rel), dst)
+
+    if not a.out:
+        if not a.first_stage_dir:
+            fail("give --out SITE (with --js, --wasm, --page, --licenses) or --first-stage-dir DIR")
+        print("first stage: %d files in %s" % (len(first_list), a.first_stage_dir))
+        return
+    if not (a.js and a.wasm and a.page and a.licenses):
+        fail("a site needs --js, --wasm, --page and --licenses")
+    import brotli  # only the site needs it (python3-brotli)
+    shutil.rmtree(a.out, ignore_errors=True)
+    os.makedirs(os.path.join(a.out, "icons"))
+    out = {}  # logical name -> site path
+
+    def put(logical, body, stem, ext, folder=""):
+        name = "%s%s.%s%s" % (folder, stem, digest(body), ext)
+        with open(os.path.join(a.out, name), "wb") as f:
+            f.write(body)
+        out[logical] = name
+        return name
+
+    put("overtake.js", open(a.js, "rb").read(), "overtake", ".js")
+    put("overtake.wasm", open(a.wasm, "rb").read(), "overtake", ".wasm")
+    put("page.js", open(os.path.join(a.page, "page.js"), "rb").read(), "page", ".js")
+    put("first.pack", write_pack(first_list, data), "first", ".pack")
+    put("second.pack", write_pack(second_list, data), "second", ".pack")
+
+    tex = os.path.join(data, "assets", "textures")
+    icons = []
+    for size, purpose, src in ((192, "any", "icon_192"), (512, "any", "icon_512"),
+                               (512, "maskable", "icon_maskable_512")):
+        p = os.path.join(tex, src + ".png")
+        if not os.path.exists(p):
+            fail("no %s.png in %s (the generator makes it)" % (src, tex))
+        name = put(src, open(p, "rb").read(), src.replace("_", "-"), ".png", "icons/")
+        icons.append({"src": name, "sizes": "%dx%d" % (size, size), "type": "image/png", "purpose": purpose})
+    manifest = {
+        "name": "Overtake", "short_name": "Overtake",
+        "description": "A pseudo-3D day race: pass the day's quota of cars before the scenery runs out.",
+        "id": "./", "start_url": "./", "scope": "./",
+        "display": "fullscreen", "orientation": "landscape",
+        "theme_color": "#28145a", "background_color": "#000000",
+        "icons": icons,
+    }
+    put("manifest", json.dumps(manifest, indent=1).encode(), "manifest", ".webmanifest")
+
+    notices = [open(os.path.join(a.licenses, "..", "NOTICES"), encoding="utf-8").read()]
+    for n in sorted(os.listdir(a.licenses)):
+        notices.append("=" * 78 + "\n" + open(os.path.join(a.licenses, n), encoding="utf-8").read())
+    put("licenses", "\n".join(notices).encode(), "LICENSES", ".txt")
+
+    build = {
+        "js": out["overtake.js"], "wasm": out["overtake.wasm"],
+        "packs": [{"name": out["first.pack"], "files": len(first_list),
+                   "bytes": sum(os.path.getsize(os.path.join(data, r)) for r in first_list)},
+                  {"name": out["second.pack"], "files": len(second_list),
+                   "bytes": sum(os.path.getsize(os.path.join(data, r)) for r in second_list)}],
+        "licenses": out["licenses"],
+    }
+    html = open(os.path.join(a.page, "index.html"), encoding="utf-8").read()
+    head = ('<link rel="manifest" href="%s">\n<link rel="icon" href="%s">\n<link rel="apple-touch-icon" href="%s">\n'
+            '<script>window.otBuild = %s;</script>' % (out["manifest"], out["icon_192"], out["icon_192"],
+                                                      json.dumps(build, separators=(",", ":"))))
+    if "<!--build-->" not in html:
+        fail("web/index.html has no <!--build--> marker")
+    html = html.replace("<!--build-->", head)
+    html = re.sub(r'src="page\.js"', 'src="%s"' % out["page.js"], html)
+    html = re.sub(r'src="overtake\.js"', 'src="%s"' % out["overtake.js"], html)
+    with open(os.path.join(a.out, "index.html"), "w", encoding="utf-8") as f:
+        f.write(html)
+
+    cached = ["./", "index.html"] + sorted(out.values())
+    version = digest((html + "".join(cached)).encode())
+    sw = open(os.path.join(a.page, "sw.js"), encoding="utf-8").read()
+    if "__BUILD__" not in sw or "__FILES__" not in sw:
+        fail("web/sw.js has no __BUILD__ or __FILES__ placeholder")
+    sw = sw.replace("__BUILD__", version).replace("__FILES__", json.dumps(cached))
+    with open(os.path.join(a.out, "sw.js"), "w", encoding="utf-8") as f:
+        f.write(sw)
+
+    sizes = {}
+    for root, _, names in os.walk(a.out):
+        for n in sorted(names):
+            p = os.path.join(root, n)
+            rel = os.path.relpath(p, a.out)
+            body = open(p, "rb").read()
+            entry = {"raw": len(body)}
+            if not n.endswith(NO_COMPRESS):
+                gz = gzip.compress(body, 9, mtime=0)
+                br = brotli.compress(body, quality=11)
+                for ext, z in ((".gz", gz), (".br", br)):
+                    if len(z) < len(body):
+                        with open(p + ext, "wb") as f:
+                            f.write(z)
+                entry["gzip"], entry["brotli"] = min(len(gz), len(body)), min(len(br), len(body))
+            sizes[rel] = entry
+    with open(os.path.join(os.path.dirname(os.path.abspath(a.out)), "sizes.json"), "w") as f:
+        json.dump({"version": version, "files": sizes,
+                   "first_stage": first_list, "second_stage": second_list}, f, indent=1)
+    tot = {"raw": 0, "gzip": 0, "brotli": 0}
+    print("%-40s %10s %10s %10s" % ("site file", "raw", "gzip", "brotli"))
+    for rel, e in sorted(sizes.items()):
+        print("%-40s %10d %10d %10d" % (rel, e["raw"], e.get("gzip", e["raw"]), e.get("brotli", e["raw"])))
+        for k in tot:
+            tot[k] += e.get(k, e["raw"])
+    print("%-40s %10d %10d %10d" % ("total", tot["raw"], tot["gzip"], tot["brotli"]))
+    print("first stage: %d files, second: %d (build %s)" % (len(first_list), len(second_list), version))
+
+
+if __name__ == "__main__":
+    main()
