@@ -30,6 +30,11 @@
     return;
   }
 
+  // The licences of what the game contains, from the start screen.
+  const licenses = document.getElementById('licenses');
+  licenses.href = build.licenses;
+  for (const type of ['touchend', 'click']) licenses.addEventListener(type, (e) => e.stopPropagation());
+
   // --- the data: packs of files written into the game's /data folder ---------------
   function fetchPack(pack, progress) {
     return fetch(pack.name).then((r) => {

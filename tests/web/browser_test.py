@@ -55,6 +55,7 @@ SERVER = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "t
 
 # Slow 4G as phone networks are benchmarked: 1.6 Mbit/s down, 750 kbit/s up, 150 ms round trip.
 SLOW_4G = {"latency": 150, "downloadThroughput": 1.6e6 / 8, "uploadThroughput": 750e3 / 8}
+FIRST_VISIT_BUDGET = 800 * 1024
 
 
 def start_server(root):
@@ -426,6 +427,12 @@ def run(build, scenes, shot, verbose=False, network_kbps=0):
         log("first visit over %.1f Mbit/s, %d ms round trip: tap to start after %.2f s (page's clock %.0f ms), "
             "%d KB transferred" % (net["downloadThroughput"] * 8 / 1e6, net["latency"], took, loaded, first_bytes // 1024))
         log("content encodings: " + ", ".join("%s %s" % kv for kv in sorted(encodings.items())))
+        # What "tap to start" waits for must fit 5 s of slow 4G with its round trips and the
+        # wasm's compilation: about 800 KB. Bytes, unlike seconds, do not depend on the machine.
+        if not network_kbps and first_bytes > FIRST_VISIT_BUDGET:
+            raise Fail("the first visit transfers %d KB before tap to start, over the %d KB that slow 4G "
+                       "brings in 5 s: move something to the second data pack" % (
+                           first_bytes // 1024, FIRST_VISIT_BUDGET // 1024))
         if any(n.endswith((".wasm", ".pack", ".js")) and e not in ("br", "gzip") for n, e in encodings.items()):
             raise Fail("the server sent a large file uncompressed: %s" % encodings)
         if cdp.eval("getComputedStyle(document.getElementById('rotate')).display") != "none":

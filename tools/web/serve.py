@@ -59,8 +59,9 @@ def accepted(header):
 
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
-    server_version = "overtake-serve"
-    sys_version = ""
+    def version_string(self):
+        return "overtake-serve"
+
     root = "."
     quiet = False
 
