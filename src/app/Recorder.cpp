@@ -22,6 +22,8 @@ std::string num(float v) {
 
 // What the signal handler needs, in plain memory: one recording at a time.
 volatile std::sig_atomic_t gArmed = 0;
+volatile std::sig_atomic_t gQuitAsked = 0;
+bool gQuitOnSignal = false;
 int gFd = -1;
 char gTmp[4096], gPath[4096];
 constexpr int kSignals[] = {SIGHUP, SIGINT, SIGTERM};
@@ -35,6 +37,12 @@ void onSignal(int sig) {
         gArmed = 0;
         ::fsync(gFd);
         ::rename(gTmp, gPath);
+    }
+    // The window quits as it did before the recording took the signal over: at the end of
+    // the frame, with everything saved.
+    if (gQuitOnSignal && (sig == SIGINT || sig == SIGTERM)) {
+        gQuitAsked = 1;
+        return;
     }
     for (int i = 0; i < 3; ++i) {
         if (kSignals[i] != sig) continue;
@@ -191,8 +199,14 @@ void Recorder::onText(std::string_view utf8) {
     if (!utf8.empty()) pending("text " + escapeText(utf8));
 }
 
+void Recorder::quitOnSignal(bool on) { gQuitOnSignal = on; }
+
 void Recorder::frame(float dt) {
     if (fd_ < 0 || !engine_) return;
+    if (gQuitAsked) {
+        gQuitAsked = 0;
+        engine_->quit();
+    }
     const Vec2 screen = engine_->screenSize();
     const std::string f = std::to_string(frame_) + " ";
     if (screen != lastScreen_) {

@@ -40,6 +40,9 @@ public:
 
     // Called at the start of each frame (Engine::beforeFrame).
     void frame(float dt);
+    // SIGINT and SIGTERM end the game at the end of a frame instead of at once (the window,
+    // where they always quit cleanly); SIGHUP and headless runs still end at once.
+    static void quitOnSignal(bool on);
 
 private:
     void pending(const std::string& body);

@@ -307,6 +307,35 @@ TEST(Recordings, AHangupPutsTheRecordingInPlaceAndAKillLeavesOnlyWholeFrames) {
         EXPECT_EQ(script.scene(), "PlayCarComum");
         EXPECT_GT(script.lastFrame(), 10);
     }
+    // In the window, Ctrl+C and SIGTERM quit at the end of a frame, as they always did there.
+    for (int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        const std::string rec = dir / ("window" + std::to_string(sig) + ".rec");
+        const pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            const std::string bin = std::string(OT_BINARY_DIR) + "/overtake";
+            freopen("/dev/null", "w", stdout);
+            freopen("/dev/null", "w", stderr);
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+            setenv("OVERTAKE_PROFILE", (dir / "profile").c_str(), 1);  // never the tester's own settings
+            execl(bin.c_str(), bin.c_str(), "--windowed", "--scene", "PlayCarComum", "--frames", "100000000",
+                  "--record", rec.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0; i < 1000 && readAll(rec + ".tmp").size() < 2000; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        kill(pid, sig);
+        int st = 0;
+        waitpid(pid, &st, 0);
+        ASSERT_TRUE(WIFEXITED(st)) << st;
+        EXPECT_EQ(WEXITSTATUS(st), 0);
+        EXPECT_FALSE(std::filesystem::exists(rec + ".tmp"));
+        const std::string text = readAll(rec);
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(text.back(), '\n');
+        EXPECT_TRUE(InputScript::parse(text, true).cutNote().empty());
+    }
 }
 
 TEST(HostileScenes, RunningOutOfMemoryWhileLoadingIsAMessageNotAnAbort) {

@@ -50,6 +50,7 @@ int runWindowedApp(Engine& engine, const Options& opt) {
         return 1;
     }
     Recorder recorder;
+    Recorder::quitOnSignal(true);
     if (!opt.recordFile.empty()) {
         if (!recorder.open(engine, opt.recordFile, sessionHeader(engine, session), error)) {
             std::cerr << "overtake: cannot write the recording '" << opt.recordFile << "': " << error << "\n";
