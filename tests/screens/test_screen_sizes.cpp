@@ -32,13 +32,13 @@ const Device kDevices[] = {
     {"6.5in phone upright 1080x2400", 1080, 2400, 404.9f},
 };
 
-// Words that stay under 2 mm, measured here so they are seen and not forgotten: the menu's
-// records captions on a 4" phone (1.8 mm) and upright (1.3 mm), where the room right of the
-// buttons is too narrow for them to grow further, and the game-over caption upright (1.9 mm:
-// the results board is as wide as the screen allows).
+// Words that stay under 2 mm, measured here so they are seen and not forgotten: upright,
+// the menu's records captions (1.5 to 1.7 mm: the room right of the buttons is too narrow for
+// them to grow further) and the game-over caption (1.9 mm: the results board is as wide as
+// the screen allows).
 bool knownSmallWords(const std::string& what, const Device& d) {
     const bool records = what == "3D words CapDistancia" || what == "3D words CapDia";
-    return (records && (d.h == 480 || d.h > d.w)) || (what == "3D words MaxVelo" && d.h > d.w);
+    return (records || what == "3D words MaxVelo") && d.h > d.w;
 }
 
 struct Screen {

@@ -446,7 +446,8 @@ Image titleBar(const Image& bg) {
 Image captionBar(const Font& font, const std::string& text, Rgba back) {
     Image img(512, 64);
     img.roundRect(0, 0, 512, 64, 12, back);
-    img.textCap = font.capHeight(font.drawFit(img, text, 12, 4, 500, 60, 48, grey(255)));
+    // As large as the bar holds (accents included): on a small phone the bar cannot grow.
+    img.textCap = font.capHeight(font.drawFit(img, text, 10, 1, 502, 63, 64, grey(255)));
     return img;
 }
 
@@ -903,7 +904,7 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     add(out, "go_maxspeed_3", captionBar(font, "VELOCIDADE MÁXIMA", rgb(30, 80, 170)));
     // Records: the main menu's best race, the game-over screen's new-record badge.
     add(out, "rec_distance_en", captionBar(font, "BEST DISTANCE", rgb(20, 110, 60)));
-    add(out, "rec_distance_pt", captionBar(font, "MELHOR DISTÂNCIA", rgb(20, 110, 60)));
+    add(out, "rec_distance_pt", captionBar(font, "MAIOR DISTÂNCIA", rgb(20, 110, 60)));
     add(out, "rec_day_en", captionBar(font, "HIGHEST DAY", rgb(20, 110, 60)));
     add(out, "rec_day_pt", captionBar(font, "MAIOR DIA", rgb(20, 110, 60)));
     add(out, "rec_new_en", newRecordBadge(font, "NEW RECORD"));
