@@ -33,12 +33,10 @@ const Device kDevices[] = {
 };
 
 // Words that stay under 2 mm, measured here so they are seen and not forgotten: upright,
-// the menu's records captions (1.5 to 1.7 mm: the room right of the buttons is too narrow for
-// them to grow further) and the game-over caption (1.9 mm: the results board is as wide as
-// the screen allows).
+// the menu's records captions (1.5 to 1.7 mm: the room right of the buttons is too narrow
+// for them to grow further).
 bool knownSmallWords(const std::string& what, const Device& d) {
-    const bool records = what == "3D words CapDistancia" || what == "3D words CapDia";
-    return (records || what == "3D words MaxVelo") && d.h > d.w;
+    return (what == "3D words CapDistancia" || what == "3D words CapDia") && d.h > d.w;
 }
 
 struct Screen {

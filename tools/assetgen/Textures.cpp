@@ -899,9 +899,9 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     add(out, "go_bg_2", background(font, "THANKS FOR PLAYING", rgb(10, 30, 80), rgb(90, 160, 230)));
     add(out, "go_bg_3", background(font, "OBRIGADO POR JOGAR", rgb(10, 30, 80), rgb(90, 160, 230)));
     add(out, "go_maxspeed_0", captionBar(font, "TOP SPEED", rgb(170, 30, 30)));
-    add(out, "go_maxspeed_1", captionBar(font, "VELOCIDADE MÁXIMA", rgb(170, 30, 30)));
+    add(out, "go_maxspeed_1", captionBar(font, "MAIOR VELOCIDADE", rgb(170, 30, 30)));
     add(out, "go_maxspeed_2", captionBar(font, "TOP SPEED", rgb(30, 80, 170)));
-    add(out, "go_maxspeed_3", captionBar(font, "VELOCIDADE MÁXIMA", rgb(30, 80, 170)));
+    add(out, "go_maxspeed_3", captionBar(font, "MAIOR VELOCIDADE", rgb(30, 80, 170)));
     // Records: the main menu's best race, the game-over screen's new-record badge.
     add(out, "rec_distance_en", captionBar(font, "BEST DISTANCE", rgb(20, 110, 60)));
     add(out, "rec_distance_pt", captionBar(font, "MAIOR DISTÂNCIA", rgb(20, 110, 60)));
