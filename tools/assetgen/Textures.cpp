@@ -57,7 +57,8 @@ Image unitSign(const Font& font, const std::string& text) {
     Image img(128, 64, rgb(22, 24, 30));
     img.rect(0, 0, 128, 3, rgb(70, 76, 90));
     img.rect(0, 61, 128, 64, rgb(70, 76, 90));
-    font.drawFit(img, text, 6, 6, 122, 58, 44, grey(255));
+    // As large as the sign holds, and recorded, so its size on a screen can be measured.
+    img.textCap = font.capHeight(font.drawFit(img, text, 3, 4, 125, 60, 60, grey(255)));
     return img;
 }
 
