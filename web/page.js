@@ -14,6 +14,21 @@
   let ready = false, started = false, stopped = false, touchSeen = false;
   let wakeLock = null, wakeWanted = false, playing = false;
 
+  // The page speaks the game's language: the one kept from the last visit, else English
+  // (the game's own default).
+  const pt = (() => {
+    try { return JSON.parse(localStorage.getItem('overtake/settings.json') || '{}').language === 'pt'; } catch (e) { return false; }
+  })();
+  const say = (en, ptText) => (pt ? ptText : en);
+  if (pt) {
+    document.documentElement.lang = 'pt';
+    document.getElementById('status').textContent = 'Carregando…';
+    document.querySelector('#rotate > div:last-child').textContent = 'Gire o aparelho';
+    document.getElementById('licenses').textContent = 'Licenças';
+    document.getElementById('pause').setAttribute('aria-label', 'Pausar');
+    document.getElementById('pause').title = 'Pausar';
+  }
+
   // What the browser test reads.
   window.otPage = {
     loadedMs: null, startedMs: null, stopped: null, secondStageMs: null,
@@ -22,7 +37,7 @@
 
   function fail(message) {
     window.otPage.stopped = message;
-    status.textContent = 'The game could not load: ' + message;
+    status.textContent = say('The game could not load: ', 'O jogo não pôde ser carregado: ') + message;
     start.classList.remove('hidden');
   }
   if (!build) {
@@ -119,7 +134,7 @@
 
   // --- starting --------------------------------------------------------------------
   function tapToStart() {
-    status.textContent = 'Tap to start';
+    status.textContent = say('Tap to start', 'Toque para começar');
     bar.parentNode.classList.add('hidden');
   }
 
@@ -257,7 +272,8 @@
         AL.currentCtx.audioCtx.suspend();
       }
       start.classList.remove('hidden');
-      status.textContent = message ? 'The game stopped: ' + message : 'Thanks for playing. Tap to play again';
+      status.textContent = message ? say('The game stopped: ', 'O jogo parou: ') + message
+        : say('Thanks for playing. Tap to play again', 'Obrigado por jogar. Toque para jogar de novo');
       const again = (e) => { e.preventDefault(); location.reload(); };
       start.addEventListener('touchend', again, { passive: false });
       start.addEventListener('click', again);

@@ -352,8 +352,8 @@ const GlRenderer::TextureInfo& GlRenderer::textureFor(Texture* t) {
     auto it = textures_.find(t);
     if (it != textures_.end() && it->second.version == t->version && it->second.serial == t->serial) return it->second;
     if (it != textures_.end()) {
-        // New pixels (the GUI font rebuilt for another density), or another texture at the
-        // address of a freed one: upload again.
+        // New pixels (the GUI font rebuilt for another density), or another texture at a freed
+        // one's address: upload them again.
         glDeleteTextures(1, &it->second.id);
         textures_.erase(it);
     }
