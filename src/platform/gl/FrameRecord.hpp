@@ -69,6 +69,7 @@ public:
         putBytes(&v, sizeof v);
     }
     void putBytes(const void* p, size_t n) {
+        if (n == 0) return;
         const auto* b = static_cast<const unsigned char*>(p);
         out_.insert(out_.end(), b, b + n);
     }
@@ -82,6 +83,7 @@ inline bool read(const std::vector<unsigned char>& in, Record& r) {
     size_t at = 0;
     auto get = [&](void* p, size_t n) {
         if (at + n > in.size()) return false;
+        if (n == 0) return true;  // an empty list's data() may be null: memcpy forbids it
         std::memcpy(p, in.data() + at, n);
         at += n;
         return true;
