@@ -79,7 +79,7 @@ row() {  # label, then the arguments
   local t m msg
   t=$(printf '%s\n' "$out" | awk '/^TIME/ {print $2}')
   m=$(printf '%s\n' "$out" | awk '/^TIME/ {printf "%.0f", $3/1024}')
-  msg=$(printf '%s\n' "$out" | grep -v '^TIME' | grep -v 'Command exited' | head -1 | sed "s|$work|…|g" | cut -c1-110)
+  msg=$(printf '%s\n' "$out" | grep -v '^TIME' | grep -v 'Command exited' | head -1 | sed "s|$work|…|g" | cut -c1-200)
   printf '| %s | %s | %s | %s s | %s MB |\n' "$label" "$status" "${msg:-—}" "$t" "$m"
 }
 h="--headless --data $work/data --frames 2"

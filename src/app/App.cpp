@@ -1,4 +1,5 @@
 #include "app/App.hpp"
+#include "app/Parse.hpp"
 
 #include "app/InputScript.hpp"
 #include "app/Recorder.hpp"
@@ -78,16 +79,6 @@ bool samePath(const std::string& a, const std::string& b) {
     struct stat sa, sb;
     return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev &&
            sa.st_ino == sb.st_ino;
-}
-
-bool parseLong(const std::string& s, long& out) {
-    try {
-        size_t n = 0;
-        out = std::stol(s, &n);
-        return n == s.size();
-    } catch (...) {
-        return false;
-    }
 }
 
 // One row per flag: the help text and the parsing come from the same place, so a new flag
@@ -352,7 +343,7 @@ std::string findDataDir(const std::string& given) {
 void openKept(Engine& engine, const Options& opt) {
     // Headless runs are tests and replays: they keep nothing unless told where. A replay
     // reproduces a session: it neither reads nor changes the player's own.
-    if (!opt.replayFile.empty() && opt.profileDir.empty()) return;
+    if (!opt.replayFile.empty()) return;
     const KeptFolders f = keptFolders(opt.profileDir, !opt.headless);
     if (f.config.empty() || f.data.empty()) return;
     engine.openKept(std::make_unique<FolderStore>(f.config, f.data));

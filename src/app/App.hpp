@@ -52,7 +52,8 @@ std::string usage();
 std::string findDataDir(const std::string& given);
 
 // Opens the store of settings and records (--profile, else $OVERTAKE_PROFILE or the XDG
-// folders; headless only with --profile) and reads them, before the first scene.
+// folders; headless only with --profile; never for a replay) and reads them, before the
+// first scene.
 void openKept(Engine& engine, const Options& opt);
 class InputScript;
 struct SessionHeader;

@@ -40,13 +40,14 @@ void Host::gameFrame(float dt, bool render) {
 bool Host::refresh(double seconds) {
     engine_.keepPreviousPoses(true);
     const int n = clock_.advance(seconds);
-    lastRefresh_ = n;
     // Between game frames a fast display sees things move on, not stand still.
     engine_.setRenderBlend(clock_.fastDisplay() ? static_cast<float>(clock_.alpha()) : 1.0f);
-    for (int i = 0; i < n && !engine_.quitRequested(); ++i)
-        gameFrame(static_cast<float>(FixedStep::kStep), i == n - 1);
-    if (n > 0) return engine_.renderer() != nullptr;
-    // No game frame due (a display faster than 60 Hz): the latest state again.
+    int ran = 0;
+    for (; ran < n && !engine_.quitRequested(); ++ran) gameFrame(static_cast<float>(FixedStep::kStep), ran == n - 1);
+    lastRefresh_ = ran;
+    if (ran == n && n > 0) return engine_.renderer() != nullptr;
+    // No game frame due (a display faster than 60 Hz), or the game quit before the last
+    // one: the latest state again.
     return engine_.renderAgain();
 }
 

@@ -1,4 +1,5 @@
 #include "app/InputScript.hpp"
+#include "app/Parse.hpp"
 
 #include "platform/SceneLoader.hpp"
 
@@ -17,16 +18,6 @@ namespace ot {
 namespace {
 [[noreturn]] void bad(int line, const std::string& what) {
     throw std::runtime_error("line " + std::to_string(line) + ": " + what);
-}
-
-bool toLong(const std::string& s, long& out) {
-    try {
-        size_t n = 0;
-        out = std::stol(s, &n);
-        return n == s.size();
-    } catch (...) {
-        return false;
-    }
 }
 
 bool toFloat(const std::string& s, float& out) {
@@ -139,7 +130,7 @@ InputScript InputScript::parse(const std::string& text, bool recording) {
         for (std::string t; ls >> t;) tok.push_back(t);
         if (tok.empty()) continue;
         long frame = 0;
-        if (!toLong(tok[0], frame) || frame < 0 || frame > kMaxScriptFrame)
+        if (!parseLong(tok[0], frame) || frame < 0 || frame > kMaxScriptFrame)
             bad(lineNo, "expected a frame number from 0 to " + std::to_string(kMaxScriptFrame) + ", got '" +
                             printable(tok[0]) + "'");
         if (tok.size() < 2) bad(lineNo, "expected an event after the frame number");
@@ -189,7 +180,7 @@ InputScript InputScript::parse(const std::string& text, bool recording) {
             long id = 0;
             if (tok.size() != 6) bad(lineNo, "expected: <frame> touch <id> <phase> <x> <y>");
             // Ids beyond int would merge with others once cut down.
-            if (!toLong(tok[2], id) || id < INT_MIN || id > INT_MAX)
+            if (!parseLong(tok[2], id) || id < INT_MIN || id > INT_MAX)
                 bad(lineNo, "bad touch id '" + printable(tok[2]) + "'");
             if (!touchPhaseFromName(tok[3], ev.phase)) bad(lineNo, "unknown touch phase '" + printable(tok[3]) + "'");
             if (!toFloat(tok[4], ev.pos.x) || !toFloat(tok[5], ev.pos.y)) bad(lineNo, "bad touch position");
@@ -201,12 +192,12 @@ InputScript InputScript::parse(const std::string& text, bool recording) {
                 bad(lineNo, "expected: <frame> dt <seconds (0 to 10) or default>");
             ev.kind = ScriptEvent::FrameTime;
         } else if (kind == "seed") {
-            if (tok.size() != 3 || !toLong(tok[2], ev.number) || ev.number < 0 || ev.number > 0xFFFFFFFFL)
+            if (tok.size() != 3 || !parseLong(tok[2], ev.number) || ev.number < 0 || ev.number > 0xFFFFFFFFL)
                 bad(lineNo, "expected: <frame> seed <N>");
             ev.kind = ScriptEvent::Seed;
         } else if (kind == "screen") {
             long w = 0, h = 0;
-            if (tok.size() != 4 || !toLong(tok[2], w) || !toLong(tok[3], h) || w < 1 || h < 1 || w > 16384 ||
+            if (tok.size() != 4 || !parseLong(tok[2], w) || !parseLong(tok[3], h) || w < 1 || h < 1 || w > 16384 ||
                 h > 16384)
                 bad(lineNo, "expected: <frame> screen <width> <height>");
             ev.kind = ScriptEvent::Screen;

@@ -8,6 +8,7 @@
 #include "platform/Services.hpp"
 #include "state/GameControles.hpp"
 #include "track/PistaLines.hpp"
+#include "platform/Verbs.hpp"
 
 OT_COMPONENT(CarOponent)
 
@@ -56,8 +57,7 @@ void CarOponent::update() {
     // one frame's move behind, and in a bend at speed that shifts the car a third of a lane
     // towards the next one, into the player's car.
     n = oppcore::barUnder(pista.line, posZ, n);
-    if (n >= 0 && n < static_cast<int>(pista.line.size()) && pista.line[n])
-        posCarX = oppcore::laneX(*pista.line[n], posCar);
+    if (ot::Node* bar = ot::pick(pista.line, n)) posCarX = oppcore::laneX(*bar, posCar);
 
     float scale = 0;
     if (oppcore::depthStep(bodyZ, oppcore::kRaceHeights, scale, posY)) tamCar(scale, scale, scale);

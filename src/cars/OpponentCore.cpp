@@ -3,6 +3,7 @@
 #include "platform/Node.hpp"
 #include "platform/SceneObject.hpp"
 #include "platform/Services.hpp"
+#include "platform/Verbs.hpp"
 
 namespace oppcore {
 
@@ -74,7 +75,7 @@ void applyLightMode(const std::vector<ot::Node*>& parts, std::string_view mode) 
         if (mode != m.name) continue;
         for (size_t i = 0; i < 13 && i < parts.size(); ++i) {
             ot::Node* p = parts[i];
-            if (p && p->object() && p->object()->renderer) p->object()->renderer->enabled = m.on[i];
+            ot::setVisible(p, m.on[i]);
         }
         return;
     }
@@ -96,7 +97,7 @@ ot::Color pickColour(int corS, const ot::Color* const c[8], ot::Color current) {
 }
 
 void paint(ot::Node* part, ot::Color cor) {
-    if (part && part->object() && part->object()->renderer) part->object()->renderer->setColor(cor);
+    ot::setColour(part, cor);
 }
 
 }  // namespace oppcore

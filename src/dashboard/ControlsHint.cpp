@@ -4,9 +4,11 @@
 #include "platform/Gui.hpp"
 #include "screens/ScreenUtil.hpp"
 #include "state/GameControles.hpp"
+#include "state/Recordes.hpp"
 
 void ControlsHint::start() {
-    if (shown) return;
+    // A race nobody plays (the menu's demo, the autopilot) is no player's first race.
+    if (shown || (Recordes::corridaDemo && Recordes::corridaDemo())) return;
     shown = true;
     left_ = seconds;
 }

@@ -23,16 +23,6 @@ int formatInt(int v, char* buf) {
     return len;
 }
 
-void setTexture(ot::Node* node, ot::Texture* texture) {
-    if (!node || !node->object() || !node->object()->renderer) return;
-    node->object()->renderer->setTexture(texture);
-}
-
-void setVisible(ot::Node* node, bool on) {
-    if (!node || !node->object() || !node->object()->renderer) return;
-    node->object()->renderer->enabled = on;
-}
-
 int writeText(std::string_view text, const std::vector<ot::Node*>& nodes,
               const std::vector<ot::Texture*>& textures) {
     const std::size_t n = text.size();

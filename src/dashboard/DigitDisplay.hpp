@@ -6,6 +6,8 @@
 // Nothing here allocates: numbers are formatted into a caller's char buffer.
 #pragma once
 
+#include "platform/Verbs.hpp"
+
 #include <cstddef>
 #include <string_view>
 #include <vector>
@@ -27,11 +29,9 @@ int formatInt(int v, char* buf);
 // The digit a character reads as: '0'..'9' give 0..9, anything else 0.
 inline int digitOf(char c) { return (c >= '0' && c <= '9') ? c - '0' : 0; }
 
-// Sets the main texture of a node's renderer (a node without a renderer is left alone,
-// so is a null node).
-void setTexture(ot::Node* node, ot::Texture* texture);
-// Turns a node's renderer on or off (nothing for a null node or one without renderer).
-void setVisible(ot::Node* node, bool on);
+// The engine's null-safe verbs for a digit's picture and visibility.
+using ot::setTexture;
+using ot::setVisible;
 
 // Writes text right-aligned onto nodes with textures[digit]. Nodes beyond the row and
 // digits without a texture are skipped. Returns the digit of the last character read

@@ -1,10 +1,13 @@
 #include "dashboard/PainelPontos.hpp"
 
+#include "cars/CarBehaviour.hpp"
 #include "dashboard/DigitDisplay.hpp"
 #include "platform/Input.hpp"
+#include "platform/Verbs.hpp"
 #include "screens/TelaOptions.hpp"
 #include "state/GameControles.hpp"
 #include "state/Recordes.hpp"
+#include "track/PistaLines.hpp"
 
 #include <string_view>
 
@@ -23,16 +26,11 @@ constexpr float kWheelZ = -7.05f;
 // Sideways place of each wheel relative to the camera rig, units first.
 constexpr float kWheelOffset[5] = {0.75f, 0.44f, 0.15f, -0.142f, -0.4f};
 
-ot::Texture* at(const std::vector<ot::Texture*>& t, int i) {
-    return (i >= 0 && static_cast<size_t>(i) < t.size()) ? t[static_cast<size_t>(i)] : nullptr;
+template <class T>
+T* at(const std::vector<T*>& list, int i) {
+    return ot::pick(list, i);
 }
-ot::Node* at(const std::vector<ot::Node*>& n, int i) {
-    return (i >= 0 && static_cast<size_t>(i) < n.size()) ? n[static_cast<size_t>(i)] : nullptr;
-}
-
-void setColour(ot::Node* n, ot::Color c) {
-    if (n && n->object() && n->object()->renderer) n->object()->renderer->setColor(c);
-}
+using ot::setColour;
 
 // Decimal text of v into the string without leaving its small-string buffer.
 void setText(std::string& s, int v) {
@@ -44,6 +42,8 @@ void setText(std::string& s, int v) {
 }  // namespace
 
 void PainelPontos::update() {
+    // The warning beep and the flag call are sounds like any other: the sound volume rules them.
+    if (object().audio) object().audio->volume = GameControles::soundVol;
     if (GameControles::gamePausado) return;
     // A scene without its track or car is a configuration fault: show nothing.
     if (!pista || !car) return;

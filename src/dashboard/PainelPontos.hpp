@@ -3,12 +3,13 @@
 // waving flag; the late-day warning blink; the results published for the game-over screen.
 #pragma once
 
-#include "cars/CarBehaviour.hpp"
 #include "platform/Component.hpp"
-#include "track/PistaLines.hpp"
 
 #include <string>
 #include <vector>
+
+class CarBehaviour;
+class PistaLines;
 
 class PainelPontos : public ot::ComponentT<PainelPontos> {
 public:

@@ -9,7 +9,7 @@ namespace {
 bool isButton(const ot::SceneObject& o) { return o.tag == "Button"; }
 // A window that changes size (F11, Alt+Enter) moves the pointer under a resting mouse: for
 // these frames that is no hand on the mouse.
-constexpr int kSettleFrames = 3;
+constexpr int kSettleFrames = 10;
 }  // namespace
 
 void InputController::update() {
@@ -33,8 +33,9 @@ void InputController::update() {
 bool InputController::screenSettling() {
     const ot::Vec2 size = engine().screenSize();
     if (size != lastScreen_) {
+        // The screen's first size is no change.
+        settle_ = lastScreen_ == ot::Vec2(0, 0) ? kSettleFrames : 0;
         lastScreen_ = size;
-        settle_ = 0;
     }
     return settle_++ < kSettleFrames;
 }

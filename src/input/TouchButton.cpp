@@ -1,8 +1,10 @@
 #include "input/TouchButton.hpp"
 
+#include "cars/CarBehaviour.hpp"
 #include "platform/Engine.hpp"
 #include "platform/Scene.hpp"
 #include "state/GameControles.hpp"
+#include "track/PistaLines.hpp"
 
 OT_COMPONENT(TouchButton)
 

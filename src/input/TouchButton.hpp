@@ -3,12 +3,13 @@
 // that light up when touched.
 #pragma once
 
-#include "cars/CarBehaviour.hpp"
 #include "input/TouchRegions.hpp"
 #include "platform/Component.hpp"
-#include "track/PistaLines.hpp"
 
 #include <vector>
+
+class CarBehaviour;
+class PistaLines;
 
 class TouchButton : public ot::ComponentT<TouchButton>, public touch::ArrowPad, private touch::TouchTargets {
 public:

@@ -6,6 +6,7 @@
 #include "options_drive/OptCarControles.hpp"
 #include "options_drive/OptPistaLines.hpp"
 #include "platform/Services.hpp"
+#include "platform/Verbs.hpp"
 
 namespace {
 // The test road lies about 7.4 units below the race road; the depth table keeps the race's
@@ -50,8 +51,7 @@ void OptCarOponent::update() {
 
     const float z = opCar->position().z;  // still last frame's placement
     n = oppcore::barUnder(pista.line, z, n);
-    if (n >= 0 && n < static_cast<int>(pista.line.size()) && pista.line[static_cast<size_t>(n)])
-        posCarX = oppcore::laneX(*pista.line[static_cast<size_t>(n)], posCar);
+    if (ot::Node* bar = ot::pick(pista.line, n)) posCarX = oppcore::laneX(*bar, posCar);
 
     float scale = 0;
     if (oppcore::depthStep(z, kTestHeights, scale, posY)) tamCar(scale, scale, scale);

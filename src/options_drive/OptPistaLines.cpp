@@ -11,6 +11,7 @@
 #include "platform/Input.hpp"
 #include "screens/TelaOptions.hpp"
 #include "state/GameControles.hpp"
+#include "platform/Verbs.hpp"
 
 #include <algorithm>
 #include <array>
@@ -95,8 +96,8 @@ void OptPistaLines::autoCurves() {
 void OptPistaLines::languageLooks() {
     if (ot::Texture* t = pick(txtFundo, l)) digits::setTexture(fundoTela, t);
     const bool english = l == 0;
-    if (btBack && btBack->object()) btBack->object()->setActive(english);
-    if (btVoltar && btVoltar->object()) btVoltar->object()->setActive(!english);
+    ot::setActive(btBack, english);
+    ot::setActive(btVoltar, !english);
 }
 
 const char* OptPistaLines::autoCurvesText(int language) {

@@ -76,7 +76,10 @@ bool readWav(const std::string& path, bool wantSamples, SoundClip& clip) {
             }
         } else if (std::memcmp(chunk, "data", 4) == 0) {
             if (channels < 1 || channels > 2 || rate <= 0 || rate > 384000 || (bits != 8 && bits != 16)) return false;
-            if (size > kMaxWavData) return false;
+            if (size > kMaxWavData) {
+                clip.error = "more than 64 MB of samples";
+                return false;
+            }
             const size_t frames = static_cast<size_t>(size) / static_cast<size_t>(channels * bits / 8);
             clip.sampleRate = rate;
             clip.channels = channels;
@@ -139,9 +142,10 @@ bool Texture::probe() {
     if (probed || loaded) return true;
     if (path.empty()) return false;
     int w = 0, h = 0, n = 0;
-    if (!stbi_info(path.c_str(), &w, &h, &n) || !pictureSizeOk(w, h)) return false;
+    if (!stbi_info(path.c_str(), &w, &h, &n)) return false;
     width = w;
     height = h;
+    if (!pictureSizeOk(w, h)) return false;
     probed = true;
     return true;
 }

@@ -152,12 +152,16 @@ json dumpFrame(Engine& engine, long frame, const std::vector<std::string>& logLi
         for (SceneObject* o : engine.scene()->objects()) objs.push_back(dumpObject(*o));
     j["objects"] = objs;
     json gui = json::array();
-    for (auto& r : engine.gui.records())
+    for (auto& r : engine.gui.records()) {
         gui.push_back({{"kind", r.kind},
                        {"rect", {r.rect.x, r.rect.y, r.rect.w, r.rect.h}},
                        {"picture", r.picture},
                        {"value", r.value},
                        {"textPx", num(r.textPx)}});
+        // Where a click or a touch reaches a control: its rectangle less what a control
+        // drawn over it keeps, or a toggle's box and word.
+        if (r.kind != "label") gui.back()["hit"] = {r.hit.x, r.hit.y, r.hit.w, r.hit.h};
+    }
     j["gui"] = gui;
     j["log"] = logLines;
     return j;

@@ -21,6 +21,7 @@ namespace {
 
 constexpr float kSmallFont = 16.0f, kLargeFont = 32.0f;
 constexpr float kGrowDpi = 118.0f;  // where the small font's capitals (10.3 px) measure 2.2 mm
+constexpr float kMaxFont = 96.0f;   // capitals of 2 mm up to about 760 DPI
 
 bool validRect(const Rect& r) {
     return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.w) && std::isfinite(r.h) && r.w >= 1 &&
@@ -99,8 +100,12 @@ void Gui::buildFonts() {
         static const ImWchar ranges[] = {0x0020, 0x00FF, 0};  // Latin-1: the game's accents
         void* bytes = fontData_.data();
         const int n = static_cast<int>(fontData_.size());
-        fonts_[0] = io.Fonts->AddFontFromMemoryTTF(bytes, n, std::round(kSmallFont * scale_), &cfg, ranges);
-        fonts_[1] = io.Fonts->AddFontFromMemoryTTF(bytes, n, std::round(kLargeFont * scale_), &cfg, ranges);
+        // Past kMaxFont pixels the atlas would grow by tens of megabytes for screens few
+        // players hold; the large font (tall text fields only) stops there first.
+        const float small = std::min(std::round(kSmallFont * scale_), kMaxFont);
+        const float large = std::min(std::round(kLargeFont * scale_), std::max(small, kMaxFont * 0.75f));
+        fonts_[0] = io.Fonts->AddFontFromMemoryTTF(bytes, n, small, &cfg, ranges);
+        fonts_[1] = io.Fonts->AddFontFromMemoryTTF(bytes, n, large, &cfg, ranges);
     }
     if (!fonts_[0]) {
         ImFontConfig cfg;

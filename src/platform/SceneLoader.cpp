@@ -10,6 +10,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <map>
@@ -192,17 +193,10 @@ bool parseJson(const std::string& text, json& out, std::string& why) {
         why = "nested more than " + std::to_string(kMaxNesting) + " levels deep";
         return false;
     }
-    out = json::parse(text, nullptr, false);
-    if (out.is_discarded()) {
-        try {
-            // Parsed again only for the exception's message.
-            const json again = json::parse(text);
-            (void)again;
-        } catch (const json::exception& e) {
-            why = std::string("not valid JSON (") + e.what() + ")";
-            return false;
-        }
-        why = "not valid JSON";
+    try {
+        out = json::parse(text);
+    } catch (const json::exception& e) {
+        why = std::string("not valid JSON (") + e.what() + ")";
         return false;
     }
     return true;
@@ -344,7 +338,13 @@ public:
         const std::string n = str(v, file, where, f);
         Texture* t = engine_.assets.texture(n);
         if (!t) fail(file, where, "field '" + f + "': texture '" + n + "' not found (assets/textures/" + n + ".png)");
-        if (!t->probe()) fail(file, where, "field '" + f + "': texture file '" + t->path + "' is not a picture");
+        if (!t->probe()) {
+            if (t->width > 0 && t->height > 0)
+                fail(file, where, "field '" + f + "': texture file '" + t->path + "' is " + std::to_string(t->width) +
+                                      " x " + std::to_string(t->height) +
+                                      " pixels, beyond 8192 a side or 16 megapixels");
+            fail(file, where, "field '" + f + "': texture file '" + t->path + "' is not a picture");
+        }
         return t;
     }
     SoundClip* sound(const json& v, const std::string& file, const std::string& where, const std::string& f) {
@@ -817,8 +817,41 @@ std::unique_ptr<Scene> loadInto(Engine& engine, const std::string& name, const j
 
 }  // namespace
 
+namespace {
+
+// Memory kept aside while a scene loads. When an allocation fails, it is given back before
+// bad_alloc is thrown, so that unwinding (whose destructors may allocate, as the JSON
+// tree's do) has room to finish and the failure becomes a message instead of an abort.
+class LoadReserve {
+public:
+    LoadReserve() : previous_(std::set_new_handler(&LoadReserve::onFail)) { block() = std::malloc(kBytes); }
+    ~LoadReserve() {
+        std::set_new_handler(previous_);
+        std::free(block());
+        block() = nullptr;
+    }
+    LoadReserve(const LoadReserve&) = delete;
+    LoadReserve& operator=(const LoadReserve&) = delete;
+
+private:
+    static constexpr std::size_t kBytes = 4u << 20;
+    static void*& block() {
+        static void* b = nullptr;
+        return b;
+    }
+    static void onFail() {
+        std::free(block());
+        block() = nullptr;
+        throw std::bad_alloc();
+    }
+    std::new_handler previous_;
+};
+
+}  // namespace
+
 std::unique_ptr<Scene> loadSceneFromText(Engine& engine, const std::string& name, const std::string& text,
                                          const std::string& file) {
+    const LoadReserve reserve;
     try {
         json root;
         std::string why;

@@ -2,19 +2,15 @@
 
 #include "cars/CarBehaviour.hpp"
 #include "platform/Scene.hpp"
+#include "platform/Verbs.hpp"
 #include "track/PistaLines.hpp"
 
 OT_COMPONENT(CenariosProgs)
 
 namespace {
 
-void paint(ot::Node* n, ot::Color c) {
-    if (n && n->object() && n->object()->renderer) n->object()->renderer->setColor(c);
-}
-
-void setActive(ot::Node* n, bool on) {
-    if (n && n->object()) n->object()->setActive(on);
-}
+void paint(ot::Node* n, ot::Color c) { ot::setColour(n, c); }
+using ot::setActive;
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "scenery/CopiaCor.hpp"
+#include "platform/Verbs.hpp"
 
 OT_COMPONENT(CopiaCor)
 
@@ -7,5 +8,5 @@ void CopiaCor::update() {
     ot::Color c = origem->object()->renderer->material.color;
     c.a *= alfa;
     for (ot::Node* n : destinos)
-        if (n && n->object() && n->object()->renderer) n->object()->renderer->setColor(c);
+        ot::setColour(n, c);
 }

@@ -3,6 +3,7 @@
 #include "dashboard/PainelPontos.hpp"
 #include "state/GameControles.hpp"
 #include "track/PistaLines.hpp"
+#include "platform/Verbs.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -42,7 +43,7 @@ void MarcasPista::update() {
         const float z = z0 + static_cast<float>(i) * periodo - desloc;
         // Drawn a little before the first bar too, onto the apron that runs under the camera.
         const bool on = z >= z0 - 1.2f && z <= z1;
-        if (m->object() && m->object()->renderer) m->object()->renderer->enabled = on;
+        ot::setVisible(m, on);
         if (!on) continue;
         const ot::Vec3 c = onRoad(z);
         // Laid along the chord between its two ends, so both ends stay on a bending road.

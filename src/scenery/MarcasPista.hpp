@@ -1,7 +1,8 @@
 // Painted lane dashes on the road. Unlike the posts, which hop from bar to bar, the dashes
-// slide by a distance proportional to the speed, so the road surface itself shows the motion
-// smoothly at every speed; their spacing is wider than twice the longest slide of one frame,
-// so the eye never reads them as running backwards.
+// slide by the speed each frame, as anything standing on the road would, so the road
+// surface itself shows the motion smoothly at every speed. Their spacing is wide enough
+// that, even right under the camera where perspective stretches a frame's slide most, the
+// next dash ahead is always farther on screen than the slide: they never seem to run back.
 #pragma once
 
 #include "platform/Component.hpp"
@@ -20,8 +21,8 @@ public:
     std::vector<ot::Node*> marcas;  // the dashes of one line, nearest first
     float pos = 0;                   // sideways place in bar widths, like the posts
     float altura = 0.004f;           // just above the road
-    float periodo = 4.8f;            // depth from one dash to the next
-    float fator = 2.2f;              // depth slid per frame per unit of speed
+    float periodo = 3.6f;            // depth from one dash to the next
+    float fator = 1.0f;              // depth slid per frame per unit of speed
     float desloc = 0;                // the current slide, 0 to periodo
 
     template <class V>

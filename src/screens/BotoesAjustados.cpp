@@ -38,42 +38,59 @@ void BotoesAjustados::fit(ot::Vec2 screen, float dpi) {
     if (!started_ || !cam || !cam->object || screen.x <= 0 || screen.y <= 0 || !(dpi > 0)) return;
     node().setScale(scale0_);
     node().setLocalPosition(local0_);
-    const float px = dpi / 25.4f;  // pixels per millimetre
-    // How much the smallest button, or its words, falls short.
-    float grow = 1;
-    eachRendered(node(), [&](ot::SceneObject& o) {
-        ot::Rect r;
-        if (o.tag != "Button" || !ot::screenRectOf(*s, o, screen, r) || r.h <= 0 || r.w <= 0) return;
-        grow = std::max(grow, ot::kFingerMm * px / std::min(r.w, r.h));
-        const ot::Texture* t = o.renderer->material.texture;
-        if (t && t->textCap > 0 && t->height > 0)
-            grow = std::max(grow, ot::kCapitalMm * px / (r.h * t->textCap / static_cast<float>(t->height)));
-    });
-    if (grow > 1) node().setScale(scale0_ * grow);
-    // Then whole on the screen: the group's pixels, moved back inside by as much as they
-    // stick out, at the group's own depth.
-    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-    eachRendered(node(), [&](ot::SceneObject& o) {
-        ot::Rect r;
-        if (!ot::screenRectOf(*s, o, screen, r)) return;
-        x0 = std::min(x0, r.x);
-        y0 = std::min(y0, r.y);
-        x1 = std::max(x1, r.x + r.w);
-        y1 = std::max(y1, r.y + r.h);
-    });
-    if (x1 < x0) return;
-    const float m = margem * px;
-    float dx = 0, dy = 0;  // pixels, y downward
-    if (x1 > screen.x - m) dx = screen.x - m - x1;
-    if (x0 + dx < m) dx = m - x0;
-    if (y1 > screen.y - m) dy = screen.y - m - y1;
-    if (y0 + dy < m) dy = m - y0;
-    if (dx == 0 && dy == 0) return;
     const ot::Node& eye = cam->object->node;
     const ot::Vec3 q = glm::inverse(eye.rotation()) * (node().position() - eye.position());
     if (q.z <= 0) return;
-    const float halfH = std::tan(glm::radians(cam->verticalFov(screen.x / screen.y)) * 0.5f) * q.z;
-    const float perPixel = 2 * halfH / screen.y;
-    const ot::Vec3 move = eye.rotation() * ot::Vec3(dx * perPixel, -dy * perPixel, 0);
-    node().setPosition(node().position() + move);
+    const float aspect = screen.x / screen.y;
+    const float halfH = std::tan(glm::radians(cam->verticalFov(aspect)) * 0.5f) * q.z;
+    const float perPixel = 2 * halfH / screen.y;  // world units a pixel at the group's depth
+    const float px = dpi / 25.4f;                   // pixels a millimetre
+    const float m = margem * px;
+    // The screen part the group keeps to: right of the line, if one is given.
+    float left = m;
+    if (esquerda > -1e8f) {
+        const ot::Vec3 line = glm::inverse(eye.rotation()) * (ot::Vec3(esquerda, 0, 0) - eye.position());
+        left = std::max(left, (line.x / (halfH * aspect) + 1) * 0.5f * screen.x);
+    }
+    const float right = screen.x - m, top = m, bottom = screen.y - m;
+    // How much the smallest button, or any words, falls short, and the group's pixels.
+    float grow = 1;
+    auto measure = [&](float& x0, float& y0, float& x1, float& y1, bool needs) {
+        x0 = y0 = 1e9f;
+        x1 = y1 = -1e9f;
+        eachRendered(node(), [&](ot::SceneObject& o) {
+            ot::Rect r;
+            if (!ot::screenRectOf(*s, o, screen, r) || r.h <= 0 || r.w <= 0) return;
+            x0 = std::min(x0, r.x);
+            y0 = std::min(y0, r.y);
+            x1 = std::max(x1, r.x + r.w);
+            y1 = std::max(y1, r.y + r.h);
+            if (!needs) return;
+            if (o.tag == "Button") grow = std::max(grow, ot::kFingerMm * px / std::min(r.w, r.h));
+            const ot::Texture* t = o.renderer->material.texture;
+            if (t && t->textCap > 0 && t->height > 0)
+                grow = std::max(grow, ot::kCapitalMm * px / (r.h * t->textCap / static_cast<float>(t->height)));
+        });
+    };
+    float x0, y0, x1, y1;
+    measure(x0, y0, x1, y1, true);
+    if (x1 <= x0 || y1 <= y0) return;
+    // No larger than the room it keeps to.
+    grow = std::min(grow, std::max(1.0f, std::min((right - left) / (x1 - x0), (bottom - top) / (y1 - y0))));
+    const float cx = (x0 + x1) * 0.5f, cy = (y0 + y1) * 0.5f;
+    float dx = 0, dy = 0;  // pixels, y downward
+    if (grow > 1) {
+        // Grown around the middle of what it shows, not around its node.
+        node().setScale(scale0_ * grow);
+        measure(x0, y0, x1, y1, false);
+        dx = cx - (x0 + x1) * 0.5f;
+        dy = cy - (y0 + y1) * 0.5f;
+    }
+    // Then whole in its room, moved as little as it must.
+    if (x1 + dx > right) dx = right - x1;
+    if (x0 + dx < left) dx = left - x0;
+    if (y1 + dy > bottom) dy = bottom - y1;
+    if (y0 + dy < top) dy = top - y0;
+    if (dx == 0 && dy == 0) return;
+    node().setPosition(node().position() + eye.rotation() * ot::Vec3(dx * perPixel, -dy * perPixel, 0));
 }

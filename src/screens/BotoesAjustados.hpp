@@ -1,8 +1,10 @@
-// 3D buttons sized for the screen they are seen on. On a dense phone, or upright, the menu
-// buttons can come out smaller than a finger or their words too small to read: the group
-// (this node with everything under it) grows around this node's place until every active
-// button is at least 7 mm on its short side with capitals of 2 mm, and then moves, as
-// little as it must, to stay whole on the screen. Larger buttons stay as the scene made them.
+// 3D buttons and words sized for the screen they are seen on. On a dense phone, or upright,
+// the menu buttons can come out smaller than a finger or their words too small to read: the
+// group (this node with everything under it) grows around this node's place until every
+// active button is at least 7 mm on its short side and all its words have capitals of 2 mm,
+// around the middle of what it shows and as far as its room on the screen allows, and then
+// moves, as little as it must, to stay whole in that room. Larger buttons and words stay
+// as the scene made them.
 #pragma once
 
 #include "platform/Component.hpp"
@@ -11,11 +13,13 @@ class BotoesAjustados : public ot::ComponentT<BotoesAjustados> {
 public:
     static constexpr const char* kType = "BotoesAjustados";
 
-    float margem = 1.5f;  // millimetres kept clear at the screen's edges
+    float margem = 1.5f;       // millimetres kept clear at the screen's edges
+    float esquerda = -1e9f;    // world x the group keeps right of (the menu's records: right of its buttons)
 
     template <class V>
     void fields(V& v) {
         v("margem", margem);
+        v("esquerda", esquerda);
     }
 
     void start() override;

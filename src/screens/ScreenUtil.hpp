@@ -3,27 +3,22 @@
 
 #include "platform/Input.hpp"
 #include "platform/SceneObject.hpp"
+#include "platform/Verbs.hpp"
 
 #include <cstddef>
 #include <vector>
 
 namespace screens {
 
-inline void setActive(ot::Node* n, bool on) {
-    if (n && n->object()) n->object()->setActive(on);
-}
-
-// Entry i of a picture array, or nothing when the scene gave fewer.
-inline ot::Texture* pick(const std::vector<ot::Texture*>& pictures, int i) {
-    return i >= 0 && static_cast<std::size_t>(i) < pictures.size() ? pictures[static_cast<std::size_t>(i)] : nullptr;
-}
+using ot::pick;
+using ot::setActive;
 
 // Shows a picture on a renderer; a missing renderer or picture leaves it as it is.
 inline void show(ot::Renderer* r, ot::Texture* t) {
     if (r && t) r->setTexture(t);
 }
 inline void show(ot::Node* n, ot::Texture* t) {
-    if (n && n->object()) show(n->object()->renderer.get(), t);
+    show(ot::rendererOf(n), t);
 }
 
 inline void musicVolume(ot::SceneObject& o, float v) {

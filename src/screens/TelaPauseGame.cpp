@@ -1,5 +1,6 @@
 #include "screens/TelaPauseGame.hpp"
 
+#include "cars/CarBehaviour.hpp"
 #include "platform/Engine.hpp"
 #include "platform/Gui.hpp"
 #include "platform/GuiFit.hpp"
@@ -8,6 +9,7 @@
 #include "state/GameControles.hpp"
 #include "state/Guardados.hpp"
 #include "state/Recordes.hpp"
+#include "track/PistaLines.hpp"
 
 #include <algorithm>
 #include <array>

@@ -3,12 +3,13 @@
 // written straight into the process-wide state, so it acts at once.
 #pragma once
 
-#include "cars/CarBehaviour.hpp"
 #include "platform/Component.hpp"
 #include "platform/Gui.hpp"
-#include "track/PistaLines.hpp"
 
 #include <vector>
+
+class CarBehaviour;
+class PistaLines;
 
 class TelaPauseGame : public ot::ComponentT<TelaPauseGame> {
 public:

@@ -1,6 +1,8 @@
 #include "state/GameControles.hpp"
 
 #include "platform/Globals.hpp"
+#include "dashboard/AvisoMeta.hpp"
+#include "input/SetasOcultas.hpp"
 #include "screens/TelaOptions.hpp"
 #include "state/Guardados.hpp"
 #include "state/Recordes.hpp"
@@ -22,6 +24,8 @@ void GameControles::resetDefaults() {
     Ingles = true;
     TelaOptions::Kmh = true;
     TelaOptions::Mph = false;
+    AvisoMeta::vista = false;
+    SetasOcultas::tocado = false;
     Recordes::resetDefaults();
     guardados::janela() = {};
 }

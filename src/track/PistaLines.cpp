@@ -1,10 +1,13 @@
 #include "track/PistaLines.hpp"
 
+#include "cars/CarBehaviour.hpp"
+#include "dashboard/PainelPontos.hpp"
 #include "platform/Input.hpp"
 #include "platform/Node.hpp"
 #include "platform/SceneObject.hpp"
 #include "platform/Services.hpp"
 #include "state/GameControles.hpp"
+#include "platform/Verbs.hpp"
 
 OT_COMPONENT(PistaLines)
 
@@ -100,8 +103,7 @@ void PistaLines::Refresh() {
     // Lost race: runs once, since pauseBand now keeps Refresh from being called.
     if (gameOver) {
         if (painel) {
-            if (painel->Simbolo && painel->Simbolo->object()->renderer)
-                painel->Simbolo->object()->renderer->enabled = true;
+            ot::setVisible(painel->Simbolo, true);
             painel->pauseBand = true;
         }
         if (motor) {

@@ -69,7 +69,3 @@ public:
     void FundoMov(float px, float py, float pz);
     void Refresh();
 };
-
-// The linked components, complete for whoever walks the fields.
-#include "cars/CarBehaviour.hpp"
-#include "dashboard/PainelPontos.hpp"

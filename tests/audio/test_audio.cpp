@@ -4,6 +4,7 @@
 
 #include "platform/al/OpenAL.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <fstream>
@@ -50,7 +51,33 @@ struct Rig {
         obj = s.find("Speaker");
         src().setClip(&clip);
     }
+    // A clip made by the generator, from the build's data folder.
+    void buildFromData(const std::string& name) {
+        clip.name = name;
+        clip.path = std::string(OT_TEST_DATA_DIR) + "/assets/sounds/" + name + ".wav";
+        clip.probe();
+        Scene& s = loadText(*engine, R"({"objects": [{"name": "Speaker", "audio": {}}]})");
+        obj = s.find("Speaker");
+        src().setClip(&clip);
+    }
 };
+
+// The deepest dip of a stretch of the mix: the quietest 1 ms of the left channel against the
+// median 1 ms. A steady sound stays near 1; a sound cut and started again dips towards 0.
+float deepestDip(const std::vector<float>& stereo, size_t fromFrame, int rate) {
+    const size_t w = static_cast<size_t>(rate / 1000);
+    std::vector<float> rms;
+    for (size_t f = fromFrame; (f + w) * 2 <= stereo.size(); f += w) {
+        double sum = 0;
+        for (size_t i = f; i < f + w; ++i) sum += static_cast<double>(stereo[2 * i]) * stereo[2 * i];
+        rms.push_back(static_cast<float>(std::sqrt(sum / static_cast<double>(w))));
+    }
+    if (rms.empty()) return 0;
+    std::vector<float> sorted = rms;
+    std::sort(sorted.begin(), sorted.end());
+    const float median = sorted[sorted.size() / 2];
+    return median > 0 ? sorted.front() / median : 0.0f;
+}
 
 TEST(AudioWithoutDevice, SourcesKeepTheirStateAndClockThemselves) {
     Rig r;
@@ -152,6 +179,30 @@ TEST_F(Loopback, AClipThatEndedIsSilentAndALoopKeepsSounding) {
     step(*rig.engine);
     loudness();
     EXPECT_GT(loudness(), 0.05f);  // still sounding long after one length
+}
+
+// The brake squeal is restarted by the game in every frame the key is held, and a device
+// mixes in blocks that do not line up with the frames. Each restart is counted, but heard as
+// one continuous squeal, without a dip at each mixer block.
+TEST_F(Loopback, AClipRestartedEveryFrameSoundsAsOneContinuousSound) {
+    rig.buildFromData("brake");
+    AudioSource& a = rig.src();
+    ASSERT_GT(rig.clip.loopStart, 0) << "the clip marks its periodic part";
+    const int rate = out->sampleRate(), block = 1024, frames = 40;
+    std::vector<float> mix;
+    size_t rendered = 0;
+    const long before = a.plays;
+    for (int f = 0; f < frames; ++f) {
+        a.play();
+        while (rendered < static_cast<size_t>(rate) * (f + 1) / 60) {
+            mix.resize((rendered + block) * 2);
+            out->renderSamples(mix.data() + rendered * 2, block);
+            rendered += block;
+        }
+    }
+    EXPECT_EQ(a.plays - before, frames);
+    const float dip = deepestDip(mix, static_cast<size_t>(rate / 20), rate);
+    EXPECT_GT(dip, 0.5f) << "the squeal dips at the restarts";
 }
 
 }  // namespace

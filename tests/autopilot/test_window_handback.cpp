@@ -66,7 +66,8 @@ TEST(WindowHandBack, APlayersEventThroughTheWindowsHostTakesTheCarBack) {
         else translateSdlEvent(c.ev, view, host.events);
         for (int r = 0; r < 6; ++r) host.refresh(1.0 / 144.0);
         EXPECT_EQ(!pilot.driving(), c.handsBack) << c.what;
-        if (c.handsBack)
+        if (c.handsBack) {
             for (Key k : {Key::W, Key::S, Key::A, Key::D}) EXPECT_FALSE(e->input.physicalKey(k)) << c.what;
+        }
     }
 }

@@ -1,4 +1,5 @@
 // The controls shown at the start of the first race of a session.
+#include "autopilot/Demo.hpp"
 #include "dashboard/ControlsHint.hpp"
 #include "state/GameControles.hpp"
 #include "support/TestSupport.hpp"
@@ -78,4 +79,17 @@ TEST(ControlsHint, StaysAFewSecondsOfRacingOverTheSkyAndNeverComesBackInASession
     load(*e, "PlayCarComum");
     steps(*e, 2);
     EXPECT_EQ(hintShown(*e), "");
+}
+
+TEST(ControlsHint, TheMenusDemoRaceIsNoPlayersFirstRace) {
+    auto e = makeEngine();
+    DemoState::hookRecords();
+    DemoState::begin();
+    load(*e, "PlayCarComum");
+    steps(*e, 2);
+    EXPECT_EQ(hintShown(*e), "") << "nobody to tell";
+    DemoState::end();
+    load(*e, "PlayCarComum");
+    steps(*e, 2);
+    EXPECT_EQ(hintShown(*e), "hint_keys_en") << "the player's own first race";
 }

@@ -1,5 +1,6 @@
 #include "HudFixture.hpp"
 
+#include "dashboard/RelogioDia.hpp"
 #include "screens/TelaOptions.hpp"
 
 #include <cmath>
@@ -125,7 +126,7 @@ TEST(DashboardDay, OneDigitInSlotOneTwoDigitsAndTheWrapPast99) {
     r.car->nFase = 9;
     r.step();
     EXPECT_EQ(Race::tex(r.painel->digFases[1]), "dig_lar_9");
-    EXPECT_EQ(Race::tex(r.painel->digFases[0]), "hud_pause") << "slot 0 keeps its blank card";
+    EXPECT_EQ(Race::tex(r.painel->digFases[0]), "blank") << "slot 0 keeps its blank card";
 
     r.painel->faixaPink->object()->renderer->enabled = true;
     r.car->nFase = 10;
@@ -374,4 +375,18 @@ TEST(DashboardOdometer, WrapsFrom99999ToZero) {
     EXPECT_EQ(r.painel->dK5, 0);
     EXPECT_GE(GameControles::pontos, 1);
     EXPECT_LT(GameControles::pontos, 100);
+}
+
+// The day's time bar: the seconds of running clock left, by phase and countdown.
+TEST(DayClock, SecondsLeftFollowThePhaseClock) {
+    const struct {
+        int phase;
+        float countdown;
+        float left;
+    } cases[] = {
+        {1, 17, 236}, {1, 0, 219}, {2, 17, 219}, {4, 34, 185}, {5, 4, 151}, {12, 1, 120},
+        {13, 34, 119}, {16, 17, 17}, {16, 0, 0}, {0, 0, 236}, {1, 99, 236},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(RelogioDia::secondsLeft(c.phase, c.countdown), c.left, 1e-3f) << c.phase << " " << c.countdown;
 }

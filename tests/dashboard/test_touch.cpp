@@ -129,7 +129,7 @@ TEST(TouchButtonRace, AnEndingTouchTurnsEveryArrowOffInListOrder) {
     Race r(800, 480);
     r.step();
     const std::string start = Race::tex(r.touch->setaCima);
-    EXPECT_EQ(start, "arrow_up_off") << "the scene starts unlit";
+    EXPECT_EQ(start, "blank") << "an untouched device shows no arrows";
     // Finger 1 holds the accelerator, finger 2 steers left.
     r.e->input.touchEvent(1, ot::TouchPhase::Began, {600, 100});
     r.e->input.touchEvent(2, ot::TouchPhase::Began, {60, 100});
@@ -251,4 +251,29 @@ TEST(TouchButtonRace, ArrowsSitOverTheirRegionsOnWideAndSquareScreens) {
             EXPECT_LT(std::abs(miss.x), p.arrow->node.scale().x * 0.25f) << p.arrow->name << " on " << w << "x" << h;
         }
     }
+}
+
+// The arrows stay hidden until the device is touched; the first touch shows them all (the
+// touched one lit), and later races of the session show them unlit from the start.
+TEST(TouchButtonRace, ArrowsHideUntilTheFirstTouchOfTheSession) {
+    Race r(800, 480);
+    {
+        r.steps(30);
+        for (ot::SceneObject* s : {r.touch->setaCima, r.touch->setaBaixo, r.touch->setaDir, r.touch->setaEsq})
+            EXPECT_EQ(Race::tex(s), "blank");
+        r.e->input.touchEvent(1, ot::TouchPhase::Began, {600, 100});
+        r.step();
+        EXPECT_EQ(Race::tex(r.touch->setaCima), "arrow_up_on");
+        EXPECT_EQ(Race::tex(r.touch->setaBaixo), "arrow_down_off");
+        EXPECT_EQ(Race::tex(r.touch->setaDir), "arrow_right_off");
+        EXPECT_EQ(Race::tex(r.touch->setaEsq), "arrow_left_off");
+    }
+    r.e->input.touchEvent(1, ot::TouchPhase::Ended, {600, 100});
+    r.step();
+    ot::test::load(*r.e, "PlayCarComum");  // the next race of the session
+    r.step();
+    auto* again = ot::test::find<TouchButton>(*r.e);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(Race::tex(again->setaEsq), "arrow_left_off");
+    EXPECT_EQ(Race::tex(again->setaCima), "arrow_up_off");
 }

@@ -344,6 +344,16 @@ TEST(KeptFiles, TheBinaryKeepsSettingsInTheProfileWithUserOnlyFoldersAndNothingH
     EXPECT_EQ(dump["globals"]["musicVol"], 0.125);
     EXPECT_FALSE(exists(home / ".config"));
     EXPECT_FALSE(exists(profile + "/records.json")) << "nothing changed, nothing written";
+
+    // A replay plays the recorded settings and leaves the profile as it was.
+    const std::string rec = home / "session.rec";
+    ASSERT_EQ(std::system((env + bin + " --headless --scene TelaPlay --frames 3 --record " + rec + " >/dev/null 2>&1").c_str()), 0);
+    const std::string before = readFile(profile + "/settings.json");
+    ASSERT_EQ(std::system((env + bin + " --headless --replay " + rec + " --dump last --profile " + profile + " >" + out +
+                           " 2>&1").c_str()),
+              0);
+    EXPECT_EQ(nlohmann::json::parse(readFile(out))["globals"]["musicVol"], 0.52);
+    EXPECT_EQ(readFile(profile + "/settings.json"), before);
 }
 
 TEST(KeptRecords, ALostRaceRaisesTheRecordsAndTheGameOverScreenShowsTheSign) {
@@ -423,4 +433,27 @@ TEST(KeptRecords, LeavingFromTheMenuCountsNoRaceAndATopSpeedInMphComparesInKmh) 
     EXPECT_FALSE(Recordes::fimDaCorrida(*e, false));
     EXPECT_EQ(Recordes::distancia, 0);
     Recordes::corridaDemo = nullptr;
+}
+
+TEST(KeptWindow, TheWindowOpensAtItsKeptSizeAndAMoveOrFullscreenIsKept) {
+    TempFolder dir;
+    writeFile(dir / "settings.json",
+              R"({"format": 1, "window": {"width": 800, "height": 600, "x": 10, "y": 20, "fullscreen": false}})");
+    // The window on SDL's offscreen driver: the recording tells the size the game saw.
+    const std::string bin = std::string(OT_BINARY_DIR) + "/overtake";
+    const std::string cmd = "SDL_VIDEODRIVER=offscreen " + bin + " --windowed --frames 3 --profile " + dir.path() +
+                            " --record " + dir / "r.rec" + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    EXPECT_NE(readFile(dir / "r.rec").find("0 screen 800 600\n"), std::string::npos) << readFile(dir / "r.rec");
+
+    // What the window reports is kept with the settings.
+    auto e = ot::test::makeEngine();
+    openFolder(*e, dir.path());
+    guardados::Janela j;
+    j.known = j.placed = j.fullscreen = true;
+    j.width = 1024, j.height = 768, j.x = -30, j.y = 40;
+    guardados::windowChanged(*e, j);
+    e.reset();
+    const auto kept = nlohmann::json::parse(readFile(dir / "settings.json"));
+    EXPECT_EQ(kept["window"], nlohmann::json({{"width", 1024}, {"height", 768}, {"x", -30}, {"y", 40}, {"fullscreen", true}}));
 }

@@ -79,7 +79,9 @@ TEST_F(Drive, EveryPassDrawsThePanelInOrderWithTheLanguagePictures) {
         EXPECT_FLOAT_EQ(got.h, want.h) << i << ": " << str(got);
         if (i == 6) EXPECT_GE(got.w, want.w);
         else EXPECT_FLOAT_EQ(got.w, want.w) << i << ": " << str(got);
-        if (recs[i].kind == "slider") EXPECT_LE(got.y + got.h, kTouchTop + 0.02f) << i;
+        if (recs[i].kind == "slider") {
+            EXPECT_LE(got.y + got.h, kTouchTop + 0.02f) << i;
+        }
         if (*k720[i].picture) { EXPECT_EQ(recs[i].picture, k720[i].picture) << i; }
     }
     // The sliders show the copies of the settings (and the test car's steering divisor).

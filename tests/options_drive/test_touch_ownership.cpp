@@ -140,6 +140,52 @@ TEST_P(Shapes, AFingerOnATouchArrowDrivesAndNeverClicksWhatLiesOverIt) {
 }
 
 
+TEST_P(Shapes, WhateverLiesOverAnArrowAFingerThatBeganThereOnlyDrives) {
+    // Every control and 3D button of the screen, each brought under every arrow's region in
+    // turn (the region moved over it): the finger drives and clicks nothing.
+    Scene& scene = *e->scene();
+    std::vector<std::pair<std::string, Vec2>> things;  // a point on each, touch pixels
+    for (size_t k = 0; k < e->gui.records().size(); ++k) {
+        const GuiRecord& g = rec(k);
+        if (g.kind == "label") continue;
+        things.push_back({"control " + std::to_string(k) + " (" + g.kind + ")",
+                          {g.hit.x + g.hit.w / 2, H() - (g.hit.y + g.hit.h / 2)}});
+    }
+    std::map<std::string, Vec2> buttons;
+    for (float y = 4; y < H(); y += 8)
+        for (float x = 4; x < W(); x += 8) {
+            Ray ray;
+            RayHit hit;
+            if (scene.screenRay({x, y}, e->screenSize(), ray) && scene.physics.raycast(scene, ray, 60, hit) &&
+                hit.object->tag == "Button" && hit.object->activeInHierarchy() && !buttons.count(hit.object->path()))
+                buttons[hit.object->path()] = {x + 8, y + 8};
+        }
+    ASSERT_EQ(buttons.size(), 3u) << "km/h, mph and back";
+    for (auto& [path, p] : buttons) things.push_back({"3D button " + path, p});
+    const SceneObject* arrows[] = {touch->setaCima, touch->setaBaixo, touch->setaDir, touch->setaDir, touch->setaEsq};
+    const Texture* on[] = {touch->setaCimaOn, touch->setaBaixoOn, touch->setaDirOn, touch->setaDirOn, touch->setaEsqOn};
+    const std::vector<Vec4> laidOut = touch->posSeta;
+    int id = 100;
+    for (const auto& [thing, p] : things)
+        for (int region = 0; region < touch::RegionCount; ++region) {
+            touch->posSeta = laidOut;
+            for (size_t i = 0; i < laidOut.size(); ++i) touch->posSeta[i] = {-10, -10, -5, -5};
+            touch->posSeta[static_cast<size_t>(region)] = {p.x - 6, p.y - 6, p.x + 6, p.y + 6};
+            step();  // the region is claimed where it now lies
+            const Settings before = settingsOf(*e, *pista);
+            e->input.touchEvent(++id, TouchPhase::Began, p);
+            step();
+            EXPECT_TRUE(lit(arrows[region], on[region])) << "region " << region << " drives over " << thing;
+            e->input.touchEvent(id, TouchPhase::Moved, p + Vec2(1, 1));
+            steps(3);
+            e->input.touchEvent(id, TouchPhase::Ended, p + Vec2(1, 1));
+            steps(2);
+            EXPECT_EQ(settingsOf(*e, *pista), before) << "region " << region << " over " << thing;
+            ASSERT_EQ(e->scene()->name(), "TelaOptions") << thing;
+        }
+    touch->posSeta = laidOut;
+}
+
 TEST_P(Shapes, AFingerThatBeganOnAControlNeverDrivesWhenItSlidesOntoAnArrow) {
     constexpr size_t kSteeringSlider = 12;  // in pass order, labels included
     const GuiRecord& s = rec(kSteeringSlider);

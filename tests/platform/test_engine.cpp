@@ -490,7 +490,7 @@ TEST(Headless, RecordedSessionReplaysToTheSameState) {
 // Inputs the fuzzers found crashing once; each must now fail with one clear message.
 TEST(FuzzRegressions, SceneFilesThatOnceCrashedTheLoaderFailCleanly) {
     const std::string dir = std::string(OT_SOURCE_DIR) + "/fuzz/regressions";
-    for (const char* name : {"scene-number-overflow.json"}) {
+    for (const char* name : {"scene-number-overflow.json", "scene-pattern-range.json"}) {
         std::ifstream f(dir + "/" + name, std::ios::binary);
         ASSERT_TRUE(f) << name;
         const std::string text((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());

@@ -51,17 +51,6 @@ std::string loadMessage(Engine& e, const std::string& json) {
     }
 }
 
-[[maybe_unused]] std::string run(const std::string& args, int& status) {
-    const std::string cmd = std::string(OT_BINARY_DIR) + "/overtake " + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    std::string out;
-    char buf[4096];
-    for (size_t n; p && (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-    const int st = p ? pclose(p) : -1;
-    status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + (WIFSIGNALED(st) ? WTERMSIG(st) : 0);
-    return out;
-}
-
 }  // namespace
 
 TEST(HostileScenes, NumbersPatternsAndNestingBeyondAnyRealSceneAreRefusedByName) {
@@ -318,4 +307,26 @@ TEST(Recordings, AHangupPutsTheRecordingInPlaceAndAKillLeavesOnlyWholeFrames) {
         EXPECT_EQ(script.scene(), "PlayCarComum");
         EXPECT_GT(script.lastFrame(), 10);
     }
+}
+
+TEST(HostileScenes, RunningOutOfMemoryWhileLoadingIsAMessageNotAnAbort) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+#endif
+    const TempFolder dir;
+    std::filesystem::create_directories(dir / "scenes");
+    // Within every limit, but thirty thousand objects do not fit in 40 MB of address space.
+    writeAll(dir / "scenes/Big.json",
+             R"({"objects":[{"name":"A{i}","repeat":10000,"children":[{"name":"B{i}","repeat":3,"renderer":{"mesh":"cube"}}]}]})");
+    const std::string out = dir / "out.txt";
+    const std::string cmd = "sh -c 'ulimit -v 40000; exec " + std::string(OT_BINARY_DIR) + "/overtake --headless --data " +
+                            dir.path() + " --scene Big --frames 1' >" + out + " 2>&1";
+    const int st = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(st)) << readAll(out);
+    EXPECT_EQ(WEXITSTATUS(st), 1) << readAll(out);
+    EXPECT_NE(readAll(out).find("scenes/Big.json: too large to load (out of memory)"), std::string::npos) << readAll(out);
 }

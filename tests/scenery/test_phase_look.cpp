@@ -3,6 +3,8 @@
 // phases.png (four rows of four, phase 1 at the top left), and one by one as phaseN.png.
 #include "support/TestSupport.hpp"
 
+#include "dashboard/AvisoMeta.hpp"
+
 #include "platform/gl/Offscreen.hpp"
 #include "scenery/CenariosProgs.hpp"
 #include "scenery/CoisasNaPistaControl.hpp"
@@ -54,6 +56,7 @@ TEST(PhaseLook, EverySceneryPhaseShowsItsOwnSkyAndFogOnlyInFourteen) {
     auto off = createOffscreen(W, H, err);
     if (!off) GTEST_SKIP() << "no offscreen GL here: " << err;
     auto e = makeEngine(3, W, H);
+    AvisoMeta::vista = true;  // the first race's goal card would hide the horizon's middle
     load(*e, "PlayCarComum");
     e->setRenderer(off.get());
     auto* pista = find<PistaLines>(*e);

@@ -149,9 +149,16 @@ TEST(RaceScenery, LaneDashesSlideWithTheSpeedAndFollowTheBentRoad) {
         if (auto* m = o.get<MarcasPista>()) rows.push_back(m);
     });
     ASSERT_GE(rows.size(), 2u);
+    // A dash at distance D from the camera slides s towards it; it reads as moving forwards
+    // while on screen that slide stays shorter than the gap to the next dash behind it:
+    // s / (D (D - s)) < (P - s) / (D (D + P - s)), i.e. P (D - 2s) > 2s (D - s). Checked at
+    // top speed for the nearest dash drawn (on the apron before the first bar).
+    const float camZ = object(*e, "CamMan/Camera").node.position().z;
+    const float nearest = pista->line[0]->position().z - 1.2f - camZ;
     for (MarcasPista* m : rows) {
-        EXPECT_GT(m->periodo, 2 * m->fator * 0.79f);
-        ASSERT_GE(m->marcas.size() * m->periodo, 12.8f + m->periodo) << "dashes cover the whole strip";
+        const float s = m->fator * 0.79f, P = m->periodo;
+        EXPECT_GT(P * (nearest - 2 * s), 2 * s * (nearest - s)) << "dashes near the camera seem to run back";
+        ASSERT_GE(m->marcas.size() * m->periodo, 12.8f + 1.2f + m->periodo) << "dashes cover the whole strip";
     }
     step(*e);
     const float before = rows[0]->desloc;

@@ -147,7 +147,8 @@ TEST(KeyboardMenus, ARestingMouseNeverLeavesASecondButtonLitAndAResizeKeepsTheHi
     steps(*e, 3);
     ASSERT_NE(ic->highlighted(), nullptr);
     EXPECT_EQ(ic->highlighted()->name, "BtPlay");
-    // A real move of the mouse hands the menu back to it.
+    // Once the window has settled, a real move of the mouse hands the menu back to it.
+    steps(*e, 10);
     e->input.setPointer({710, 500});
     step(*e);
     EXPECT_EQ(ic->highlighted(), nullptr);

@@ -37,6 +37,15 @@ const Device kDevices[] = {
 // are laid out at their sizes but not all apart: it is measured for the sizes it lays out.
 bool crowded(const Device& d, const char* scene) { return d.h == 480 && std::string(scene) == "TelaOptions"; }
 
+// Words that stay under 2 mm, measured here so they are seen and not forgotten: the menu's
+// records captions on a 4" phone (1.8 mm) and upright (1.3 mm), where the room right of the
+// buttons is too narrow for them to grow further, and the game-over caption upright (1.9 mm:
+// the results board is as wide as the screen allows).
+bool knownSmallWords(const std::string& what, const Device& d) {
+    const bool records = what == "3D words CapDistancia" || what == "3D words CapDia";
+    return (records && (d.h == 480 || d.h > d.w)) || (what == "3D words MaxVelo" && d.h > d.w);
+}
+
 struct Screen {
     const char* name;
     const char* scene;
@@ -59,6 +68,9 @@ struct Area {
     Rect r;
     bool takesTouches;
     float capsPx;  // 0: no words
+    // Words of the 3D scene (captions, the credits): whole across the screen; the credits
+    // scroll through it from below, so only across.
+    bool acrossOnly = false;
 };
 
 float mm(float px, float dpi) { return px * 25.4f / dpi; }
@@ -110,7 +122,18 @@ std::vector<Area> measure(Engine& e, const Device& d, bool touchArrows, bool dra
     }
     Scene& s = *e.scene();
     for (SceneObject* o : s.objects()) {
-        if (o->tag != "Button" || !o->activeInHierarchy() || !o->renderer) continue;
+        if (!o->activeInHierarchy() || !o->renderer || !o->renderer->enabled) continue;
+        const Texture* words = o->renderer->material.texture;
+        // The backgrounds fill the screen and carry their titles whole by themselves.
+        if (o->tag != "Button" && words && words->textCap > 0 && words->name.rfind("bg_", 0) != 0 &&
+            words->name.rfind("go_bg_", 0) != 0) {
+            Rect r;
+            if (projected(s, *o, e.screenSize(), r))
+                out.push_back({"3D words " + o->name, r, false,
+                               words->height > 0 ? words->textCap / static_cast<float>(words->height) * r.h : 0, true});
+            continue;
+        }
+        if (o->tag != "Button") continue;
         Rect r;
         if (!projected(s, *o, e.screenSize(), r)) continue;
         const Texture* t = o->renderer->material.texture;
@@ -164,20 +187,32 @@ TEST(ScreenSizes, EveryScreenOnEveryDeviceIsReachableReadableAndWhole) {
             const float W = static_cast<float>(d.w), H = static_cast<float>(d.h);
             for (size_t i = 0; i < areas.size(); ++i) {
                 const Area& a = areas[i];
-                if (!sizesOnly)
+                if (a.acrossOnly) {
+                    EXPECT_TRUE(a.r.x >= -0.5f && a.r.x + a.r.w <= W + 0.5f) << where << "cut at the side: " << show(a, d.dpi);
+                    if (knownSmallWords(a.what, d)) {
+                        EXPECT_GE(mm(a.capsPx, d.dpi), 1.1f) << where << show(a, d.dpi);
+                    } else {
+                        EXPECT_GE(mm(a.capsPx, d.dpi), kCapitalMm - 0.01f) << where << "words too small: " << show(a, d.dpi);
+                    }
+                    continue;
+                }
+                if (!sizesOnly) {
                     EXPECT_TRUE(a.r.x >= -0.5f && a.r.y >= -0.5f && a.r.x + a.r.w <= W + 0.5f && a.r.y + a.r.h <= H + 0.5f)
-                    << where << "outside the screen: " << show(a, d.dpi);
+                        << where << "outside the screen: " << show(a, d.dpi);
+                }
                 const bool finger = a.takesTouches && a.what.rfind("touch region", 0) != 0;
-                if (finger)
+                if (finger) {
                     EXPECT_GE(mm(std::min(a.r.w, a.r.h), d.dpi), kFingerMm - 0.01f)
                         << where << "too small for a finger: " << show(a, d.dpi);
-                if (a.capsPx > 0)
+                }
+                if (a.capsPx > 0) {
                     EXPECT_GE(mm(a.capsPx, d.dpi), kCapitalMm - 0.01f) << where << "words too small: " << show(a, d.dpi);
+                }
                 for (size_t j = i + 1; j < areas.size() && !sizesOnly; ++j) {
                     const Area& b = areas[j];
                     // Words may sit on a picture, never on something that takes a touch;
                     // two places that take touches never share a pixel.
-                    if (!a.takesTouches && !b.takesTouches) continue;
+                    if ((!a.takesTouches && !b.takesTouches) || b.acrossOnly) continue;
                     if (a.what.rfind("touch region", 0) == 0 && b.what.rfind("touch region", 0) == 0) continue;
                     EXPECT_FALSE(overlap(a.r, b.r)) << where << show(a, d.dpi) << " lies over " << show(b, d.dpi);
                 }

@@ -412,6 +412,30 @@ TEST(TextField, EditsAreLoggedOnceEachAndTheTextStopsAtTwentyFiveCharacters) {
     EXPECT_TRUE(e->log.takeNew().empty()) << "a full field does not change";
 }
 
+// One car everywhere: the intro and the credits drive the race's own car model, and the
+// credits strips pass under the title bar instead of over it.
+TEST(ScreensLook, IntroAndCreditsShowTheRaceCarAndTheCreditsScrollUnderTheTitle) {
+    for (const char* scene : {"TelaIntro", "TelaCreditos"}) {
+        auto e = makeEngine();
+        load(*e, scene);
+        SceneObject& model = object(*e, "Car/Modelo");
+        for (const char* part : {"BaseT", "AeroFole", "Helmet", "RodasF", "RodasTD", "RodasTE"})
+            EXPECT_NE(model.find(part), nullptr) << scene << " " << part;
+    }
+    auto e = makeEngine();
+    load(*e, "TelaCreditos");
+    SceneObject& bar = object(*e, "TitleBar");
+    SceneObject& text = object(*e, "Strips/Dizeres");
+    Node& cam = object(*e, "Camera").node;
+    ASSERT_TRUE(bar.renderer && text.renderer);
+    EXPECT_FALSE(bar.renderer->transparent || bar.renderer->overlay) << "drawn first and hiding what passes behind";
+    EXPECT_LT(bar.node.position().z - cam.position().z, text.node.position().z - cam.position().z);
+    step(*e);
+    GameControles::Ingles = false;
+    step(*e);
+    EXPECT_EQ(bar.renderer->material.texture->name, "bar_credits_pt");
+}
+
 TEST(ResultsPanel, ALostRaceInMphShowsTheMphSignOnTheResults) {
     for (bool kmh : {false, true}) {
         auto e = makeEngine();

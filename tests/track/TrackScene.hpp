@@ -2,6 +2,8 @@
 // dashboard or traffic components, so each test sees the track's own rules alone.
 #pragma once
 
+#include "cars/CarBehaviour.hpp"
+#include "dashboard/PainelPontos.hpp"
 #include "support/TestSupport.hpp"
 #include "track/PistaLines.hpp"
 

@@ -62,23 +62,29 @@ Image unitSign(const Font& font, const std::string& text) {
 }
 
 void drawCar(Image& img, float x, float y, float s, Rgba body, Rgba dark, Rgba glass) {
-    // Rear view of a little racing car, as seen on the road: x, y top-left, s = width.
+    // The race car from behind, as the 3D model looks on the road: a wide rear wing on its
+    // endplates, open wheels either side of a narrow body, the driver's helmet between.
+    // x, y top-left, s = width; `glass` is the helmet's colour.
     const float u = s / 16.0f;
-    img.roundRect(x + 0 * u, y + 5 * u, x + 16 * u, y + 11 * u, 1.5f * u, body);
-    img.polygon({{x + 3 * u, y + 5.2f * u}, {x + 4.5f * u, y + 1 * u}, {x + 11.5f * u, y + 1 * u}, {x + 13 * u, y + 5.2f * u}},
-                body);
-    img.polygon({{x + 4.2f * u, y + 4.8f * u}, {x + 5.3f * u, y + 2 * u}, {x + 10.7f * u, y + 2 * u}, {x + 11.8f * u, y + 4.8f * u}},
-                glass);
-    img.rect(x + 1 * u, y + 11 * u, x + 4 * u, y + 14 * u, dark);
-    img.rect(x + 12 * u, y + 11 * u, x + 15 * u, y + 14 * u, dark);
-    img.rect(x + 1 * u, y + 7 * u, x + 4 * u, y + 8.5f * u, rgb(255, 60, 40));
-    img.rect(x + 12 * u, y + 7 * u, x + 15 * u, y + 8.5f * u, rgb(255, 60, 40));
-    img.rect(x + 5.5f * u, y + 7.5f * u, x + 10.5f * u, y + 9.5f * u, dark);
+    img.roundRect(x + 0.4f * u, y + 7.5f * u, x + 3.6f * u, y + 14 * u, 0.8f * u, dark);    // rear wheels
+    img.roundRect(x + 12.4f * u, y + 7.5f * u, x + 15.6f * u, y + 14 * u, 0.8f * u, dark);
+    img.rect(x + 2.8f * u, y + 9 * u, x + 13.2f * u, y + 11.5f * u, dark);                    // sidepods
+    img.roundRect(x + 4.2f * u, y + 6 * u, x + 11.8f * u, y + 12.5f * u, 1.2f * u, body);     // body
+    img.rect(x + 0.6f * u, y + 1 * u, x + 2 * u, y + 5 * u, dark);                             // endplates
+    img.rect(x + 14 * u, y + 1 * u, x + 15.4f * u, y + 5 * u, dark);
+    img.rect(x + 0.6f * u, y + 1 * u, x + 15.4f * u, y + 2.6f * u, body);                      // wing
+    img.rect(x + 7.3f * u, y + 2.6f * u, x + 8.7f * u, y + 4.6f * u, dark);                    // wing post
+    img.circle(x + 8 * u, y + 5.6f * u, 1.9f * u, glass);                                     // helmet
+    img.rect(x + 7.4f * u, y + 1.1f * u, x + 8.6f * u, y + 2.5f * u, grey(245));               // stripe
+    img.rect(x + 5 * u, y + 9.2f * u, x + 6.6f * u, y + 10.2f * u, rgb(255, 60, 40));          // tail lamps
+    img.rect(x + 9.4f * u, y + 9.2f * u, x + 11 * u, y + 10.2f * u, rgb(255, 60, 40));
+    img.rect(x + 7.2f * u, y + 8.6f * u, x + 8.8f * u, y + 10.4f * u, grey(245));              // number
+    img.rect(x + 5.2f * u, y + 12.5f * u, x + 10.8f * u, y + 13.4f * u, dark);                 // diffuser
 }
 
 Image symCar() {
     Image img(96, 96);
-    drawCar(img, 8, 14, 80, rgb(255, 176, 0), rgb(40, 30, 10), rgb(90, 70, 20));
+    drawCar(img, 8, 10, 80, rgb(255, 176, 0), rgb(40, 30, 10), rgb(255, 236, 150));
     return img;
 }
 
@@ -124,12 +130,15 @@ Image flag(float phase) {
     return img;
 }
 
+// Touch arrows: outlined and see-through, so the traffic under them stays visible; a dark
+// rim round the light outline keeps them readable on snow as on asphalt. Lit, they fill.
 Image arrow(int dir, bool on) {
     Image img(128, 128);
-    const Rgba ring = on ? rgb(255, 220, 40) : grey(255, 150);
-    const Rgba fill = on ? rgb(255, 150, 0, 235) : grey(20, 110);
-    img.circle(64, 64, 60, ring);
-    img.circle(64, 64, 52, fill);
+    const Rgba rim = grey(10, on ? 200 : 150), line = on ? rgb(255, 220, 40) : grey(255, 215);
+    const Rgba fill = on ? rgb(255, 150, 0, 150) : grey(20, 45);
+    img.ring(64, 64, 52, 62, rim);
+    img.ring(64, 64, 54, 60, line);
+    img.circle(64, 64, 53, fill);
     // Arrow pointing up, then turned.
     std::vector<Pt> pts = {{64, 22}, {100, 62}, {78, 62}, {78, 102}, {50, 102}, {50, 62}, {28, 62}};
     for (Pt& p : pts) {
@@ -138,7 +147,15 @@ Image arrow(int dir, bool on) {
         else if (dir == 2) p = {64 + y, 64 - x};   // left
         else if (dir == 3) p = {64 - y, 64 + x};   // right
     }
-    img.polygon(pts, on ? grey(255) : grey(235, 200));
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const Pt a = pts[i], b = pts[(i + 1) % pts.size()];
+        img.line(a.x, a.y, b.x, b.y, 9, rim);
+    }
+    if (on) img.polygon(pts, grey(255, 235));
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const Pt a = pts[i], b = pts[(i + 1) % pts.size()];
+        img.line(a.x, a.y, b.x, b.y, 5, line);
+    }
     return img;
 }
 
@@ -342,6 +359,47 @@ void roadScene(Image& img, Rgba skyTop, Rgba skyLow, Rgba hills, Rgba ground, Rg
     }
 }
 
+// A dashboard label: small dark capitals on a clear ground, for the amber and dark panels
+// alike they sit on a light rounded tag.
+Image hudLabel(const Font& font, const std::string& text) {
+    Image img(256, 64);
+    img.roundRect(0, 6, 256, 58, 14, rgb(255, 248, 225, 235));
+    font.drawFit(img, text, 12, 8, 244, 56, 46, rgb(20, 22, 34));
+    return img;
+}
+
+// A dashboard panel with its label on the left: the panel's own colour comes from its
+// material when `back` is white (the day strip, which the race tints), or is drawn here.
+Image hudPanel(const Font& font, const std::string& text, Rgba back, float tagRight) {
+    Image img(256, 104, back);
+    img.roundRect(5, 30, tagRight, 74, 12, rgb(255, 248, 225, 235));
+    font.drawFit(img, text, 14, 32, tagRight - 9, 72, 40, rgb(20, 22, 34));
+    return img;
+}
+
+// The day's goal, shown at the first race: two lines on a dark rounded card.
+Image goalCard(const Font& font, const std::string& line1, const std::string& line2) {
+    Image img(1024, 288);
+    img.roundRect(0, 0, 1024, 288, 36, rgb(10, 14, 30, 215));
+    img.roundRect(10, 10, 1014, 278, 28, rgb(255, 200, 40, 255));
+    img.roundRect(18, 18, 1006, 270, 22, rgb(16, 20, 40, 240));
+    font.drawFit(img, line1, 40, 28, 984, 150, 110, rgb(255, 210, 60), 3, rgb(10, 14, 30));
+    font.drawFit(img, line2, 40, 150, 984, 262, 96, grey(255), 3, rgb(10, 14, 30));
+    return img;
+}
+
+// The day's time bar: a small clock face, then the dark track the bar runs in (its fill is
+// a quad of its own, drawn over the track from 1/8 of the width on).
+Image hudTimeBar() {
+    Image img(512, 64);
+    img.circle(32, 32, 30, rgb(255, 248, 225, 235));
+    img.circle(32, 32, 24, rgb(20, 22, 34));
+    img.line(32, 32, 32, 14, 5, rgb(255, 248, 225));
+    img.line(32, 32, 45, 38, 5, rgb(255, 248, 225));
+    img.rect(64, 16, 512, 48, rgb(13, 15, 26, 115));
+    return img;
+}
+
 Image background(const Font& font, const std::string& title, Rgba skyTop, Rgba skyLow) {
     Image img(1024, 576);
     roadScene(img, skyTop, skyLow, rgb(60, 30, 90), rgb(30, 110, 60), rgb(60, 60, 70), 380);
@@ -370,6 +428,18 @@ Image rotateHint() {
     });
     const float ea = -0.35f, ex = cx + 110 * std::cos(ea), ey = cy + 110 * std::sin(ea);
     img.polygon({{ex - 16, ey - 6}, {ex + 16, ey - 6}, {ex + 2, ey + 18}}, gold);
+    return img;
+}
+
+// The title bar of a background alone, for a screen that scrolls things under it.
+Image titleBar(const Image& bg) {
+    Image img(bg.w, 96);
+    for (int y = 0; y < 96; ++y)
+        for (int x = 0; x < bg.w; ++x) {
+            Rgba c = bg.get(x, y);
+            c.a = 255;
+            img.set(x, y, c);
+        }
     return img;
 }
 
@@ -456,8 +526,21 @@ void drawSnowman(Image& img, float cx, float base, float s) {
     img.line(cx + 3.2f * u, base - 12.5f * u, cx + 7 * u, base - 15 * u, 0.6f * u, rgb(100, 60, 30));
 }
 
+// A drift of snow for the snow scenery to stand on, whatever the ground's colour.
+void drawDrift(Image& img, float cx, float base, float rx, float ry) {
+    img.shape(cx - rx, base - ry, cx + rx, base + ry, rgb(200, 215, 235), [&](float x, float y) {
+        const float dx = (x - cx) / rx, dy = (y - base) / ry;
+        return y <= base && dx * dx + dy * dy <= 1;
+    });
+    img.shape(cx - rx, base - ry, cx + rx, base + ry, grey(250), [&](float x, float y) {
+        const float dx = (x - cx + rx * 0.08f) / (rx * 0.9f), dy = (y - base + ry * 0.15f) / (ry * 0.8f);
+        return y <= base && dx * dx + dy * dy <= 1;
+    });
+}
+
 Image figure() {
     Image img(128, 192);
+    drawDrift(img, 64, 191, 62, 16);
     drawSnowman(img, 64, 190, 112);
     return img;
 }
@@ -487,6 +570,7 @@ void drawIgloo(Image& img, float cx, float base, float r) {
 
 Image igloo() {
     Image img(192, 128);
+    drawDrift(img, 96, 127, 95, 12);
     drawIgloo(img, 96, 124, 88);
     return img;
 }
@@ -509,6 +593,47 @@ Image lamp() {
     img.roundRect(8, 14, 56, 30, 5, grey(70));
     img.roundRect(12, 24, 52, 32, 3, rgb(255, 236, 170));
     img.rect(22, 244, 42, 256, grey(90));
+    return img;
+}
+
+// Night lights. A soft round glow (tinted by the material), a pair of round lamps with bright
+// cores, and the beam a car's headlights throw on the road ahead.
+Image glow() {
+    Image img(128, 128);
+    for (int y = 0; y < 128; ++y)
+        for (int x = 0; x < 128; ++x) {
+            const float dx = (x + 0.5f - 64) / 64, dy = (y + 0.5f - 64) / 64;
+            const float r = std::sqrt(dx * dx + dy * dy);
+            const float a = r >= 1 ? 0.0f : (1 - r) * (1 - r) * (1 + 2 * r);
+            if (a > 0) img.set(x, y, grey(255, static_cast<int>(255 * a)));
+        }
+    return img;
+}
+
+Image lampPair() {
+    Image img(256, 64);
+    for (float cx : {44.0f, 212.0f}) {
+        for (int y = 0; y < 64; ++y)
+            for (int x = 0; x < 256; ++x) {
+                const float d = std::sqrt((x + 0.5f - cx) * (x + 0.5f - cx) + (y + 0.5f - 32) * (y + 0.5f - 32));
+                if (d < 30) img.blend(x, y, grey(255, static_cast<int>(255 * std::min(1.0f, (30 - d) / 8))), 1.0f);
+            }
+    }
+    return img;
+}
+
+Image beam() {
+    Image img(128, 256);
+    for (int y = 0; y < 256; ++y) {
+        const float t = (255 - y) / 255.0f;  // 0 at the car (the bottom row), 1 far ahead
+        const float half = 20 + 44 * t;
+        for (int x = 0; x < 128; ++x) {
+            const float d = std::fabs(x + 0.5f - 64) / half;
+            if (d >= 1) continue;
+            const float a = (1 - d * d) * (1 - t) * std::min(1.0f, t * 8);
+            img.set(x, y, grey(255, static_cast<int>(200 * a)));
+        }
+    }
     return img;
 }
 
@@ -580,7 +705,7 @@ Image fog() {
     Image img(16, 256);
     for (int y = 0; y < 256; ++y) {
         const float t = y / 255.0f;
-        img.rect(0, static_cast<float>(y), 16, y + 1.0f, grey(255, static_cast<int>(30 + 226 * t * t * (3 - 2 * t))));
+        img.rect(0, static_cast<float>(y), 16, y + 1.0f, grey(255, static_cast<int>(255 * t * t * (3 - 2 * t))));
     }
     return img;
 }
@@ -592,6 +717,29 @@ Image smoke() {
     for (const auto& p : puffs) img.circle(p[0], p[1], p[2], grey(150, 200));
     for (const auto& p : puffs) img.circle(p[0] - p[2] * 0.2f, p[1] - p[2] * 0.25f, p[2] * 0.7f, grey(215, 220));
     for (const auto& p : puffs) img.circle(p[0] - p[2] * 0.35f, p[1] - p[2] * 0.4f, p[2] * 0.35f, grey(245, 230));
+    return img;
+}
+
+// The burst of a crash: grey smoke round a hot core, with dark shards and sparks thrown out.
+Image crashPuff() {
+    Image img(256, 256);
+    Rng rng(91);
+    for (int i = 0; i < 10; ++i) {
+        const float a = rng.range(0, 6.2832f), d = rng.range(20, 70), r = rng.range(30, 48);
+        img.circle(128 + d * std::cos(a), 140 + d * 0.7f * std::sin(a), r, grey(110 + rng.below(40), 190));
+    }
+    for (int i = 0; i < 8; ++i) {
+        const float a = rng.range(0, 6.2832f), d = rng.range(10, 50), r = rng.range(18, 30);
+        img.circle(128 + d * std::cos(a), 130 + d * 0.6f * std::sin(a), r, grey(190 + rng.below(40), 210));
+    }
+    img.circle(128, 136, 26, rgb(255, 170, 60, 230));
+    img.circle(128, 136, 14, rgb(255, 240, 190, 250));
+    for (int i = 0; i < 12; ++i) {
+        const float a = rng.range(0, 6.2832f), d = rng.range(70, 118);
+        const float x = 128 + d * std::cos(a), y = 132 + d * 0.8f * std::sin(a);
+        if (i % 3 == 0) img.line(x, y, x + 8 * std::cos(a), y + 8 * std::sin(a), 3, rgb(255, 210, 80));
+        else img.polygon({{x, y}, {x + rng.range(6, 12), y + rng.range(-4, 4)}, {x + rng.range(-2, 6), y + rng.range(6, 11)}}, grey(35));
+    }
     return img;
 }
 
@@ -636,7 +784,7 @@ Image appIcon(int size, bool maskable = false) {
                  {X(6) - (maskable ? S : 0), Y(256) + (maskable ? S * 0.55f : 0)}}, grey(70));
     big.rect(X(124), Y(150), X(132), Y(170), grey(240));
     big.rect(X(123), Y(190), X(133), Y(215), grey(240));
-    drawCar(big, X(56), Y(118), 144 * k * c, rgb(230, 40, 40), grey(30), rgb(120, 170, 220));
+    drawCar(big, X(56), Y(110), 144 * k * c, rgb(230, 40, 40), grey(30), rgb(255, 216, 26));
     return size == 512 ? big : big.scaled(size, size);
 }
 
@@ -644,7 +792,7 @@ Image picture(int kind) {
     Image img(256, 128, rgb(20, 24, 48));
     switch (kind % 8) {
         case 0: roadScene(img, rgb(40, 90, 200), rgb(130, 200, 255), rgb(60, 90, 150), rgb(40, 150, 60), grey(80), 70); break;
-        case 1: drawCar(img, 64, 8, 128, rgb(230, 40, 40), grey(30), rgb(120, 170, 220)); break;
+        case 1: drawCar(img, 64, 4, 128, rgb(230, 40, 40), grey(30), rgb(255, 216, 26)); break;
         case 2: drawTrophy(img, 128, 8, 112, rgb(255, 200, 30), rgb(140, 90, 20)); break;
         case 3: img.fill(rgb(120, 180, 240)); img.blit(flag(1.0f), 64, 16); break;
         case 4: img.fill(rgb(150, 190, 230)); img.rect(0, 110, 256, 128, grey(250)); drawSnowman(img, 128, 124, 76); break;
@@ -720,6 +868,16 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
         add(out, std::string(w.name) + "_en", word(font, w.en));
         add(out, std::string(w.name) + "_pt", word(font, w.pt));
     }
+    add(out, "hud_cars_en", hudLabel(font, "CARS"));
+    add(out, "hud_cars_pt", hudLabel(font, "CARROS"));
+    add(out, "hud_day_en", hudPanel(font, "DAY", grey(255), 130));
+    add(out, "hud_day_pt", hudPanel(font, "DIA", grey(255), 130));
+    add(out, "hud_gear_en", hudPanel(font, "GEAR", rgb(77, 15, 26, 230), 133));
+    add(out, "hud_gear_pt", hudPanel(font, "MARCHA", rgb(77, 15, 26, 230), 133));
+    add(out, "hud_timebar", hudTimeBar());
+    add(out, "blank", Image(4, 4));
+    add(out, "goal_en", goalCard(font, "OVERTAKE 150 CARS", "BEFORE THE DAY ENDS"));
+    add(out, "goal_pt", goalCard(font, "ULTRAPASSE 150 CARROS", "ANTES QUE O DIA ACABE"));
     // The sign over the menu's demo race.
     add(out, "demo_en", captionBar(font, "DEMO", rgb(200, 30, 110)));
     add(out, "demo_pt", captionBar(font, "DEMONSTRAÇÃO", rgb(200, 30, 110)));
@@ -733,6 +891,8 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     add(out, "bg_options_pt", background(font, "OPÇÕES", rgb(20, 60, 140), rgb(120, 200, 255)));
     add(out, "bg_credits_en", background(font, "CREDITS", rgb(10, 10, 40), rgb(90, 60, 160)));
     add(out, "bg_credits_pt", background(font, "CRÉDITOS", rgb(10, 10, 40), rgb(90, 60, 160)));
+    add(out, "bar_credits_en", titleBar(background(font, "CREDITS", rgb(10, 10, 40), rgb(90, 60, 160))));
+    add(out, "bar_credits_pt", titleBar(background(font, "CRÉDITOS", rgb(10, 10, 40), rgb(90, 60, 160))));
     add(out, "go_bg_0", background(font, "GAME OVER", rgb(60, 0, 20), rgb(230, 60, 40)));
     add(out, "go_bg_1", background(font, "FIM DE JOGO", rgb(60, 0, 20), rgb(230, 60, 40)));
     add(out, "go_bg_2", background(font, "THANKS FOR PLAYING", rgb(10, 30, 80), rgb(90, 160, 230)));
@@ -760,6 +920,10 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     add(out, "igloo", igloo());
     add(out, "post", post());
     add(out, "lamp", lamp());
+    add(out, "crash_puff", crashPuff());
+    add(out, "glow", glow());
+    add(out, "lamp_pair", lampPair());
+    add(out, "beam", beam());
     add(out, "smoke", smoke());
     add(out, "hud_pause", Image(16, 16, rgb(0, 0, 0, 150)));
     add(out, "rotate_hint", rotateHint());

@@ -82,8 +82,12 @@ int strip(Engine& e, float speed, const std::string& out) {
     autopilot::Autopilot p;
     const float target = speed >= 0.78f ? 0 : speed;
     int steady = 0;
-    for (long f = 0; f < 60L * 120; ++f) {
+    for (long f = 0; f < 60L * 230; ++f) {
         drive(e, p, t, target);
+        if (target == 0) {  // flat out: the autopilot steers, the throttle stays down
+            e.input.setKey(Key::W, true);
+            e.input.setKey(Key::S, false);
+        }
         frame(e);
         const bool near = target > 0 ? std::fabs(t->Velo - speed) < 0.012f : t->Velo > 0.78f;
         steady = near && !car->pauseBatida ? steady + 1 : 0;
@@ -91,6 +95,7 @@ int strip(Engine& e, float speed, const std::string& out) {
     }
     for (int i = 0; i < 8; ++i) {
         drive(e, p, t, target);
+        if (target == 0) e.input.setKey(Key::W, true), e.input.setKey(Key::S, false);
         frame(e, name(out, "strip%d.png", i));
     }
     std::printf("speed %.3f\n", t->Velo);

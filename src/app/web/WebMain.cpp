@@ -416,7 +416,9 @@ int main() {
     attrs.minorVersion = 0;
     attrs.alpha = EM_FALSE;
     attrs.depth = EM_TRUE;
-    attrs.antialias = EM_FALSE;
+    // Phones and tablets multisample on their graphics chip almost for free; the browser
+    // turns it down where it cannot.
+    attrs.antialias = EM_TRUE;
     attrs.premultipliedAlpha = EM_FALSE;
     // Screenshots of the canvas (the browser test) read the last frame.
     attrs.preserveDrawingBuffer = EM_TRUE;

@@ -21,6 +21,24 @@ namespace ot {
 
 namespace {
 
+// Multisampling smooths every edge and costs a graphics chip next to nothing, but a software
+// rasteriser pays for each sample (two to three times the frame on Mesa's llvmpipe). Ask for
+// it only where a chip is likely: a DRI render node and no request for software rendering.
+bool graphicsChipLikely() {
+    if (const char* sw = std::getenv("LIBGL_ALWAYS_SOFTWARE"); sw && *sw && std::strcmp(sw, "0") != 0) return false;
+    if (const char* g = std::getenv("GALLIUM_DRIVER"); g && (std::strstr(g, "llvmpipe") || std::strstr(g, "softpipe")))
+        return false;
+    for (int i = 128; i < 136; ++i) {
+        char path[32];
+        std::snprintf(path, sizeof path, "/dev/dri/renderD%d", i);
+        if (std::FILE* f = std::fopen(path, "rb")) {
+            std::fclose(f);
+            return true;
+        }
+    }
+    return false;
+}
+
 // The density of the display the window is on. Drivers without a figure, or with one no
 // screen has (a projector, a broken EDID), give 96; a high-DPI drawable larger than the
 // window counts as well.
@@ -61,37 +79,35 @@ void glFinishForStats(bool on) {
     if (on) glFinish();
 }
 
-}  // namespace
-
-int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
-    Window w;
+// Opens the window with its GL context, or says why there is none.
+bool openWindow(Engine& engine, const WindowOptions& opt, Window& w, std::string& error) {
     const bool driverChosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
 #if defined(__linux__) && !defined(__ANDROID__)
     if (!driverChosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
         error = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); "
                 "--headless runs without one";
-        return 1;
+        return false;
     }
 #endif
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot open a window (no display?): ") + SDL_GetError();
-        return 1;
+        return false;
     }
     w.sdl = true;
-    // Pads are optional: without the subsystem the keyboard and mouse still work.
-    const bool padsOn = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-    SdlPads pads;
     // SDL falls back to an invisible window when no display answers: that is no window.
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driverChosen && driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) {
         error = "no display to open a window on; --headless runs without one";
-        return 1;
+        return false;
     }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    const bool multisample = graphicsChipLikely();
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, multisample ? 1 : 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, multisample ? 4 : 0);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
     if (opt.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     // A kept place counts only while some display still shows the window's middle.
@@ -107,18 +123,34 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
         }
     }
     w.window = SDL_CreateWindow(opt.title.c_str(), px, py, std::max(opt.width, 64), std::max(opt.height, 64), flags);
+    if (!w.window && multisample) {  // no multisampled visual: the window without it
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+        w.window = SDL_CreateWindow(opt.title.c_str(), px, py, std::max(opt.width, 64), std::max(opt.height, 64), flags);
+    }
     if (!w.window) {
         error = std::string("cannot open a window: ") + SDL_GetError();
-        return 1;
+        return false;
     }
     setWindowIcon(w.window, engine);
     w.gl = SDL_GL_CreateContext(w.window);
     if (!w.gl) {
         error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
-        return 1;
+        return false;
     }
     SDL_GL_MakeCurrent(w.window, w.gl);
     SDL_GL_SetSwapInterval(opt.vsync ? 1 : 0);
+    return true;
+}
+
+}  // namespace
+
+int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
+    Window w;
+    if (!openWindow(engine, opt, w, error)) return 1;
+    // Pads are optional: without the subsystem the keyboard and mouse still work.
+    const bool padsOn = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    SdlPads pads;
 
     int status = 0;
     {

@@ -32,8 +32,13 @@ public:
         use();
         const ALuint src = sourceFor(s);
         if (!src) return;
-        alSourceStop(src);
         const ALuint buf = bufferFor(s.clip());
+        if (buf && carryOn(s.clip(), src, buf)) {
+            apply(s, src);
+            playRequestedOf(s) = false;
+            return;
+        }
+        alSourceStop(src);
         alSourcei(src, AL_BUFFER, static_cast<ALint>(buf));
         if (!buf) return;
         apply(s, src);
@@ -96,6 +101,24 @@ private:
         handleOf(s) = src;
         sources_.push_back(src);
         return src;
+    }
+
+    // A restart of a clip that is still playing inside its periodic part: rewinding would cut
+    // the wave wherever the mixer happens to be (a click at every mixer period when the game
+    // restarts it each frame). Instead it plays on, jumping back by whole periods when it
+    // nears the end of that part, which is not heard. The caller still counts a new play.
+    static bool carryOn(const SoundClip* clip, ALuint src, ALuint buf) {
+        if (!clip || clip->loopStart <= 0 || clip->loopEnd < clip->loopStart * 3 || clip->channels != 1) return false;
+        ALint state = 0, current = 0, offset = 0;
+        alGetSourcei(src, AL_SOURCE_STATE, &state);
+        alGetSourcei(src, AL_BUFFER, &current);
+        if (state != AL_PLAYING || static_cast<ALuint>(current) != buf) return false;
+        alGetSourcei(src, AL_SAMPLE_OFFSET, &offset);
+        const int period = clip->loopStart;
+        if (offset >= clip->loopEnd) return false;  // already in the tail: start afresh
+        if (offset >= clip->loopStart + period)
+            alSourcei(src, AL_SAMPLE_OFFSET, clip->loopStart + (offset - clip->loopStart) % period);
+        return true;
     }
 
     // The clip's samples in an AL buffer of this device, made once per clip.

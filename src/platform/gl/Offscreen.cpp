@@ -29,6 +29,9 @@ public:
         if (fbo_) glDeleteFramebuffers(1, &fbo_);
         if (colour_) glDeleteRenderbuffers(1, &colour_);
         if (depth_) glDeleteRenderbuffers(1, &depth_);
+        if (msFbo_) glDeleteFramebuffers(1, &msFbo_);
+        if (msColour_) glDeleteRenderbuffers(1, &msColour_);
+        if (msDepth_) glDeleteRenderbuffers(1, &msDepth_);
         eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         eglDestroyContext(display_, context_);
         // The display stays initialised: other offscreen renderers in this process share it.
@@ -53,6 +56,7 @@ public:
             error = "the offscreen framebuffer is incomplete";
             return false;
         }
+        if (samples_ > 1 && !setUpMultisample()) samples_ = 0;
         renderer_ = std::make_unique<GlRenderer>(error);
         if (!renderer_->ok()) return false;
         renderer_->setViewport(width_, height_);
@@ -61,10 +65,19 @@ public:
 
     void render(Scene& scene, Gui* gui) override {
         eglMakeCurrent(display_, EGL_NO_SURFACE, EGL_NO_SURFACE, context_);
-        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, msFbo_ ? msFbo_ : fbo_);
         renderer_->render(scene, gui);
+        if (msFbo_) {
+            // Resolve the samples into the picture that is read back.
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo_);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, fbo_);
+            glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        }
         fresh_ = false;
     }
+
+    int samples_ = 0;
 
     int drawCalls() const override { return renderer_ ? renderer_->drawCalls() : 0; }
     void finish() override {
@@ -95,6 +108,31 @@ public:
     }
 
 private:
+    // Multisampled colour and depth, resolved after each frame; false when not supported.
+    bool setUpMultisample() {
+        GLint most = 0;
+        glGetIntegerv(GL_MAX_SAMPLES, &most);
+        if (most < 2) return false;
+        if (samples_ > most) samples_ = most;
+        glGenFramebuffers(1, &msFbo_);
+        glBindFramebuffer(GL_FRAMEBUFFER, msFbo_);
+        glGenRenderbuffers(1, &msColour_);
+        glBindRenderbuffer(GL_RENDERBUFFER, msColour_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_RGBA8, width_, height_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, msColour_);
+        glGenRenderbuffers(1, &msDepth_);
+        glBindRenderbuffer(GL_RENDERBUFFER, msDepth_);
+        glRenderbufferStorageMultisample(GL_RENDERBUFFER, samples_, GL_DEPTH24_STENCIL8, width_, height_);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, msDepth_);
+        const bool ok = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+        glBindFramebuffer(GL_FRAMEBUFFER, fbo_);
+        if (!ok) {
+            glDeleteFramebuffers(1, &msFbo_);
+            msFbo_ = 0;
+        }
+        return ok;
+    }
+
     // Pixels top row first, as images are stored.
     void readBack() {
         if (fresh_) return;
@@ -115,6 +153,7 @@ private:
     EGLDisplay display_;
     EGLContext context_;
     GLuint fbo_ = 0, colour_ = 0, depth_ = 0;
+    GLuint msFbo_ = 0, msColour_ = 0, msDepth_ = 0;
     std::unique_ptr<GlRenderer> renderer_;
     std::vector<std::uint8_t> raw_, pixels_;
     bool fresh_ = false;
@@ -153,6 +192,7 @@ std::unique_ptr<OffscreenRenderer> createOffscreen(int width, int height, std::s
         return nullptr;
     }
     auto r = std::make_unique<EglOffscreen>(display, ctx, width, height);
+    if (const char* ms = std::getenv("OT_MSAA")) r->samples_ = std::atoi(ms);
     if (!r->setUp(error)) return nullptr;
     return r;
 }
