@@ -9,6 +9,7 @@
 //   valgrind --tool=callgrind --collect-atstart=no bench_game --count-race DAY FRAMES
 //   valgrind --tool=callgrind --collect-atstart=no bench_game --count-render PHASE W H FRAMES [CAPTURE]
 #include "BenchRace.hpp"
+#include "LimitRenderer.hpp"
 
 #include "platform/Dump.hpp"
 #include "platform/gl/GlRenderer.hpp"
@@ -144,8 +145,10 @@ void BM_RenderedFrame(benchmark::State& state) {
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
     r.engine->setRenderer(nullptr);
+    state.counters["min_ms"] = percentile(ms, 0);
     state.counters["median_ms"] = percentile(ms, 0.5);
     state.counters["p95_ms"] = percentile(ms, 0.95);
+    state.counters["max_ms"] = percentile(ms, 1);
     checkRacing(state, r);
 }
 BENCHMARK(BM_RenderedFrame)->ArgsProduct({{2}, {720, 1080}})->Unit(benchmark::kMillisecond)->Iterations(200);
@@ -188,7 +191,7 @@ int countRace(int day, int frames) {
 }
 
 // --count-render PHASE W H FRAMES [CAPTURE]: render calls collected under callgrind; with
-// CAPTURE, writes the last frame's picture (CAPTURE.png) and its draw list (CAPTURE.draws)
+// CAPTURE, writes the last frame's picture (CAPTURE.png) and its record (CAPTURE.frame)
 // for the limit program.
 int countRender(int phase, int w, int h, int frames, const char* capture) {
     std::string error;
@@ -212,11 +215,11 @@ int countRender(int phase, int w, int h, int frames, const char* capture) {
         CALLGRIND_TOGGLE_COLLECT;
     }
     if (capture) {
-        std::vector<float> tris;
-        off->glRenderer()->captureNextFrame(&tris);
+        std::vector<unsigned char> record;
+        off->glRenderer()->captureNextFrame(&record);
         off->render(*r.engine->scene(), &r.engine->gui);
-        std::ofstream out(std::string(capture) + ".tris", std::ios::binary);
-        out.write(reinterpret_cast<const char*>(tris.data()), static_cast<std::streamsize>(tris.size() * sizeof(float)));
+        std::ofstream out(std::string(capture) + ".frame", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(record.data()), static_cast<std::streamsize>(record.size()));
         off->savePng(std::string(capture) + ".png");
     }
     std::string why;
@@ -224,6 +227,115 @@ int countRender(int phase, int w, int h, int frames, const char* capture) {
     std::printf("{\"phase\":%d,\"frames\":%d,\"draw_calls\":%d,\"racing\":%s,\"why\":\"%s\"}\n", phase, frames,
                 off->drawCalls(), ok ? "true" : "false", why.c_str());
     return ok ? 0 : 1;
+}
+
+// Pixels of the bound framebuffer, rows bottom first.
+std::vector<std::uint8_t> readFramebuffer(int w, int h) {
+    std::vector<std::uint8_t> px(static_cast<size_t>(w) * h * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    return px;
+}
+
+// Channels of two pictures that differ by more than rounding (1).
+long beyondRounding(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+    long n = 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += std::abs(a[i] - b[i]) > 1 ? 1 : 0;
+    return n + static_cast<long>(a.size() != b.size());
+}
+
+// --pairs PHASE W H PAIRS FRAMES: the game's render and the limit's drawing of the same
+// frame, timed in one process on one GL context, interleaved: FRAMES renders of the race as
+// it goes on (its simulation steps are not timed), then FRAMES draws by the limit of a
+// frame recorded from it, PAIRS times. Before and after, the limit's picture of the game's
+// current frame must equal the game's own.
+int pairs(int phase, int w, int h, int pairCount, int frames) {
+    std::string error;
+    auto off = ot::createOffscreen(w, h, error);
+    if (!off) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    Race r = bench::startRace(1, 5, 900, w, h);
+    auto renderGame = [&] {
+        off->render(*r.engine->scene(), &r.engine->gui);
+        off->finish();
+    };
+    renderGame();
+    // The limit draws into the picture the game's render leaves bound (with OT_MSAA through
+    // a multisampled framebuffer of its own, resolved into it, as the game does).
+    GLint picture = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &picture);
+    const char* msaa = std::getenv("OT_MSAA");
+    limit::Target target(w, h, msaa ? std::atoi(msaa) : 0, static_cast<GLuint>(picture));
+    auto drawLimit = [&](limit::LimitRenderer& l) {
+        target.begin();
+        l.draw();
+        target.end();
+    };
+    // Records the frame about to be drawn and checks the limit draws it to the pixel.
+    auto samePicture = [&](std::vector<unsigned char>& bytes, ot::frame::Record& rec, limit::LimitRenderer& lim) {
+        off->glRenderer()->captureNextFrame(&bytes);
+        renderGame();
+        const auto game = readFramebuffer(w, h);
+        if (!ot::frame::read(bytes, rec)) return -1L;
+        std::string err;
+        if (!lim.setUp(rec, err)) return -1L;
+        drawLimit(lim);
+        glFinish();
+        return beyondRounding(game, readFramebuffer(w, h));
+    };
+    for (int i = 0; i < 5; ++i) {
+        holdPhase(r, phase);
+        r.play();
+        renderGame();  // first uploads and shader variants
+    }
+    std::vector<unsigned char> bytes;
+    ot::frame::Record rec;
+    limit::LimitRenderer lim;
+    const long before = samePicture(bytes, rec, lim);
+    for (int i = 0; i < 3; ++i) drawLimit(lim);
+    glFinish();
+    std::vector<double> gameMs, limitMs, ratios;
+    for (int p = 0; p < pairCount; ++p) {
+        std::vector<double> g, l;
+        for (int f = 0; f < frames; ++f) {
+            holdPhase(r, phase);
+            r.play();
+            const auto t0 = Clock::now();
+            renderGame();
+            g.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        }
+        for (int f = 0; f < frames; ++f) {
+            const auto t0 = Clock::now();
+            drawLimit(lim);
+            glFinish();
+            l.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        }
+        gameMs.push_back(percentile(g, 0.5));
+        limitMs.push_back(percentile(l, 0.5));
+        ratios.push_back(gameMs.back() / limitMs.back());
+    }
+    std::vector<unsigned char> bytesAfter;
+    ot::frame::Record recAfter;
+    limit::LimitRenderer limAfter;
+    const long after = samePicture(bytesAfter, recAfter, limAfter);
+    std::string why;
+    const bool ok = r.racing(why);
+    auto list = [](const std::vector<double>& v) {
+        std::string s = "[";
+        for (size_t i = 0; i < v.size(); ++i) {
+            if (i) s += ',';
+            s += std::to_string(v[i]);
+        }
+        return s + "]";
+    };
+    std::printf("{\"phase\":%d,\"width\":%d,\"height\":%d,\"multisampled_limit\":%s,\"draw_calls\":%d,\"limit_draws\":%d,"
+                "\"pixels_beyond_rounding_before\":%ld,\"pixels_beyond_rounding_after\":%ld,\"racing\":%s,\"why\":\"%s\","
+                "\"game_ms\":%s,\"limit_ms\":%s,\"ratios\":%s}\n",
+                phase, w, h, target.multisampled() ? "true" : "false", off->drawCalls(), lim.stats().draws, before, after, ok ? "true" : "false", why.c_str(),
+                list(gameMs).c_str(), list(limitMs).c_str(), list(ratios).c_str());
+    return ok && before == 0 && after == 0 ? 0 : 1;
 }
 
 // --dump-race DAY FRAMES: the whole state every 100 frames (JSON lines), to compare a
@@ -240,6 +352,8 @@ int dumpRace(int day, int frames) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc >= 7 && std::strcmp(argv[1], "--pairs") == 0)
+        return pairs(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
     if (argc >= 4 && std::strcmp(argv[1], "--dump-race") == 0) return dumpRace(std::atoi(argv[2]), std::atoi(argv[3]));
     if (argc >= 4 && std::strcmp(argv[1], "--count-race") == 0) return countRace(std::atoi(argv[2]), std::atoi(argv[3]));
     if (argc >= 6 && std::strcmp(argv[1], "--count-render") == 0)

@@ -1,50 +1,86 @@
-// The limit: the same offscreen surface and GL set-up as the game, replaying the race
-// frame's own triangles (captured once from the game) from one static buffer in one draw
-// call with a trivial shader — the same pixels at the least CPU.
-//   bench_limit TRIANGLES FRAMES [OUT.png]
+// The limit of a frame on this machine: the game's recorded race frame (bench_game
+// --count-render ... CAPTURE) drawn by LimitRenderer on the same kind of surface (EGL
+// surfaceless, an RGBA8 + depth framebuffer of the frame's size).
+//   bench_limit FRAME FRAMES [OUT.png]   prints {"median_ms":..., ...} of FRAMES frames
+//   bench_limit --compare A.png B.png    prints how two pictures differ; fails beyond rounding
+// Under callgrind only the frames are collected (--collect-atstart=no), as in bench_game.
+#include "LimitRenderer.hpp"
+
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
-#define GL_GLEXT_PROTOTYPES
-#include <GL/gl.h>
-#include <GL/glext.h>
+#include <valgrind/callgrind.h>
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
 #include <stb/stb_image_write.h>
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#include <stb/stb_image.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sys/resource.h>
 #include <vector>
 
 using Clock = std::chrono::steady_clock;
 
-static GLuint shader(GLenum kind, const char* src) {
-    GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &src, nullptr);
-    glCompileShader(s);
-    return s;
+namespace {
+
+// Pixels differ "beyond rounding" when a channel is off by more than 1.
+int compare(const char* a, const char* b) {
+    int wa, ha, na, wb, hb, nb;
+    unsigned char* pa = stbi_load(a, &wa, &ha, &na, 4);
+    unsigned char* pb = stbi_load(b, &wb, &hb, &nb, 4);
+    if (!pa || !pb || wa != wb || ha != hb) {
+        std::printf("{\"same_size\":false}\n");
+        return 1;
+    }
+    long differ = 0, beyond = 0;
+    int maxDiff = 0;
+    for (long i = 0; i < static_cast<long>(wa) * ha; ++i) {
+        int d = 0;
+        for (int c = 0; c < 4; ++c) d = std::max(d, std::abs(pa[i * 4 + c] - pb[i * 4 + c]));
+        if (d > 0) ++differ;
+        if (d > 1) ++beyond;
+        maxDiff = std::max(maxDiff, d);
+    }
+    std::printf("{\"pixels\":%ld,\"differ\":%ld,\"beyond_rounding\":%ld,\"max_channel_diff\":%d}\n",
+                static_cast<long>(wa) * ha, differ, beyond, maxDiff);
+    stbi_image_free(pa);
+    stbi_image_free(pb);
+    return beyond == 0 ? 0 : 1;
 }
+
+}  // namespace
 
 int main(int argc, char** argv) {
     const auto start = Clock::now();
+    if (argc >= 4 && std::strcmp(argv[1], "--compare") == 0) return compare(argv[2], argv[3]);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_limit TRIANGLES FRAMES [OUT.png]\n");
+        std::fprintf(stderr, "usage: bench_limit FRAME FRAMES [OUT.png] | --compare A.png B.png\n");
         return 2;
     }
-    std::vector<float> v;
+    std::vector<unsigned char> bytes;
     {
-        std::ifstream f(argv[1], std::ios::binary | std::ios::ate);
-        const auto bytes = static_cast<size_t>(f.tellg());
-        v.resize(bytes / sizeof(float));
-        f.seekg(0);
-        f.read(reinterpret_cast<char*>(v.data()), static_cast<std::streamsize>(bytes));
+        std::ifstream f(argv[1], std::ios::binary);
+        bytes.assign(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    }
+    ot::frame::Record rec;
+    if (!ot::frame::read(bytes, rec)) {
+        std::fprintf(stderr, "bench_limit: %s is not a frame record\n", argv[1]);
+        return 1;
+    }
+    if (std::strcmp(argv[2], "--describe") == 0) {
+        limit::LimitRenderer::describe(rec);
+        return 0;
     }
     const int frames = std::max(1, std::atoi(argv[2]));
-    const int W = 1280, H = 720;
+    const int W = rec.width, H = rec.height;
     if (!std::getenv("LP_NUM_THREADS")) setenv("LP_NUM_THREADS", "4", 0);
 
     auto getDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
@@ -68,57 +104,52 @@ int main(int argc, char** argv) {
     glBindRenderbuffer(GL_RENDERBUFFER, rb[1]);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, W, H);
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, rb[1]);
-
-    GLuint p = glCreateProgram();
-    glAttachShader(p, shader(GL_VERTEX_SHADER, "#version 330 core\nlayout(location=0) in vec4 aPos;\n"
-                                               "layout(location=1) in vec4 aCol;\nout vec4 vCol;\n"
-                                               "void main(){ gl_Position = aPos; vCol = aCol; }\n"));
-    glAttachShader(p, shader(GL_FRAGMENT_SHADER, "#version 330 core\nin vec4 vCol;\nout vec4 o;\n"
-                                                 "void main(){ o = vCol; }\n"));
-    glLinkProgram(p);
-    glUseProgram(p);
-    GLuint vao, vbo;
-    glGenVertexArrays(1, &vao);
-    glBindVertexArray(vao);
-    glGenBuffers(1, &vbo);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(v.size() * sizeof(float)), v.data(), GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(0, 4, GL_FLOAT, GL_FALSE, 32, nullptr);
-    glVertexAttribPointer(1, 4, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(16));
-    glEnable(GL_DEPTH_TEST);
-    // Translucent layers (fog, overlays) blend as in the game; opaque ones are unchanged by it.
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glViewport(0, 0, W, H);
-    const GLsizei vertices = static_cast<GLsizei>(v.size() / 8);
+
+    // OT_MSAA: samples per pixel, as the game's offscreen renderer takes them.
+    const char* msaa = std::getenv("OT_MSAA");
+    limit::Target target(W, H, msaa ? std::atoi(msaa) : 0, fbo);
+    limit::LimitRenderer lim;
+    std::string error;
+    if (!lim.setUp(rec, error)) {
+        std::fprintf(stderr, "bench_limit: %s\n", error.c_str());
+        return 1;
+    }
+    // The first frame compiles the shaders' variants: not a steady frame (as in the game's).
+    target.begin();
+    lim.draw();
+    target.end();
+    glFinish();
+    double startupMs = 0;
+    if (argc > 3) {
+        std::vector<unsigned char> px(static_cast<size_t>(W) * H * 4), flip(px.size());
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+        for (int y = 0; y < H; ++y)
+            std::copy(px.begin() + static_cast<long>(H - 1 - y) * W * 4, px.begin() + static_cast<long>(H - y) * W * 4,
+                      flip.begin() + static_cast<long>(y) * W * 4);
+        stbi_write_png(argv[3], W, H, 4, flip.data(), W * 4);
+    }
+    startupMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 
     std::vector<double> ms;
-    double startupMs = 0;
     for (int f = 0; f < frames; ++f) {
+        CALLGRIND_TOGGLE_COLLECT;
         const auto t0 = Clock::now();
-        glClearColor(0.53f, 0.71f, 0.91f, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        glDrawArrays(GL_TRIANGLES, 0, vertices);
+        target.begin();
+        lim.draw();
+        target.end();
         glFinish();
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-        if (f == 0) {
-            if (argc > 3) {
-                std::vector<unsigned char> px(static_cast<size_t>(W) * H * 4), flip(px.size());
-                glReadPixels(0, 0, W, H, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
-                for (int y = 0; y < H; ++y)
-                    std::copy(px.begin() + (H - 1 - y) * W * 4, px.begin() + (H - y) * W * 4, flip.begin() + y * W * 4);
-                stbi_write_png(argv[3], W, H, 4, flip.data(), W * 4);
-            }
-            startupMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-        }
+        CALLGRIND_TOGGLE_COLLECT;
     }
     std::sort(ms.begin(), ms.end());
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
-    std::printf("{\"triangles\":%d,\"startup_ms\":%.2f,\"median_ms\":%.3f,\"p95_ms\":%.3f,\"peak_rss_mb\":%.1f}\n",
-                vertices / 3, startupMs, ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 95 / 100)],
-                ru.ru_maxrss / 1024.0);
+    const auto& s = lim.stats();
+    std::printf("{\"triangles\":%d,\"flat_triangles\":%d,\"textured_triangles\":%d,\"blended_triangles\":%d,\"draws\":%d,"
+                "\"startup_ms\":%.2f,\"min_ms\":%.3f,\"median_ms\":%.3f,\"p95_ms\":%.3f,\"max_ms\":%.3f,\"peak_rss_mb\":%.1f}\n",
+                s.triangles, s.flatTriangles, s.texturedTriangles, s.blendedTriangles, s.draws, startupMs, ms.front(),
+                ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 95 / 100)], ms.back(), ru.ru_maxrss / 1024.0);
     return 0;
 }

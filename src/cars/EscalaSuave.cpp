@@ -6,28 +6,28 @@ OT_COMPONENT(EscalaSuave)
 
 namespace {
 // The middles of the depth table's steps, nearest last.
-struct Knot {
-    float z, scale, y;
-};
-constexpr Knot kKnots[] = {{5.5f, 0.3f, -1.796f}, {4.5f, 0.4f, -1.78f},  {3.5f, 0.5f, -1.77f},
-                           {2.5f, 0.6f, -1.76f},  {1.5f, 0.7f, -1.745f}, {0.0f, 0.8f, -1.73f},
-                           {-2.0f, 0.9f, -1.714f}, {-3.5f, 1.0f, -1.7f}};
-constexpr int kCount = sizeof kKnots / sizeof kKnots[0];
+constexpr int kCount = 8;
+constexpr float kZ[kCount] = {5.5f, 4.5f, 3.5f, 2.5f, 1.5f, 0.0f, -2.0f, -3.5f};
+constexpr float kScale[kCount] = {0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 1.0f};
 
+// The value at depth z on the broken line through (kZ[i], value(i)).
 template <class Get>
-float along(float z, Get get) {
-    if (z >= kKnots[0].z) return get(kKnots[0]);
+float along(float z, Get value) {
+    if (z >= kZ[0]) return value(0);
     for (int i = 1; i < kCount; ++i)
-        if (z >= kKnots[i].z) {
-            const float t = (kKnots[i - 1].z - z) / (kKnots[i - 1].z - kKnots[i].z);
-            return get(kKnots[i - 1]) + (get(kKnots[i]) - get(kKnots[i - 1])) * t;
+        if (z >= kZ[i]) {
+            const float t = (kZ[i - 1] - z) / (kZ[i - 1] - kZ[i]);
+            return value(i - 1) + (value(i) - value(i - 1)) * t;
         }
-    return get(kKnots[kCount - 1]);
+    return value(kCount - 1);
 }
 }  // namespace
 
-float EscalaSuave::scaleAt(float z) { return along(z, [](const Knot& k) { return k.scale; }); }
-float EscalaSuave::heightAt(float z) { return along(z, [](const Knot& k) { return k.y; }); }
+float EscalaSuave::scaleAt(float z) { return along(z, [](int i) { return kScale[i]; }); }
+float EscalaSuave::heightAt(float z, const std::vector<float>& heights) {
+    if (heights.size() < kCount) return 0;
+    return along(z, [&](int i) { return heights[static_cast<size_t>(i)]; });
+}
 
 void EscalaSuave::update() {
     if (!opCar || !corpo) return;
@@ -42,5 +42,6 @@ void EscalaSuave::update() {
     }
     const float k = scaleAt(p.z) / stepped;
     corpo->setScale({k, k, k});
-    corpo->setLocalPosition({0, (heightAt(p.z) - p.y) / stepped, 0});
+    const float y = alturas.size() >= 8 ? heightAt(p.z, alturas) : p.y;
+    corpo->setLocalPosition({0, (y - p.y) / stepped, 0});
 }

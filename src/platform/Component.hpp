@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace ot {
 
@@ -70,11 +71,24 @@ private:
     friend class SceneObject;
     SceneObject* object_ = nullptr;
     bool started_ = false;
+
+protected:
+    // The steps this component's class defines itself; the engine skips calls to the
+    // empty ones. A class not made through ComponentT is called for every step.
+    enum Steps : unsigned char { kStart = 1, kUpdate = 2, kGui = 4, kAllSteps = 7 };
+    unsigned char steps_ = kAllSteps;
 };
 
 template <class T>
 class ComponentT : public Component {
 public:
+    ComponentT() {
+        // A step the class does not declare is Component's empty one.
+        steps_ = static_cast<unsigned char>(
+            (std::is_same_v<decltype(&T::start), void (Component::*)()> ? 0 : kStart) |
+            (std::is_same_v<decltype(&T::update), void (Component::*)()> ? 0 : kUpdate) |
+            (std::is_same_v<decltype(&T::onGui), void (Component::*)()> ? 0 : kGui));
+    }
     const char* typeName() const override { return T::kType; }
     void visitFields(FieldVisitor& v) override {
         if constexpr (requires(T& t, FieldVisitor& fv) { t.fields(fv); }) static_cast<T*>(this)->fields(v);

@@ -20,6 +20,7 @@ std::string guiFont(const std::string& dataDir) {
 }  // namespace
 
 Engine::Engine(std::string dataDir) : gui(guiFont(dataDir)), assets(std::move(dataDir)) {
+    pass_.reserve(256);
     if (!gui.fontMessage().empty()) {
         std::fprintf(stderr, "overtake: %s\n", gui.fontMessage().c_str());
         log.write(gui.fontMessage());
@@ -63,12 +64,13 @@ void Engine::loadSceneNow(const std::string& name) {
     input.returnLentKeys();
 }
 
-void Engine::runScene(const std::function<void(Component&)>& step) {
-    // Index loop over a snapshot: copies made during the step start next frame.
-    const auto& objs = scene_->objects();
-    const size_t n = objs.size();
-    for (size_t i = 0; i < n; ++i) {
-        SceneObject* o = scene_->objects()[i];
+template <class Step>
+void Engine::runScene(Step step) {
+    // Over a snapshot of the objects with components: copies made during the step start
+    // next frame (nothing is freed before the frame ends).
+    const auto& objs = scene_->withComponents();
+    pass_.assign(objs.begin(), objs.end());
+    for (SceneObject* o : pass_) {
         if (!o->activeInHierarchy()) continue;
         for (size_t k = 0; k < o->components.size(); ++k) step(*o->components[k]);
     }
@@ -100,7 +102,7 @@ void Engine::frame(float frameTime, bool render) {
         runScene([](Component& c) {
             if (!c.started_) {
                 c.started_ = true;
-                c.start();
+                if (c.steps_ & Component::kStart) c.start();
             }
         });
         // Touches that began now belong to the regions just laid out, or point.
@@ -108,12 +110,12 @@ void Engine::frame(float frameTime, bool render) {
         pointerUnused_ = false;
         // 4. Frame steps.
         runScene([](Component& c) {
-            if (c.started_) c.update();
+            if (c.started_ && (c.steps_ & Component::kUpdate)) c.update();
         });
         // 5. GUI pass.
         gui.beginPass(input, time.unscaledDeltaTime());
         runScene([this](Component& c) {
-            if (!c.started_) return;
+            if (!c.started_ || !(c.steps_ & Component::kGui)) return;
             gui.resetChanged();  // each component's pass sees only its own changes
             c.onGui();
         });
@@ -166,6 +168,7 @@ void Engine::draw() {
             n.localPos_ = glm::mix(n.prevPos_, n.localPos_, a);
             n.localScale_ = glm::mix(n.prevScale_, n.localScale_, a);
             n.localRot_ = glm::slerp(n.prevRot_, n.localRot_, a);
+            n.changed();  // the kept world values are this frame's, not the blended pose's
         }
     }
     renderer_->render(s, &gui);
@@ -174,6 +177,7 @@ void Engine::draw() {
         p.node->localPos_ = p.pos;
         p.node->localScale_ = p.scale;
         p.node->localRot_ = p.rot;
+        p.node->changed();
     }
 }
 

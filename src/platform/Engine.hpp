@@ -126,7 +126,9 @@ public:
     std::uint64_t nextObjectId() { return ++lastId_; }
 
 private:
-    void runScene(const std::function<void(Component&)>& step);
+    template <class Step>
+    void runScene(Step step);
+    std::vector<SceneObject*> pass_;  // the objects a step walks, taken at its start
     std::unique_ptr<Scene> scene_;
     std::string pendingScene_;
     bool quitRequested_ = false;

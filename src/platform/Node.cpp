@@ -5,33 +5,54 @@
 
 namespace ot {
 
-Mat4 Node::worldMatrix() const {
-    Mat4 local = glm::translate(Mat4(1), localPos_) * glm::mat4_cast(localRot_) *
-                 glm::scale(Mat4(1), localScale_);
-    return parent_ ? parent_->worldMatrix() * local : local;
+// The cached values are computed by the same expressions as when nothing was kept, so the
+// results are the same to the bit.
+const Mat4& Node::placeWorld() const {
+    const Mat4 local = glm::translate(Mat4(1), localPos_) * glm::mat4_cast(localRot_) * glm::scale(Mat4(1), localScale_);
+    world_ = parent_ ? parent_->worldMatrix() * local : local;
+    stale_ &= static_cast<unsigned char>(~kWorld);
+    return world_;
 }
 
-Vec3 Node::position() const {
-    if (!parent_) return localPos_;
-    return Vec3(parent_->worldMatrix() * Vec4(localPos_, 1));
+const Mat4& Node::inverseWorld() const {
+    if (stale_ & kInverse) {
+        inverse_ = glm::inverse(worldMatrix());
+        stale_ &= static_cast<unsigned char>(~kInverse);
+    }
+    return inverse_;
+}
+
+Vec3 Node::placePosition() const {
+    position_ = Vec3(parent_->worldMatrix() * Vec4(localPos_, 1));
+    stale_ &= static_cast<unsigned char>(~kPosition);
+    return position_;
 }
 
 void Node::setPosition(Vec3 world) {
     if (!parent_) {
         localPos_ = world;
-        return;
+    } else {
+        localPos_ = Vec3(parent_->inverseWorld() * Vec4(world, 1));
     }
-    localPos_ = Vec3(glm::inverse(parent_->worldMatrix()) * Vec4(world, 1));
+    changed();
 }
 
-Quat Node::rotation() const { return parent_ ? parent_->rotation() * localRot_ : localRot_; }
+Quat Node::placeRotation() const {
+    rotation_ = parent_ ? parent_->rotation() * localRot_ : localRot_;
+    stale_ &= static_cast<unsigned char>(~kRotation);
+    return rotation_;
+}
 
 void Node::setRotation(Quat world) {
     localRot_ = parent_ ? glm::inverse(parent_->rotation()) * world : world;
     localRot_ = glm::normalize(localRot_);
+    changed();
 }
 
-void Node::rotate(Vec3 degrees) { localRot_ = glm::normalize(localRot_ * eulerToQuat(degrees)); }
+void Node::rotate(Vec3 degrees) {
+    localRot_ = glm::normalize(localRot_ * eulerToQuat(degrees));
+    changed();
+}
 
 void Node::translate(Vec3 v) { setPosition(position() + rotation() * v); }
 
@@ -39,11 +60,13 @@ void Node::attach(Node* child) {
     if (child->parent_) child->parent_->detach(child);
     child->parent_ = this;
     children_.push_back(child);
+    child->changed();
 }
 
 void Node::detach(Node* child) {
     children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
     child->parent_ = nullptr;
+    child->changed();
 }
 
 }  // namespace ot

@@ -20,11 +20,14 @@ public:
     const std::vector<Node*>& children() const { return children_; }
 
     // World position.
-    Vec3 position() const;
+    Vec3 position() const {
+        if (!parent_) return localPos_;
+        return (stale_ & kPosition) ? placePosition() : position_;
+    }
     void setPosition(Vec3 world);
 
     // World rotation.
-    Quat rotation() const;
+    Quat rotation() const { return (stale_ & kRotation) ? placeRotation() : rotation_; }
     void setRotation(Quat world);
     // Rotation set from Euler angles in degrees (about z, then x, then y).
     void setEuler(Vec3 degrees) { setRotation(eulerToQuat(degrees)); }
@@ -36,20 +39,44 @@ public:
     void translate(Vec3 v);
 
     Vec3 scale() const { return localScale_; }
-    void setScale(Vec3 s) { localScale_ = s; }
+    void setScale(Vec3 s) {
+        localScale_ = s;
+        changed();
+    }
 
     Vec3 localPosition() const { return localPos_; }
-    void setLocalPosition(Vec3 p) { localPos_ = p; }
+    void setLocalPosition(Vec3 p) {
+        localPos_ = p;
+        changed();
+    }
     Quat localRotation() const { return localRot_; }
-    void setLocalRotation(Quat q) { localRot_ = q; }
+    void setLocalRotation(Quat q) {
+        localRot_ = q;
+        changed();
+    }
 
-    Mat4 worldMatrix() const;
+    const Mat4& worldMatrix() const { return (stale_ & kWorld) ? placeWorld() : world_; }
 
     // Scene-graph wiring; used by the scene, not by components.
     void attach(Node* child);
     void detach(Node* child);
 
 private:
+    // The world matrix, its inverse, the world rotation and position are kept until this node or one
+    // above it moves: every node is placed and read many times a frame. A stale node's
+    // subtree is stale too, so marking stops at the first node already stale.
+    void changed() {
+        if (stale_ == kAllStale) return;
+        stale_ = kAllStale;
+        for (Node* c : children_) c->changed();
+    }
+    const Mat4& inverseWorld() const;
+    // Work the kept values out again (they were stale).
+    const Mat4& placeWorld() const;
+    Vec3 placePosition() const;
+    Quat placeRotation() const;
+    enum : unsigned char { kWorld = 1, kInverse = 2, kRotation = 4, kPosition = 8, kAllStale = 15 };
+
     friend class Engine;  // keeps the previous game frame's pose for render blending
     SceneObject* owner_;
     Node* parent_ = nullptr;
@@ -57,6 +84,11 @@ private:
     Vec3 localPos_{0};
     Quat localRot_{1, 0, 0, 0};
     Vec3 localScale_{1};
+    mutable unsigned char stale_ = kAllStale;
+    mutable Mat4 world_{1};
+    mutable Mat4 inverse_{1};
+    mutable Quat rotation_{1, 0, 0, 0};
+    mutable Vec3 position_{0};
     // The pose at the start of the current game frame, if the object was active then.
     Vec3 prevPos_{0};
     Quat prevRot_{1, 0, 0, 0};

@@ -11,12 +11,7 @@ namespace ot {
 
 namespace {
 
-// A collider placed in the world: centre, unit axes and half extents along them.
-struct Box {
-    Vec3 c{0};
-    Vec3 axis[3] = {Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(0, 0, 1)};
-    Vec3 half{0};
-};
+using Box = Physics::Box;
 
 Box worldBox(const Collider& col) {
     Box b;
@@ -28,6 +23,7 @@ Box worldBox(const Collider& col) {
         if (len > 0) b.axis[i] = a / len;
         b.half[i] = std::fabs(col.size[i]) * 0.5f * len;
     }
+    b.radius = glm::length(b.half);
     return b;
 }
 
@@ -111,12 +107,17 @@ void Physics::step(Scene& scene) {
     // Room for a race's worth of colliders, so copies arriving later allocate nothing.
     if (colliders_.capacity() < 256) {
         colliders_.reserve(256);
+        boxes_.reserve(256);
         pairs_.reserve(256);
         next_.reserve(256);
     }
     colliders_.clear();
+    boxes_.clear();
     for (SceneObject* o : scene.objects())
-        if (usable(*o)) colliders_.push_back(o->collider.get());
+        if (o->collider && usable(*o)) {
+            colliders_.push_back(o->collider.get());
+            boxes_.push_back(worldBox(*o->collider));
+        }
 
     next_.clear();
     const size_t n = colliders_.size();
@@ -125,7 +126,14 @@ void Physics::step(Scene& scene) {
             Collider* a = colliders_[i];
             Collider* b = colliders_[j];
             if (a->object == b->object) continue;
-            if (!overlap(*a, *b)) continue;
+            // Boxes whose round spheres are apart (with room for the exact test's tolerance)
+            // cannot touch: most pairs end here.
+            const Box& ba = boxes_[i];
+            const Box& bb = boxes_[j];
+            const float reach = (ba.radius + bb.radius) * 1.001f + 1e-4f;
+            const Vec3 d = bb.c - ba.c;
+            if (glm::dot(d, d) > reach * reach) continue;
+            if (!boxesOverlap(ba, bb)) continue;
             std::uint64_t ia = a->object->id(), ib = b->object->id();
             if (ia > ib) std::swap(ia, ib);
             next_.push_back(Pair{ia, ib, a->trigger || b->trigger});

@@ -39,6 +39,14 @@ public:
     static bool overlap(const Collider& a, const Collider& b);
     static bool rayBox(const Ray& ray, const Collider& c, float& distance);
 
+    // A collider placed in the world: centre, unit axes and half extents along them.
+    struct Box {
+        Vec3 c{0};
+        Vec3 axis[3] = {Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(0, 0, 1)};
+        Vec3 half{0};
+        float radius = 0;  // of a sphere round the box
+    };
+
 private:
     struct Pair {
         std::uint64_t a, b;
@@ -47,6 +55,7 @@ private:
     };
     std::vector<Pair> pairs_, next_;
     std::vector<Collider*> colliders_;
+    std::vector<Box> boxes_;  // colliders_' boxes, placed once per step
 };
 
 }  // namespace ot

@@ -4,7 +4,6 @@
 #include "Engine.hpp"
 
 #include <algorithm>
-#include <map>
 
 namespace ot {
 
@@ -13,6 +12,13 @@ Scene::Scene(Engine* engine, std::string name) : engine_(engine), name_(std::mov
 Scene::~Scene() {
     roots.clear();
     templates.clear();
+}
+
+// Depth first, as scene order is.
+void Scene::appendSubtree(SceneObject& o) {
+    flat_.push_back(&o);
+    if (!o.components.empty()) stepped_.push_back(&o);
+    for (auto& c : o.children) appendSubtree(*c);
 }
 
 SceneObject& Scene::addTemplate(std::unique_ptr<SceneObject> obj) {
@@ -26,7 +32,8 @@ SceneObject& Scene::add(std::unique_ptr<SceneObject> obj) {
     SceneObject& ref = *obj;
     roots.push_back(std::move(obj));
     ref.bind(this);
-    dirty_ = true;
+    // A new root comes last in scene order: the list grows by its subtree, unrebuilt.
+    if (!dirty_) appendSubtree(ref);
     return ref;
 }
 
@@ -53,11 +60,24 @@ SceneObject* Scene::findTemplate(std::string_view name) const {
 
 namespace {
 
-using ObjectMap = std::map<const SceneObject*, SceneObject*>;
+// Each object of a template's subtree and its copy, looked up by the template's object
+// (a sorted list: a car is a few dozen objects, copied several times a second).
+class ObjectMap {
+public:
+    void add(const SceneObject* from, SceneObject* to) { pairs_.emplace_back(from, to); }
+    void seal() { std::sort(pairs_.begin(), pairs_.end()); }
+    SceneObject* get(const SceneObject* from) const {
+        auto it = std::lower_bound(pairs_.begin(), pairs_.end(), std::make_pair(from, static_cast<SceneObject*>(nullptr)));
+        return it != pairs_.end() && it->first == from ? it->second : nullptr;
+    }
+
+private:
+    std::vector<std::pair<const SceneObject*, SceneObject*>> pairs_;
+};
 
 std::unique_ptr<SceneObject> cloneTree(const SceneObject& src, ObjectMap& map) {
     auto dst = std::make_unique<SceneObject>(src.name);
-    map[&src] = dst.get();
+    map.add(&src, dst.get());
     dst->tag = src.tag;
     dst->setActive(src.activeSelf());
     dst->node.setLocalPosition(src.node.localPosition());
@@ -134,8 +154,8 @@ struct Assigner final : FieldVisitor {
     const T& from() { return *static_cast<const T*>(src.slots[i++]); }
     SceneObject* mapObj(SceneObject* o) const {
         if (!o) return nullptr;
-        auto it = map.find(o);
-        return it == map.end() ? o : it->second;
+        SceneObject* copy = map.get(o);
+        return copy ? copy : o;
     }
     Node* mapNode(Node* n) const {
         if (!n) return nullptr;
@@ -168,12 +188,11 @@ struct Assigner final : FieldVisitor {
         ++i;
         Component* c = src.comps[ci++];
         if (c) {
-            auto it = map.find(&c->object());
-            if (it != map.end()) {
+            if (SceneObject* copy = map.get(&c->object())) {
                 SceneObject& so = c->object();
                 for (size_t k = 0; k < so.components.size(); ++k)
-                    if (so.components[k].get() == c && k < it->second->components.size()) {
-                        c = it->second->components[k].get();
+                    if (so.components[k].get() == c && k < copy->components.size()) {
+                        c = copy->components[k].get();
                         break;
                     }
             }
@@ -196,13 +215,13 @@ struct Assigner final : FieldVisitor {
 };
 
 void cloneComponents(const SceneObject& src, const ObjectMap& map) {
-    SceneObject* dst = map.at(&src);
+    SceneObject* dst = map.get(&src);
     for (auto& c : src.components) dst->components.push_back(c->create());
     for (auto& ch : src.children) cloneComponents(*ch, map);
 }
 
 void copyFields(const SceneObject& src, const ObjectMap& map) {
-    SceneObject* dst = map.at(&src);
+    SceneObject* dst = map.get(&src);
     for (size_t k = 0; k < src.components.size(); ++k) {
         Collector col;
         src.components[k]->visitFields(col);
@@ -217,6 +236,7 @@ void copyFields(const SceneObject& src, const ObjectMap& map) {
 SceneObject* Scene::instantiate(SceneObject& tmpl) {
     ObjectMap map;
     auto copy = cloneTree(tmpl, map);
+    map.seal();
     // The template's own world pose.
     copy->node.setLocalPosition(tmpl.node.position());
     copy->node.setLocalRotation(tmpl.node.rotation());
@@ -235,6 +255,13 @@ void Scene::destroy(SceneObject* obj) {
 
 void Scene::flushRemovals() {
     if (removals_.empty()) return;
+    // What is left keeps its order: drop the removed subtrees instead of rebuilding (before
+    // they are freed).
+    if (!dirty_) {
+        auto gone = [](SceneObject* o) { return o->removed(); };
+        flat_.erase(std::remove_if(flat_.begin(), flat_.end(), gone), flat_.end());
+        stepped_.erase(std::remove_if(stepped_.begin(), stepped_.end(), gone), stepped_.end());
+    }
     for (SceneObject* obj : removals_) {
         auto& list = obj->parent() ? obj->parent()->children : roots;
         if (obj->parent()) obj->parent()->node.detach(&obj->node);
@@ -242,21 +269,14 @@ void Scene::flushRemovals() {
                    list.end());
     }
     removals_.clear();
-    dirty_ = true;
     ++changes_;
 }
 
-const std::vector<SceneObject*>& Scene::objects() {
-    if (dirty_) {
-        flat_.clear();
-        std::function<void(SceneObject&)> walk = [&](SceneObject& o) {
-            flat_.push_back(&o);
-            for (auto& c : o.children) walk(*c);
-        };
-        for (auto& r : roots) walk(*r);
-        dirty_ = false;
-    }
-    return flat_;
+void Scene::rebuildObjects() {
+    flat_.clear();
+    stepped_.clear();
+    for (auto& r : roots) appendSubtree(*r);
+    dirty_ = false;
 }
 
 void Scene::visit(const std::function<void(SceneObject&)>& f) const {

@@ -43,7 +43,15 @@ public:
     bool screenRay(Vec2 screenPoint, Vec2 screenSize, Ray& out) const;
 
     // Every object in scene order (depth first), rebuilt when objects come or go.
-    const std::vector<SceneObject*>& objects();
+    const std::vector<SceneObject*>& objects() {
+        if (dirty_) rebuildObjects();
+        return flat_;
+    }
+    // The objects that have components, in scene order (what the frame's steps walk).
+    const std::vector<SceneObject*>& withComponents() {
+        if (dirty_) rebuildObjects();
+        return stepped_;
+    }
     void visit(const std::function<void(SceneObject&)>& f) const;
     int liveObjects();
     // Copies made and removals done since the scene began (frames with neither are steady).
@@ -54,12 +62,14 @@ public:
 private:
     Engine* engine_;
     std::string name_;
-    std::vector<SceneObject*> flat_;
+    std::vector<SceneObject*> flat_, stepped_;
     bool dirty_ = true;
     std::vector<SceneObject*> removals_;
     long changes_ = 0;
     friend class SceneObject;
     void markDirty() { dirty_ = true; }
+    void appendSubtree(SceneObject& o);
+    void rebuildObjects();
 };
 
 }  // namespace ot

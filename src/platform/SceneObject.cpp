@@ -151,6 +151,7 @@ Component& SceneObject::adopt(std::unique_ptr<Component> c) {
     Component& ref = *c;
     c->object_ = this;
     components.push_back(std::move(c));
+    if (scene_) scene_->markDirty();  // the scene's list of objects with components
     return ref;
 }
 

@@ -1,6 +1,7 @@
 #include "scenery/MarcasPista.hpp"
 
 #include "dashboard/PainelPontos.hpp"
+#include "options_drive/OptPistaLines.hpp"
 #include "state/GameControles.hpp"
 #include "track/PistaLines.hpp"
 #include "platform/Verbs.hpp"
@@ -11,10 +12,11 @@
 OT_COMPONENT(MarcasPista)
 
 void MarcasPista::update() {
-    if (!pista || periodo <= 0 || pista->line.size() < 2) return;
-    const auto& line = pista->line;
+    const TrackCore* track = pista ? static_cast<const TrackCore*>(pista) : optPista;
+    if (!track || periodo <= 0 || track->line.size() < 2) return;
+    const auto& line = track->line;
     if (!GameControles::gamePausado && !(painel && painel->pauseBand)) {
-        desloc = std::fmod(desloc + pista->Velo * fator, periodo);
+        desloc = std::fmod(desloc + track->Velo * fator, periodo);
         if (desloc < 0) desloc += periodo;
     }
     const ot::Node* first = line.front();

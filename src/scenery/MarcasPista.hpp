@@ -10,6 +10,7 @@
 #include <vector>
 
 class PistaLines;
+class OptPistaLines;
 class PainelPontos;
 
 class MarcasPista : public ot::ComponentT<MarcasPista> {
@@ -17,6 +18,7 @@ public:
     static constexpr const char* kType = "MarcasPista";
 
     PistaLines* pista = nullptr;
+    OptPistaLines* optPista = nullptr;  // the options screen's test road, when pista is unset
     PainelPontos* painel = nullptr;
     std::vector<ot::Node*> marcas;  // the dashes of one line, nearest first
     float pos = 0;                   // sideways place in bar widths, like the posts
@@ -28,6 +30,7 @@ public:
     template <class V>
     void fields(V& v) {
         v("pista", pista);
+        v("optPista", optPista);
         v("painel", painel);
         v("marcas", marcas);
         v("pos", pos);

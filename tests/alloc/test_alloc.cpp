@@ -4,6 +4,10 @@
 #include "support/AllocCounter.hpp"
 
 #include "autopilot/Demo.hpp"
+#include "platform/gl/GlRenderer.hpp"
+#include "platform/gl/Offscreen.hpp"
+
+#include <cstdlib>
 
 using ot::test::allocations;
 using ot::test::countingAllocations;
@@ -14,9 +18,12 @@ using namespace ot::test;
 namespace {
 // Runs a scene with the given input and checks that every frame with no copy made and no
 // object removed allocates nothing.
+// With a renderer, every frame is also drawn (offscreen): the renderer's own work counts too
+// (the GL driver's C allocations are not operator new and are not counted).
 void expectSteadyFramesAllocateNothing(const std::string& sceneName, const std::function<void(Engine&, int)>& drive,
-                                       int warmup, int frames) {
+                                       int warmup, int frames, OffscreenRenderer* renderer = nullptr) {
     auto e = makeEngine(3);
+    e->setRenderer(renderer);
     load(*e, sceneName);
     for (int f = 0; f < warmup; ++f) {
         drive(*e, f);
@@ -28,6 +35,8 @@ void expectSteadyFramesAllocateNothing(const std::string& sceneName, const std::
     for (int f = warmup; f < warmup + frames; ++f) {
         drive(*e, f);
         const long changes = e->scene()->structuralChanges();
+        // A picture shown for the first time is decoded and uploaded: loading, not steady.
+        const long uploads = renderer ? renderer->glRenderer()->uploads() : 0;
         Scene* before = e->scene();
         allocations = 0;
         countingAllocations = true;
@@ -35,6 +44,7 @@ void expectSteadyFramesAllocateNothing(const std::string& sceneName, const std::
         countingAllocations = false;
         if (e->scene() != before) break;  // a scene load is not a steady frame
         if (e->scene()->structuralChanges() != changes) continue;
+        if (renderer && renderer->glRenderer()->uploads() != uploads) continue;
         ++steady;
         if (allocations > worst) {
             worst = allocations;
@@ -43,8 +53,25 @@ void expectSteadyFramesAllocateNothing(const std::string& sceneName, const std::
     }
     EXPECT_GT(steady, frames / 4) << sceneName;
     EXPECT_EQ(worst, 0) << sceneName << ": frame " << worstFrame << " allocated " << worst << " times";
+    e->setRenderer(nullptr);
 }
 }  // namespace
+
+TEST(SteadyFrames, RenderedRaceWithTrafficAndDashboard) {
+    setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 1);
+    setenv("LP_NUM_THREADS", "2", 0);
+    std::string err;
+    auto off = createOffscreen(320, 180, err);
+    if (!off) GTEST_SKIP() << "no offscreen GL here: " << err;
+    expectSteadyFramesAllocateNothing(
+        "PlayCarComum",
+        [](Engine& e, int f) {
+            if (f == 0) press(e, Key::W);
+            if (f % 240 == 120) press(e, Key::A);
+            if (f % 240 == 150) release(e, Key::A);
+        },
+        400, 300, off.get());
+}
 
 TEST(SteadyFrames, RaceWithHeldThrottleAndTraffic) {
     expectSteadyFramesAllocateNothing(

@@ -93,6 +93,7 @@ TEST(CarLook, OpponentsGrowSmoothlyAsTheyComeNearer) {
         const Vec3 p = op->opCar->position();
         if (p.z >= 6.0f) continue;
         EXPECT_NEAR(op->opCar->scale().x * smooth->corpo->scale().x, EscalaSuave::scaleAt(p.z), 1e-4f) << p.z;
-        EXPECT_NEAR(p.y + smooth->corpo->localPosition().y * op->opCar->scale().x, EscalaSuave::heightAt(p.z), 1e-4f);
+        EXPECT_NEAR(p.y + smooth->corpo->localPosition().y * op->opCar->scale().x,
+                    EscalaSuave::heightAt(p.z, smooth->alturas), 1e-4f);
     }
 }

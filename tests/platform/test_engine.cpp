@@ -6,6 +6,8 @@
 
 #include <nlohmann/json.hpp>
 #include <fstream>
+#include <functional>
+#include <glm/gtc/matrix_transform.hpp>
 #include <sstream>
 
 using namespace ot;
@@ -65,6 +67,43 @@ TEST(Node, ChildFollowsParentAndWorldPositionCanBeSet) {
     EXPECT_TRUE(near(c.node.localPosition(), {0, 5, 0}));
 }
 
+
+// Nodes keep their world values between reads: every way of moving a node, or any node
+// above it, must reach the grandchild's next read.
+TEST(Node, GrandchildSeesEveryMoveAboveIt) {
+    SceneObject g("G"), p("P"), c("C");
+    g.node.attach(&p.node);
+    p.node.attach(&c.node);
+    c.node.setLocalPosition({0, 0, 1});
+    auto fresh = [&] {  // the world position worked out from the local values alone
+        Mat4 m(1);
+        for (const Node* n = &c.node; n; n = n->parent())
+            m = glm::translate(Mat4(1), n->localPosition()) * glm::mat4_cast(n->localRotation()) *
+                glm::scale(Mat4(1), n->scale()) * m;
+        return Vec3(m[3]);
+    };
+    const std::function<void()> moves[] = {
+        [&] { g.node.setLocalPosition({2, 0, 0}); },
+        [&] { g.node.setEuler({0, 90, 0}); },
+        [&] { g.node.setScale({2, 2, 2}); },
+        [&] { p.node.rotate({0, 45, 0}); },
+        [&] { p.node.translate({0, 1, 0}); },
+        [&] { p.node.setPosition({0, 0, 5}); },
+        [&] { p.node.setLocalRotation(eulerToQuat({30, 0, 0})); },
+        [&] { c.node.setRotation(eulerToQuat({0, 10, 0})); },
+        [&] { g.node.detach(&p.node); },
+        [&] { g.node.attach(&p.node); },
+    };
+    int i = 0;
+    for (auto& move : moves) {
+        (void)c.node.position();  // read, so a stale value would be kept
+        (void)c.node.rotation();
+        move();
+        EXPECT_TRUE(near(c.node.position(), fresh(), 1e-4f)) << "move " << i;
+        EXPECT_TRUE(near(Vec3(c.node.worldMatrix()[3]), fresh(), 1e-4f)) << "move " << i;
+        ++i;
+    }
+}
 // ---- numbers ---------------------------------------------------------------------------
 
 TEST(Numbers, RoundingHalvesToEven) {

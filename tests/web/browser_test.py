@@ -190,16 +190,20 @@ def state(cdp):
 
 def check_game_rate(cdp, seconds=10.0):
     """Game frames run at 60 per second of real time whatever the browser's refresh rate:
-    counts game frames and animation frames over the same span of the page's clock."""
+    counts game frames and animation frames over the same span of the page's clock. A stall
+    of the browser longer than five game frames is dropped by design (no burst after it):
+    the time dropped is left out of the span and reported."""
     cdp.eval("window.otRaf = 0; (function count() { window.otRaf++; requestAnimationFrame(count); })(); true")
-    probe = ("[JSON.parse(Module.ccall('ot_state_json', 'string', [], [])).gameFrames, "
-             "window.otRaf, performance.now()]")
-    f0, r0, t0 = cdp.eval(probe)
+    probe = ("(s => [s.gameFrames, s.droppedSeconds, window.otRaf, performance.now()])"
+             "(JSON.parse(Module.ccall('ot_state_json', 'string', [], [])))")
+    f0, d0, r0, t0 = cdp.eval(probe)
     time.sleep(seconds)
-    f1, r1, t1 = cdp.eval(probe)
+    f1, d1, r1, t1 = cdp.eval(probe)
     span = (t1 - t0) / 1000.0
-    game, display = (f1 - f0) / span, (r1 - r0) / span
-    log("game frames: %d in %.2f s: %.2f a second at a display rate of %.1f Hz" % (f1 - f0, span, game, display))
+    dropped = d1 - d0
+    game, display = (f1 - f0) / (span - dropped), (r1 - r0) / span
+    log("game frames: %d in %.2f s (%.3f s of stalls dropped): %.2f a second at a display rate of %.1f Hz" % (
+        f1 - f0, span, dropped, game, display))
     if abs(game - 60.0) > 1.0:
         raise Fail("the game ran %.2f frames a second, not 60" % game)
 

@@ -103,30 +103,27 @@ int strip(Engine& e, float speed, const std::string& out) {
 }
 
 int crash(Engine& e, const std::string& out) {
-    e.loadSceneNow("PlayCarComum");
-    auto* t = findIn<PistaLines>(e);
-    auto* car = findIn<CarBehaviour>(e);
-    autopilot::Autopilot p;
-    int done = 0;
-    bool was = false;
-    for (long f = 0; f < 60L * 200 && done < 2; ++f) {
-        drive(e, p, t, 0);
-        // Aim at the traffic: drive straight down the middle lane.
-        e.input.setKey(Key::A, false);
-        e.input.setKey(Key::D, false);
-        e.input.setKey(Key::W, true);
-        e.input.setKey(Key::S, false);
-        const float v = t->Velo;
-        frame(e);
-        if (car->pauseBatida && !was && v > 0.28f) {
-            const int level = v > 0.43f ? 3 : 2;
-            if ((level == 3 && !(done & 2)) || (level == 2 && !(done & 1))) {
+    // A fresh race for each level: driving straight down the middle lane into the traffic,
+    // at a medium speed for the medium crash, flat out for the heavy one.
+    for (int level : {2, 3}) {
+        e.loadSceneNow("PlayCarComum");
+        auto* t = findIn<PistaLines>(e);
+        auto* car = findIn<CarBehaviour>(e);
+        bool was = false;
+        for (long f = 0; f < 60L * 200; ++f) {
+            e.input.setKey(Key::A, false);
+            e.input.setKey(Key::D, false);
+            e.input.setKey(Key::W, level == 3 || t->Velo < 0.38f);
+            e.input.setKey(Key::S, false);
+            const float v = t->Velo;
+            frame(e);
+            if (e.scene()->name() != "PlayCarComum") break;
+            if (car->pauseBatida && !was && (level == 3 ? v > 0.43f : v > 0.28f && v <= 0.43f)) {
                 for (int i = 0; i < 8; ++i) frame(e, name(out, level == 3 ? "heavy%d.png" : "medium%d.png", i));
-                done |= level == 3 ? 2 : 1;
-                if (done == 3) break;
+                break;
             }
+            was = car->pauseBatida;
         }
-        was = car->pauseBatida;
     }
     return 0;
 }

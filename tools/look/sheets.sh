@@ -33,7 +33,7 @@ m "$T"/phases/*.png -tile 6x -geometry 320x180+2+2 "$OUT/look-phases-$NAME.jpg"
 # The strips: the road's half of each frame, larger, 8 consecutive frames in two rows per speed.
 for s in s3 s6 s8; do for f in "$T/$s"/strip*.png; do convert "$f" -crop 1280x400+0+320 +repage "$T/crop/$s-$(basename "$f")"; done; done
 m "$T"/crop/s3-*.png "$T"/crop/s6-*.png "$T"/crop/s8-*.png -tile 4x -geometry 400x125+1+1 "$OUT/look-strips-$NAME.jpg"
-for f in "$T"/crash/heavy*.png; do convert "$f" -crop 560x300+360+300 +repage "$T/crop/$(basename "$f")"; done
-m "$T"/crop/heavy*.png -tile 8x -geometry 280x150+1+1 "$OUT/look-crash-$NAME.jpg"
+for f in "$T"/crash/*.png; do convert "$f" -crop 560x300+360+300 +repage "$T/crop/$(basename "$f")"; done
+m "$T"/crop/medium*.png "$T"/crop/heavy*.png -tile 8x -geometry 280x150+1+1 "$OUT/look-crash-$NAME.jpg"
 mogrify -quality 78 "$OUT"/look-*-"$NAME".jpg
 ls -l "$OUT"/look-*-"$NAME".jpg

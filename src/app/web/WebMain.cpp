@@ -62,6 +62,16 @@ EM_JS(void, ot_page_stopped, (const char* message), {
     if (Module['onGameStopped']) Module['onGameStopped'](text);
 });
 
+// A crash's rumble on every pad the browser can shake (Gamepad's vibration actuator).
+EM_JS(void, ot_pad_rumble, (double strength, int ms), {
+    if (!navigator.getGamepads) return;
+    for (const g of navigator.getGamepads()) {
+        const a = g && g.vibrationActuator;
+        if (!a || !a.playEffect) continue;
+        a.playEffect('dual-rumble', {duration: ms, strongMagnitude: strength, weakMagnitude: strength}).catch(() => {});
+    }
+});
+
 // A hidden page gets no animation frames, but Web Audio plays on: hold the sound until
 // the page is back (the race then opens its pause panel).
 EM_JS(void, ot_audio_hold, (int hold), {
@@ -356,12 +366,13 @@ EMSCRIPTEN_KEEPALIVE const char* ot_state_json() {
     char buf[512];
     std::snprintf(buf, sizeof buf,
                   "{\"scene\":\"%s\",\"frame\":%ld,\"velo\":%s,\"screen\":[%d,%d],\"frameMs\":%.3f,"
-                  "\"workMs\":%.3f,\"fps\":%.1f,\"gameFps\":%.1f,\"gameFrames\":%ld,\"drawCalls\":%d,"
+                  "\"workMs\":%.3f,\"fps\":%.1f,\"gameFps\":%.1f,\"gameFrames\":%ld,\"droppedSeconds\":%.4f,"
+                  "\"drawCalls\":%d,"
                   "\"audio\":%s,\"paused\":%s,\"kmh\":%s,\"pixelRatio\":%.3f}",
                   scene ? scene->name().c_str() : "", e.time.frameCount(),
                   velo, web.width, web.height, web.rates.frameMs,
                   web.workMs, web.rates.displayFps, web.rates.gameFps, web.host ? web.host->gameFrames() : 0L,
-                  e.lastDrawCalls(), e.audio() ? "true" : "false",
+                  web.host ? web.host->clock().droppedSeconds() : 0.0, e.lastDrawCalls(), e.audio() ? "true" : "false",
                   globalFlag("gamePausado") ? "true" : "false", globalFlag("Kmh") ? "true" : "false",
                   web.pixelRatio);
     s = buf;
@@ -447,6 +458,7 @@ int main() {
     }
     engine.setRenderer(web.renderer.get());
     web.host = std::make_unique<ot::Host>(engine);
+    engine.rumble.play = [](float strength, int ms) { ot_pad_rumble(strength, ms); };
     web.host->beforeGameFrame = [] {
         web.engine->setScreenSize(web.width, web.height);
         // CSS pixels are 1/96 inch: canvas pixels per CSS pixel give the density.

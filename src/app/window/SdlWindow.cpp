@@ -134,6 +134,20 @@ bool openWindow(Engine& engine, const WindowOptions& opt, Window& w, std::string
     }
     setWindowIcon(w.window, engine);
     w.gl = SDL_GL_CreateContext(w.window);
+    if (!w.gl && multisample) {  // a context without multisampling, in a window without it
+        SDL_DestroyWindow(w.window);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+        w.window = SDL_CreateWindow(opt.title.c_str(), px, py, std::max(opt.width, 64), std::max(opt.height, 64), flags);
+        if (w.window) {
+            setWindowIcon(w.window, engine);
+            w.gl = SDL_GL_CreateContext(w.window);
+        }
+    }
+    if (!w.window) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return 1;
+    }
     if (!w.gl) {
         error = std::string("no OpenGL 3.3 core context: ") + SDL_GetError();
         return false;
@@ -180,7 +194,7 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
         bool cursor = true;
         SDL_ShowCursor(SDL_ENABLE);
         FrameRates rates;
-        double busy = 0;
+        double busy = 0, droppedShown = 0;
         const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
         Uint64 last = SDL_GetPerformanceCounter();
         bool running = true;
@@ -240,10 +254,15 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
                 if (drew) SDL_GL_SwapWindow(w.window);
                 else SDL_Delay(1);  // a scene that has not run yet: the last picture stays up
                 if (opt.stats && rates.add(seconds, host.lastRefreshFrames())) {
+                    const double dropped = host.clock().droppedSeconds();
                     std::printf("display %.1f fps, game %.1f fps, refresh %.2f ms avg, %.2f ms worst, "
-                                "engine+render %.2f ms a refresh, %d draw calls\n",
+                                "engine+render %.2f ms a refresh, %d draw calls",
                                 rates.displayFps, rates.gameFps, rates.frameMs, rates.worstMs,
                                 1000.0 * busy / std::max(rates.displayFps, 1.0), engine.lastDrawCalls());
+                    // Time a stall took beyond the catch-up cap: the game ran slower then.
+                    if (dropped > droppedShown) std::printf(", %.0f ms of stalls dropped", 1000.0 * (dropped - droppedShown));
+                    std::printf("\n");
+                    droppedShown = dropped;
                     std::fflush(stdout);
                     busy = 0;
                 }

@@ -89,9 +89,9 @@ struct Driver {
 
 // "jack,oss" tries those; "-alsa" everything but ALSA; a trailing comma: the named ones,
 // then the rest.
-std::vector<Driver> driverOrder(const std::string& spec) {
+std::vector<Driver> driverOrder(const std::string& list) {
     std::vector<std::string> named, excluded;
-    std::stringstream ss(spec);
+    std::stringstream ss(list);
     for (std::string d; std::getline(ss, d, ',');) {
         d = trim(d);
         if (d.empty()) continue;
@@ -106,7 +106,7 @@ std::vector<Driver> driverOrder(const std::string& spec) {
         out.push_back({d, byName});
     };
     for (const std::string& d : named) add(d, true);
-    if (named.empty() || trim(spec).back() == ',')
+    if (named.empty() || trim(list).back() == ',')
         for (const std::string& d : defaultDrivers()) add(d, false);
     return out;
 }
@@ -148,7 +148,7 @@ DeviceGuess judge(const DeviceProbe& p, const std::map<std::string, std::string>
     return driver.named ? DeviceGuess::Unsure : DeviceGuess::No;
 }
 
-std::string driverSpec(const DeviceProbe& p, const std::map<std::string, std::string>& conf) {
+std::string driverList(const DeviceProbe& p, const std::map<std::string, std::string>& conf) {
     if (const char* env = p.env("ALSOFT_DRIVERS")) return env;
     auto it = conf.find("general/drivers");
     return it == conf.end() ? std::string() : it->second;
@@ -174,7 +174,7 @@ DeviceProbe DeviceProbe::system() {
 DeviceGuess guessSoundDevice(const DeviceProbe& p) {
     const auto conf = readConfig(p);
     bool unsure = false;
-    for (const Driver& d : driverOrder(driverSpec(p, conf))) {
+    for (const Driver& d : driverOrder(driverList(p, conf))) {
         const DeviceGuess g = judge(p, conf, d);
         if (g == DeviceGuess::Yes) return g;
         unsure = unsure || g == DeviceGuess::Unsure;
@@ -184,9 +184,9 @@ DeviceGuess guessSoundDevice(const DeviceProbe& p) {
 
 std::string describeSoundGuess(const DeviceProbe& p) {
     const auto conf = readConfig(p);
-    const std::string spec = driverSpec(p, conf);
+    const std::string list = driverList(p, conf);
     std::string s = "no sound card or sound server";
-    if (!spec.empty()) s += " for OpenAL's drivers '" + spec + "'";
+    if (!list.empty()) s += " for OpenAL's drivers '" + list + "'";
     return s;
 }
 

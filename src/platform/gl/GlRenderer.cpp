@@ -1,5 +1,6 @@
 #include "GlRenderer.hpp"
 
+#include "FrameRecord.hpp"
 #include "Gl.hpp"
 
 #include <imgui.h>
@@ -31,6 +32,7 @@ layout(location = 4) in vec4 iModel2;
 layout(location = 5) in vec4 iModel3;
 layout(location = 6) in vec4 iColor;
 layout(location = 7) in vec4 iUv;
+layout(location = 8) in float iLayer;
 uniform mat4 uViewProj;
 out vec2 vUv;
 out vec4 vColor;
@@ -40,6 +42,8 @@ void main() {
     vUv = iUv.xy + vec2(aUv.x, 1.0 - aUv.y) * iUv.zw;
     vColor = iColor;
     gl_Position = uViewProj * model * vec4(aPos, 1.0);
+    // Overlays sit on layers in front of the whole scene (the later drawn, the nearer).
+    if (iLayer < 1.5) gl_Position.z = iLayer * gl_Position.w;
 }
 )";
 
@@ -48,12 +52,20 @@ precision mediump float;
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTex;
-uniform bool uTextured;
 layout(location = 0) out vec4 fragColor;
 void main() {
-    // Flat-coloured batches skip the texture fetch: on a software rasteriser every fetch
-    // costs fill time.
-    fragColor = uTextured ? texture(uTex, vUv) * vColor : vColor;
+    fragColor = texture(uTex, vUv) * vColor;
+}
+)";
+
+// Flat-coloured batches (no picture, or a picture of one colour folded into the colour):
+// no texture fetch, which on a software rasteriser costs fill time.
+constexpr const char* kFlatFs = R"(
+precision mediump float;
+in vec4 vColor;
+layout(location = 0) out vec4 fragColor;
+void main() {
+    fragColor = vColor;
 }
 )";
 
@@ -234,11 +246,12 @@ Mat4 viewMatrix(const Node& camera) {
 
 GlRenderer::GlRenderer(std::string& error) {
     program_ = link(kSceneVs, kSceneFs, error);
-    guiProgram_ = program_ ? link(kGuiVs, kGuiFs, error) : 0;
-    if (!program_ || !guiProgram_) return;
+    flatProgram_ = program_ ? link(kSceneVs, kFlatFs, error) : 0;
+    guiProgram_ = flatProgram_ ? link(kGuiVs, kGuiFs, error) : 0;
+    if (!program_ || !flatProgram_ || !guiProgram_) return;
     uViewProj_ = glGetUniformLocation(program_, "uViewProj");
     uTex_ = glGetUniformLocation(program_, "uTex");
-    uTextured_ = glGetUniformLocation(program_, "uTextured");
+    uFlatViewProj_ = glGetUniformLocation(flatProgram_, "uViewProj");
     uGuiProj_ = glGetUniformLocation(guiProgram_, "uProj");
     uGuiTex_ = glGetUniformLocation(guiProgram_, "uTex");
 
@@ -271,6 +284,7 @@ GlRenderer::GlRenderer(std::string& error) {
 
     opaque_.reserve(512);
     blended_.reserve(256);
+    front_.reserve(256);
     instances_.reserve(768);
     ok_ = glGetError() == GL_NO_ERROR;
     if (!ok_) error = "OpenGL reported an error while setting up the renderer";
@@ -296,19 +310,19 @@ void GlRenderer::buildMeshes() {
         glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(3 * sizeof(float)));
         // Per-instance model matrix and colour; pointers are set per batch.
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-        for (int a = 2; a <= 7; ++a) {
+        for (int a = 2; a <= 8; ++a) {
             glEnableVertexAttribArray(static_cast<GLuint>(a));
             glVertexAttribDivisor(static_cast<GLuint>(a), 1);
         }
         mb.indexCount = static_cast<int>(data[k].i.size());
-        for (const Vertex& v : data[k].v) meshVerts_[k].insert(meshVerts_[k].end(), {v.x, v.y, v.z});
+        for (const Vertex& v : data[k].v) meshVerts_[k].insert(meshVerts_[k].end(), {v.x, v.y, v.z, v.u, v.v});
         meshIndex_[k] = data[k].i;
     }
     glBindVertexArray(0);
 }
 
 GlRenderer::~GlRenderer() {
-    for (auto& [t, g] : textures_) glDeleteTextures(1, &g.id);
+    for (auto& [t, info] : textures_) glDeleteTextures(1, &info.id);
     for (MeshBuffers& mb : meshes_) {
         if (mb.vao) glDeleteVertexArrays(1, &mb.vao);
         if (mb.vbo) glDeleteBuffers(1, &mb.vbo);
@@ -320,33 +334,35 @@ GlRenderer::~GlRenderer() {
     if (guiVbo_) glDeleteBuffers(1, &guiVbo_);
     if (guiEbo_) glDeleteBuffers(1, &guiEbo_);
     if (program_) glDeleteProgram(program_);
+    if (flatProgram_) glDeleteProgram(flatProgram_);
     if (guiProgram_) glDeleteProgram(guiProgram_);
 }
 
 void GlRenderer::forgetTextures() {
-    for (auto& [t, g] : textures_) glDeleteTextures(1, &g.id);
+    for (auto& [t, info] : textures_) glDeleteTextures(1, &info.id);
     textures_.clear();
 }
 
-// A texture's GL copy, uploaded on first use. Missing or broken pictures draw as white.
-unsigned GlRenderer::textureFor(Texture* t, bool* hasAlpha) {
-    if (hasAlpha) *hasAlpha = false;
-    if (!t) return white_;
+// A texture's GL copy, uploaded on first use, and what the pictures are like: with
+// transparency, or all one colour (the "white" asset under flat colours, plain plates).
+// Missing or broken pictures draw as white.
+const GlRenderer::TextureInfo& GlRenderer::textureFor(Texture* t) {
+    static const TextureInfo kWhite{0, false, true, Color(1), 0, 0};
+    if (!t) return kWhite;
     auto it = textures_.find(t);
-    if (it != textures_.end() && it->second.version == t->version) {
-        if (hasAlpha) *hasAlpha = t->hasAlpha;
-        return it->second.id ? it->second.id : white_;
-    }
+    if (it != textures_.end() && it->second.version == t->version && it->second.serial == t->serial) return it->second;
     if (it != textures_.end()) {
-        // New pixels (the GUI font rebuilt for another density): upload them again.
+        // New pixels (the GUI font rebuilt for another density), or another texture at a freed
+        // one's address: upload them again.
         glDeleteTextures(1, &it->second.id);
         textures_.erase(it);
     }
-    GLuint id = 0;
+    TextureInfo info{0, false, true, Color(1), t->version, t->serial};
+    ++uploads_;
     if ((t->loaded || t->load()) && t->width > 0 && t->height > 0 &&
         t->rgba.size() >= static_cast<size_t>(t->width) * t->height * 4) {
-        glGenTextures(1, &id);
-        glBindTexture(GL_TEXTURE_2D, id);
+        glGenTextures(1, &info.id);
+        glBindTexture(GL_TEXTURE_2D, info.id);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, t->width, t->height, 0, GL_RGBA, GL_UNSIGNED_BYTE, t->rgba.data());
         // Nearest both ways and no mipmaps: crisp pixels, and the cheapest sampling for a
@@ -355,16 +371,24 @@ unsigned GlRenderer::textureFor(Texture* t, bool* hasAlpha) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        const std::uint8_t* px = t->rgba.data();
+        const size_t n = static_cast<size_t>(t->width) * t->height * 4;
+        info.alpha = t->hasAlpha;
+        for (size_t k = 4; info.flat && k < n; k += 4) info.flat = std::equal(px + k, px + k + 4, px);
+        if (info.flat) info.colour = Color(px[0] / 255.0f, px[1] / 255.0f, px[2] / 255.0f, px[3] / 255.0f);
     }
-    textures_.emplace(t, GlTexture{id, t->version});
-    if (hasAlpha) *hasAlpha = id && t->hasAlpha;
-    return id ? id : white_;
+    return textures_.emplace(t, info).first->second;
 }
 
 // [SECTION] Frame
 
 void GlRenderer::render(Scene& scene, Gui* gui) {
     drawCalls_ = 0;
+    if (capture_) {
+        sceneRecord_.clear();
+        guiRecord_.clear();
+        capturedPictures_.clear();
+    }
     const int w = std::max(vw_, 1), h = std::max(vh_, 1);
     glViewport(0, 0, w, h);
     glDisable(GL_SCISSOR_TEST);
@@ -384,36 +408,71 @@ void GlRenderer::render(Scene& scene, Gui* gui) {
 
         opaque_.clear();
         blended_.clear();
+        int seq = 0;
         for (SceneObject* o : scene.objects()) {
             Renderer* r = o->renderer.get();
             if (!r || !r->enabled || r->mesh == Mesh::None || o->removed() || !o->activeInHierarchy()) continue;
-            bool alpha = false;
-            const unsigned tex = textureFor(r->material.texture, &alpha);
+            const TextureInfo& ti = textureFor(r->material.texture);
             Item it;
             it.model = o->node.worldMatrix();
-            it.color = r->material.color;
+            it.color = it.base = r->material.color;
             it.uv = r->uvRect;
+            // A picture of one colour is that colour: drawn flat, with no texture fetch.
+            if (ti.flat && r->material.texture) it.color *= ti.colour;
+            it.picture = ti.id ? r->material.texture : nullptr;
             const Vec4 eye = view * it.model[3];
             it.depth = -eye.z;
             it.order = r->order;
             it.mesh = static_cast<int>(r->mesh);
-            it.tex = tex;
+            it.tex = ti.flat ? 0 : ti.id;
             it.overlay = r->overlay;
-            if (r->transparent || r->overlay || alpha || it.color.a < 1.0f) blended_.push_back(it);
+            it.seq = seq++;
+            it.alpha = !ti.flat && ti.alpha;
+            if (r->transparent || r->overlay || (!ti.flat && ti.alpha) || it.color.a < 1.0f) blended_.push_back(it);
             else opaque_.push_back(it);
         }
         // Opaque: batched by mesh and texture, nearer batches first.
         std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
             if (a.mesh != b.mesh) return a.mesh < b.mesh;
             if (a.tex != b.tex) return a.tex < b.tex;
-            return a.depth < b.depth;
+            if (a.depth != b.depth) return a.depth < b.depth;
+            return a.seq < b.seq;
         });
-        // Blended: by draw order, then far to near.
-        std::stable_sort(blended_.begin(), blended_.end(), [](const Item& a, const Item& b) {
+        // Blended: by draw order, then far to near (scene order breaks ties, so the sort is
+        // stable without the buffer std::stable_sort would allocate each frame).
+        std::sort(blended_.begin(), blended_.end(), [](const Item& a, const Item& b) {
             if (a.order != b.order) return a.order < b.order;
             if (a.overlay != b.overlay) return !a.overlay;
-            return a.depth > b.depth;
+            if (a.depth != b.depth) return a.depth > b.depth;
+            return a.seq < b.seq;
         });
+        // The frame as drawn before the overlays' layers are worked out: what it shows.
+        if (capture_) captureScene(viewProj, cc);
+        // Overlays get layers in front of the scene, the later drawn the nearer, so they can
+        // keep the depth test. Opaque overlays after the last depth-tested blended item are
+        // drawn first, with depth writes: nothing they cover is shaded, the rest as before.
+        size_t lastTested = 0;
+        int overlays = 0;
+        for (size_t k = 0; k < blended_.size(); ++k) {
+            if (!blended_[k].overlay) lastTested = k + 1;
+            else ++overlays;
+        }
+        front_.clear();
+        {
+            int layer = 0;
+            size_t keep = 0;
+            for (size_t k = 0; k < blended_.size(); ++k) {
+                Item it = blended_[k];
+                if (it.overlay) it.layer = -1.0f + static_cast<float>(overlays - layer++) * (1.0f / 4096.0f);
+                const bool opaque = it.overlay && k >= lastTested && it.color.a >= 1.0f && !it.alpha;
+                if (opaque) front_.push_back(it);
+                else blended_[keep++] = it;
+            }
+            blended_.resize(keep);
+        }
+        // Front overlays nearest first, before the opaque batches.
+        std::reverse(front_.begin(), front_.end());
+        opaque_.insert(opaque_.begin(), front_.begin(), front_.end());
 
         instances_.clear();
         auto put = [&](const Item& it) {
@@ -428,6 +487,7 @@ void GlRenderer::render(Scene& scene, Gui* gui) {
             in.uv[1] = it.uv.y;
             in.uv[2] = it.uv.z;
             in.uv[3] = it.uv.w;
+            in.layer = it.layer;
             instances_.push_back(in);
         };
         for (const Item& it : opaque_) put(it);
@@ -441,9 +501,12 @@ void GlRenderer::render(Scene& scene, Gui* gui) {
             }
             glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
 
+            glUseProgram(flatProgram_);
+            glUniformMatrix4fv(uFlatViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
             glUseProgram(program_);
             glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
             glUniform1i(uTex_, 0);
+            currentProgram_ = program_;
             glActiveTexture(GL_TEXTURE0);
             glDisable(GL_CULL_FACE);
 
@@ -451,61 +514,101 @@ void GlRenderer::render(Scene& scene, Gui* gui) {
             glDepthFunc(GL_LEQUAL);
             glDepthMask(GL_TRUE);
             glDisable(GL_BLEND);
-            drawBatches(opaque_.data(), opaque_.size(), viewProj, false);
+            drawBatches(opaque_.data(), opaque_.size(), 0);
 
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
             glDepthMask(GL_FALSE);
-            drawBatches(blended_.data(), blended_.size(), viewProj, true);
+            drawBatches(blended_.data(), blended_.size(), opaque_.size());
             glDepthMask(GL_TRUE);
             glBindVertexArray(0);
-            if (capture_) {
-                capture_->clear();
-                captureItems(opaque_.data(), opaque_.size(), viewProj);
-                captureItems(blended_.data(), blended_.size(), viewProj);
-                capture_ = nullptr;
-            }
         }
     }
     if (gui) renderGui(*gui);
-}
-
-void GlRenderer::captureItems(const Item* items, size_t count, const Mat4& viewProj) {
-    for (size_t n = 0; n < count; ++n) {
-        const Item& it = items[n];
-        const Mat4 mvp = viewProj * it.model;
-        const auto& vs = meshVerts_[it.mesh];
-        for (std::uint16_t i : meshIndex_[it.mesh]) {
-            Vec4 c = mvp * Vec4(vs[3 * i], vs[3 * i + 1], vs[3 * i + 2], 1);
-            // Overlays ignore depth: at the near plane they pass the depth test as they do
-            // with the test turned off (they come last, so nothing is hidden behind them).
-            if (it.overlay) c.z = -c.w;
-            capture_->insert(capture_->end(), {c.x, c.y, c.z, c.w, it.color.r, it.color.g, it.color.b, it.color.a});
+    if (capture_) {
+        // Header, pictures and meshes go first: the pictures are known only now.
+        capture_->clear();
+        frame::Writer out(*capture_);
+        out.putBytes("OTFR", 4);
+        out.put(std::uint32_t{2});
+        out.put(std::int32_t{w});
+        out.put(std::int32_t{h});
+        out.putBytes(&cc, 16);
+        out.put(static_cast<std::int32_t>(capturedPictures_.size()));
+        for (const Texture* t : capturedPictures_) {
+            out.put(std::int32_t{t->width});
+            out.put(std::int32_t{t->height});
+            out.putBytes(t->rgba.data(), static_cast<size_t>(t->width) * t->height * 4);
         }
+        out.put(std::int32_t{6});
+        for (int k = 0; k < 6; ++k) {
+            out.put(static_cast<std::int32_t>(meshVerts_[k].size() / 5));
+            out.putBytes(meshVerts_[k].data(), meshVerts_[k].size() * 4);
+            out.put(static_cast<std::int32_t>(meshIndex_[k].size()));
+            for (std::uint16_t i : meshIndex_[k]) out.put(std::uint32_t{i});
+        }
+        const Mat4 none(1);
+        if (sceneRecord_.empty()) {
+            out.putBytes(glm::value_ptr(none), 64);
+            out.put(std::int32_t{0});
+        }
+        out.putBytes(sceneRecord_.data(), sceneRecord_.size());
+        if (guiRecord_.empty()) {
+            out.putBytes(glm::value_ptr(none), 64);
+            out.put(std::int32_t{0});
+        }
+        out.putBytes(guiRecord_.data(), guiRecord_.size());
+        capture_ = nullptr;
+        capturedPictures_.clear();
+        sceneRecord_.clear();
+        guiRecord_.clear();
     }
 }
 
-void GlRenderer::drawBatches(const Item* items, size_t count, const Mat4&, bool transparent) {
-    const size_t base = transparent ? opaque_.size() : 0;
+int GlRenderer::captureTexture(const Texture* t) {
+    if (!t || t->width <= 0 || t->height <= 0 || t->rgba.size() < static_cast<size_t>(t->width) * t->height * 4)
+        return -1;
+    for (size_t i = 0; i < capturedPictures_.size(); ++i)
+        if (capturedPictures_[i] == t) return static_cast<int>(i);
+    capturedPictures_.push_back(t);
+    return static_cast<int>(capturedPictures_.size() - 1);
+}
+
+// The scene's items in draw order (opaque, then blended), appended to the capture.
+void GlRenderer::captureScene(const Mat4& viewProj, const Color&) {
+    frame::Writer out(sceneRecord_);
+    out.putBytes(glm::value_ptr(viewProj), 64);
+    out.put(static_cast<std::int32_t>(opaque_.size() + blended_.size()));
+    for (int pass = 0; pass < 2; ++pass)
+        for (const Item& it : pass == 0 ? opaque_ : blended_) {
+            out.put(std::int32_t{it.mesh});
+            out.put(std::int32_t{captureTexture(it.picture)});
+            std::uint32_t flags = pass == 1 ? std::uint32_t{frame::kBlended} : 0u;
+            if (pass == 0 || !it.overlay) flags |= frame::kDepthTest;
+            out.put(flags);
+            out.putBytes(glm::value_ptr(it.model), 64);
+            out.putBytes(&it.base, 16);
+            out.putBytes(&it.uv, 16);
+            out.put(it.depth);
+        }
+}
+
+void GlRenderer::drawBatches(const Item* items, size_t count, size_t base) {
     size_t start = 0;
     for (size_t k = 1; k <= count; ++k) {
         const Item& s = items[start];
-        const bool same = k < count && items[k].mesh == s.mesh && items[k].tex == s.tex &&
-                          items[k].overlay == s.overlay;
+        const bool same = k < count && items[k].mesh == s.mesh && items[k].tex == s.tex;
         if (same) continue;
-        if (transparent) {
-            if (s.overlay) glDisable(GL_DEPTH_TEST);
-            else glEnable(GL_DEPTH_TEST);
-        }
         flushBatch(s.mesh, s.tex, base + start, k - start);
         start = k;
     }
-    if (transparent) glEnable(GL_DEPTH_TEST);
 }
 
 void GlRenderer::flushBatch(int mesh, unsigned tex, size_t first, size_t count) {
     const MeshBuffers& mb = meshes_[mesh];
     if (!mb.vao || count == 0) return;
+    const unsigned program = tex ? program_ : flatProgram_;
+    if (program != currentProgram_) glUseProgram(currentProgram_ = program);
     glBindVertexArray(mb.vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     // No base-instance draws in ES 3.0: point the instance attributes at this batch.
@@ -517,8 +620,9 @@ void GlRenderer::flushBatch(int mesh, unsigned tex, size_t first, size_t count) 
                           reinterpret_cast<void*>(off + offsetof(Instance, color)));
     glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(Instance),
                           reinterpret_cast<void*>(off + offsetof(Instance, uv)));
-    glBindTexture(GL_TEXTURE_2D, tex);
-    glUniform1i(uTextured_, tex != white_ ? 1 : 0);
+    glVertexAttribPointer(8, 1, GL_FLOAT, GL_FALSE, sizeof(Instance),
+                          reinterpret_cast<void*>(off + offsetof(Instance, layer)));
+    if (tex) glBindTexture(GL_TEXTURE_2D, tex);
     glDrawElementsInstanced(GL_TRIANGLES, mb.indexCount, GL_UNSIGNED_SHORT, nullptr, static_cast<GLsizei>(count));
     ++drawCalls_;
 }
@@ -545,6 +649,7 @@ void GlRenderer::renderGui(Gui& gui) {
     glBindVertexArray(guiVao_);
     glBindBuffer(GL_ARRAY_BUFFER, guiVbo_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, guiEbo_);
+    if (capture_) captureGui(dd, proj, sx, sy);
     for (int n = 0; n < dd->CmdListsCount; ++n) {
         const ImDrawList* cl = dd->CmdLists[n];
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(cl->VtxBuffer.Size * sizeof(ImDrawVert)),
@@ -559,7 +664,8 @@ void GlRenderer::renderGui(Gui& gui) {
             if (x1 <= x0 || y1 <= y0) continue;
             glScissor(static_cast<GLint>(x0), static_cast<GLint>(static_cast<float>(h) - y1),
                       static_cast<GLsizei>(x1 - x0), static_cast<GLsizei>(y1 - y0));
-            glBindTexture(GL_TEXTURE_2D, textureFor(static_cast<Texture*>(cmd.GetTexID()), nullptr));
+            const unsigned id = textureFor(static_cast<Texture*>(cmd.GetTexID())).id;
+            glBindTexture(GL_TEXTURE_2D, id ? id : white_);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(cmd.ElemCount),
                            sizeof(ImDrawIdx) == 2 ? GL_UNSIGNED_SHORT : GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(static_cast<size_t>(cmd.IdxOffset) * sizeof(ImDrawIdx)));
@@ -570,6 +676,38 @@ void GlRenderer::renderGui(Gui& gui) {
     glDisable(GL_BLEND);
     glEnable(GL_DEPTH_TEST);
     glBindVertexArray(0);
+}
+
+void GlRenderer::captureGui(const ImDrawData* dd, const Mat4& proj, float sx, float sy) {
+    frame::Writer out(guiRecord_);
+    const int h = std::max(vh_, 1);
+    const float l = dd->DisplayPos.x, t = dd->DisplayPos.y;
+    out.putBytes(glm::value_ptr(proj), 64);
+    out.put(std::int32_t{dd->CmdListsCount});
+    for (int n = 0; n < dd->CmdListsCount; ++n) {
+        const ImDrawList* cl = dd->CmdLists[n];
+        out.put(std::int32_t{cl->VtxBuffer.Size});
+        for (const ImDrawVert& v : cl->VtxBuffer) {
+            const frame::GuiVertex g{v.pos.x, v.pos.y, v.uv.x, v.uv.y, v.col};
+            out.put(g);
+        }
+        out.put(std::int32_t{cl->IdxBuffer.Size});
+        for (ImDrawIdx i : cl->IdxBuffer) out.put(static_cast<std::uint32_t>(i));
+        std::int32_t kept = 0;
+        for (const ImDrawCmd& cmd : cl->CmdBuffer) kept += (!cmd.UserCallback && cmd.ElemCount > 0) ? 1 : 0;
+        out.put(kept);
+        for (const ImDrawCmd& cmd : cl->CmdBuffer) {
+            if (cmd.UserCallback || cmd.ElemCount == 0) continue;
+            const float x0 = (cmd.ClipRect.x - l) * sx, y0 = (cmd.ClipRect.y - t) * sy;
+            const float x1 = (cmd.ClipRect.z - l) * sx, y1 = (cmd.ClipRect.w - t) * sy;
+            const std::int32_t sc[4] = {static_cast<GLint>(x0), static_cast<GLint>(static_cast<float>(h) - y1),
+                                        std::max(0, static_cast<GLsizei>(x1 - x0)), std::max(0, static_cast<GLsizei>(y1 - y0))};
+            out.put(std::int32_t{captureTexture(static_cast<const Texture*>(cmd.GetTexID()))});
+            out.putBytes(sc, 16);
+            out.put(std::uint32_t{cmd.IdxOffset});
+            out.put(std::uint32_t{cmd.ElemCount});
+        }
+    }
 }
 
 }  // namespace ot

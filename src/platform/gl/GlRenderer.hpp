@@ -26,12 +26,16 @@ public:
     void render(Scene& scene, Gui* gui) override;
     int drawCalls() const override { return drawCalls_; }
 
+    // Pictures uploaded so far: a picture is decoded and uploaded on first use, which is
+    // loading, not a steady frame's work.
+    long uploads() const { return uploads_; }
+
     // Forget uploaded copies of textures (their pixels changed or they are about to go).
     void forgetTextures();
 
-    // Benchmarks: the next render also writes every scene triangle it draws, in draw order,
-    // as clip-space positions and colours (x, y, z, w, r, g, b, a per vertex).
-    void captureNextFrame(std::vector<float>* out) { capture_ = out; }
+    // Benchmarks: the next render also writes down everything it draws, in draw order, for
+    // a program of another kind to draw the same picture from (format in FrameRecord.hpp).
+    void captureNextFrame(std::vector<unsigned char>* out) { capture_ = out; }
 
 private:
     struct MeshBuffers {
@@ -40,47 +44,62 @@ private:
     };
     struct Item {
         Mat4 model;
-        Color color;
-        Vec4 uv;
+        Color color;             // as drawn (a one-colour picture folded in)
+        Color base;              // the material's
+        Vec4 uv;                 // offset and size of the picture across the mesh
+        const Texture* picture;  // the material's picture, for captures
         float depth;  // distance along the view direction
+        float layer = 2;  // an overlay's depth in front of the scene (2: none)
         int order;
         int mesh;
-        unsigned tex;
+        int seq;  // scene order
+        unsigned tex;  // 0: flat
         bool overlay;
+        bool alpha = false;  // the picture has transparent pixels
     };
     struct Instance {
         float model[16];
         float color[4];
         float uv[4];  // offset and size of the picture across the mesh
+        float layer;
+    };
+    struct TextureInfo {
+        unsigned id;  // 0: no GL copy (drawn white)
+        bool alpha;   // some pixel is not opaque
+        bool flat;    // every pixel the same: drawn as that colour
+        Color colour;
+        int version;  // the texture's version when uploaded
+        std::uint64_t serial;  // the texture it was made for (addresses are reused)
     };
 
-    unsigned textureFor(Texture* t, bool* hasAlpha);
+    const TextureInfo& textureFor(Texture* t);
     void buildMeshes();
-    void drawBatches(const Item* items, size_t count, const Mat4& viewProj, bool transparent);
+    void drawBatches(const Item* items, size_t count, size_t base);
     void flushBatch(int mesh, unsigned tex, size_t first, size_t count);
     void renderGui(Gui& gui);
 
     bool ok_ = false;
     int vw_ = 1280, vh_ = 720;
     int drawCalls_ = 0;
-    unsigned program_ = 0, guiProgram_ = 0;
-    int uViewProj_ = -1, uTex_ = -1, uTextured_ = -1, uGuiProj_ = -1, uGuiTex_ = -1;
+    unsigned program_ = 0, flatProgram_ = 0, guiProgram_ = 0, currentProgram_ = 0;
+    int uViewProj_ = -1, uTex_ = -1, uFlatViewProj_ = -1, uGuiProj_ = -1, uGuiTex_ = -1;
     MeshBuffers meshes_[6];
     unsigned instanceVbo_ = 0;
     size_t instanceCapacity_ = 0;
     unsigned white_ = 0;
     unsigned guiVao_ = 0, guiVbo_ = 0, guiEbo_ = 0;
-    struct GlTexture {
-        unsigned id = 0;
-        int version = 0;  // the texture's version when uploaded
-    };
-    std::unordered_map<const Texture*, GlTexture> textures_;
-    std::vector<Item> opaque_, blended_;
+    std::unordered_map<const Texture*, TextureInfo> textures_;
+    long uploads_ = 0;
+    std::vector<Item> opaque_, blended_, front_;
     std::vector<Instance> instances_;
-    std::vector<float>* capture_ = nullptr;
-    std::vector<float> meshVerts_[6];          // positions, for captures
+    std::vector<unsigned char>* capture_ = nullptr;
+    std::vector<float> meshVerts_[6];  // positions and texture coordinates, for captures
     std::vector<std::uint16_t> meshIndex_[6];
-    void captureItems(const Item* items, size_t count, const Mat4& viewProj);
+    void captureScene(const Mat4& viewProj, const Color& clear);
+    void captureGui(const struct ImDrawData* dd, const Mat4& proj, float sx, float sy);
+    std::vector<const Texture*> capturedPictures_;
+    std::vector<unsigned char> sceneRecord_, guiRecord_;
+    int captureTexture(const Texture* t);
 };
 
 }  // namespace ot
