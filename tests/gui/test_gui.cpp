@@ -220,14 +220,36 @@ TEST(GuiFont, TheDataFontHoldsEveryLatin1GlyphOfBothLanguagesAndIsSmall) {
 TEST(GuiFont, ABrokenFontFileGivesOneMessageAndTheBuiltInFont) {
     const std::vector<unsigned char> good = fileBytes(kDataFont);
     ASSERT_GT(good.size(), 1000u);
-    std::vector<unsigned char> badLoca = good;
-    // Every glyph offset in the index pointing far past the glyph table.
     const auto be32 = [&](size_t at) {
         return (size_t(good[at]) << 24) | (size_t(good[at + 1]) << 16) | (size_t(good[at + 2]) << 8) | good[at + 3];
     };
-    for (size_t i = 0, n = (good[4] << 8) | good[5]; i < n; ++i)
-        if (std::memcmp(&good[12 + i * 16], "loca", 4) == 0)
-            for (size_t k = 0; k < be32(12 + i * 16 + 12); ++k) badLoca[be32(12 + i * 16 + 8) + k] = 0x7f;
+    const auto be16 = [&](size_t at) { return (size_t(good[at]) << 8) | good[at + 1]; };
+    const auto table = [&](const char* tag, size_t& length) -> size_t {
+        for (size_t i = 0, n = be16(4); i < n; ++i)
+            if (std::memcmp(&good[12 + i * 16], tag, 4) == 0) {
+                length = be32(12 + i * 16 + 12);
+                return be32(12 + i * 16 + 8);
+            }
+        ADD_FAILURE() << "no " << tag << " table";
+        return 0;
+    };
+    size_t locaLength, glyfLength, hheaLength, headLength;
+    const size_t loca = table("loca", locaLength), glyf = table("glyf", glyfLength);
+    const size_t hhea = table("hhea", hheaLength), head = table("head", headLength);
+    // Every glyph offset in the index pointing far past the glyph table.
+    std::vector<unsigned char> badLoca = good;
+    for (size_t k = 0; k < locaLength; ++k) badLoca[loca + k] = 0x7f;
+    // An ascent and descent that would blow the glyphs up past any atlas.
+    std::vector<unsigned char> flat = good;
+    flat[hhea + 4] = flat[hhea + 5] = flat[hhea + 6] = flat[hhea + 7] = 0;
+    // The letter A's box shrunk to a line, its outline outside it.
+    std::vector<unsigned char> thinA = good;
+    stbtt_fontinfo info;
+    ASSERT_TRUE(stbtt_InitFont(&info, good.data(), 0));
+    const size_t a = static_cast<size_t>(stbtt_FindGlyphIndex(&info, 'A'));
+    const size_t aAt = glyf + (be16(head + 50) ? be32(loca + 4 * a) : 2 * be16(loca + 2 * a));
+    thinA[aAt + 6] = thinA[aAt + 2];  // xMax = xMin
+    thinA[aAt + 7] = thinA[aAt + 3];
     const struct {
         const char* name;
         std::vector<unsigned char> bytes;
@@ -236,6 +258,8 @@ TEST(GuiFont, ABrokenFontFileGivesOneMessageAndTheBuiltInFont) {
         {"cut in half", std::vector<unsigned char>(good.begin(), good.begin() + good.size() / 2)},
         {"a text file", std::vector<unsigned char>(400, 'x')},
         {"a bad glyph index", badLoca},
+        {"no ascent", flat},
+        {"an outline outside its box", thinA},
     };
     const ot::test::TempFolder dir;
     for (const auto& c : cases) {
