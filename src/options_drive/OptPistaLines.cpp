@@ -106,6 +106,89 @@ const char* OptPistaLines::autoCurvesText(int language) {
 
 void OptPistaLines::setCurveFromSlider(float value) { posC = ot::roundToInt(value); }
 
+void OptPistaLines::scrollColumn(const ot::Gui& g, ot::FitItem* f, bool* shown, ot::Rect column, ot::Rect& bar,
+                                 ot::Rect title) {
+    // Each caption with its slider, as the panel pairs them.
+    constexpr size_t kCaptions[] = {0, 2, 4, 9, 11};
+    std::array<ot::FitItem, 2 * std::size(kCaptions)> pairs;
+    for (size_t i = 0; i < std::size(kCaptions); ++i) {
+        pairs[2 * i] = f[kCaptions[i]];
+        pairs[2 * i + 1] = f[kCaptions[i] + 1];
+    }
+    // At their sizes in one endless column first: the captions and toggles tell how wide
+    // it must be.
+    ot::stackPairs(g, pairs.data(), std::size(kCaptions), {0, 0, 1e6f, 1e6f});
+    float wide = column.w;
+    for (size_t i = 0; i < pairs.size(); i += 2) wide = std::max(wide, pairs[i].rect.w);
+    for (size_t t = 6; t < 9; ++t) {
+        ot::FitItem free = f[t];
+        ot::stackList(g, &free, 1, {0, 0, 1e6f, 1e6f});
+        wide = std::max(wide, free.rect.w);
+    }
+    column.w = wide;
+    // Captions that would reach under the title start below it.
+    if (title.w > 0 && column.x + column.w > title.x && column.y < title.y + title.h) {
+        const float top = title.y + title.h + g.mm(1.5f);
+        column.h -= top - column.y;
+        column.y = top;
+    }
+    ot::stackPairs(g, pairs.data(), std::size(kCaptions), {0, 0, column.w, 1e6f});
+    const float wordsH = pairs[1].rect.y;  // the caption's line above each slider
+    const float gap = pairs[3].rect.y - pairs[1].rect.y - (wordsH + pairs[1].rect.h);
+
+    // Down the column: auto curves under the curves slider, the languages last.
+    struct Entry {
+        int pair;    // index into pairs / 2, or -1
+        int toggle;  // index into f, or -1
+        float top = 0, bottom = 0;
+    };
+    Entry order[] = {{0, -1}, {1, -1}, {2, -1}, {-1, 6}, {3, -1}, {4, -1}, {-1, 7}, {-1, 8}};
+    float y = 0;
+    for (Entry& e : order) {
+        e.top = y;
+        if (e.pair >= 0) {
+            const size_t p = static_cast<size_t>(e.pair);
+            const float dy = y - (pairs[2 * p + 1].rect.y - wordsH);
+            for (size_t k = 2 * p; k <= 2 * p + 1; ++k) {
+                pairs[k].rect.x += column.x;
+                pairs[k].rect.y += dy;
+            }
+            y = pairs[2 * p + 1].rect.y + pairs[2 * p + 1].rect.h;
+        } else {
+            ot::FitItem& t = f[e.toggle];
+            ot::stackList(g, &t, 1, {column.x, y, column.w, 1e6f});
+            y = t.rect.y + t.rect.h;
+        }
+        e.bottom = y;
+        y += gap;
+    }
+    scrollMax_ = std::max(0.0f, y - gap - column.h);
+    scrollShown_ = column.h / std::max(column.h, y - gap);
+    scroll_ = std::clamp(scroll_, 0.0f, scrollMax_);
+
+    // Only what is whole in the window is shown; the rest waits for the scroll bar.
+    const float shift = column.y - scroll_;
+    for (const Entry& e : order) {
+        const bool whole = e.top + shift >= column.y - 0.5f && e.bottom + shift <= column.y + column.h + 0.5f;
+        auto place = [&](ot::FitItem& it, size_t index) {
+            it.rect.y += shift;
+            it.kind = ot::FitItem::Obstacle;
+            if (!whole) it.rect = {};
+            shown[index] = whole;
+            f[index] = it;
+        };
+        if (e.pair >= 0) {
+            const size_t p = static_cast<size_t>(e.pair);
+            place(pairs[2 * p], kCaptions[p]);
+            place(pairs[2 * p + 1], kCaptions[p] + 1);
+        } else {
+            ot::FitItem t = f[e.toggle];
+            place(t, static_cast<size_t>(e.toggle));
+        }
+    }
+    bar.x = column.x + column.w + g.mm(1.5f);
+}
+
 void OptPistaLines::onGui() {
     ot::Gui& g = gui();
     const int sw = g.screenWidth(), sh = g.screenHeight();
@@ -149,6 +232,9 @@ void OptPistaLines::onGui() {
     }
     if (ot::Scene* scene = object().scene()) n += ot::buttonObstacles(*scene, engine().screenSize(), &f[n], kButtons);
 
+    std::array<bool, kControls> shown;
+    shown.fill(true);
+    ot::Rect scrollBar{};
     // The five sliders with their captions.
     constexpr size_t kPairs[] = {0, 1, 2, 3, 4, 5, 9, 10, 11, 12};
     std::array<ot::FitItem, std::size(kPairs)> pairs;
@@ -174,32 +260,57 @@ void OptPistaLines::onGui() {
             const float touchTop = H - (tf.v2 + tf.v4);
             ot::stackList(g, &f[6], 3, {gap, below + gap, W - 2 * gap, touchTop - gap - (below + gap)});
             for (size_t i = 6; i < 9; ++i) f[i].kind = K::Obstacle;
+            for (size_t i = 0; i < pairs.size(); ++i) {
+                f[kPairs[i]] = pairs[i];
+                f[kPairs[i]].kind = K::Obstacle;
+            }
         } else {
             // On its side: down the left, above the touch regions, up to the first 3D button.
             const float touchTop = H - (tf.v2 + tf.v4);
             float right = W * 0.5f;
             for (size_t i = first3d; i < n; ++i) right = std::min(right, f[i].rect.x);
-            ot::stackPairs(g, pairs.data(), pairs.size() / 2, {gap, gap, right - 2 * gap, touchTop - 2 * gap},
-                           titleBand, H - gap);
-        }
-        for (size_t i = 0; i < pairs.size(); ++i) {
-            f[kPairs[i]] = pairs[i];
-            f[kPairs[i]].kind = K::Obstacle;
+            const ot::Rect area{gap, gap, right - 2 * gap, touchTop - 2 * gap};
+            ot::stackPairs(g, pairs.data(), pairs.size() / 2, area, titleBand);
+            bool whole = true;
+            for (size_t i = 1; i < pairs.size(); i += 2)
+                whole = whole && pairs[i].rect.y + pairs[i].rect.h <= area.y + area.h + 0.5f;
+            if (!whole) {
+                // Too small to show them all (a 4-inch phone): one column that scrolls.
+                const float barW = g.mm(ot::kFingerMm);
+                ot::Rect column{gap, gap, std::max(0.0f, right - 3 * gap - barW), area.h};
+                ot::Rect bar{0, 0, barW, 0};
+                scrollColumn(g, f.data(), shown.data(), column, bar, titleBand);
+                // Beside the column, below the title and the rows of 3D buttons (the unit
+                // marks sit in their row).
+                float barTop = column.y;
+                if (titleBand.x < bar.x + bar.w && titleBand.x + titleBand.w > bar.x)
+                    barTop = titleBand.y + titleBand.h + gap;
+                for (size_t i = first3d; i < n; ++i)
+                    if (f[i].rect.y < H * 0.5f) barTop = std::max(barTop, f[i].rect.y + f[i].rect.h + gap);
+                bar.y = barTop;
+                bar.h = std::max(barW, column.y + column.h - barTop);
+                scrollBar = bar;
+            } else {
+                for (size_t i = 0; i < pairs.size(); ++i) f[kPairs[i]] = pairs[i];
+            }
+            for (size_t i = 0; i < pairs.size(); ++i) f[kPairs[i]].kind = K::Obstacle;
         }
     }
     ot::fitToDensity(g, f.data(), n);
+    if (scrollBar.w > 0) scroll_ = g.verticalSlider(scrollBar, scroll_, 0, scrollMax_, 0, scrollShown_);
 
     // The pictures above the language toggles still use the language of the last pass.
-    g.label(f[0].rect, f[0].picture);
-    GameControles::musicVol =
-        g.horizontalSlider(f[1].rect, musicVol, panel::kVolumeLeft, panel::kVolumeRight);
-    g.label(f[2].rect, f[2].picture);
-    GameControles::soundVol =
-        g.horizontalSlider(f[3].rect, soundVol, panel::kVolumeLeft, panel::kVolumeRight);
-    g.label(f[4].rect, f[4].picture);
-    setCurveFromSlider(
-        g.horizontalSlider(f[5].rect, static_cast<float>(posC), panel::kCurveLeft, panel::kCurveRight, 1));
-    selCurvas = g.toggle(f[6].rect, selCurvas, autoCurvesText(l));
+    if (shown[0]) g.label(f[0].rect, f[0].picture);
+    if (shown[1])
+        GameControles::musicVol = g.horizontalSlider(f[1].rect, musicVol, panel::kVolumeLeft, panel::kVolumeRight);
+    if (shown[2]) g.label(f[2].rect, f[2].picture);
+    if (shown[3])
+        GameControles::soundVol = g.horizontalSlider(f[3].rect, soundVol, panel::kVolumeLeft, panel::kVolumeRight);
+    if (shown[4]) g.label(f[4].rect, f[4].picture);
+    if (shown[5])
+        setCurveFromSlider(
+            g.horizontalSlider(f[5].rect, static_cast<float>(posC), panel::kCurveLeft, panel::kCurveRight, 1));
+    if (shown[6]) selCurvas = g.toggle(f[6].rect, selCurvas, autoCurvesText(l));
 
     // The language: Ingles decides, Portugues is kept as its complement for the toggle.
     if (GameControles::Ingles) {
@@ -216,8 +327,8 @@ void OptPistaLines::onGui() {
 
     // The two toggles act as a choice: a click on one selects its language (clicking the
     // language already chosen keeps it).
-    const bool eng = g.toggle(f[7].rect, traEng, pick(labIngles, l));
-    const bool port = g.toggle(f[8].rect, traPort, pick(labPortugues, l));
+    const bool eng = shown[7] ? g.toggle(f[7].rect, traEng, pick(labIngles, l)) : traEng;
+    const bool port = shown[8] ? g.toggle(f[8].rect, traPort, pick(labPortugues, l)) : traPort;
     if (eng != traEng) {
         GameControles::Ingles = true;
         GameControles::Portugues = false;
@@ -226,13 +337,15 @@ void OptPistaLines::onGui() {
         GameControles::Portugues = true;
     }
 
-    g.label(f[9].rect, f[9].picture);
-    GameControles::inerFator =
-        g.horizontalSlider(f[10].rect, inerFator, panel::kInertiaLeft, panel::kInertiaRight);
-    g.label(f[11].rect, f[11].picture);
+    if (shown[9]) g.label(f[9].rect, f[9].picture);
+    if (shown[10])
+        GameControles::inerFator =
+            g.horizontalSlider(f[10].rect, inerFator, panel::kInertiaLeft, panel::kInertiaRight);
+    if (shown[11]) g.label(f[11].rect, f[11].picture);
     const float steering = carro ? carro->desFator : GameControles::desFator;
-    GameControles::desFator =
-        g.horizontalSlider(f[12].rect, steering, panel::kSteeringLeft, panel::kSteeringRight);
+    if (shown[12])
+        GameControles::desFator =
+            g.horizontalSlider(f[12].rect, steering, panel::kSteeringLeft, panel::kSteeringRight);
 }
 
 OT_COMPONENT(OptPistaLines)

@@ -12,6 +12,10 @@
 #include <vector>
 
 class OptCarBehaviour;
+namespace ot {
+class Gui;
+struct FitItem;
+}  // namespace ot
 
 class OptPistaLines : public ot::ComponentT<OptPistaLines>, public TrackCore {
 public:
@@ -106,6 +110,15 @@ public:
     void setCurveFromSlider(float value);
 
 private:
+    // How far the settings scroll, pixels, where a small screen cannot show them all at once.
+    float scroll_ = 0;
+    float scrollMax_ = 0;
+    float scrollShown_ = 1;  // the share of the column in view
+    // A screen too small for the whole panel: the settings in one column that scrolls, left
+    // of the title (or below it) and above the touch regions, with its scroll bar beside it.
+    // Fills shown with the items it shows whole; the others are not drawn this pass.
+    void scrollColumn(const ot::Gui& g, ot::FitItem* f, bool* shown, ot::Rect column, ot::Rect& bar,
+                      ot::Rect title);
     void speedometer();
     void autoCurves();
     void languageLooks();

@@ -14,6 +14,11 @@
 
 namespace ot {
 
+std::uint64_t Texture::nextSerial() {
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
 namespace {
 
 bool fileExists(const std::string& p) {

@@ -28,6 +28,10 @@ public:
     // Height of the capitals of the words drawn in the picture, in its own pixels (0: none).
     float textCap = 0;
     int version = 0;  // raised when the pixels change after a first upload (the GUI font)
+    // Unique for the process's life: a renderer that outlives an engine must not take a new
+    // texture at a freed one's address for the old picture.
+    std::uint64_t serial = nextSerial();
+    static std::uint64_t nextSerial();
 };
 
 class SoundClip {

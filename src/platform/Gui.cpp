@@ -590,6 +590,61 @@ float Gui::horizontalSlider(Rect r, float value, float leftValue, float rightVal
     return v;
 }
 
+float Gui::verticalSlider(Rect r, float value, float topValue, float bottomValue, float navStep,
+                          float grabShare) {
+    const float lo = std::min(topValue, bottomValue), hi = std::max(topValue, bottomValue);
+    float v = std::isfinite(value) ? std::clamp(value, lo, hi) : lo;
+    Rect hit = r;
+    if (inPass_ && validRect(r)) {
+        use();
+        hit = separate(r);
+        const bool focused = focusNext();
+        ImGui::PushID(idCounter_++);
+        ImGui::SetCursorScreenPos(ImVec2(hit.x, hit.y));
+        ImGui::InvisibleButton("v", ImVec2(hit.w, hit.h));
+        const bool active = ImGui::IsItemActive(), hot = ImGui::IsItemHovered();
+        const ImGuiStyle& st = ImGui::GetStyle();
+        const float pad = 2 * scale_;
+        const float square = std::max(st.GrabMinSize, r.w - 2 * pad);
+        const float grab = std::min(std::max(square, grabShare * (r.h - 2 * pad)), r.h - 2 * pad);
+        const float run = std::max(r.h - 2 * pad - grab, 1.0f);
+        const float span = bottomValue - topValue;
+        if (active && ImGui::IsMousePosValid()) {
+            const float t = std::clamp((ImGui::GetIO().MousePos.y - (r.y + pad + grab * 0.5f)) / run, 0.0f, 1.0f);
+            const float nv = std::clamp(topValue + t * span, lo, hi);
+            if (nv != v) {
+                v = nv;
+                changed_ = true;
+            }
+        }
+        if (focused && (decFire_ || incFire_)) {
+            const float step = (navStep > 0 ? navStep : std::abs(span) / 20.0f) * (span < 0 ? -1.0f : 1.0f);
+            const float nv = std::clamp(v + (incFire_ ? step : -step), lo, hi);
+            if (nv != v) {
+                v = nv;
+                changed_ = true;
+            }
+        }
+        ImDrawList* dl = ImGui::GetWindowDrawList();
+        dl->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h),
+                          ImGui::GetColorU32(active ? ImGuiCol_FrameBgActive
+                                             : hot || focused ? ImGuiCol_FrameBgHovered
+                                                              : ImGuiCol_FrameBg),
+                          st.FrameRounding);
+        const float t = span != 0 ? (v - topValue) / span : 0.0f;
+        const float gy = r.y + pad + t * run;
+        dl->AddRectFilled(ImVec2(r.x + pad, gy), ImVec2(r.x + r.w - pad, gy + grab),
+                          ImGui::GetColorU32(active ? ImGuiCol_SliderGrabActive : ImGuiCol_SliderGrab),
+                          st.GrabRounding);
+        if (focused) drawFocus(r);
+        ImGui::PopID();
+    }
+    char buf[32];
+    const int n = std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
+    record("slider", r, hit, {}, std::string_view(buf, static_cast<size_t>(std::max(n, 0))));
+    return v;
+}
+
 bool Gui::editText(Rect r, std::string& text, int maxLength) {
     if (maxLength < 0) maxLength = 0;
     bool edited = false;

@@ -52,6 +52,10 @@ public:
     // The left end may hold the larger value. navStep: how far one key step moves it
     // (0: a twentieth of the range).
     float horizontalSlider(Rect r, float value, float leftValue, float rightValue, float navStep = 0);
+    // The same upright: the top end holds topValue. grabShare: the grab's share of the
+    // length (a scroll bar's grab is as long as the part in view), 0 for a square grab.
+    float verticalSlider(Rect r, float value, float topValue, float bottomValue, float navStep = 0,
+                         float grabShare = 0);
     std::string textField(Rect r, const std::string& text, int maxLength);
     // The same, editing text in place (no copy per pass); true when it changed.
     bool editText(Rect r, std::string& text, int maxLength);

@@ -39,7 +39,16 @@ void BotoesAjustados::fit(ot::Vec2 screen, float dpi) {
     node().setScale(scale0_);
     node().setLocalPosition(local0_);
     const ot::Node& eye = cam->object->node;
-    const ot::Vec3 q = glm::inverse(eye.rotation()) * (node().position() - eye.position());
+    const ot::Quat toEye = glm::inverse(eye.rotation());
+    ot::Vec3 q = toEye * (node().position() - eye.position());
+    if (q.z <= 0) {
+        // A group that rides on the camera (a HUD): the depth of what it shows.
+        float depth = 0;
+        eachRendered(node(), [&](ot::SceneObject& o) {
+            if (depth <= 0) depth = (toEye * (o.node.position() - eye.position())).z;
+        });
+        q.z = depth;
+    }
     if (q.z <= 0) return;
     const float aspect = screen.x / screen.y;
     const float halfH = std::tan(glm::radians(cam->verticalFov(aspect)) * 0.5f) * q.z;
@@ -81,7 +90,8 @@ void BotoesAjustados::fit(ot::Vec2 screen, float dpi) {
     float dx = 0, dy = 0;  // pixels, y downward
     if (grow > 1) {
         // Grown around the middle of what it shows, not around its node.
-        node().setScale(scale0_ * grow);
+        // Across the view only: a group on the camera keeps its depth.
+        node().setScale(ot::Vec3(scale0_.x * grow, scale0_.y * grow, scale0_.z));
         measure(x0, y0, x1, y1, false);
         dx = cx - (x0 + x1) * 0.5f;
         dy = cy - (y0 + y1) * 0.5f;

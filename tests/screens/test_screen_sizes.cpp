@@ -9,6 +9,7 @@
 #include "state/GameControles.hpp"
 
 #include <cmath>
+#include <set>
 #include <sstream>
 
 using namespace ot;
@@ -31,19 +32,14 @@ const Device kDevices[] = {
     {"6.5in phone upright 1080x2400", 1080, 2400, 404.9f},
 };
 
-// The options screen on a 4-inch phone: 52 mm of height hold the title band (9 mm), the
-// touch regions of the test drive (16 mm) and between them no room for five 7 mm sliders
-// with their 2 mm captions, the unit buttons and the language choice. There the controls
-// are laid out at their sizes but not all apart: it is measured for the sizes it lays out.
-bool crowded(const Device& d, const char* scene) { return d.h == 480 && std::string(scene) == "TelaOptions"; }
-
-// Words that stay under 2 mm, measured here so they are seen and not forgotten: the menu's
-// records captions on a 4" phone (1.8 mm) and upright (1.3 mm), where the room right of the
-// buttons is too narrow for them to grow further, and the game-over caption upright (1.9 mm:
-// the results board is as wide as the screen allows).
+// Words that stay under 2 mm, measured here so they are seen and not forgotten: upright,
+// the menu's records captions (1.5 to 1.7 mm: the room right of the buttons is too narrow
+// for them to grow further); and the race dashboard's speed unit (1.2 to 1.5 mm on the
+// phones), a small sign beside the speed that would need the whole dashboard half again as
+// large.
 bool knownSmallWords(const std::string& what, const Device& d) {
-    const bool records = what == "3D words CapDistancia" || what == "3D words CapDia";
-    return (records && (d.h == 480 || d.h > d.w)) || (what == "3D words MaxVelo" && d.h > d.w);
+    const bool records = (what == "3D words CapDistancia" || what == "3D words CapDia") && d.h > d.w;
+    return records || what == "3D words simbKm";
 }
 
 struct Screen {
@@ -107,11 +103,11 @@ bool projected(const Scene& s, const SceneObject& o, Vec2 screen, Rect& out) {
 }
 
 // Everything on the screen that takes a touch or shows words, as the last frame left it.
-std::vector<Area> measure(Engine& e, const Device& d, bool touchArrows, bool drawn) {
+std::vector<Area> measure(Engine& e, const Device& d, bool touchArrows) {
     std::vector<Area> out;
     for (const GuiRecord& g : e.gui.records()) {
-        // A control is where a touch reaches it (crowded screens: where the layout put it).
-        Rect r = g.hit.w > 0 && g.hit.h > 0 && !drawn ? g.hit : g.rect;
+        // A control is where a touch reaches it.
+        Rect r = g.hit.w > 0 && g.hit.h > 0 ? g.hit : g.rect;
         if (g.kind == "label") {
             // A label is where its capitals are drawn; the rest of its box is empty.
             Texture* t = e.assets.texture(g.picture);
@@ -160,6 +156,61 @@ std::string show(const Area& a, float dpi) {
     return s.str();
 }
 
+// The goals for what one frame shows.
+void check(const std::vector<Area>& areas, const Device& d, const std::string& where) {
+    const float W = static_cast<float>(d.w), H = static_cast<float>(d.h);
+    for (size_t i = 0; i < areas.size(); ++i) {
+        const Area& a = areas[i];
+        if (a.acrossOnly) {
+            EXPECT_TRUE(a.r.x >= -0.5f && a.r.x + a.r.w <= W + 0.5f) << where << "cut at the side: " << show(a, d.dpi);
+            if (knownSmallWords(a.what, d)) {
+                EXPECT_GE(mm(a.capsPx, d.dpi), 1.1f) << where << show(a, d.dpi);
+            } else {
+                EXPECT_GE(mm(a.capsPx, d.dpi), kCapitalMm - 0.01f) << where << "words too small: " << show(a, d.dpi);
+            }
+            continue;
+        }
+        EXPECT_TRUE(a.r.x >= -0.5f && a.r.y >= -0.5f && a.r.x + a.r.w <= W + 0.5f && a.r.y + a.r.h <= H + 0.5f)
+            << where << "outside the screen: " << show(a, d.dpi);
+        const bool finger = a.takesTouches && a.what.rfind("touch region", 0) != 0;
+        if (finger) {
+            EXPECT_GE(mm(std::min(a.r.w, a.r.h), d.dpi), kFingerMm - 0.01f)
+                << where << "too small for a finger: " << show(a, d.dpi);
+        }
+        if (a.capsPx > 0) {
+            EXPECT_GE(mm(a.capsPx, d.dpi), kCapitalMm - 0.01f) << where << "words too small: " << show(a, d.dpi);
+        }
+        for (size_t j = i + 1; j < areas.size(); ++j) {
+            const Area& b = areas[j];
+            // Words may sit on a picture, never on something that takes a touch;
+            // two places that take touches never share a pixel.
+            if ((!a.takesTouches && !b.takesTouches) || b.acrossOnly) continue;
+            if (a.what.rfind("touch region", 0) == 0 && b.what.rfind("touch region", 0) == 0) continue;
+            EXPECT_FALSE(overlap(a.r, b.r)) << where << show(a, d.dpi) << " lies over " << show(b, d.dpi);
+        }
+    }
+}
+
+// The settings panel's scroll bar: its one upright slider.
+const GuiRecord* scrollBar(Engine& e) {
+    for (const GuiRecord& g : e.gui.records())
+        if (g.kind == "slider" && g.rect.h > g.rect.w) return &g;
+    return nullptr;
+}
+
+// The settings the panel shows in this frame, each caption with a slider of its own.
+void seeSettings(Engine& e, std::set<std::string>& seen, const std::string& where) {
+    int captions = 0, sliders = 0;
+    for (const GuiRecord& g : e.gui.records()) {
+        const std::string name = g.kind + " " + g.picture.substr(0, g.picture.rfind('_'));
+        if (g.kind == "label" && g.picture.rfind("gui_", 0) == 0) ++captions;
+        if (g.kind == "slider" && g.rect.w > g.rect.h) ++sliders;
+        if (g.kind == "toggle" && g.picture.find("gui_") == std::string::npos) seen.insert("toggle auto");
+        else seen.insert(name);
+    }
+    EXPECT_EQ(captions, sliders) << where << "a caption without its slider, or a slider without its caption";
+}
+
 }  // namespace
 
 TEST(ScreenSizes, EveryScreenOnEveryDeviceIsReachableReadableAndWhole) {
@@ -180,43 +231,33 @@ TEST(ScreenSizes, EveryScreenOnEveryDeviceIsReachableReadableAndWhole) {
                 ASSERT_TRUE(GameControles::gamePausado);
             }
             test::step(*e);
-            const bool arrows = std::string(sc.scene) == "TelaOptions";
-            const bool sizesOnly = crowded(d, sc.scene);
-            const std::vector<Area> areas = measure(*e, d, arrows, sizesOnly);
+            const bool options = std::string(sc.scene) == "TelaOptions";
             const std::string where = std::string(sc.name) + " on the " + d.name + ": ";
-            const float W = static_cast<float>(d.w), H = static_cast<float>(d.h);
-            for (size_t i = 0; i < areas.size(); ++i) {
-                const Area& a = areas[i];
-                if (a.acrossOnly) {
-                    EXPECT_TRUE(a.r.x >= -0.5f && a.r.x + a.r.w <= W + 0.5f) << where << "cut at the side: " << show(a, d.dpi);
-                    if (knownSmallWords(a.what, d)) {
-                        EXPECT_GE(mm(a.capsPx, d.dpi), 1.1f) << where << show(a, d.dpi);
-                    } else {
-                        EXPECT_GE(mm(a.capsPx, d.dpi), kCapitalMm - 0.01f) << where << "words too small: " << show(a, d.dpi);
-                    }
-                    continue;
-                }
-                if (!sizesOnly) {
-                    EXPECT_TRUE(a.r.x >= -0.5f && a.r.y >= -0.5f && a.r.x + a.r.w <= W + 0.5f && a.r.y + a.r.h <= H + 0.5f)
-                        << where << "outside the screen: " << show(a, d.dpi);
-                }
-                const bool finger = a.takesTouches && a.what.rfind("touch region", 0) != 0;
-                if (finger) {
-                    EXPECT_GE(mm(std::min(a.r.w, a.r.h), d.dpi), kFingerMm - 0.01f)
-                        << where << "too small for a finger: " << show(a, d.dpi);
-                }
-                if (a.capsPx > 0) {
-                    EXPECT_GE(mm(a.capsPx, d.dpi), kCapitalMm - 0.01f) << where << "words too small: " << show(a, d.dpi);
-                }
-                for (size_t j = i + 1; j < areas.size() && !sizesOnly; ++j) {
-                    const Area& b = areas[j];
-                    // Words may sit on a picture, never on something that takes a touch;
-                    // two places that take touches never share a pixel.
-                    if ((!a.takesTouches && !b.takesTouches) || b.acrossOnly) continue;
-                    if (a.what.rfind("touch region", 0) == 0 && b.what.rfind("touch region", 0) == 0) continue;
-                    EXPECT_FALSE(overlap(a.r, b.r)) << where << show(a, d.dpi) << " lies over " << show(b, d.dpi);
+            check(measure(*e, d, options), d, where);
+            if (!options) continue;
+            // Every setting can be reached: the scroll bar of a screen too small for all of
+            // them is dragged down a step at a time.
+            std::set<std::string> seen;
+            seeSettings(*e, seen, where);
+            if (const GuiRecord* bar = scrollBar(*e)) {
+                const Rect r = bar->rect;
+                const auto at = [&](float y) { return Vec2(r.x + r.w * 0.5f, static_cast<float>(d.h) - y); };
+                for (int k = 1; k <= 8; ++k) {
+                    e->input.setPointer(at(r.y + 1));
+                    e->input.setPointerButton(true);
+                    test::step(*e);
+                    e->input.setPointer(at(r.y + r.h * static_cast<float>(k) / 8));
+                    test::steps(*e, 2);
+                    e->input.setPointerButton(false);
+                    test::steps(*e, 2);
+                    const std::string there = where + "scrolled " + std::to_string(k) + "/8: ";
+                    check(measure(*e, d, options), d, there);
+                    seeSettings(*e, seen, there);
                 }
             }
+            for (const char* s : {"label gui_music", "label gui_sound", "label gui_curves", "label gui_inertia",
+                                  "label gui_steering", "toggle gui_english", "toggle gui_portugues", "toggle auto"})
+                EXPECT_TRUE(seen.count(s)) << where << "never shows " << s;
         }
     GameControles::resetDefaults();
 }

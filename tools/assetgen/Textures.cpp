@@ -57,7 +57,8 @@ Image unitSign(const Font& font, const std::string& text) {
     Image img(128, 64, rgb(22, 24, 30));
     img.rect(0, 0, 128, 3, rgb(70, 76, 90));
     img.rect(0, 61, 128, 64, rgb(70, 76, 90));
-    font.drawFit(img, text, 6, 6, 122, 58, 44, grey(255));
+    // As large as the sign holds, and recorded, so its size on a screen can be measured.
+    img.textCap = font.capHeight(font.drawFit(img, text, 3, 4, 125, 60, 60, grey(255)));
     return img;
 }
 
@@ -446,7 +447,8 @@ Image titleBar(const Image& bg) {
 Image captionBar(const Font& font, const std::string& text, Rgba back) {
     Image img(512, 64);
     img.roundRect(0, 0, 512, 64, 12, back);
-    img.textCap = font.capHeight(font.drawFit(img, text, 12, 4, 500, 60, 48, grey(255)));
+    // As large as the bar holds (accents included): on a small phone the bar cannot grow.
+    img.textCap = font.capHeight(font.drawFit(img, text, 10, 1, 502, 63, 64, grey(255)));
     return img;
 }
 
@@ -898,12 +900,12 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     add(out, "go_bg_2", background(font, "THANKS FOR PLAYING", rgb(10, 30, 80), rgb(90, 160, 230)));
     add(out, "go_bg_3", background(font, "OBRIGADO POR JOGAR", rgb(10, 30, 80), rgb(90, 160, 230)));
     add(out, "go_maxspeed_0", captionBar(font, "TOP SPEED", rgb(170, 30, 30)));
-    add(out, "go_maxspeed_1", captionBar(font, "VELOCIDADE MÁXIMA", rgb(170, 30, 30)));
+    add(out, "go_maxspeed_1", captionBar(font, "MAIOR VELOCIDADE", rgb(170, 30, 30)));
     add(out, "go_maxspeed_2", captionBar(font, "TOP SPEED", rgb(30, 80, 170)));
-    add(out, "go_maxspeed_3", captionBar(font, "VELOCIDADE MÁXIMA", rgb(30, 80, 170)));
+    add(out, "go_maxspeed_3", captionBar(font, "MAIOR VELOCIDADE", rgb(30, 80, 170)));
     // Records: the main menu's best race, the game-over screen's new-record badge.
     add(out, "rec_distance_en", captionBar(font, "BEST DISTANCE", rgb(20, 110, 60)));
-    add(out, "rec_distance_pt", captionBar(font, "MELHOR DISTÂNCIA", rgb(20, 110, 60)));
+    add(out, "rec_distance_pt", captionBar(font, "MAIOR DISTÂNCIA", rgb(20, 110, 60)));
     add(out, "rec_day_en", captionBar(font, "HIGHEST DAY", rgb(20, 110, 60)));
     add(out, "rec_day_pt", captionBar(font, "MAIOR DIA", rgb(20, 110, 60)));
     add(out, "rec_new_en", newRecordBadge(font, "NEW RECORD"));

@@ -347,16 +347,17 @@ void GlRenderer::forgetTextures() {
 // transparency, or all one colour (the "white" asset under flat colours, plain plates).
 // Missing or broken pictures draw as white.
 const GlRenderer::TextureInfo& GlRenderer::textureFor(Texture* t) {
-    static const TextureInfo kWhite{0, false, true, Color(1), 0};
+    static const TextureInfo kWhite{0, false, true, Color(1), 0, 0};
     if (!t) return kWhite;
     auto it = textures_.find(t);
-    if (it != textures_.end() && it->second.version == t->version) return it->second;
+    if (it != textures_.end() && it->second.version == t->version && it->second.serial == t->serial) return it->second;
     if (it != textures_.end()) {
-        // New pixels (the GUI font rebuilt for another density): upload them again.
+        // New pixels (the GUI font rebuilt for another density), or another texture at a freed
+        // one's address: upload them again.
         glDeleteTextures(1, &it->second.id);
         textures_.erase(it);
     }
-    TextureInfo info{0, false, true, Color(1), t->version};
+    TextureInfo info{0, false, true, Color(1), t->version, t->serial};
     ++uploads_;
     if ((t->loaded || t->load()) && t->width > 0 && t->height > 0 &&
         t->rgba.size() >= static_cast<size_t>(t->width) * t->height * 4) {

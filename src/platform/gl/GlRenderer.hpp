@@ -69,6 +69,7 @@ private:
         bool flat;    // every pixel the same: drawn as that colour
         Color colour;
         int version;  // the texture's version when uploaded
+        std::uint64_t serial;  // the texture it was made for (addresses are reused)
     };
 
     const TextureInfo& textureFor(Texture* t);
