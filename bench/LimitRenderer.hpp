@@ -1,7 +1,8 @@
 // The limit: the game's recorded frame drawn as a hand-written program would draw that
 // picture at the least cost, with the same vertex arithmetic so the pixels come out the same.
 //   - everything from one static vertex buffer, uploaded once;
-//   - opaque geometry unblended, front to back, with a flat-colour program (no texture fetch)
+//   - opaque geometry unblended, in the game's order (front to back within each mesh and
+//     picture; see setUp), with a flat-colour program (no texture fetch)
 //     wherever the picture is flat: no texture, or a texture of one colour (folded into the
 //     vertex colour);
 //   - opaque overlays first, nearest on top, each at its own layer in front of the scene, so
@@ -167,12 +168,12 @@ public:
         std::vector<Entry> order;
         for (auto it = entries.rbegin(); it != entries.rend(); ++it)
             if (it->opaque && it->overlay) order.push_back(*it);
-        std::vector<Entry> scene;
+        // Opaque scene geometry in the recorded order, which is front to back within each mesh
+        // and picture: sorting it front to back across them all was tried, and where two
+        // car parts meet at exactly one depth the order decides the pixel (at 1080p a few
+        // pixels came out different).
         for (const Entry& e : entries)
-            if (e.opaque && !e.overlay) scene.push_back(e);
-        std::stable_sort(scene.begin(), scene.end(),
-                         [&](const Entry& a, const Entry& b) { return r.items[a.item].depth < r.items[b.item].depth; });
-        order.insert(order.end(), scene.begin(), scene.end());
+            if (e.opaque && !e.overlay) order.push_back(e);
         const size_t opaqueCount = order.size();
         for (const Entry& e : entries)
             if (!e.opaque) order.push_back(e);

@@ -237,10 +237,18 @@ std::vector<std::uint8_t> readFramebuffer(int w, int h) {
     return px;
 }
 
-// Channels of two pictures that differ by more than rounding (1).
-long beyondRounding(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b) {
+// Channels of two pictures that differ by more than rounding (1); the first such pixel
+// goes to stderr, with both colours.
+long beyondRounding(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b, int w) {
     long n = 0;
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += std::abs(a[i] - b[i]) > 1 ? 1 : 0;
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (std::abs(a[i] - b[i]) > 1) {
+            if (n++ == 0) {
+                const size_t p = i / 4 * 4;
+                std::fprintf(stderr, "pixel %zu,%zu (from the bottom): game %d %d %d %d, limit %d %d %d %d\n", p / 4 % w,
+                             p / 4 / w, a[p], a[p + 1], a[p + 2], a[p + 3], b[p], b[p + 1], b[p + 2], b[p + 3]);
+            }
+        }
     return n + static_cast<long>(a.size() != b.size());
 }
 
@@ -283,7 +291,7 @@ int pairs(int phase, int w, int h, int pairCount, int frames) {
         if (!lim.setUp(rec, err)) return -1L;
         drawLimit(lim);
         glFinish();
-        return beyondRounding(game, readFramebuffer(w, h));
+        return beyondRounding(game, readFramebuffer(w, h), w);
     };
     for (int i = 0; i < 5; ++i) {
         holdPhase(r, phase);

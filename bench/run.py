@@ -26,6 +26,8 @@ SHIM = os.path.abspath(f"{B}/bench/first_frame_shim.so")
 PAIRS, PAIR_FRAMES = (3, 10) if QUICK else (15, 20)
 PHASES = {"day": 2, "night": 13, "fog": 14}
 HEIGHTS = (720, 1080)
+# Multisampled frames (OT_MSAA, off by default on software rasterisers): day at 720p.
+MSAA = "4"
 rows, raw, failures = [], {}, []
 
 
@@ -128,6 +130,11 @@ for name, phase in PHASES.items():
             row(f"render {name} {h}p", "failed", "", False)
             continue
         raw["render"][f"{name}.{h}"] = r
+p = run([GAME, "--pairs", "2", "1280", "720", str(PAIRS), str(PAIR_FRAMES)], env=dict(ENV, OT_MSAA=MSAA))
+try:
+    raw["render"]["day.720.msaa"] = json.loads(p.stdout.strip().splitlines()[-1])
+except Exception:
+    row(f"render day 720p, {MSAA}x multisampled", "failed", "", False)
 if have_valgrind:
     log("render instructions (callgrind, 5 frames each of game and limit)...")
 
@@ -139,24 +146,34 @@ if have_valgrind:
         cmp = run([LIMIT, "--compare", cap + ".png", cap + ".limit.png"], check=False)
         return g, lo, json.loads(cmp.stdout or "{}")
 
+    def count_msaa():
+        cap = os.path.join(T, "day.720.msaa")
+        env = {"OT_MSAA": MSAA}
+        g, _ = callgrind([GAME, "--count-render", "2", "1280", "720", "5", cap], env)
+        lo, _ = callgrind([LIMIT, cap + ".frame", "5", cap + ".limit.png"], env)
+        cmp = run([LIMIT, "--compare", cap + ".png", cap + ".limit.png"], check=False)
+        return g, lo, json.loads(cmp.stdout or "{}")
+
     with cf.ThreadPoolExecutor(int(os.environ.get("BENCH_JOBS", "6"))) as ex:
         futs = {(n, h): ex.submit(count_pair, n, ph, h) for n, ph in PHASES.items() for h in HEIGHTS}
+        futs[("day", "720.msaa")] = ex.submit(count_msaa)
         for (n, h), f in futs.items():
             g, lo, cmp = f.result()
             raw["render"].setdefault(f"{n}.{h}", {}).update({"instructions_game": g, "instructions_limit": lo,
                                                               "png_compare": cmp})
-for name in PHASES:
-    for h in HEIGHTS:
+for name, h in [(n, h) for n in PHASES for h in HEIGHTS] + [("day", "720.msaa")]:
+    if True:
         r = raw["render"].get(f"{name}.{h}")
         if not r or "ratios" not in r:
             continue
+        label = f"{name} 720p {MSAA}x multisampled" if "msaa" in str(h) else f"{name} {h}p"
         ratios, s = r["ratios"], spread(r["ratios"])
         q1, q3 = quartiles(ratios)
         same = r["pixels_beyond_rounding_before"] == 0 and r["pixels_beyond_rounding_after"] == 0
         # A verdict only when the middle half of the pairs falls on one side of the budget.
         verdict = None if QUICK or (q1 <= 1.1 < q3) else q3 <= 1.1
         r["ratio_quartiles"] = [q1, q3]
-        row(f"render {name} {h}p: game ms min/median/max", mmm(r["game_ms"]), "")
+        row(f"render {label}: game ms min/median/max", mmm(r["game_ms"]), "")
         row(f"  limit ms min/median/max", mmm(r["limit_ms"]), "")
         row(f"  per-pair ratio min/median/max", mmm(ratios, "{:.3f}") + f", middle half {q1:.3f}-{q3:.3f}" +
             ("" if verdict is not None else ": no verdict"), "<= 1.1 x limit", verdict)
@@ -246,7 +263,8 @@ except Exception:
 stage = os.path.join(T, "stage")
 subprocess.run(["cmake", "--install", B, "--prefix", "/usr", "--strip"], env=dict(ENV, DESTDIR=stage),
                capture_output=True)
-size_bin = os.path.getsize(os.path.join(stage, "usr/bin/overtake"))
+binaries = [os.path.join(d, f) for d, _, fs in os.walk(stage) for f in fs if f == "overtake"]
+size_bin = os.path.getsize(binaries[0]) if binaries else 0
 size_all = sum(os.path.getsize(os.path.join(d, f)) for d, _, fs in os.walk(os.path.join(stage, "usr")) for f in fs)
 raw["size_bytes"], raw["binary_bytes"] = size_all, size_bin
 row("installed size (binary + data)", f"{size_all / 1e6:.2f} MB (binary {size_bin / 1e6:.2f} MB)", "< 8 MB",

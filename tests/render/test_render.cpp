@@ -5,6 +5,7 @@
 #include "platform/gl/Offscreen.hpp"
 
 #include <cstdlib>
+#include <new>
 
 using namespace ot;
 using namespace ot::test;
@@ -100,6 +101,30 @@ TEST_F(Render, TexturedQuadIsUprightAndTransparentPixelsShowWhatIsBehind) {
     draw();
     EXPECT_TRUE(near(at(W / 2, H / 2 - 10), 0, 255, 0)) << show(at(W / 2, H / 2 - 10));
     EXPECT_TRUE(near(at(W / 2, H / 2 + 10), 255, 0, 0)) << show(at(W / 2, H / 2 + 10));
+}
+
+// A renderer outlives the engines it draws for (tests, screenshots): a new picture made at
+// the address of a freed one must be uploaded, not mistaken for the old one.
+TEST_F(Render, NewPictureAtAFreedPicturesAddressIsItsOwn) {
+    Scene& s = scene(R"({"name": "Pic", "scale": [4, 4, 1], "renderer": {"mesh": "quad"}})");
+    alignas(Texture) unsigned char place[sizeof(Texture)];
+    auto make = [&](std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+        auto* t = new (place) Texture();
+        t->width = t->height = 2;
+        for (int i = 0; i < 4; ++i) t->rgba.insert(t->rgba.end(), {r, g, b, 255});
+        t->loaded = true;
+        return t;
+    };
+    Texture* red = make(255, 0, 0);
+    s.find("Pic")->renderer->setTexture(red);
+    draw();
+    EXPECT_TRUE(near(at(W / 2, H / 2), 255, 0, 0)) << show(at(W / 2, H / 2));
+    red->~Texture();
+    Texture* green = make(0, 255, 0);  // same address
+    s.find("Pic")->renderer->setTexture(green);
+    draw();
+    EXPECT_TRUE(near(at(W / 2, H / 2), 0, 255, 0)) << show(at(W / 2, H / 2));
+    green->~Texture();
 }
 
 TEST_F(Render, BlendedColourAndOverlayOverNearerGeometry) {
