@@ -20,7 +20,7 @@ void ControlsHint::update() {
 
 ot::Rect ControlsHint::place(int width, int height) {
     const float W = static_cast<float>(width), H = static_cast<float>(height);
-    return ot::Rect{W * 0.05f, H * 0.315f, W * 0.9f, H * 0.11f};
+    return ot::Rect{W * 0.05f, H * 0.325f, W * 0.9f, H * 0.105f};
 }
 
 void ControlsHint::onGui() {
