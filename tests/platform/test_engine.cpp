@@ -1,4 +1,4 @@
-#include "screens/DemoComponents.hpp"
+#include "support/DemoComponents.hpp"
 #include "support/TestSupport.hpp"
 
 #include "app/App.hpp"

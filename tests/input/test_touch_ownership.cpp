@@ -1,7 +1,7 @@
 // The options screen on phone, laptop, tablet and wide-phone shapes: each language toggle is
 // chosen on its own tick box and word, and a finger on a touch arrow only drives, whatever
 // 3D button or settings control lies over the region.
-#include "DriveFixture.hpp"
+#include "options_drive/DriveFixture.hpp"
 
 #include "input/TouchRegions.hpp"
 #include "platform/Scene.hpp"

@@ -1,5 +1,5 @@
 // The process-wide settings: their defaults, and that scene loads leave them alone.
-#include "TrackScene.hpp"
+#include "track/TrackScene.hpp"
 
 #include "screens/TelaOptions.hpp"
 #include "state/GameControles.hpp"

@@ -54,7 +54,7 @@ public:
 OT_COMPONENT(SpinDemo)
 OT_COMPONENT(GuiSliderDemo)
 
-#include "screens/DemoComponents.hpp"
+#include "support/DemoComponents.hpp"
 
 OT_COMPONENT(DemoThing)
 OT_COMPONENT(DemoHub)

@@ -1,4 +1,4 @@
-#include "HudFixture.hpp"
+#include "dashboard/HudFixture.hpp"
 
 #include "input/TouchRegions.hpp"
 #include "screens/TelaOptions.hpp"
