@@ -82,8 +82,7 @@ struct Race {
     }
 };
 
-template <class T>
-T* findIn(ot::Engine& e) {
+template <class T> T* findIn(ot::Engine& e) {
     for (ot::SceneObject* o : e.scene()->objects())
         if (auto* t = o->get<T>()) return t;
     return nullptr;

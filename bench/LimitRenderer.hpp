@@ -119,7 +119,8 @@ public:
             const auto& t = r.textures[i];
             bool one = !t.rgba.empty();
             for (size_t k = 4; one && k < t.rgba.size(); k += 4)
-                one = std::equal(t.rgba.begin() + static_cast<long>(k), t.rgba.begin() + static_cast<long>(k) + 4, t.rgba.begin());
+                one = std::equal(t.rgba.begin() + static_cast<long>(k), t.rgba.begin() + static_cast<long>(k) + 4,
+                                 t.rgba.begin());
             if (one) flatColour_[i] = {t.rgba[0] / 255.0f, t.rgba[1] / 255.0f, t.rgba[2] / 255.0f, t.rgba[3] / 255.0f};
             glGenTextures(1, &textures_[i]);
             glBindTexture(GL_TEXTURE_2D, textures_[i]);
@@ -186,7 +187,8 @@ public:
             const auto& it = r.items[static_cast<size_t>(e.item)];
             float c[4] = {it.color[0], it.color[1], it.color[2], it.color[3]};
             if (it.texture >= 0 && !e.textured)
-                for (int k = 0; k < 4; ++k) c[k] *= flatColour_[static_cast<size_t>(it.texture)][static_cast<size_t>(k)];
+                for (int k = 0; k < 4; ++k)
+                    c[k] *= flatColour_[static_cast<size_t>(it.texture)][static_cast<size_t>(k)];
             const auto& m = r.meshes[static_cast<size_t>(it.mesh)];
             const size_t first = v.size() / kStride;
             for (std::uint32_t idx : m.indices) {
@@ -204,8 +206,7 @@ public:
             if (!runs_.empty() && runs_.back().blended == run.blended && runs_.back().texture == run.texture &&
                 runs_.back().overlay == run.overlay)
                 runs_.back().count += count;
-            else
-                runs_.push_back(run);
+            else runs_.push_back(run);
             stats_.triangles += count / 3;
             (e.textured ? stats_.texturedTriangles : stats_.flatTriangles) += count / 3;
             if (blended) stats_.blendedTriangles += count / 3;
@@ -218,7 +219,8 @@ public:
         const GLsizei stride = kStride * 4;
         auto attr = [&](GLuint loc, int n, int at) {
             glEnableVertexAttribArray(loc);
-            glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(static_cast<size_t>(at) * 4));
+            glVertexAttribPointer(loc, n, GL_FLOAT, GL_FALSE, stride,
+                                  reinterpret_cast<void*>(static_cast<size_t>(at) * 4));
         };
         attr(0, 3, 0);
         attr(1, 2, 3);
@@ -316,7 +318,8 @@ public:
             const auto& t = r.textures[i];
             bool one = true, a = false;
             for (size_t k = 0; k + 4 <= t.rgba.size(); k += 4) {
-                one = one && std::equal(t.rgba.begin() + static_cast<long>(k), t.rgba.begin() + static_cast<long>(k) + 4, t.rgba.begin());
+                one = one && std::equal(t.rgba.begin() + static_cast<long>(k),
+                                        t.rgba.begin() + static_cast<long>(k) + 4, t.rgba.begin());
                 a = a || t.rgba[k + 3] != 255;
             }
             flat[i] = one;
@@ -338,10 +341,11 @@ public:
             }
             (void)blendedTris;
         }
-        std::printf("{\"items\":%zu,\"triangles\":%d,\"blended\":%d,\"blended_but_opaque\":%d,\"overlay\":%d,"
-                    "\"overlay_opaque\":%d,\"textured\":%d,\"single_colour_textured\":%d,\"pictures\":%zu}\n",
-                    r.items.size(), tris, blended, blendedOpaque, overlays, overlaysOpaque, textured, flatTextured,
-                    r.textures.size());
+        std::printf(
+            "{\"items\":%zu,\"triangles\":%d,\"blended\":%d,\"blended_but_opaque\":%d,\"overlay\":%d,"
+            "\"overlay_opaque\":%d,\"textured\":%d,\"single_colour_textured\":%d,\"pictures\":%zu}\n",
+            r.items.size(), tris, blended, blendedOpaque, overlays, overlaysOpaque, textured, flatTextured,
+            r.textures.size());
     }
 
 private:

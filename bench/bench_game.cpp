@@ -83,7 +83,8 @@ void BM_Race(benchmark::State& state) {
         if (!checkRacing(state, r)) return;
     }
 }
-BENCHMARK(BM_Race)->Arg(1)->Arg(5)->Arg(19)->Iterations(1)->Repetitions(7)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Race)->Arg(1)->Arg(5)->Arg(19)->Iterations(1)->Repetitions(7)->UseManualTime()->Unit(
+    benchmark::kMicrosecond);
 
 // The race held in one scenery phase (2 day, 13 night, 14 fog) while it goes on.
 void holdPhase(Race& r, int phase) {
@@ -119,10 +120,7 @@ void BM_Render(benchmark::State& state) {
     state.counters["peak_rss_mb"] = ru.ru_maxrss / 1024.0;
     checkRacing(state, r);
 }
-BENCHMARK(BM_Render)
-    ->ArgsProduct({{2, 13, 14}, {720, 1080}})
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(200);
+BENCHMARK(BM_Render)->ArgsProduct({{2, 13, 14}, {720, 1080}})->Unit(benchmark::kMillisecond)->Iterations(200);
 
 // Simulation, GUI and render of one frame (what a host does between two swaps).
 void BM_RenderedFrame(benchmark::State& state) {
@@ -183,10 +181,11 @@ int countRace(int day, int frames) {
     }
     std::string why;
     const bool ok = r.racing(why);
-    std::printf("{\"day\":%d,\"frames\":%d,\"racing\":%s,\"why\":\"%s\",\"opponents\":%d,\"speed\":%.3f,"
-                "\"grass_share\":%.3f,\"cars_passed\":%d,\"crashes\":%ld}\n",
-                day, frames, ok ? "true" : "false", why.c_str(), r.opponents(), r.track->Velo,
-                static_cast<double>(r.grassFrames) / frames, before - r.car->nCars, r.crashes);
+    std::printf(
+        "{\"day\":%d,\"frames\":%d,\"racing\":%s,\"why\":\"%s\",\"opponents\":%d,\"speed\":%.3f,"
+        "\"grass_share\":%.3f,\"cars_passed\":%d,\"crashes\":%ld}\n",
+        day, frames, ok ? "true" : "false", why.c_str(), r.opponents(), r.track->Velo,
+        static_cast<double>(r.grassFrames) / frames, before - r.car->nCars, r.crashes);
     return ok ? 0 : 1;
 }
 
@@ -245,8 +244,9 @@ long beyondRounding(const std::vector<std::uint8_t>& a, const std::vector<std::u
         if (std::abs(a[i] - b[i]) > 1) {
             if (n++ == 0) {
                 const size_t p = i / 4 * 4;
-                std::fprintf(stderr, "pixel %zu,%zu (from the bottom): game %d %d %d %d, limit %d %d %d %d\n", p / 4 % w,
-                             p / 4 / w, a[p], a[p + 1], a[p + 2], a[p + 3], b[p], b[p + 1], b[p + 2], b[p + 3]);
+                std::fprintf(stderr, "pixel %zu,%zu (from the bottom): game %d %d %d %d, limit %d %d %d %d\n",
+                             p / 4 % w, p / 4 / w, a[p], a[p + 1], a[p + 2], a[p + 3], b[p], b[p + 1], b[p + 2],
+                             b[p + 3]);
             }
         }
     return n + static_cast<long>(a.size() != b.size());
@@ -338,11 +338,12 @@ int pairs(int phase, int w, int h, int pairCount, int frames) {
         }
         return s + "]";
     };
-    std::printf("{\"phase\":%d,\"width\":%d,\"height\":%d,\"multisampled_limit\":%s,\"draw_calls\":%d,\"limit_draws\":%d,"
-                "\"pixels_beyond_rounding_before\":%ld,\"pixels_beyond_rounding_after\":%ld,\"racing\":%s,\"why\":\"%s\","
-                "\"game_ms\":%s,\"limit_ms\":%s,\"ratios\":%s}\n",
-                phase, w, h, target.multisampled() ? "true" : "false", off->drawCalls(), lim.stats().draws, before, after, ok ? "true" : "false", why.c_str(),
-                list(gameMs).c_str(), list(limitMs).c_str(), list(ratios).c_str());
+    std::printf(
+        "{\"phase\":%d,\"width\":%d,\"height\":%d,\"multisampled_limit\":%s,\"draw_calls\":%d,\"limit_draws\":%d,"
+        "\"pixels_beyond_rounding_before\":%ld,\"pixels_beyond_rounding_after\":%ld,\"racing\":%s,\"why\":\"%s\","
+        "\"game_ms\":%s,\"limit_ms\":%s,\"ratios\":%s}\n",
+        phase, w, h, target.multisampled() ? "true" : "false", off->drawCalls(), lim.stats().draws, before, after,
+        ok ? "true" : "false", why.c_str(), list(gameMs).c_str(), list(limitMs).c_str(), list(ratios).c_str());
     return ok && before == 0 && after == 0 ? 0 : 1;
 }
 
@@ -361,9 +362,11 @@ int dumpRace(int day, int frames) {
 
 int main(int argc, char** argv) {
     if (argc >= 7 && std::strcmp(argv[1], "--pairs") == 0)
-        return pairs(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]), std::atoi(argv[6]));
+        return pairs(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
+                     std::atoi(argv[6]));
     if (argc >= 4 && std::strcmp(argv[1], "--dump-race") == 0) return dumpRace(std::atoi(argv[2]), std::atoi(argv[3]));
-    if (argc >= 4 && std::strcmp(argv[1], "--count-race") == 0) return countRace(std::atoi(argv[2]), std::atoi(argv[3]));
+    if (argc >= 4 && std::strcmp(argv[1], "--count-race") == 0)
+        return countRace(std::atoi(argv[2]), std::atoi(argv[3]));
     if (argc >= 6 && std::strcmp(argv[1], "--count-render") == 0)
         return countRender(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
                            argc > 6 ? argv[6] : nullptr);

@@ -87,8 +87,9 @@ int main(int argc, char** argv) {
     EGLDisplay d = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
     eglInitialize(d, nullptr, nullptr);
     eglBindAPI(EGL_OPENGL_API);
-    const EGLint attrs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 3, EGL_CONTEXT_OPENGL_PROFILE_MASK,
-                            EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+    const EGLint attrs[] = {
+        EGL_CONTEXT_MAJOR_VERSION,           3,       EGL_CONTEXT_MINOR_VERSION, 3, EGL_CONTEXT_OPENGL_PROFILE_MASK,
+        EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
     EGLContext c = eglCreateContext(d, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attrs);
     if (!c || !eglMakeCurrent(d, EGL_NO_SURFACE, EGL_NO_SURFACE, c)) {
         std::fprintf(stderr, "bench_limit: no offscreen GL context\n");
@@ -147,9 +148,10 @@ int main(int argc, char** argv) {
     rusage ru{};
     getrusage(RUSAGE_SELF, &ru);
     const auto& s = lim.stats();
-    std::printf("{\"triangles\":%d,\"flat_triangles\":%d,\"textured_triangles\":%d,\"blended_triangles\":%d,\"draws\":%d,"
-                "\"startup_ms\":%.2f,\"min_ms\":%.3f,\"median_ms\":%.3f,\"p95_ms\":%.3f,\"max_ms\":%.3f,\"peak_rss_mb\":%.1f}\n",
-                s.triangles, s.flatTriangles, s.texturedTriangles, s.blendedTriangles, s.draws, startupMs, ms.front(),
-                ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 95 / 100)], ms.back(), ru.ru_maxrss / 1024.0);
+    std::printf(
+        "{\"triangles\":%d,\"flat_triangles\":%d,\"textured_triangles\":%d,\"blended_triangles\":%d,\"draws\":%d,"
+        "\"startup_ms\":%.2f,\"min_ms\":%.3f,\"median_ms\":%.3f,\"p95_ms\":%.3f,\"max_ms\":%.3f,\"peak_rss_mb\":%.1f}\n",
+        s.triangles, s.flatTriangles, s.texturedTriangles, s.blendedTriangles, s.draws, startupMs, ms.front(),
+        ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 95 / 100)], ms.back(), ru.ru_maxrss / 1024.0);
     return 0;
 }

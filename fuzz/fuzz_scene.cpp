@@ -13,7 +13,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         // Observable result so the optimiser keeps the work.
         volatile int n = scene->liveObjects();
         (void)n;
-    } catch (const ot::SceneError&) {
-    }
+    } catch (const ot::SceneError&) {}
     return 0;
 }

@@ -86,11 +86,11 @@ bool samePath(const std::string& a, const std::string& b) {
 // message when it is missing); `set` returns false with a message in error on a bad value.
 struct Flag {
     const char* name;
-    const char* arg;    // shown in the help after the name
+    const char* arg;  // shown in the help after the name
     const char* needs;  // null: takes no value
-    const char* help;   // lines after the first start with '\n'
+    const char* help;  // lines after the first start with '\n'
     bool (*set)(Options& o, const std::string& val, std::string& error);
-    bool sub = false;   // indented under the flag above it in the help
+    bool sub = false;  // indented under the flag above it in the help
 };
 
 const Flag kFlags[] = {
@@ -247,9 +247,10 @@ const Flag* findFlag(const std::string& name) {
 }  // namespace
 
 std::string usage() {
-    std::string s = "Usage: overtake [OPTION]...\n"
-                    "A pseudo-3D day race: overtake the day's quota of cars before the scenery runs out.\n"
-                    "\n";
+    std::string s =
+        "Usage: overtake [OPTION]...\n"
+        "A pseudo-3D day race: overtake the day's quota of cars before the scenery runs out.\n"
+        "\n";
     constexpr size_t kColumn = 26;
     for (const Flag& f : kFlags) {
         std::string left = std::string(f.sub ? "    " : "  ") + f.name + (f.arg ? std::string(" ") + f.arg : "");
@@ -366,8 +367,8 @@ int readSession(Engine& engine, const Options& opt, InputScript& script, Session
     if (!script.cutNote().empty()) err << "overtake: " << file << ": " << script.cutNote() << "\n";
     // Another version may step the game differently: a replay that cannot be exact is refused.
     if (!script.version().empty() && script.version() != OT_VERSION) {
-        err << "overtake: " << file << ": recorded by overtake " << printable(script.version())
-            << "; this is overtake " << OT_VERSION << ", which cannot replay it exactly\n";
+        err << "overtake: " << file << ": recorded by overtake " << printable(script.version()) << "; this is overtake "
+            << OT_VERSION << ", which cannot replay it exactly\n";
         return 2;
     }
     if (!opt.seedGiven) script.seed(session.seed);
@@ -395,7 +396,8 @@ int runApp(int argc, char** argv) {
     Options opt;
     std::string error;
     if (!parseOptions(argc, argv, opt, error)) {
-        std::cerr << "overtake: " << error << "\n" << "Try 'overtake --help' for more information.\n";
+        std::cerr << "overtake: " << error << "\n"
+                  << "Try 'overtake --help' for more information.\n";
         return 2;
     }
     if (opt.help) {

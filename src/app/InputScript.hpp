@@ -37,8 +37,8 @@ struct ScriptEvent {
 };
 
 // Frame numbers and sizes a script may use: far beyond any session, far below overflow.
-constexpr long kMaxScriptFrame = 1000000000L;      // 190 days at 60 frames a second
-constexpr long kMaxScriptBytes = 64L * 1024 * 1024; // twelve hours of recorded play
+constexpr long kMaxScriptFrame = 1000000000L;  // 190 days at 60 frames a second
+constexpr long kMaxScriptBytes = 64L * 1024 * 1024;  // twelve hours of recorded play
 
 // The text of a typed-text event as the script writes it: every character comes back.
 std::string escapeText(std::string_view utf8);

@@ -185,8 +185,8 @@ void Autopilot::plan(const View& now, const View& seen, int ago) {
     v.cars = seen.cars;
     // Where the car is, in lanes, and how fast it crosses the road.
     const float u = (v.carX - v.roadX) / v.roadW;
-    const float stepX = std::fabs(carcore::steering(v.velo, 0, 4.5f, 0.135f, 1.0f)) /
-                        std::max(0.5f, GameControles::desFator);
+    const float stepX =
+        std::fabs(carcore::steering(v.velo, 0, 4.5f, 0.135f, 1.0f)) / std::max(0.5f, GameControles::desFator);
     const float rate = std::max(0.02f, stepX / v.roadW);  // lanes per frame
 
     // For each lane: the first frame at which, on the way there, the car would come level
@@ -303,8 +303,12 @@ void Autopilot::count(ot::Scene& s) {
 #ifdef OT_AUTOPILOT_TRACE  // a line per crash with what the driver saw
         {
             const View& v = history_[static_cast<size_t>((head_ - 1 + kHistory) % kHistory)];
-            std::fprintf(stderr, "crash f=%ld v=%.3f posC=%d car x=%.2f z=%.2f road %.2f w %.2f lane %d u=%.2f\n", raceFrame_, v.velo, v.posC, v.carX, v.carZ, v.roadX, v.roadW, lane_, (v.carX-v.roadX)/v.roadW);
-            for (const Seen& c : v.cars) if (c.id && std::fabs(c.z - v.carZ) < 3) std::fprintf(stderr, "   op x=%.2f z=%.2f rel=%.3f lane %d\n", c.x, c.z, c.rel, c.lane);
+            std::fprintf(stderr, "crash f=%ld v=%.3f posC=%d car x=%.2f z=%.2f road %.2f w %.2f lane %d u=%.2f\n",
+                         raceFrame_, v.velo, v.posC, v.carX, v.carZ, v.roadX, v.roadW, lane_,
+                         (v.carX - v.roadX) / v.roadW);
+            for (const Seen& c : v.cars)
+                if (c.id && std::fabs(c.z - v.carZ) < 3)
+                    std::fprintf(stderr, "   op x=%.2f z=%.2f rel=%.3f lane %d\n", c.x, c.z, c.rel, c.lane);
         }
 #endif
     }

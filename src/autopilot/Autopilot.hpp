@@ -37,21 +37,21 @@ namespace autopilot {
 
 struct Settings {
     bool onScreenOnly = false;  // sees only the opponents inside the camera's view
-    int reactionFrames = 0;     // decides on what it saw this many frames ago
-    int holdFrames = 0;         // keeps a lane or pedal decision at least this many frames
-    float cruise = 0.62f;       // speed it drives at while the road is clear
+    int reactionFrames = 0;  // decides on what it saw this many frames ago
+    int holdFrames = 0;  // keeps a lane or pedal decision at least this many frames
+    float cruise = 0.62f;  // speed it drives at while the road is clear
 };
 
 struct Stats {
-    int races = 0;          // races it drove in (a new race scene counts one)
-    int bestDay = 0;        // highest day number reached
-    long carsPassed = 0;    // cars counted off the quota
-    int crashes = 0;        // crash pauses started
-    long grassFrames = 0;   // frames with the car on the grass
-    long raceFrames = 0;    // frames driven
-    int daysWon = 0;        // days ended with the quota met, in the current race
-    int quotaFrame = -1;    // frame of the first race at which day 1's quota was met, -1 if never
-    int dayOneLeft = -1;    // cars still to pass when the first race's day 1 ended, -1 before
+    int races = 0;  // races it drove in (a new race scene counts one)
+    int bestDay = 0;  // highest day number reached
+    long carsPassed = 0;  // cars counted off the quota
+    int crashes = 0;  // crash pauses started
+    long grassFrames = 0;  // frames with the car on the grass
+    long raceFrames = 0;  // frames driven
+    int daysWon = 0;  // days ended with the quota met, in the current race
+    int quotaFrame = -1;  // frame of the first race at which day 1's quota was met, -1 if never
+    int dayOneLeft = -1;  // cars still to pass when the first race's day 1 ended, -1 before
 };
 
 class Autopilot {
@@ -74,7 +74,7 @@ public:
         const void* id = nullptr;
         float x = 0, z = 0;
         float rel = 0;  // depth it closes per frame (positive: coming towards the player)
-        int lane = 0;   // -2..2
+        int lane = 0;  // -2..2
     };
     static constexpr int kMaxSeen = 48;
     struct View {

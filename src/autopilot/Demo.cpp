@@ -14,7 +14,7 @@ namespace {
 }  // namespace
 
 void DemoState::begin() {
-    kept_ = {GameControles::cars,    GameControles::pontos, GameControles::fase, GameControles::maxKmh,
+    kept_ = {GameControles::cars,    GameControles::pontos, GameControles::fase,  GameControles::maxKmh,
              GameControles::numBand, GameControles::strPts, Recordes::maxKmhEmKmh};
     hookRecords();
     running = true;

@@ -30,7 +30,7 @@ struct DemoState {
     static constexpr float kDemoSeconds = 90.0f;
 
     static void begin();  // keeps the published results aside, sets running
-    static void end();    // puts them back, clears running
+    static void end();  // puts them back, clears running
     // Makes the records ask notThePlayers() before a race counts (done at start-up too).
     static void hookRecords();
 
@@ -53,11 +53,10 @@ public:
     static constexpr const char* kType = "DemoRace";
 
     PistaLines* pista = nullptr;
-    ot::Node* sinal = nullptr;            // the "DEMO" sign, shown only during the demo
-    std::vector<ot::Texture*> txtSinal;   // by language: 0 English, 1 Portuguese
+    ot::Node* sinal = nullptr;  // the "DEMO" sign, shown only during the demo
+    std::vector<ot::Texture*> txtSinal;  // by language: 0 English, 1 Portuguese
 
-    template <class V>
-    void fields(V& v) {
+    template <class V> void fields(V& v) {
         v("pista", pista);
         v("sinal", sinal);
         v("txtSinal", txtSinal);

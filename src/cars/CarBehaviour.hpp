@@ -46,8 +46,7 @@ public:
     int nCars = 0;
     int nFase = 1;
 
-    template <class V>
-    void fields(V& v) {
+    template <class V> void fields(V& v) {
         v("car", car);
         v("pista", pista);
         v("painel", painel);
@@ -81,8 +80,7 @@ public:
         v("nCars", nCars);
         v("nFase", nFase);
     }
-    template <class M>
-    static void messages(M& m) {
+    template <class M> static void messages(M& m) {
         m("Esquerda", &CarBehaviour::Esquerda);
         m("Direita", &CarBehaviour::Direita);
     }

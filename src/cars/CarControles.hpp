@@ -30,8 +30,7 @@ public:
     float valMultR = 5;
     int Fase = 0;
 
-    template <class V>
-    void fields(V& v) {
+    template <class V> void fields(V& v) {
         v("car", car);
         v("pista", pista);
         v("cenaPro", cenaPro);

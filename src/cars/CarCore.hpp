@@ -68,11 +68,11 @@ void playJolt(ot::Animation* animation, ot::AnimationClip* clip);
 // The crash reaction: the level by speed picks the sound, the jolt and the pause length,
 // and starts the crash pause (again, if one is running).
 struct CrashLooks {
-    ot::SoundClip* sound[3];       // light, medium, heavy
+    ot::SoundClip* sound[3];  // light, medium, heavy
     ot::AnimationClip* jolt[3];
 };
-void crash(float velo, const CrashLooks& looks, ot::SceneObject& car, ot::Animation* animation,
-           float& timePause, bool& pauseBatida);
+void crash(float velo, const CrashLooks& looks, ot::SceneObject& car, ot::Animation* animation, float& timePause,
+           bool& pauseBatida);
 
 // One frame of the crash pause countdown; true when the pause ends in this frame (the
 // countdown went below 0), and the countdown is then re-armed to 2.
@@ -80,16 +80,14 @@ bool crashPauseTick(float& timePause, float dt);
 
 // The keyboard's steering for the coming position step: A, else D, else none (A and D
 // together steer left).
-template <class Car>
-void steerByKeys(const ot::Input& in, Car& car) {
+template <class Car> void steerByKeys(const ot::Input& in, Car& car) {
     if (in.key(ot::Key::A)) car.Esquerda();
     else if (in.key(ot::Key::D)) car.Direita();
     else car.desL = 0;
 }
 
 // One frame of the crash pause: a brake step that never reverses, and the countdown.
-template <class Track>
-void crashPauseFrame(Track& pista, float& timePause, bool& pauseBatida, float dt) {
+template <class Track> void crashPauseFrame(Track& pista, float& timePause, bool& pauseBatida, float dt) {
     pista.Freia();
     if (pista.Velo <= 0) pista.Velo = 0;
     if (crashPauseTick(timePause, dt)) pauseBatida = false;

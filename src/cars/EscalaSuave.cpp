@@ -11,8 +11,7 @@ constexpr float kZ[kCount] = {5.5f, 4.5f, 3.5f, 2.5f, 1.5f, 0.0f, -2.0f, -3.5f};
 constexpr float kScale[kCount] = {0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.9f, 1.0f};
 
 // The value at depth z on the broken line through (kZ[i], value(i)).
-template <class Get>
-float along(float z, Get value) {
+template <class Get> float along(float z, Get value) {
     if (z >= kZ[0]) return value(0);
     for (int i = 1; i < kCount; ++i)
         if (z >= kZ[i]) {
@@ -23,7 +22,9 @@ float along(float z, Get value) {
 }
 }  // namespace
 
-float EscalaSuave::scaleAt(float z) { return along(z, [](int i) { return kScale[i]; }); }
+float EscalaSuave::scaleAt(float z) {
+    return along(z, [](int i) { return kScale[i]; });
+}
 float EscalaSuave::heightAt(float z, const std::vector<float>& heights) {
     if (heights.size() < kCount) return 0;
     return along(z, [&](int i) { return heights[static_cast<size_t>(i)]; });

@@ -18,8 +18,7 @@ public:
     // screen's test road lies lower).
     std::vector<float> alturas{-1.796f, -1.78f, -1.77f, -1.76f, -1.745f, -1.73f, -1.714f, -1.7f};
 
-    template <class V>
-    void fields(V& v) {
+    template <class V> void fields(V& v) {
         v("opCar", opCar);
         v("corpo", corpo);
         v("alturas", alturas);

@@ -15,13 +15,12 @@ public:
     CarBehaviour* car = nullptr;
     ot::Node* camera = nullptr;  // shaken about its resting place in the camera rig
     ot::Node* fumaca = nullptr;  // the smoke and debris sprite
-    float tremor = 0.09f;        // shake amplitude of a heavy crash (world units)
-    float tempo = 0;             // seconds since the last medium or heavy crash
-    float duracao = 0;           // how long its effects last; 0 when none runs
-    float forca = 0;             // 1 heavy, 0.55 medium
+    float tremor = 0.09f;  // shake amplitude of a heavy crash (world units)
+    float tempo = 0;  // seconds since the last medium or heavy crash
+    float duracao = 0;  // how long its effects last; 0 when none runs
+    float forca = 0;  // 1 heavy, 0.55 medium
 
-    template <class V>
-    void fields(V& v) {
+    template <class V> void fields(V& v) {
         v("car", car);
         v("camera", camera);
         v("fumaca", fumaca);

@@ -15,8 +15,7 @@ public:
     PistaLines* pista = nullptr;
     std::vector<ot::Node*> luzes;
 
-    template <class V>
-    void fields(V& v) {
+    template <class V> void fields(V& v) {
         v("pista", pista);
         v("luzes", luzes);
     }

@@ -96,8 +96,6 @@ ot::Color pickColour(int corS, const ot::Color* const c[8], ot::Color current) {
     return *c[corS];
 }
 
-void paint(ot::Node* part, ot::Color cor) {
-    ot::setColour(part, cor);
-}
+void paint(ot::Node* part, ot::Color cor) { ot::setColour(part, cor); }
 
 }  // namespace oppcore

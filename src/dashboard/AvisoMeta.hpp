@@ -10,15 +10,14 @@ public:
     static constexpr const char* kType = "AvisoMeta";
 
     ot::Node* cartao = nullptr;  // the card (its picture follows the language elsewhere)
-    float duracao = 4.5f;        // seconds on screen
-    float sumir = 0.6f;          // of which the last ones fade out
-    float tempo = 0;             // seconds shown so far
+    float duracao = 4.5f;  // seconds on screen
+    float sumir = 0.6f;  // of which the last ones fade out
+    float tempo = 0;  // seconds shown so far
 
     // Whether the card has been shown in this session (the process).
     static inline bool vista = false;
 
-    template <class V>
-    void fields(V& v) {
+    template <class V> void fields(V& v) {
         v("cartao", cartao);
         v("duracao", duracao);
         v("sumir", sumir);

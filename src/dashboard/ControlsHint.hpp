@@ -19,8 +19,7 @@ public:
     // Once per run of the game: later races start without it.
     static inline bool shown = false;
 
-    template <class V>
-    void fields(V& v) {
+    template <class V> void fields(V& v) {
         v("keys", keys);
         v("pad", pad);
         v("touch", touch);

@@ -23,8 +23,7 @@ int formatInt(int v, char* buf) {
     return len;
 }
 
-int writeText(std::string_view text, const std::vector<ot::Node*>& nodes,
-              const std::vector<ot::Texture*>& textures) {
+int writeText(std::string_view text, const std::vector<ot::Node*>& nodes, const std::vector<ot::Texture*>& textures) {
     const std::size_t n = text.size();
     int digit = 0;
     for (std::size_t i = 0; i < n; ++i) {

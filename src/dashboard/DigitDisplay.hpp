@@ -36,8 +36,7 @@ using ot::setVisible;
 // Writes text right-aligned onto nodes with textures[digit]. Nodes beyond the row and
 // digits without a texture are skipped. Returns the digit of the last character read
 // (0 for an empty text).
-int writeText(std::string_view text, const std::vector<ot::Node*>& nodes,
-              const std::vector<ot::Texture*>& textures);
+int writeText(std::string_view text, const std::vector<ot::Node*>& nodes, const std::vector<ot::Texture*>& textures);
 
 // Formats v and writes it as above; returns the last digit read.
 int writeNumber(int v, const std::vector<ot::Node*>& nodes, const std::vector<ot::Texture*>& textures);

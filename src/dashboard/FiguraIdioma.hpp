@@ -11,11 +11,10 @@ public:
     static constexpr const char* kType = "FiguraIdioma";
 
     std::vector<ot::Node*> alvos;
-    std::vector<ot::Texture*> ingles;     // by target
+    std::vector<ot::Texture*> ingles;  // by target
     std::vector<ot::Texture*> portugues;  // by target
 
-    template <class V>
-    void fields(V& v) {
+    template <class V> void fields(V& v) {
         v("alvos", alvos);
         v("ingles", ingles);
         v("portugues", portugues);

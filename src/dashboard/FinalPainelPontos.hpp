@@ -12,10 +12,10 @@ class FinalPainelPontos : public ot::ComponentT<FinalPainelPontos> {
 public:
     static constexpr const char* kType = "FinalPainelPontos";
 
-    std::vector<ot::Node*> digKms;    // score, units first
-    std::vector<ot::Node*> digCars;   // cars left
+    std::vector<ot::Node*> digKms;  // score, units first
+    std::vector<ot::Node*> digCars;  // cars left
     std::vector<ot::Node*> digFases;  // days with the flag
-    std::vector<ot::Node*> digKmh;    // top speed
+    std::vector<ot::Node*> digKmh;  // top speed
     ot::Node* Simbolo = nullptr;
     ot::Node* simbKm = nullptr;
     ot::Node* simbKm2 = nullptr;
@@ -35,8 +35,7 @@ public:
     int pos = 0;
     int fasesBand = 0;
 
-    template <class V>
-    void fields(V& v) {
+    template <class V> void fields(V& v) {
         v("digKms", digKms);
         v("digCars", digCars);
         v("digFases", digFases);

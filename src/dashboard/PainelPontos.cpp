@@ -26,10 +26,7 @@ constexpr float kWheelZ = -7.05f;
 // Sideways place of each wheel relative to the camera rig, units first.
 constexpr float kWheelOffset[5] = {0.75f, 0.44f, 0.15f, -0.142f, -0.4f};
 
-template <class T>
-T* at(const std::vector<T*>& list, int i) {
-    return ot::pick(list, i);
-}
+template <class T> T* at(const std::vector<T*>& list, int i) { return ot::pick(list, i); }
 using ot::setColour;
 
 // Decimal text of v into the string without leaving its small-string buffer.

@@ -17,10 +17,10 @@ public:
 
     PistaLines* pista = nullptr;
     CarBehaviour* car = nullptr;
-    std::vector<ot::Node*> digKms;    // odometer wheels, 0 units .. 4 ten-thousands
-    std::vector<ot::Node*> digCars;   // cars left, 0 units
+    std::vector<ot::Node*> digKms;  // odometer wheels, 0 units .. 4 ten-thousands
+    std::vector<ot::Node*> digCars;  // cars left, 0 units
     std::vector<ot::Node*> digFases;  // day, 0 units (a one-digit day sits in slot 1)
-    std::vector<ot::Node*> digKmh;    // speed, 0 units
+    std::vector<ot::Node*> digKmh;  // speed, 0 units
     ot::Node* Simbolo = nullptr;
     ot::Node* faixaCars = nullptr;
     ot::Node* faixaFases = nullptr;
@@ -28,9 +28,9 @@ public:
     ot::Node* faixaPink = nullptr;
     ot::Node* digMarcha = nullptr;
     ot::Node* simbKm = nullptr;
-    std::vector<ot::Texture*> nLar;   // 10
-    std::vector<ot::Texture*> nVer;   // 10
-    std::vector<ot::Texture*> nPre;   // 11, 10 is the reverse sign
+    std::vector<ot::Texture*> nLar;  // 10
+    std::vector<ot::Texture*> nVer;  // 10
+    std::vector<ot::Texture*> nPre;  // 11, 10 is the reverse sign
     std::vector<ot::Texture*> nDLar;  // 10
     std::vector<ot::Texture*> nDPre;  // 10
     ot::Texture* txtCar = nullptr;
@@ -58,8 +58,7 @@ public:
     int dK5 = 0;
     int Kmh = 0;
 
-    template <class V>
-    void fields(V& v) {
+    template <class V> void fields(V& v) {
         v("pista", pista);
         v("car", car);
         v("digKms", digKms);

@@ -13,7 +13,7 @@ public:
     static constexpr const char* kType = "PainelRecordes";
 
     bool fimDeCorrida = false;  // this screen follows a race
-    std::vector<ot::Node*> digKms;   // best distance, index 0 units
+    std::vector<ot::Node*> digKms;  // best distance, index 0 units
     std::vector<ot::Node*> digDias;  // highest day, index 0 units
     std::vector<ot::Texture*> nPre;  // digits 0 to 9
     ot::Node* capDistancia = nullptr;
@@ -23,8 +23,7 @@ public:
     ot::Node* novoRecorde = nullptr;  // the badge
     std::vector<ot::Texture*> txtNovo;
 
-    template <class V>
-    void fields(V& v) {
+    template <class V> void fields(V& v) {
         v("fimDeCorrida", fimDeCorrida);
         v("digKms", digKms);
         v("digDias", digDias);

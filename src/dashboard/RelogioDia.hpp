@@ -11,16 +11,15 @@ public:
     static constexpr const char* kType = "RelogioDia";
 
     PistaLines* pista = nullptr;
-    ot::Node* barra = nullptr;    // the fill; its left end stays put
-    ot::Node* fundo = nullptr;    // the bar's track; the fill starts `margem` in from its left edge
+    ot::Node* barra = nullptr;  // the fill; its left end stays put
+    ot::Node* fundo = nullptr;  // the bar's track; the fill starts `margem` in from its left edge
     float margem = 0.02f;
-    float largura = 1;            // the fill's full width (its x scale)
+    float largura = 1;  // the fill's full width (its x scale)
     ot::Vec4 cor{1, 1, 1, 0.6f};  // colour while time is plenty
     ot::Vec4 corFim{1, 0.45f, 0.2f, 0.85f};  // in the day's last two phases
-    float restante = 1;           // share of the day left, 1 to 0
+    float restante = 1;  // share of the day left, 1 to 0
 
-    template <class V>
-    void fields(V& v) {
+    template <class V> void fields(V& v) {
         v("pista", pista);
         v("barra", barra);
         v("fundo", fundo);

@@ -22,8 +22,7 @@ public:
     bool isMouseOver = false;
     ot::Renderer* rendererButton = nullptr;
 
-    template <class V>
-    void fields(V& v) {
+    template <class V> void fields(V& v) {
         v("normalButton", normalButton);
         v("pressButton", pressButton);
         v("overButton", overButton);
@@ -36,8 +35,7 @@ public:
         v("isMouseOver", isMouseOver);
         v("rendererButton", rendererButton);
     }
-    template <class M>
-    static void messages(M& m) {
+    template <class M> static void messages(M& m) {
         m("OnMouseOver", &ButtonBehaviour::OnMouseOver);
         m("IsClickInDw", &ButtonBehaviour::IsClickInDw);
         m("OnClick", &ButtonBehaviour::OnClick);

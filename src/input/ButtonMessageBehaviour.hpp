@@ -13,13 +13,11 @@ public:
     std::string nameMessageMethod;
     ot::SceneObject* target = nullptr;
 
-    template <class V>
-    void fields(V& v) {
+    template <class V> void fields(V& v) {
         v("nameMessageMethod", nameMessageMethod);
         v("target", target);
     }
-    template <class M>
-    static void messages(M& m) {
+    template <class M> static void messages(M& m) {
         m("OnClick", &ButtonMessageBehaviour::OnClick);
         m("IsClickInDw", &ButtonMessageBehaviour::IsClickInDw);
     }

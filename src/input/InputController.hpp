@@ -19,8 +19,7 @@ public:
     bool isClickInDw = false;
     bool inClick = false;
 
-    template <class V>
-    void fields(V& v) {
+    template <class V> void fields(V& v) {
         v("isClickInDw", isClickInDw);
         v("inClick", inClick);
     }

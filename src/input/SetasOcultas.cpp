@@ -7,7 +7,8 @@ OT_COMPONENT(SetasOcultas)
 void SetasOcultas::start() {
     hidden_.clear();
     for (ot::Node* n : setas)
-        hidden_.push_back(n && n->object() && n->object()->renderer ? n->object()->renderer->material.texture : nullptr);
+        hidden_.push_back(n && n->object() && n->object()->renderer ? n->object()->renderer->material.texture
+                                                                    : nullptr);
     if (tocado) reveal();
 }
 

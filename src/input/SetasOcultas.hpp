@@ -11,14 +11,13 @@ class SetasOcultas : public ot::ComponentT<SetasOcultas> {
 public:
     static constexpr const char* kType = "SetasOcultas";
 
-    std::vector<ot::Node*> setas;         // the arrows, drawn with a clear picture until then
-    std::vector<ot::Texture*> apagadas;   // their unlit pictures, by arrow
+    std::vector<ot::Node*> setas;  // the arrows, drawn with a clear picture until then
+    std::vector<ot::Texture*> apagadas;  // their unlit pictures, by arrow
 
     // Whether this session has seen a touch.
     static inline bool tocado = false;
 
-    template <class V>
-    void fields(V& v) {
+    template <class V> void fields(V& v) {
         v("setas", setas);
         v("apagadas", apagadas);
     }

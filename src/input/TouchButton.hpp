@@ -18,8 +18,7 @@ public:
     CarBehaviour* car = nullptr;
     PistaLines* pista = nullptr;
 
-    template <class V>
-    void fields(V& v) {
+    template <class V> void fields(V& v) {
         v("car", car);
         v("pista", pista);
         padFields(v);

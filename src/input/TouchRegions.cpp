@@ -25,12 +25,12 @@ Factors factors(int width, int height) {
 ot::Vec4 region(const Factors& f, float width, int index) {
     const float top = f.v2 + f.v4;  // 5/16 of the height
     switch (index) {
-    case Accelerate: return {f.h1 + f.h3 + f.h5, f.v3, f.h1 + f.h2 + f.h4, top};
-    case Brake: return {f.h1 + f.h3 + f.h5, 0.0f, f.h1 + f.h2 + f.h4, f.v3};
-    case RightEdge: return {width - f.h3 - f.h5, 0.0f, width, top};
-    case RightInner: return {f.h3 + f.h4, 0.0f, f.h2 + f.h4 + f.h5, top};
-    case Left: return {0.0f, 0.0f, f.h3 + f.h5, top};
-    default: return {0, 0, -1, -1};  // contains nothing
+        case Accelerate: return {f.h1 + f.h3 + f.h5, f.v3, f.h1 + f.h2 + f.h4, top};
+        case Brake: return {f.h1 + f.h3 + f.h5, 0.0f, f.h1 + f.h2 + f.h4, f.v3};
+        case RightEdge: return {width - f.h3 - f.h5, 0.0f, width, top};
+        case RightInner: return {f.h3 + f.h4, 0.0f, f.h2 + f.h4 + f.h5, top};
+        case Left: return {0.0f, 0.0f, f.h3 + f.h5, top};
+        default: return {0, 0, -1, -1};  // contains nothing
     }
 }
 
@@ -79,24 +79,24 @@ void pass(const std::vector<ot::Touch>& touches, const std::vector<ot::Vec4>& po
         for (size_t i = 0; i < regions; ++i) {
             if (!contains(posSeta[i], t.position)) continue;
             switch (static_cast<int>(i)) {
-            case Accelerate:
-                targets.accelerate();
-                setArrow(arrows.up, arrows.upOn);
-                break;
-            case Brake:
-                targets.brake();
-                setArrow(arrows.down, arrows.downOn);
-                break;
-            case RightEdge:
-            case RightInner:
-                targets.steerRight();
-                setArrow(arrows.right, arrows.rightOn);
-                break;
-            case Left:
-                targets.steerLeft();
-                setArrow(arrows.left, arrows.leftOn);
-                break;
-            default: break;
+                case Accelerate:
+                    targets.accelerate();
+                    setArrow(arrows.up, arrows.upOn);
+                    break;
+                case Brake:
+                    targets.brake();
+                    setArrow(arrows.down, arrows.downOn);
+                    break;
+                case RightEdge:
+                case RightInner:
+                    targets.steerRight();
+                    setArrow(arrows.right, arrows.rightOn);
+                    break;
+                case Left:
+                    targets.steerLeft();
+                    setArrow(arrows.left, arrows.leftOn);
+                    break;
+                default: break;
             }
         }
     }

@@ -35,18 +35,16 @@ ot::Vec4 region(const Factors& f, float width, int index);
 // Fills entries 0..4 of posSeta (growing a shorter array to five entries).
 void layRegions(const Factors& f, float width, std::vector<ot::Vec4>& posSeta);
 
-inline bool contains(const ot::Vec4& r, ot::Vec2 p) {
-    return p.x >= r.x && p.y >= r.y && p.x <= r.z && p.y <= r.w;
-}
+inline bool contains(const ot::Vec4& r, ot::Vec2 p) { return p.x >= r.x && p.y >= r.y && p.x <= r.z && p.y <= r.w; }
 
 // What the regions drive. One call per frame for each touch inside the region.
 class TouchTargets {
 public:
     virtual ~TouchTargets() = default;
     virtual void accelerate() = 0;  // region 0
-    virtual void brake() = 0;       // region 1
+    virtual void brake() = 0;  // region 1
     virtual void steerRight() = 0;  // regions 2 and 3
-    virtual void steerLeft() = 0;   // region 4
+    virtual void steerLeft() = 0;  // region 4
 };
 
 // The four arrow pictures with their unlit and lit looks. Null entries are skipped.
@@ -105,8 +103,7 @@ public:
     ot::Texture* setaDirOn = nullptr;
     ot::Texture* setaEsqOn = nullptr;
 
-    template <class V>
-    void padFields(V& v) {
+    template <class V> void padFields(V& v) {
         v("setaCima", setaCima);
         v("setaBaixo", setaBaixo);
         v("setaDir", setaDir);

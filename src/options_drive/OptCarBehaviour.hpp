@@ -38,8 +38,7 @@ public:
     float rotCarY = 0;
     float timePause = 2;
 
-    template <class V>
-    void fields(V& v) {
+    template <class V> void fields(V& v) {
         v("car", car);
         v("pista", pista);
         v("rodasF", rodasF);

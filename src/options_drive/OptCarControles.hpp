@@ -21,8 +21,7 @@ public:
     float timeSpawCar = 0;
     float timeInstance = 4.5f;
 
-    template <class V>
-    void fields(V& v) {
+    template <class V> void fields(V& v) {
         v("car", car);
         v("pista", pista);
         v("moldeOpCar", moldeOpCar);

@@ -36,8 +36,7 @@ public:
     ot::Color c5{0, 0, 0, 0}, c6{0, 0, 0, 0}, c7{0, 0, 0, 0}, c8{0, 0, 0, 0};
     ot::Color cor{0, 0, 0, 0};
 
-    template <class V>
-    void fields(V& v) {
+    template <class V> void fields(V& v) {
         v("carC", carC);
         v("carPeca", carPeca);
         v("opCar", opCar);

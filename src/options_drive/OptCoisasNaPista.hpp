@@ -17,8 +17,7 @@ public:
     float altura = 0;
     int n = 0;
 
-    template <class V>
-    void fields(V& v) {
+    template <class V> void fields(V& v) {
         v("pista", pista);
         v("c1", c1);
         v("c2", c2);

@@ -138,7 +138,7 @@ void OptPistaLines::scrollColumn(const ot::Gui& g, ot::FitItem* f, bool* shown, 
 
     // Down the column: auto curves under the curves slider, the languages last.
     struct Entry {
-        int pair;    // index into pairs / 2, or -1
+        int pair;  // index into pairs / 2, or -1
         int toggle;  // index into f, or -1
         float top = 0, bottom = 0;
     };
@@ -339,13 +339,11 @@ void OptPistaLines::onGui() {
 
     if (shown[9]) g.label(f[9].rect, f[9].picture);
     if (shown[10])
-        GameControles::inerFator =
-            g.horizontalSlider(f[10].rect, inerFator, panel::kInertiaLeft, panel::kInertiaRight);
+        GameControles::inerFator = g.horizontalSlider(f[10].rect, inerFator, panel::kInertiaLeft, panel::kInertiaRight);
     if (shown[11]) g.label(f[11].rect, f[11].picture);
     const float steering = carro ? carro->desFator : GameControles::desFator;
     if (shown[12])
-        GameControles::desFator =
-            g.horizontalSlider(f[12].rect, steering, panel::kSteeringLeft, panel::kSteeringRight);
+        GameControles::desFator = g.horizontalSlider(f[12].rect, steering, panel::kSteeringLeft, panel::kSteeringRight);
 }
 
 OT_COMPONENT(OptPistaLines)

@@ -33,8 +33,7 @@ public:
     ot::Texture* txtKmh = nullptr;
     ot::Texture* txtMph = nullptr;
     std::vector<ot::Texture*> txtFundo;  // 0 English, 1 Portuguese
-    std::vector<ot::Texture*> labDirecao, labCurvas, labInercia, labSoundVol, labMusicVol, labIngles,
-        labPortugues;
+    std::vector<ot::Texture*> labDirecao, labCurvas, labInercia, labSoundVol, labMusicVol, labIngles, labPortugues;
     ot::Texture* txtCar = nullptr;
     ot::Texture* txtRe = nullptr;
     ot::SoundClip* motorPara = nullptr;
@@ -55,8 +54,7 @@ public:
     float Xn = 0, Wn = 0, V1 = 0, V2 = 0;
     int Mph = 0;
 
-    template <class V>
-    void fields(V& v) {
+    template <class V> void fields(V& v) {
         v("carro", carro);
         v("digKmh", digKmh);
         v("digMarcha", digMarcha);
@@ -117,8 +115,7 @@ private:
     // A screen too small for the whole panel: the settings in one column that scrolls, left
     // of the title (or below it) and above the touch regions, with its scroll bar beside it.
     // Fills shown with the items it shows whole; the others are not drawn this pass.
-    void scrollColumn(const ot::Gui& g, ot::FitItem* f, bool* shown, ot::Rect column, ot::Rect& bar,
-                      ot::Rect title);
+    void scrollColumn(const ot::Gui& g, ot::FitItem* f, bool* shown, ot::Rect column, ot::Rect& bar, ot::Rect title);
     void speedometer();
     void autoCurves();
     void languageLooks();

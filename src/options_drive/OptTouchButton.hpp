@@ -17,8 +17,7 @@ public:
     OptCarBehaviour* car = nullptr;
     OptPistaLines* pista = nullptr;
 
-    template <class V>
-    void fields(V& v) {
+    template <class V> void fields(V& v) {
         v("car", car);
         v("pista", pista);
         padFields(v);

@@ -186,9 +186,8 @@ bool SoundClip::decode() {
     if (endsWith(path, ".song")) {
         std::string err;
         if (!renderSong(path, samples, sampleRate, channels, err)) return false;
-        lengthSeconds = channels > 0 && sampleRate > 0
-                            ? static_cast<double>(samples.size()) / channels / sampleRate
-                            : 0;
+        lengthSeconds =
+            channels > 0 && sampleRate > 0 ? static_cast<double>(samples.size()) / channels / sampleRate : 0;
         probed = decoded = true;
         return true;
     }
@@ -213,8 +212,7 @@ Assets::Assets(std::string dataDir) : dataDir_(std::move(dataDir)) {}
 bool Assets::validName(const std::string& name) {
     if (name.empty() || name.size() > 128) return false;
     for (char c : name)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
-              c == '-'))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-'))
             return false;
     return true;
 }

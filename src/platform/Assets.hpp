@@ -22,8 +22,8 @@ public:
     bool hasAlpha = false;
     bool loaded = false;
     unsigned glId = 0;  // owned by the GL backend
-    bool load();        // decode from path; false on failure
-    bool probe();       // read the header only (size); false when the file is not a picture
+    bool load();  // decode from path; false on failure
+    bool probe();  // read the header only (size); false when the file is not a picture
     bool probed = false;
     // Height of the capitals of the words drawn in the picture, in its own pixels (0: none).
     float textCap = 0;
@@ -47,7 +47,7 @@ public:
     // loopStart, so a restart while playing can jump back by whole periods unheard.
     int loopStart = 0, loopEnd = 0;
     bool probed = false;
-    bool probe();   // read length; false on failure
+    bool probe();  // read length; false on failure
     std::string error;  // why probe or decode failed, when known
     bool decode();  // read samples; false on failure
     unsigned alBuffer = 0;  // owned by the audio backend
@@ -56,7 +56,7 @@ public:
 struct AnimationKey {
     float t = 0;
     Vec3 position{0};  // offset added to the node's rest local position
-    Vec3 euler{0};     // offset rotation in degrees, after the rest rotation
+    Vec3 euler{0};  // offset rotation in degrees, after the rest rotation
 };
 
 class AnimationClip {

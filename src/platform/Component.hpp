@@ -60,7 +60,7 @@ public:
     void loadScene(const std::string& name) const;
     void quit() const;
     SceneObject* instantiate(SceneObject* tmpl) const;  // copy at the template's own pose
-    void destroy(SceneObject* obj) const;               // removed at the end of the frame
+    void destroy(SceneObject* obj) const;  // removed at the end of the frame
 
     // start() has run.
     bool started() const { return started_; }
@@ -79,19 +79,18 @@ protected:
     unsigned char steps_ = kAllSteps;
 };
 
-template <class T>
-class ComponentT : public Component {
+template <class T> class ComponentT : public Component {
 public:
     ComponentT() {
         // A step the class does not declare is Component's empty one.
-        steps_ = static_cast<unsigned char>(
-            (std::is_same_v<decltype(&T::start), void (Component::*)()> ? 0 : kStart) |
-            (std::is_same_v<decltype(&T::update), void (Component::*)()> ? 0 : kUpdate) |
-            (std::is_same_v<decltype(&T::onGui), void (Component::*)()> ? 0 : kGui));
+        steps_ =
+            static_cast<unsigned char>((std::is_same_v<decltype(&T::start), void (Component::*)()> ? 0 : kStart) |
+                                       (std::is_same_v<decltype(&T::update), void (Component::*)()> ? 0 : kUpdate) |
+                                       (std::is_same_v<decltype(&T::onGui), void (Component::*)()> ? 0 : kGui));
     }
     const char* typeName() const override { return T::kType; }
     void visitFields(FieldVisitor& v) override {
-        if constexpr (requires(T& t, FieldVisitor& fv) { t.fields(fv); }) static_cast<T*>(this)->fields(v);
+        if constexpr (requires(T & t, FieldVisitor & fv) { t.fields(fv); }) static_cast<T*>(this)->fields(v);
     }
     bool receive(std::string_view message) override {
         bool hit = false;
@@ -120,8 +119,7 @@ private:
     std::map<std::string, Factory> factories_;
 };
 
-template <class T>
-struct ComponentRegistrar {
+template <class T> struct ComponentRegistrar {
     explicit ComponentRegistrar(const char* name) {
         ComponentRegistry::instance().add(name, [] { return std::make_unique<T>(); });
     }
@@ -129,24 +127,12 @@ struct ComponentRegistrar {
 
 // In the component's .cpp: registers the type by its class name and defines the casts
 // that component references in fields() use.
-#define OT_COMPONENT(T)                                                                     \
-    template <>                                                                             \
-    [[maybe_unused]] ::ot::Component* ::ot::componentToBase<T>(T * p) {                                      \
-        return p;                                                                           \
-    }                                                                                       \
-    template <>                                                                             \
-    [[maybe_unused]] T* ::ot::componentFromBase<T>(::ot::Component * c) {                                    \
-        return dynamic_cast<T*>(c);                                                         \
-    }                                                                                       \
-    template <>                                                                             \
-    [[maybe_unused]] const char* ::ot::componentTypeName<T>() {                                              \
-        return T::kType;                                                                    \
-    }                                                                                       \
+#define OT_COMPONENT(T)                                                                                             \
+    template <> [[maybe_unused]] ::ot::Component* ::ot::componentToBase<T>(T * p) { return p; }                     \
+    template <> [[maybe_unused]] T* ::ot::componentFromBase<T>(::ot::Component * c) { return dynamic_cast<T*>(c); } \
+    template <> [[maybe_unused]] const char* ::ot::componentTypeName<T>() { return T::kType; }                      \
     static ::ot::ComponentRegistrar<T> ot_registrar_##T(T::kType);
 
-template <class T>
-T& SceneObject::add() {
-    return static_cast<T&>(adopt(std::make_unique<T>()));
-}
+template <class T> T& SceneObject::add() { return static_cast<T&>(adopt(std::make_unique<T>())); }
 
 }  // namespace ot

@@ -98,10 +98,10 @@ json dumpObject(SceneObject& o) {
     j["euler"] = vec(o.node.euler());
     j["scale"] = vec(o.node.scale());
     if (o.renderer) {
-        j["renderer"] = {{"enabled", o.renderer->enabled},
-                         {"color", vec(o.renderer->material.color)},
-                         {"texture", o.renderer->material.texture ? json(o.renderer->material.texture->name)
-                                                                  : json(nullptr)}};
+        j["renderer"] = {
+            {"enabled", o.renderer->enabled},
+            {"color", vec(o.renderer->material.color)},
+            {"texture", o.renderer->material.texture ? json(o.renderer->material.texture->name) : json(nullptr)}};
     }
     if (o.audio) {
         const AudioSource& a = *o.audio;

@@ -64,8 +64,7 @@ void Engine::loadSceneNow(const std::string& name) {
     input.returnLentKeys();
 }
 
-template <class Step>
-void Engine::runScene(Step step) {
+template <class Step> void Engine::runScene(Step step) {
     // Over a snapshot of the objects with components: copies made during the step start
     // next frame (nothing is freed before the frame ends).
     const auto& objs = scene_->withComponents();

@@ -47,9 +47,9 @@ template <class C> const char* componentTypeName();
 
 // A reference to a component of some concrete type, seen through its base.
 struct ComponentSlot {
-    const char* typeName;                        // the field's component type
-    std::function<Component*()> get;             // current value
-    std::function<bool(Component*)> set;         // false when the component has the wrong type
+    const char* typeName;  // the field's component type
+    std::function<Component*()> get;  // current value
+    std::function<bool(Component*)> set;  // false when the component has the wrong type
 };
 
 class FieldVisitor {
@@ -83,8 +83,7 @@ public:
     // the engine's own is a reference to a component. Component types may be incomplete here
     // (headers refer to each other): the casts are resolved at link time through
     // OT_COMPONENT, which defines them where the type is complete.
-    template <class T>
-    void operator()(const char* name, T& value) {
+    template <class T> void operator()(const char* name, T& value) {
         if constexpr (std::is_pointer_v<T> && !IsEnginePointee<std::remove_pointer_t<T>>::value) {
             using C = std::remove_pointer_t<T>;
             ComponentSlot slot{componentTypeName<C>(), [&value]() -> Component* { return componentToBase<C>(value); },

@@ -138,8 +138,8 @@ bool checkTrueType(const std::vector<unsigned char>& data, std::string& why) {
     const int upem = be16(h + 18);
     const auto s16 = [](const unsigned char* p) { return static_cast<int>(static_cast<std::int16_t>(be16(p))); };
     const int fx0 = s16(h + 36), fy0 = s16(h + 38), fx1 = s16(h + 40), fy1 = s16(h + 42);
-    if (upem < 16 || upem > 16384 || fx0 > fx1 || fy0 > fy1 || fx0 < -4 * upem || fy0 < -4 * upem ||
-        fx1 > 4 * upem || fy1 > 4 * upem) {
+    if (upem < 16 || upem > 16384 || fx0 > fx1 || fy0 > fy1 || fx0 < -4 * upem || fy0 < -4 * upem || fx1 > 4 * upem ||
+        fy1 > 4 * upem) {
         why = "its size or bounding box is out of range";
         return false;
     }

@@ -21,11 +21,10 @@ namespace {
 
 constexpr float kSmallFont = 16.0f, kLargeFont = 32.0f;
 constexpr float kGrowDpi = 118.0f;  // where the small font's capitals (10.3 px) measure 2.2 mm
-constexpr float kMaxFont = 96.0f;   // capitals of 2 mm up to about 760 DPI
+constexpr float kMaxFont = 96.0f;  // capitals of 2 mm up to about 760 DPI
 
 bool validRect(const Rect& r) {
-    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.w) && std::isfinite(r.h) && r.w >= 1 &&
-           r.h >= 1;
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.w) && std::isfinite(r.h) && r.w >= 1 && r.h >= 1;
 }
 
 // Characters (not bytes) in UTF-8 text.
@@ -57,10 +56,10 @@ struct KeyBinding {
     Key key;
 };
 constexpr KeyBinding kKeys[] = {
-    {ImGuiKey_Tab, Key::Tab},         {ImGuiKey_LeftArrow, Key::Left}, {ImGuiKey_RightArrow, Key::Right},
-    {ImGuiKey_UpArrow, Key::Up},      {ImGuiKey_DownArrow, Key::Down}, {ImGuiKey_Home, Key::Home},
-    {ImGuiKey_End, Key::End},         {ImGuiKey_Delete, Key::Delete},  {ImGuiKey_Backspace, Key::Backspace},
-    {ImGuiKey_Space, Key::Space},     {ImGuiKey_Enter, Key::Return},   {ImGuiKey_Escape, Key::Escape},
+    {ImGuiKey_Tab, Key::Tab},     {ImGuiKey_LeftArrow, Key::Left}, {ImGuiKey_RightArrow, Key::Right},
+    {ImGuiKey_UpArrow, Key::Up},  {ImGuiKey_DownArrow, Key::Down}, {ImGuiKey_Home, Key::Home},
+    {ImGuiKey_End, Key::End},     {ImGuiKey_Delete, Key::Delete},  {ImGuiKey_Backspace, Key::Backspace},
+    {ImGuiKey_Space, Key::Space}, {ImGuiKey_Enter, Key::Return},   {ImGuiKey_Escape, Key::Escape},
 };
 
 }  // namespace
@@ -184,8 +183,7 @@ void Gui::record(const char* kind, Rect r, std::string_view picture, std::string
     record(kind, r, Rect{}, picture, value, textPx);
 }
 
-void Gui::record(const char* kind, Rect r, Rect hit, std::string_view picture, std::string_view value,
-                 float textPx) {
+void Gui::record(const char* kind, Rect r, Rect hit, std::string_view picture, std::string_view value, float textPx) {
     if (spare_.empty()) records_.emplace_back();
     else {
         records_.push_back(std::move(spare_.back()));
@@ -221,10 +219,9 @@ void Gui::beginPass(const Input& input, float dt) {
     const Vec2 p = input.pointerPosition();
     // The engine's pointer counts from the bottom left; ImGui from the top left.
     io.MousePos = ImVec2(p.x, static_cast<float>(height_) - p.y);
-    const unsigned flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground |
-                           ImGuiWindowFlags_NoMove | ImGuiWindowFlags_NoSavedSettings |
-                           ImGuiWindowFlags_NoBringToFrontOnFocus | ImGuiWindowFlags_NoScrollWithMouse |
-                           ImGuiWindowFlags_NoNav;
+    const unsigned flags = ImGuiWindowFlags_NoDecoration | ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoMove |
+                           ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoBringToFrontOnFocus |
+                           ImGuiWindowFlags_NoScrollWithMouse | ImGuiWindowFlags_NoNav;
     if (!hadFrame_) {
         // ImGui drops a click in the frame that creates the window: run one idle frame first.
         io.MouseDown[0] = false;
@@ -422,8 +419,8 @@ void Gui::navigate(const GuiNav& nav, int firstFocus) {
 bool Gui::focusNext() { return focusIndex_++ == focus_; }
 
 void Gui::drawFocus(Rect r) {
-    ImGui::GetWindowDrawList()->AddRect(ImVec2(r.x - 3, r.y - 3), ImVec2(r.x + r.w + 3, r.y + r.h + 3), kFocusColour,
-                                        6, 0, 3);
+    ImGui::GetWindowDrawList()->AddRect(ImVec2(r.x - 3, r.y - 3), ImVec2(r.x + r.w + 3, r.y + r.h + 3), kFocusColour, 6,
+                                        0, 3);
 }
 
 // [SECTION] Controls
@@ -440,9 +437,9 @@ bool Gui::button(Rect r, Texture* picture) {
         ImGui::SetCursorScreenPos(ImVec2(hit.x, hit.y));
         clicked = ImGui::InvisibleButton("b", ImVec2(hit.w, hit.h));
         if (focused && nav_.activate) clicked = true;
-        const ImU32 bg = ImGui::GetColorU32(ImGui::IsItemActive()                ? ImGuiCol_ButtonActive
+        const ImU32 bg = ImGui::GetColorU32(ImGui::IsItemActive()               ? ImGuiCol_ButtonActive
                                             : ImGui::IsItemHovered() || focused ? ImGuiCol_ButtonHovered
-                                                                                 : ImGuiCol_Button);
+                                                                                : ImGuiCol_Button);
         ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), bg, 4);
         const float pad = std::min(r.w, r.h) * 0.06f;
         const Rect inner{r.x + pad, r.y + pad, r.w - 2 * pad, r.h - 2 * pad};
@@ -522,7 +519,8 @@ bool Gui::toggle(Rect r, bool value, std::string_view text) {
         capPx = capOf(f);
         const ImVec2 size = f->CalcTextSizeA(fs, FLT_MAX, 0, text.data(), text.data() + text.size());
         const float gap = 2 * scale_;
-        const Rect word{r.x + box.w + gap, r.y + (r.h - fs) * 0.5f, std::min(size.x, std::max(r.w - box.w - gap, 0.0f)), fs};
+        const Rect word{r.x + box.w + gap, r.y + (r.h - fs) * 0.5f, std::min(size.x, std::max(r.w - box.w - gap, 0.0f)),
+                        fs};
         // The click area is as tall as the toggle, whatever the height of its words.
         hit = separate(unite(box, Rect{word.x, r.y, word.w, r.h}));
         ImGui::PushID(idCounter_++);
@@ -572,7 +570,7 @@ float Gui::horizontalSlider(Rect r, float value, float leftValue, float rightVal
         }
         ImDrawList* dl = ImGui::GetWindowDrawList();
         dl->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h),
-                          ImGui::GetColorU32(active ? ImGuiCol_FrameBgActive
+                          ImGui::GetColorU32(active           ? ImGuiCol_FrameBgActive
                                              : hot || focused ? ImGuiCol_FrameBgHovered
                                                               : ImGuiCol_FrameBg),
                           st.FrameRounding);
@@ -590,8 +588,7 @@ float Gui::horizontalSlider(Rect r, float value, float leftValue, float rightVal
     return v;
 }
 
-float Gui::verticalSlider(Rect r, float value, float topValue, float bottomValue, float navStep,
-                          float grabShare) {
+float Gui::verticalSlider(Rect r, float value, float topValue, float bottomValue, float navStep, float grabShare) {
     const float lo = std::min(topValue, bottomValue), hi = std::max(topValue, bottomValue);
     float v = std::isfinite(value) ? std::clamp(value, lo, hi) : lo;
     Rect hit = r;
@@ -627,7 +624,7 @@ float Gui::verticalSlider(Rect r, float value, float topValue, float bottomValue
         }
         ImDrawList* dl = ImGui::GetWindowDrawList();
         dl->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h),
-                          ImGui::GetColorU32(active ? ImGuiCol_FrameBgActive
+                          ImGui::GetColorU32(active           ? ImGuiCol_FrameBgActive
                                              : hot || focused ? ImGuiCol_FrameBgHovered
                                                               : ImGuiCol_FrameBg),
                           st.FrameRounding);
@@ -663,8 +660,7 @@ bool Gui::editText(Rect r, std::string& text, int maxLength) {
         ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4 * scale_, std::max((r.h - fs) * 0.5f, 0.0f)));
         ImGui::SetCursorScreenPos(ImVec2(r.x, r.y));
         ImGui::SetNextItemWidth(r.w);
-        if (ImGui::InputText("##f", textBuf_.data(), need, ImGuiInputTextFlags_CallbackEdit, limitLength,
-                             &textMax_)) {
+        if (ImGui::InputText("##f", textBuf_.data(), need, ImGuiInputTextFlags_CallbackEdit, limitLength, &textMax_)) {
             const int len = static_cast<int>(std::strlen(textBuf_.data()));
             if (utf8Length(textBuf_.data(), len) <= maxLength &&
                 text.compare(0, std::string::npos, textBuf_.data(), static_cast<size_t>(len)) != 0) {

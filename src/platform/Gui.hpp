@@ -25,15 +25,15 @@ struct GuiRecord {
     Rect rect;
     Rect hit;  // where a click or touch reaches it (labels: none)
     std::string picture;  // texture name, or the text shown
-    std::string value;    // current value as text
-    float textPx = 0;     // height of the capitals of its words on screen, pixels (0: no words)
+    std::string value;  // current value as text
+    float textPx = 0;  // height of the capitals of its words on screen, pixels (0: no words)
 };
 
 // Keyboard and pad moves for the controls of a pass, given by the screen before its controls.
 struct GuiNav {
     bool prev = false, next = false;  // pressed this frame: the focus moves
-    bool dec = false, inc = false;    // held: the focused slider moves toward its left or right end
-    bool activate = false;            // this frame: the focused button is clicked, a toggle flips
+    bool dec = false, inc = false;  // held: the focused slider moves toward its left or right end
+    bool activate = false;  // this frame: the focused button is clicked, a toggle flips
 };
 
 class Gui {
@@ -91,7 +91,10 @@ public:
     static float pictureCapPx(const Texture* t, Rect r);
 
     // Engine side.
-    void setScreenSize(int w, int h) { width_ = w; height_ = h; }
+    void setScreenSize(int w, int h) {
+        width_ = w;
+        height_ = h;
+    }
     // A bad value (zero, negative, not a number) means 96.
     void setDpi(float dpi);
     // A picture shown over everything, on a darkened screen, while set (the desktop's
@@ -115,8 +118,7 @@ public:
 private:
     void* texId(Texture* t);
     void record(const char* kind, Rect r, std::string_view picture, std::string_view value, float textPx = 0);
-    void record(const char* kind, Rect r, Rect hit, std::string_view picture, std::string_view value,
-                float textPx = 0);
+    void record(const char* kind, Rect r, Rect hit, std::string_view picture, std::string_view value, float textPx = 0);
     void use() const;
     void drawPicture(Texture* t, Rect r, bool centred);
     Rect fitPicture(Texture* t, Rect r, bool centred);

@@ -35,30 +35,30 @@ void needs(const Gui& g, const FitItem& it, float& minW, float& minH) {
     pictureSize(it.picture, pw, ph);
     const float k = wordsScale(g, it.picture);
     switch (it.kind) {
-    case FitItem::Label:
-        minW = pw * k;
-        minH = ph * k;
-        break;
-    case FitItem::Button: {
-        // The picture sits inside a frame of 6 % of the short side.
-        minH = std::max(finger, ph * k / 0.88f);
-        const float h = std::max(it.rect.h, minH);
-        minW = std::max(finger, pw * k + 0.12f * h);
-        if (minW < h) minW = std::max(minW, pw * k / 0.88f);  // taller than wide: the frame is of the width
-        break;
-    }
-    case FitItem::Toggle: {
-        minH = std::max(finger, ph * k);
-        const float box = g.tickBoxSize(minH);
-        const float words = it.picture ? pw * k + 4 * g.scale() : g.textWidth(it.text) + 6 * g.scale();
-        minW = std::max(finger, box + words);
-        break;
-    }
-    case FitItem::Slider:
-        minW = finger;
-        minH = finger;
-        break;
-    case FitItem::Obstacle: minW = minH = 0; break;
+        case FitItem::Label:
+            minW = pw * k;
+            minH = ph * k;
+            break;
+        case FitItem::Button: {
+            // The picture sits inside a frame of 6 % of the short side.
+            minH = std::max(finger, ph * k / 0.88f);
+            const float h = std::max(it.rect.h, minH);
+            minW = std::max(finger, pw * k + 0.12f * h);
+            if (minW < h) minW = std::max(minW, pw * k / 0.88f);  // taller than wide: the frame is of the width
+            break;
+        }
+        case FitItem::Toggle: {
+            minH = std::max(finger, ph * k);
+            const float box = g.tickBoxSize(minH);
+            const float words = it.picture ? pw * k + 4 * g.scale() : g.textWidth(it.text) + 6 * g.scale();
+            minW = std::max(finger, box + words);
+            break;
+        }
+        case FitItem::Slider:
+            minW = finger;
+            minH = finger;
+            break;
+        case FitItem::Obstacle: minW = minH = 0; break;
     }
 }
 
@@ -153,8 +153,7 @@ void stackPairs(const Gui& g, FitItem* pairs, size_t pairCount, Rect area, Rect 
     // that line with its empty margins.
     const float pairH = z.wordsH + controlH;
     // A single column that only fits closer together gets the smaller gap.
-    if (stackHeight(g, pairs, pairCount) <= area.h &&
-        static_cast<float>(pairCount) * (pairH + gap) - gap > area.h)
+    if (stackHeight(g, pairs, pairCount) <= area.h && static_cast<float>(pairCount) * (pairH + gap) - gap > area.h)
         gap = g.mm(0.5f);
     float bottom = area.y + area.h;
     // A column that reaches under the keep-out (the screen's title) starts below it.
@@ -191,8 +190,7 @@ void stackPairs(const Gui& g, FitItem* pairs, size_t pairCount, Rect area, Rect 
         const float top = columnTop(x, used);
         // Fill the columns in turn; the last one takes whatever is left.
         const size_t left = pairCount - i;
-        const size_t take = k == cols - 1 ? left
-                                          : std::min(left, static_cast<size_t>(std::max(1, capacity(top))));
+        const size_t take = k == cols - 1 ? left : std::min(left, static_cast<size_t>(std::max(1, capacity(top))));
         for (size_t r = 0; r < take; ++r, ++i) {
             const float y = top + static_cast<float>(r) * (pairH + gap);
             FitItem &lab = pairs[2 * i], &ctl = pairs[2 * i + 1];

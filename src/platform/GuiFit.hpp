@@ -27,10 +27,10 @@ struct FitItem {
     // it never moves, and whatever lies over it moves off it.
     enum Kind { Label, Button, Toggle, Slider, Obstacle };
     Kind kind = Label;
-    Rect rect;                     // in: the panel's rectangle; out: where to draw it
-    Texture* picture = nullptr;    // the words of a label, button or toggle
-    std::string_view text;         // the words of a text toggle
-    bool grown = false;            // out: it did not keep its rectangle
+    Rect rect;  // in: the panel's rectangle; out: where to draw it
+    Texture* picture = nullptr;  // the words of a label, button or toggle
+    std::string_view text;  // the words of a text toggle
+    bool grown = false;  // out: it did not keep its rectangle
 
     FitItem() = default;
     FitItem(Kind k, Rect r, Texture* pic = nullptr, std::string_view words = {})
@@ -48,8 +48,7 @@ bool fallsShort(const Gui& gui, const FitItem* items, size_t count);
 // by side when one column cannot hold them. A column under the keep-out rectangle (the
 // screen's title) starts below it; pairs the area cannot hold run on down to spillBottom.
 // The caller makes the pairs obstacles for a later fitToDensity of the other controls.
-void stackPairs(const Gui& gui, FitItem* pairs, size_t pairCount, Rect area, Rect keepOut = {},
-                float spillBottom = 0);
+void stackPairs(const Gui& gui, FitItem* pairs, size_t pairCount, Rect area, Rect keepOut = {}, float spillBottom = 0);
 
 // The height of the pairs stacked in one column.
 float stackHeight(const Gui& gui, const FitItem* pairs, size_t pairCount);

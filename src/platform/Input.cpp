@@ -10,17 +10,41 @@ struct KeyNameEntry {
     const char* name;
 };
 constexpr KeyNameEntry kKeyNames[] = {
-    {Key::W, "W"},         {Key::S, "S"},           {Key::A, "A"},          {Key::D, "D"},
-    {Key::Escape, "Escape"}, {Key::Up, "Up"},       {Key::Down, "Down"},    {Key::Left, "Left"},
-    {Key::Right, "Right"}, {Key::Return, "Return"}, {Key::Space, "Space"},  {Key::Backspace, "Backspace"},
-    {Key::Tab, "Tab"},     {Key::Delete, "Delete"}, {Key::Home, "Home"},    {Key::End, "End"},
-    {Key::P, "P"},         {Key::F11, "F11"},       {Key::LAlt, "Left Alt"}, {Key::RAlt, "Right Alt"},
-    {Key::LShift, "Left Shift"}, {Key::RShift, "Right Shift"}, {Key::LCtrl, "Left Ctrl"},
+    {Key::W, "W"},
+    {Key::S, "S"},
+    {Key::A, "A"},
+    {Key::D, "D"},
+    {Key::Escape, "Escape"},
+    {Key::Up, "Up"},
+    {Key::Down, "Down"},
+    {Key::Left, "Left"},
+    {Key::Right, "Right"},
+    {Key::Return, "Return"},
+    {Key::Space, "Space"},
+    {Key::Backspace, "Backspace"},
+    {Key::Tab, "Tab"},
+    {Key::Delete, "Delete"},
+    {Key::Home, "Home"},
+    {Key::End, "End"},
+    {Key::P, "P"},
+    {Key::F11, "F11"},
+    {Key::LAlt, "Left Alt"},
+    {Key::RAlt, "Right Alt"},
+    {Key::LShift, "Left Shift"},
+    {Key::RShift, "Right Shift"},
+    {Key::LCtrl, "Left Ctrl"},
     {Key::RCtrl, "Right Ctrl"},
-    {Key::PadA, "Pad A"}, {Key::PadB, "Pad B"}, {Key::PadStart, "Pad Start"},
-    {Key::PadLeftTrigger, "Pad Left Trigger"}, {Key::PadRightTrigger, "Pad Right Trigger"},
-    {Key::PadLeft, "Pad Left"}, {Key::PadRight, "Pad Right"}, {Key::PadUp, "Pad Up"}, {Key::PadDown, "Pad Down"},
-    {Key::PadLeftShoulder, "Pad Left Shoulder"}, {Key::PadRightShoulder, "Pad Right Shoulder"},
+    {Key::PadA, "Pad A"},
+    {Key::PadB, "Pad B"},
+    {Key::PadStart, "Pad Start"},
+    {Key::PadLeftTrigger, "Pad Left Trigger"},
+    {Key::PadRightTrigger, "Pad Right Trigger"},
+    {Key::PadLeft, "Pad Left"},
+    {Key::PadRight, "Pad Right"},
+    {Key::PadUp, "Pad Up"},
+    {Key::PadDown, "Pad Down"},
+    {Key::PadLeftShoulder, "Pad Left Shoulder"},
+    {Key::PadRightShoulder, "Pad Right Shoulder"},
 };
 
 constexpr const char* kPhaseNames[] = {"began", "moved", "stationary", "ended", "cancelled"};
@@ -172,12 +196,11 @@ void Input::touchEvent(int id, TouchPhase phase, Vec2 pos) {
         touches_.push_back(Touch{id, pos, phase});
     } else {
         // A touch that began this frame still reads as began if it also moved.
-        const bool beganNow = it->phase == TouchPhase::Began &&
-                              std::find(touchedThisFrame_.begin(), touchedThisFrame_.end(), id) !=
-                                  touchedThisFrame_.end();
+        const bool beganNow =
+            it->phase == TouchPhase::Began &&
+            std::find(touchedThisFrame_.begin(), touchedThisFrame_.end(), id) != touchedThisFrame_.end();
         it->position = pos;
-        if (!(beganNow && (phase == TouchPhase::Moved || phase == TouchPhase::Stationary)))
-            it->phase = phase;
+        if (!(beganNow && (phase == TouchPhase::Moved || phase == TouchPhase::Stationary))) it->phase = phase;
     }
     if (std::find(touchedThisFrame_.begin(), touchedThisFrame_.end(), id) == touchedThisFrame_.end())
         touchedThisFrame_.push_back(id);
@@ -185,8 +208,8 @@ void Input::touchEvent(int id, TouchPhase phase, Vec2 pos) {
 
 void Input::finishEvents() {
     for (auto& t : touches_) {
-        const bool reported = std::find(touchedThisFrame_.begin(), touchedThisFrame_.end(), t.id) !=
-                              touchedThisFrame_.end();
+        const bool reported =
+            std::find(touchedThisFrame_.begin(), touchedThisFrame_.end(), t.id) != touchedThisFrame_.end();
         if (!reported) t.phase = TouchPhase::Stationary;
     }
     resolveTouches();
@@ -197,8 +220,8 @@ void Input::resolveTouches() {
         if (t.phase != TouchPhase::Began) continue;
         bool inRegion = false;
         for (const Vec4& r : regions_)
-            inRegion = inRegion || (t.position.x >= r.x && t.position.y >= r.y && t.position.x <= r.z &&
-                                    t.position.y <= r.w);
+            inRegion =
+                inRegion || (t.position.x >= r.x && t.position.y >= r.y && t.position.x <= r.z && t.position.y <= r.w);
         t.owner = inRegion ? TouchOwner::Regions : TouchOwner::None;
     }
     // The pointer's finger keeps the pointer until it lifts; then only a finger that begins
@@ -245,11 +268,10 @@ void Input::endFrame() {
     mousePressed_ = mouseReleased_ = false;
     pointerPressed_ = pointerReleased_ = pointerCancelled_ = false;
     mouseActive_ = false;
-    touches_.erase(std::remove_if(touches_.begin(), touches_.end(),
-                                  [](const Touch& t) {
-                                      return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
-                                  }),
-                   touches_.end());
+    touches_.erase(
+        std::remove_if(touches_.begin(), touches_.end(),
+                       [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; }),
+        touches_.end());
     touchedThisFrame_.clear();
     text_.clear();
 }

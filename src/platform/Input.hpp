@@ -12,12 +12,42 @@
 namespace ot {
 
 enum class Key {
-    W, S, A, D, Escape,
-    Up, Down, Left, Right, Return, Space, Backspace, Tab, Delete, Home, End,
-    P, F11, LAlt, RAlt, LShift, RShift, LCtrl, RCtrl,
+    W,
+    S,
+    A,
+    D,
+    Escape,
+    Up,
+    Down,
+    Left,
+    Right,
+    Return,
+    Space,
+    Backspace,
+    Tab,
+    Delete,
+    Home,
+    End,
+    P,
+    F11,
+    LAlt,
+    RAlt,
+    LShift,
+    RShift,
+    LCtrl,
+    RCtrl,
     // Gamepad buttons and directions (every pad that is plugged in counts).
-    PadA, PadB, PadStart, PadLeftTrigger, PadRightTrigger, PadLeft, PadRight, PadUp, PadDown,
-    PadLeftShoulder, PadRightShoulder,
+    PadA,
+    PadB,
+    PadStart,
+    PadLeftTrigger,
+    PadRightTrigger,
+    PadLeft,
+    PadRight,
+    PadUp,
+    PadDown,
+    PadLeftShoulder,
+    PadRightShoulder,
     Count
 };
 
@@ -73,13 +103,13 @@ public:
     InputListener* listener = nullptr;
 
     // Queries used by components.
-    bool key(Key k) const { return held_[idx(k)]; }           // held this frame
-    bool keyDown(Key k) const { return down_[idx(k)]; }       // pressed this frame
-    bool keyUp(Key k) const { return up_[idx(k)]; }           // released this frame
+    bool key(Key k) const { return held_[idx(k)]; }  // held this frame
+    bool keyDown(Key k) const { return down_[idx(k)]; }  // pressed this frame
+    bool keyUp(Key k) const { return up_[idx(k)]; }  // released this frame
     Vec2 pointerPosition() const { return pointer_; }
     bool pointerHeld() const { return pointerHeld_; }
-    bool pointerPressed() const { return pointerPressed_; }   // went down this frame
-    bool pointerReleased() const { return pointerReleased_; } // released this frame
+    bool pointerPressed() const { return pointerPressed_; }  // went down this frame
+    bool pointerReleased() const { return pointerReleased_; }  // released this frame
     // The pointer's touch was cancelled this frame: it is up, but nothing counts as released.
     bool pointerCancelled() const { return pointerCancelled_; }
     // The mouse moved or a mouse button changed this frame (touches do not count).
@@ -88,7 +118,7 @@ public:
     bool physicalUp(Key k) const { return physUp_[idx(k)]; }
     bool physicalDown(Key k) const { return physDown_[idx(k)]; }
     const std::vector<Touch>& touches() const { return touches_; }
-    const std::string& text() const { return text_; }         // typed this frame (UTF-8)
+    const std::string& text() const { return text_; }  // typed this frame (UTF-8)
     InputDevice lastDevice() const { return device_; }
 
     // Backend side: events of one frame, then endFrame() before the next frame's events.
@@ -126,8 +156,8 @@ public:
     // A key lent to a menu does not drive: the logical key it is bound to ignores it.
     void lendToMenu(Key k, bool lent);
     void returnLentKeys();
-    void endFrame();      // after the frame: clears per-frame flags
-    void releaseAll();    // every held key released
+    void endFrame();  // after the frame: clears per-frame flags
+    void releaseAll();  // every held key released
     // The window lost focus or was minimised: every key is released and Escape reads as
     // released this frame, so a race opens its pause panel as if the player had pressed it.
     void focusLost();

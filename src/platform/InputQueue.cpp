@@ -75,13 +75,12 @@ void InputQueue::deliver(Input& in) {
     for (; i < events_.size(); ++i) {
         const InputEvent& e = events_[i];
         if (!flood) {
-            const bool releases = (e.kind == InputEvent::KeyEv && !e.down && pressed[static_cast<size_t>(e.key)]) ||
-                                  (e.kind == InputEvent::Button && !e.down && buttonPressed) ||
-                                  (e.kind == InputEvent::TouchEv &&
-                                   (e.phase == TouchPhase::Ended || e.phase == TouchPhase::Canceled) &&
-                                   std::find(touchesBegun.begin(), touchesBegun.end(), e.touchId) !=
-                                       touchesBegun.end()) ||
-                                  (e.kind == InputEvent::FocusLost && anyPressed);
+            const bool releases =
+                (e.kind == InputEvent::KeyEv && !e.down && pressed[static_cast<size_t>(e.key)]) ||
+                (e.kind == InputEvent::Button && !e.down && buttonPressed) ||
+                (e.kind == InputEvent::TouchEv && (e.phase == TouchPhase::Ended || e.phase == TouchPhase::Canceled) &&
+                 std::find(touchesBegun.begin(), touchesBegun.end(), e.touchId) != touchesBegun.end()) ||
+                (e.kind == InputEvent::FocusLost && anyPressed);
             if (releases) break;
         }
         switch (e.kind) {

@@ -8,7 +8,8 @@ namespace ot {
 // The cached values are computed by the same expressions as when nothing was kept, so the
 // results are the same to the bit.
 const Mat4& Node::placeWorld() const {
-    const Mat4 local = glm::translate(Mat4(1), localPos_) * glm::mat4_cast(localRot_) * glm::scale(Mat4(1), localScale_);
+    const Mat4 local =
+        glm::translate(Mat4(1), localPos_) * glm::mat4_cast(localRot_) * glm::scale(Mat4(1), localScale_);
     world_ = parent_ ? parent_->worldMatrix() * local : local;
     stale_ &= static_cast<unsigned char>(~kWorld);
     return world_;

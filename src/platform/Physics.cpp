@@ -60,12 +60,9 @@ bool boxesOverlap(const Box& a, const Box& b) {
     return true;
 }
 
-bool usable(const SceneObject& o) {
-    return o.collider && o.collider->enabled && !o.removed() && o.activeInHierarchy();
-}
+bool usable(const SceneObject& o) { return o.collider && o.collider->enabled && !o.removed() && o.activeInHierarchy(); }
 
-template <class F>
-void tellComponents(SceneObject& self, SceneObject& other, F f) {
+template <class F> void tellComponents(SceneObject& self, SceneObject& other, F f) {
     // Index loop: a handler may add components.
     for (size_t i = 0; i < self.components.size(); ++i) f(*self.components[i], other);
 }

@@ -67,7 +67,8 @@ public:
     void add(const SceneObject* from, SceneObject* to) { pairs_.emplace_back(from, to); }
     void seal() { std::sort(pairs_.begin(), pairs_.end()); }
     SceneObject* get(const SceneObject* from) const {
-        auto it = std::lower_bound(pairs_.begin(), pairs_.end(), std::make_pair(from, static_cast<SceneObject*>(nullptr)));
+        auto it =
+            std::lower_bound(pairs_.begin(), pairs_.end(), std::make_pair(from, static_cast<SceneObject*>(nullptr)));
         return it != pairs_.end() && it->first == from ? it->second : nullptr;
     }
 
@@ -150,8 +151,7 @@ struct Assigner final : FieldVisitor {
     const ObjectMap& map;
     size_t i = 0, ci = 0;
     Assigner(const Collector& s, const ObjectMap& m) : src(s), map(m) {}
-    template <class T>
-    const T& from() { return *static_cast<const T*>(src.slots[i++]); }
+    template <class T> const T& from() { return *static_cast<const T*>(src.slots[i++]); }
     SceneObject* mapObj(SceneObject* o) const {
         if (!o) return nullptr;
         SceneObject* copy = map.get(o);
@@ -265,8 +265,7 @@ void Scene::flushRemovals() {
     for (SceneObject* obj : removals_) {
         auto& list = obj->parent() ? obj->parent()->children : roots;
         if (obj->parent()) obj->parent()->node.detach(&obj->node);
-        list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == obj; }),
-                   list.end());
+        list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == obj; }), list.end());
     }
     removals_.clear();
     ++changes_;

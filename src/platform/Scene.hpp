@@ -28,8 +28,8 @@ public:
 
     SceneObject& add(std::unique_ptr<SceneObject> obj);  // new root object
     SceneObject& addTemplate(std::unique_ptr<SceneObject> obj);  // a prefab to copy from
-    SceneObject& create(const std::string& name);        // empty root object
-    SceneObject* find(std::string_view path) const;       // "A/B/C" from the root
+    SceneObject& create(const std::string& name);  // empty root object
+    SceneObject* find(std::string_view path) const;  // "A/B/C" from the root
     SceneObject* findTemplate(std::string_view name) const;
 
     // Copy of a template (or of any object) at the template's own position and rotation.

@@ -26,8 +26,7 @@ using json = nlohmann::json;
 bool validSceneName(const std::string& name) {
     if (name.empty() || name.size() > 64) return false;
     for (char c : name)
-        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
-            return false;
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_')) return false;
     return true;
 }
 
@@ -50,10 +49,10 @@ bool validIncludePath(const std::string& p) {
 // Limits far beyond any real scene, so that a small file can never take the memory, the
 // stack or the minutes that an endless one would.
 constexpr long kMaxSceneBytes = 16L * 1024 * 1024;
-constexpr int kMaxNesting = 64;        // brackets inside brackets
-constexpr long kMaxObjects = 50000;    // objects a scene builds, prefab copies included
+constexpr int kMaxNesting = 64;  // brackets inside brackets
+constexpr long kMaxObjects = 50000;  // objects a scene builds, prefab copies included
 constexpr long kMaxExpansion = 10000;  // names one pattern string expands into
-constexpr int kMaxPrefabDepth = 8;     // prefabs inside prefabs
+constexpr int kMaxPrefabDepth = 8;  // prefabs inside prefabs
 
 // Reads a scene file; false with the reason.
 bool readFile(const std::string& path, std::string& text, std::string& why) {
@@ -322,8 +321,7 @@ public:
                 auto hex = [&](size_t i) { return std::stoi(s.substr(i, 2), nullptr, 16) / 255.0f; };
                 try {
                     return {hex(1), hex(3), hex(5), s.size() == 9 ? hex(7) : 1.0f};
-                } catch (...) {
-                }
+                } catch (...) {}
             }
             fail(file, where, "field '" + f + "': expected a colour \"#rrggbb\" or [r, g, b, a]");
         }
@@ -340,9 +338,9 @@ public:
         if (!t) fail(file, where, "field '" + f + "': texture '" + n + "' not found (assets/textures/" + n + ".png)");
         if (!t->probe()) {
             if (t->width > 0 && t->height > 0)
-                fail(file, where, "field '" + f + "': texture file '" + t->path + "' is " + std::to_string(t->width) +
-                                      " x " + std::to_string(t->height) +
-                                      " pixels, beyond 8192 a side or 16 megapixels");
+                fail(file, where,
+                     "field '" + f + "': texture file '" + t->path + "' is " + std::to_string(t->width) + " x " +
+                         std::to_string(t->height) + " pixels, beyond 8192 a side or 16 megapixels");
             fail(file, where, "field '" + f + "': texture file '" + t->path + "' is not a picture");
         }
         return t;
@@ -355,8 +353,9 @@ public:
         // Read the header now, so the first play in a race allocates nothing; a broken file
         // is a broken scene.
         if (!s->probe())
-            fail(file, where, "field '" + f + "': sound file '" + s->path + "' cannot be read" +
-                                  (s->error.empty() ? std::string() : " (" + s->error + ")"));
+            fail(file, where,
+                 "field '" + f + "': sound file '" + s->path + "' cannot be read" +
+                     (s->error.empty() ? std::string() : " (" + s->error + ")"));
         return s;
     }
     AnimationClip* animClip(const json& v, const std::string& file, const std::string& where, const std::string& f) {
@@ -373,7 +372,8 @@ public:
         if (!m) {
             // A material named like a texture is that texture, untinted: no need to define it.
             Texture* t = engine_.assets.texture(n);
-            if (!t) fail(file, where, "field '" + f + "': material '" + n + "' not defined (nor a texture of that name)");
+            if (!t)
+                fail(file, where, "field '" + f + "': material '" + n + "' not defined (nor a texture of that name)");
             m = &engine_.assets.defineMaterial(n);
             m->texture = t;
         }
@@ -408,7 +408,8 @@ public:
     // prefabRoot: this object is the root of a prefab file and becomes that root.
     std::unique_ptr<SceneObject> build(const json& j, const std::string& file, SceneObject* parent,
                                        SceneObject* refRoot, bool prefabRoot = false) {
-        if (!j.is_object()) fail(file, parent ? "object '" + parent->path() + "'" : "", "an object must be a JSON object");
+        if (!j.is_object())
+            fail(file, parent ? "object '" + parent->path() + "'" : "", "an object must be a JSON object");
         std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
         const std::string where0 = "object '" + (parent ? parent->path() + "/" : std::string()) + name + "'";
         if (name.empty() && !j.contains("prefab")) fail(file, where0, "field 'name': expected a non-empty string");
@@ -615,7 +616,8 @@ public:
 
 class FieldLoader final : public FieldVisitor {
 public:
-    FieldLoader(Loader& l, Pending& p) : L(l), P(p), where("object '" + p.component->object().path() + "', component " + p.component->typeName()) {}
+    FieldLoader(Loader& l, Pending& p)
+        : L(l), P(p), where("object '" + p.component->object().path() + "', component " + p.component->typeName()) {}
     Loader& L;
     Pending& P;
     std::string where;
@@ -626,7 +628,9 @@ public:
         auto it = P.fields.find(name);
         return it == P.fields.end() ? nullptr : &*it;
     }
-    [[noreturn]] void bad(const char* name, const std::string& what) { L.fail(P.file, where, std::string("field '") + name + "': " + what); }
+    [[noreturn]] void bad(const char* name, const std::string& what) {
+        L.fail(P.file, where, std::string("field '") + name + "': " + what);
+    }
 
     void field(const char* n, int& v) override {
         if (auto* j = get(n)) v = L.integer(*j, P.file, where, n);
@@ -712,8 +716,7 @@ public:
         else bad(n, "expected an array");
         return out;
     }
-    template <class T, class F>
-    void list(const char* n, std::vector<T>& v, F read) {
+    template <class T, class F> void list(const char* n, std::vector<T>& v, F read) {
         if (auto* j = get(n)) {
             v.clear();
             for (auto& x : items(*j, n)) v.push_back(read(x));
@@ -808,7 +811,8 @@ std::unique_ptr<Scene> loadInto(Engine& engine, const std::string& name, const j
     }
     for (auto& p : parented) {
         SceneObject* parent = scene->find(p.parent);
-        if (!parent) L.fail(p.file, "object '" + p.obj->name + "'", "field 'parent': reference to nothing: '" + p.parent + "'");
+        if (!parent)
+            L.fail(p.file, "object '" + p.obj->name + "'", "field 'parent': reference to nothing: '" + p.parent + "'");
         parent->addChild(std::move(p.obj));
     }
     L.resolveAll();

@@ -49,7 +49,7 @@ bool validSceneName(const std::string& name);
 // that names the file, the object and the field.
 std::unique_ptr<Scene> loadScene(Engine& engine, const std::string& name);
 // Parse a scene from JSON text (tests); file is used in messages.
-std::unique_ptr<Scene> loadSceneFromText(Engine& engine, const std::string& name,
-                                         const std::string& text, const std::string& file);
+std::unique_ptr<Scene> loadSceneFromText(Engine& engine, const std::string& name, const std::string& text,
+                                         const std::string& file);
 
 }  // namespace ot

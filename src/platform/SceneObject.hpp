@@ -41,7 +41,10 @@ public:
     void setTexture(Texture* t) { material.texture = t; }
     // Take a copy of a shared material: the renderer's own material never aliases another.
     void setMaterial(const Material* m) {
-        if (m) { material.color = m->color; material.texture = m->texture; }
+        if (m) {
+            material.color = m->color;
+            material.texture = m->texture;
+        }
     }
 };
 
@@ -82,7 +85,7 @@ private:
     unsigned handle_ = 0;
     SceneObject* object_ = nullptr;
     bool playRequested_ = false;  // a play() since the last backend sync
-    bool autoPlayed_ = false;     // play-on-start has been honoured
+    bool autoPlayed_ = false;  // play-on-start has been honoured
     SoundClip* clip_ = nullptr;
     bool playing_ = false;
 };
@@ -164,8 +167,7 @@ public:
     SceneObject* child(std::string_view name) const;
     SceneObject* find(std::string_view relativePath);  // "A/B/C" below this object
 
-    template <class T>
-    T* get() const {
+    template <class T> T* get() const {
         for (auto& c : components)
             if (auto* t = dynamic_cast<T*>(c.get())) return t;
         return nullptr;
@@ -177,8 +179,7 @@ public:
     bool send(std::string_view message, bool requireReceiver);
 
     SceneObject& addChild(std::unique_ptr<SceneObject> child);
-    template <class T>
-    T& add();  // defined in Component.hpp
+    template <class T> T& add();  // defined in Component.hpp
     Component& adopt(std::unique_ptr<Component> c);  // a component made elsewhere joins
 
 private:

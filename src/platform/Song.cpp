@@ -60,8 +60,8 @@ struct Song {
 constexpr long kMaxSongBytes = 1L << 20;
 constexpr size_t kMaxNotes = 20000;
 constexpr double kMaxSeconds = 300;
-constexpr float kMaxEnvelope = 5;        // attack, decay, release, seconds
-constexpr double kMaxWork = 40e6;        // samples rendered over all notes
+constexpr float kMaxEnvelope = 5;  // attack, decay, release, seconds
+constexpr double kMaxWork = 40e6;  // samples rendered over all notes
 
 bool readFile(const std::string& path, std::string& text) {
     std::FILE* f = std::fopen(path.c_str(), "rb");
@@ -89,9 +89,11 @@ float soundingSeconds(const Voice& v, float gate) {
 }
 
 bool parseWave(const char* s, Wave& w) {
-    static const struct { const char* name; Wave wave; } kWaves[] = {
-        {"square", Wave::Square}, {"triangle", Wave::Triangle}, {"saw", Wave::Saw},
-        {"kick", Wave::Kick},     {"snare", Wave::Snare},       {"hat", Wave::Hat}};
+    static const struct {
+        const char* name;
+        Wave wave;
+    } kWaves[] = {{"square", Wave::Square}, {"triangle", Wave::Triangle}, {"saw", Wave::Saw},
+                  {"kick", Wave::Kick},     {"snare", Wave::Snare},       {"hat", Wave::Hat}};
     for (const auto& k : kWaves)
         if (std::strcmp(s, k.name) == 0) {
             w = k.wave;
@@ -189,7 +191,8 @@ bool parseSong(const std::string& path, Song& song, bool headerOnly, std::string
         for (const Note& n : song.notes) {
             const double start = n.tick * song.tickSeconds();
             if (start >= song.seconds()) continue;
-            const double sounding = soundingSeconds(song.voices[n.voice], static_cast<float>(n.length * song.tickSeconds()));
+            const double sounding =
+                soundingSeconds(song.voices[n.voice], static_cast<float>(n.length * song.tickSeconds()));
             work += std::min(sounding, song.seconds() - start) * song.rate;
         }
         if (work > kMaxWork) {
@@ -226,7 +229,7 @@ struct Noise {
 // Cheap sine for a phase in [0, 1): parabolic approximation with one correction step.
 inline float fastSin(float phase) {
     const float x = phase < 0.5f ? phase * 4.0f - 1.0f : 3.0f - phase * 4.0f;  // triangle -1..1
-    const float y = x * (1.5f - 0.5f * x * x);                                  // smoothed to a sine shape
+    const float y = x * (1.5f - 0.5f * x * x);  // smoothed to a sine shape
     return -y;
 }
 
@@ -253,7 +256,8 @@ void renderTone(const Voice& v, float freq, float gate, float rate, float gl, fl
     for (size_t i = 0; i < count; ++i) {
         if (i < nGate) {
             if (i < nAttack) env = static_cast<float>(i) / static_cast<float>(nAttack);
-            else if (i < nAttack + nDecay) env = 1.0f - (1.0f - v.sustain) * static_cast<float>(i - nAttack) / static_cast<float>(nDecay);
+            else if (i < nAttack + nDecay)
+                env = 1.0f - (1.0f - v.sustain) * static_cast<float>(i - nAttack) / static_cast<float>(nDecay);
             else env = v.sustain;
         } else {
             env = i == nGate ? held : env - relStep;
@@ -286,8 +290,7 @@ void renderTone(const Voice& v, float freq, float gate, float rate, float gl, fl
     }
 }
 
-void renderDrum(const Voice& v, float rate, Noise& noise, float gl, float gr, float* left, float* right,
-                size_t count) {
+void renderDrum(const Voice& v, float rate, Noise& noise, float gl, float gr, float* left, float* right, size_t count) {
     const float dt = 1.0f / rate;
     float phase = 0, lp = 0, prevNoise = 0;
     // Exponential decays as per-sample multipliers.

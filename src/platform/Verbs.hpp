@@ -16,9 +16,7 @@
 
 namespace ot {
 
-inline Renderer* rendererOf(Node* node) {
-    return node && node->object() ? node->object()->renderer.get() : nullptr;
-}
+inline Renderer* rendererOf(Node* node) { return node && node->object() ? node->object()->renderer.get() : nullptr; }
 
 inline void setTexture(Node* node, Texture* texture) {
     if (Renderer* r = rendererOf(node)) r->setTexture(texture);
@@ -36,8 +34,7 @@ inline void setActive(Node* node, bool on) {
     if (node && node->object()) node->object()->setActive(on);
 }
 
-template <class T>
-T* pick(const std::vector<T*>& list, int i) {
+template <class T> T* pick(const std::vector<T*>& list, int i) {
     return i >= 0 && static_cast<std::size_t>(i) < list.size() ? list[static_cast<std::size_t>(i)] : nullptr;
 }
 

@@ -35,22 +35,18 @@ void CenariosProgs::FasesCenarios() {
         const ot::Color *mon, *road, *sky, *ground, *f3, *f2, *f1;
     };
     const Row rows[16] = {
-        {&c3, &c7, &c1, &c2, &c1, &c1, &c1},           // 1 morning
-        {&c3, &c7, &c4, &c2, &c4, &c4, &c4},           // 2 noon
-        {&c5, &c7, &c4, &c2, &c4, &c4, &c4},           // 3 snow on the mountains
-        {&c5, &c15, &c4, &c5, &c4, &c4, &c4},          // 4 snow on the ground and the road
-        {&c7, &c11, &c4, &c7, &c4, &c4, &c4},          // 5 afternoon
-        {&c7, &c11, &c4, &c7, &c4, &c4, &c8},          // 6..12 the sun goes down band by band
-        {&c11, &c11, &c4, &c7, &c4, &c9, &c8},
-        {&c11, &c11, &c4, &c7, &c10, &c9, &c8},
-        {&c0, &c10, &c12, &c3, &c10, &c9, &c8},
-        {&c0, &c10, &c13, &c3, &c14, &c10, &c9},
-        {&c0, &c10, &c14, &c3, &c14, &c13, &c10},
-        {&c0, &c10, &c14, &c3, &c14, &c13, &c10},
-        {&c15, &c11, &c11, &c0, &c11, &c11, &c11},     // 13..15 night
-        {&c15, &c11, &c11, &c0, &c11, &c11, &c11},
-        {&c15, &c11, &c11, &c0, &c11, &c11, &c11},
-        {&c9, &c11, &c15, &c0, &c15, &c15, &c15},      // 16 first light
+        {&c3, &c7, &c1, &c2, &c1, &c1, &c1},  // 1 morning
+        {&c3, &c7, &c4, &c2, &c4, &c4, &c4},  // 2 noon
+        {&c5, &c7, &c4, &c2, &c4, &c4, &c4},  // 3 snow on the mountains
+        {&c5, &c15, &c4, &c5, &c4, &c4, &c4},  // 4 snow on the ground and the road
+        {&c7, &c11, &c4, &c7, &c4, &c4, &c4},  // 5 afternoon
+        {&c7, &c11, &c4, &c7, &c4, &c4, &c8},  // 6..12 the sun goes down band by band
+        {&c11, &c11, &c4, &c7, &c4, &c9, &c8},     {&c11, &c11, &c4, &c7, &c10, &c9, &c8},
+        {&c0, &c10, &c12, &c3, &c10, &c9, &c8},    {&c0, &c10, &c13, &c3, &c14, &c10, &c9},
+        {&c0, &c10, &c14, &c3, &c14, &c13, &c10},  {&c0, &c10, &c14, &c3, &c14, &c13, &c10},
+        {&c15, &c11, &c11, &c0, &c11, &c11, &c11},  // 13..15 night
+        {&c15, &c11, &c11, &c0, &c11, &c11, &c11}, {&c15, &c11, &c11, &c0, &c11, &c11, &c11},
+        {&c9, &c11, &c15, &c0, &c15, &c15, &c15},  // 16 first light
     };
     const int fase = pista->cenario;
     if (fase < 1 || fase > 16) return;  // the one frame between two days keeps the last look

@@ -29,8 +29,7 @@ public:
     ot::Color c0{1}, c1{1}, c2{1}, c3{1}, c4{1}, c5{1}, c6{1}, c7{1};
     ot::Color c8{1}, c9{1}, c10{1}, c11{1}, c12{1}, c13{1}, c14{1}, c15{1};
 
-    template <class V>
-    void fields(V& v) {
+    template <class V> void fields(V& v) {
         v("car", car);
         v("pista", pista);
         v("fundo", fundo);

@@ -20,8 +20,7 @@ public:
     float altura = 0;
     int n = 0;  // the bar the pair stands on
 
-    template <class V>
-    void fields(V& v) {
+    template <class V> void fields(V& v) {
         v("pista", pista);
         v("painel", painel);
         v("c1", c1);

@@ -13,12 +13,11 @@ public:
 
     PistaLines* pista = nullptr;
     ot::SceneObject* prefBoneco = nullptr;  // figure template, carries CoisasNoCenario
-    ot::SceneObject* prefIglu = nullptr;    // igloo template, carries CoisasNoCenario
+    ot::SceneObject* prefIglu = nullptr;  // igloo template, carries CoisasNoCenario
     float timeInstBoneco = 0;
     float timeInstIglu = 0;
 
-    template <class V>
-    void fields(V& v) {
+    template <class V> void fields(V& v) {
         v("pista", pista);
         v("prefBoneco", prefBoneco);
         v("prefIglu", prefIglu);

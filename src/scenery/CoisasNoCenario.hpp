@@ -12,14 +12,13 @@ public:
     static constexpr const char* kType = "CoisasNoCenario";
 
     CoisasNaPistaControl* coisasC = nullptr;  // set by the spawner
-    ot::Node* coisa = nullptr;                // the visible model, scaled by depth
-    float pos = 0;     // bar widths from the bar's centre; the sign picks the side
+    ot::Node* coisa = nullptr;  // the visible model, scaled by depth
+    float pos = 0;  // bar widths from the bar's centre; the sign picks the side
     float altura = 0;  // height above the bar
-    float vel = 0;     // the track speed of this frame
-    int n = 0;         // the bar it stands on
+    float vel = 0;  // the track speed of this frame
+    int n = 0;  // the bar it stands on
 
-    template <class V>
-    void fields(V& v) {
+    template <class V> void fields(V& v) {
         v("coisasC", coisasC);
         v("coisa", coisa);
         v("pos", pos);

@@ -7,6 +7,5 @@ void CopiaCor::update() {
     if (!origem || !origem->object() || !origem->object()->renderer) return;
     ot::Color c = origem->object()->renderer->material.color;
     c.a *= alfa;
-    for (ot::Node* n : destinos)
-        ot::setColour(n, c);
+    for (ot::Node* n : destinos) ot::setColour(n, c);
 }

@@ -15,8 +15,7 @@ public:
     std::vector<ot::Node*> destinos;
     float alfa = 1;  // the copies' alpha is the source's times this (a haze of the same colour)
 
-    template <class V>
-    void fields(V& v) {
+    template <class V> void fields(V& v) {
         v("origem", origem);
         v("destinos", destinos);
         v("alfa", alfa);

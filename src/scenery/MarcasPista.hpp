@@ -21,14 +21,13 @@ public:
     OptPistaLines* optPista = nullptr;  // the options screen's test road, when pista is unset
     PainelPontos* painel = nullptr;
     std::vector<ot::Node*> marcas;  // the dashes of one line, nearest first
-    float pos = 0;                   // sideways place in bar widths, like the posts
-    float altura = 0.004f;           // just above the road
-    float periodo = 3.6f;            // depth from one dash to the next
-    float fator = 1.0f;              // depth slid per frame per unit of speed
-    float desloc = 0;                // the current slide, 0 to periodo
+    float pos = 0;  // sideways place in bar widths, like the posts
+    float altura = 0.004f;  // just above the road
+    float periodo = 3.6f;  // depth from one dash to the next
+    float fator = 1.0f;  // depth slid per frame per unit of speed
+    float desloc = 0;  // the current slide, 0 to periodo
 
-    template <class V>
-    void fields(V& v) {
+    template <class V> void fields(V& v) {
         v("pista", pista);
         v("optPista", optPista);
         v("painel", painel);

@@ -21,8 +21,7 @@ public:
     ot::SoundClip* Music6 = nullptr;
     ot::SoundClip* Music7 = nullptr;
 
-    template <class V>
-    void fields(V& v) {
+    template <class V> void fields(V& v) {
         v("car", car);
         v("pista", pista);
         v("Music1", Music1);

@@ -12,8 +12,7 @@ OT_COMPONENT(BotoesAjustados)
 
 namespace {
 
-template <class F>
-void eachRendered(ot::Node& n, const F& f) {
+template <class F> void eachRendered(ot::Node& n, const F& f) {
     ot::SceneObject* o = n.object();
     if (o && !o->activeInHierarchy()) return;
     if (o && o->renderer && o->renderer->enabled) f(*o);
@@ -53,7 +52,7 @@ void BotoesAjustados::fit(ot::Vec2 screen, float dpi) {
     const float aspect = screen.x / screen.y;
     const float halfH = std::tan(glm::radians(cam->verticalFov(aspect)) * 0.5f) * q.z;
     const float perPixel = 2 * halfH / screen.y;  // world units a pixel at the group's depth
-    const float px = dpi / 25.4f;                   // pixels a millimetre
+    const float px = dpi / 25.4f;  // pixels a millimetre
     const float m = margem * px;
     // The screen part the group keeps to: right of the line, if one is given.
     float left = m;

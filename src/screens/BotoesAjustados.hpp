@@ -13,11 +13,10 @@ class BotoesAjustados : public ot::ComponentT<BotoesAjustados> {
 public:
     static constexpr const char* kType = "BotoesAjustados";
 
-    float margem = 1.5f;       // millimetres kept clear at the screen's edges
-    float esquerda = -1e9f;    // world x the group keeps right of (the menu's records: right of its buttons)
+    float margem = 1.5f;  // millimetres kept clear at the screen's edges
+    float esquerda = -1e9f;  // world x the group keeps right of (the menu's records: right of its buttons)
 
-    template <class V>
-    void fields(V& v) {
+    template <class V> void fields(V& v) {
         v("margem", margem);
         v("esquerda", esquerda);
     }

@@ -13,10 +13,7 @@ public:
     // The picture's width over its height; 0 takes it from the scale the scene gives.
     float aspecto = 0;
 
-    template <class V>
-    void fields(V& v) {
-        v("aspecto", aspecto);
-    }
+    template <class V> void fields(V& v) { v("aspecto", aspecto); }
 
     void start() override;
     void update() override;

@@ -13,10 +13,9 @@ public:
     static constexpr const char* kType = "PalavrasAjustadas";
 
     float esquerda = -1e9f;  // world x the words keep right of on a screen wider than tall
-    float margem = 1.5f;     // millimetres kept clear at the screen's edges
+    float margem = 1.5f;  // millimetres kept clear at the screen's edges
 
-    template <class V>
-    void fields(V& v) {
+    template <class V> void fields(V& v) {
         v("esquerda", esquerda);
         v("margem", margem);
     }

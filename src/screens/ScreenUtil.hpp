@@ -17,9 +17,7 @@ using ot::setActive;
 inline void show(ot::Renderer* r, ot::Texture* t) {
     if (r && t) r->setTexture(t);
 }
-inline void show(ot::Node* n, ot::Texture* t) {
-    show(ot::rendererOf(n), t);
-}
+inline void show(ot::Node* n, ot::Texture* t) { show(ot::rendererOf(n), t); }
 
 inline void musicVolume(ot::SceneObject& o, float v) {
     if (o.audio) o.audio->volume = v;

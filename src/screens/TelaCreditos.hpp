@@ -12,8 +12,8 @@ class TelaCreditos : public ot::ComponentT<TelaCreditos> {
 public:
     static constexpr const char* kType = "TelaCreditos";
 
-    ot::Node* dizeres = nullptr;   // the credits strip
-    ot::Node* dizerUP = nullptr;   // strip above: random picture
+    ot::Node* dizeres = nullptr;  // the credits strip
+    ot::Node* dizerUP = nullptr;  // strip above: random picture
     ot::Node* dizerBot = nullptr;  // strip below: pictures in turn
     ot::Node* rodasF = nullptr;
     ot::Node* rodasTD = nullptr;
@@ -33,8 +33,7 @@ public:
     int l = 0;
     bool carVai = false;
 
-    template <class V>
-    void fields(V& v) {
+    template <class V> void fields(V& v) {
         v("dizeres", dizeres);
         v("dizerUP", dizerUP);
         v("dizerBot", dizerBot);
@@ -56,10 +55,7 @@ public:
         v("l", l);
         v("carVai", carVai);
     }
-    template <class M>
-    static void messages(M& m) {
-        m("Back", &TelaCreditos::Back);
-    }
+    template <class M> static void messages(M& m) { m("Back", &TelaCreditos::Back); }
 
     void Back();
     void start() override;

@@ -29,8 +29,7 @@ public:
     std::vector<ot::Texture*> txtFundo;
     int l = 0;
 
-    template <class V>
-    void fields(V& v) {
+    template <class V> void fields(V& v) {
         v("cars", cars);
         v("pontos", pontos);
         v("fase", fase);
@@ -46,8 +45,7 @@ public:
         v("txtFundo", txtFundo);
         v("l", l);
     }
-    template <class M>
-    static void messages(M& m) {
+    template <class M> static void messages(M& m) {
         m("Menu", &TelaGameOver::Menu);
         m("Exit", &TelaGameOver::Exit);
     }

@@ -21,11 +21,10 @@ public:
     ot::SoundClip* vuum = nullptr;  // the car's pass
     ot::SoundClip* buum = nullptr;  // the logo's arrival
     float timeSair = kTimeSair;
-    bool chegou = false;      // the logo has come nearest
+    bool chegou = false;  // the logo has come nearest
     bool acionaTime = false;  // the countdown has started
 
-    template <class V>
-    void fields(V& v) {
+    template <class V> void fields(V& v) {
         v("TRAVOK", TRAVOK);
         v("rodasF", rodasF);
         v("rodasTD", rodasTD);

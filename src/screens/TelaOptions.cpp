@@ -59,7 +59,9 @@ void TelaOptions::focusRing() {
     if (size > 0 && (fwd || bwd)) {
         if (fwd) at = at + 1 >= size ? -1 : at + 1;
         else at = at < 0 ? size - 1 : at - 1;
-        if (controller_) controller_->setHighlight(at >= 0 && at < buttons ? controller_->buttons()[static_cast<size_t>(at)] : nullptr);
+        if (controller_)
+            controller_->setHighlight(at >= 0 && at < buttons ? controller_->buttons()[static_cast<size_t>(at)]
+                                                              : nullptr);
         g.setFocus(at >= buttons ? at - buttons : -1);
     }
     // While something has the focus, the keys that work it stop driving the car.

@@ -20,16 +20,14 @@ public:
     ot::Texture* noSelect = nullptr;
     float valPosC = 0;
 
-    template <class V>
-    void fields(V& v) {
+    template <class V> void fields(V& v) {
         v("KmhSelect", KmhSelect);
         v("MphSelect", MphSelect);
         v("Select", Select);
         v("noSelect", noSelect);
         v("valPosC", valPosC);
     }
-    template <class M>
-    static void messages(M& m) {
+    template <class M> static void messages(M& m) {
         m("KmPorHora", &TelaOptions::KmPorHora);
         m("MilhasPorHora", &TelaOptions::MilhasPorHora);
         m("Back", &TelaOptions::Back);

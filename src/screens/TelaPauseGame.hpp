@@ -16,13 +16,13 @@ public:
     static constexpr const char* kType = "TelaPauseGame";
 
     ot::SceneObject* HUDPause = nullptr;  // overlay dimming the race while paused
-    CarBehaviour* car = nullptr;          // kept for the scene; the panel needs no car
-    PistaLines* pista = nullptr;          // its engine sound is muted while paused
+    CarBehaviour* car = nullptr;  // kept for the scene; the panel needs no car
+    PistaLines* pista = nullptr;  // its engine sound is muted while paused
     ot::Texture* labSelect = nullptr;
     ot::Texture* labNoSelect = nullptr;
     ot::Texture* btnKmh = nullptr;
     ot::Texture* btnMph = nullptr;
-    std::vector<ot::Texture*> btnBack;        // by language: 0 English, 1 Portuguese
+    std::vector<ot::Texture*> btnBack;  // by language: 0 English, 1 Portuguese
     std::vector<ot::Texture*> btnMain;
     std::vector<ot::Texture*> labGamePaused;
     std::vector<ot::Texture*> labInercia;
@@ -34,8 +34,7 @@ public:
     float soundVol = 0;
     float musicVol = 0;
 
-    template <class V>
-    void fields(V& v) {
+    template <class V> void fields(V& v) {
         v("HUDPause", HUDPause);
         v("car", car);
         v("pista", pista);

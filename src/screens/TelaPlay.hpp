@@ -23,8 +23,7 @@ public:
     std::vector<ot::Texture*> txtFundo;  // by language: 0 English, 1 Portuguese
     int l = 0;
 
-    template <class V>
-    void fields(V& v) {
+    template <class V> void fields(V& v) {
         v("fundoTela", fundoTela);
         v("btPlay", btPlay);
         v("btExit", btExit);
@@ -37,8 +36,7 @@ public:
         v("txtFundo", txtFundo);
         v("l", l);
     }
-    template <class M>
-    static void messages(M& m) {
+    template <class M> static void messages(M& m) {
         m("Play", &TelaPlay::Play);
         m("Options", &TelaPlay::Options);
         m("Creditos", &TelaPlay::Creditos);

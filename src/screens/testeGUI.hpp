@@ -12,10 +12,7 @@ public:
 
     std::string stringToEdit = "Modify me.";
 
-    template <class V>
-    void fields(V& v) {
-        v("stringToEdit", stringToEdit);
-    }
+    template <class V> void fields(V& v) { v("stringToEdit", stringToEdit); }
 
     void onGui() override;
 };

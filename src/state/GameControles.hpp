@@ -28,8 +28,7 @@ public:
     // The defaults in force at process start (tests start each case from them).
     static void resetDefaults();
 
-    template <class V>
-    static void globals(V& v) {
+    template <class V> static void globals(V& v) {
         v("cars", cars);
         v("pontos", pontos);
         v("fase", fase);

@@ -35,8 +35,7 @@ void note(std::string& notes, const std::string& what) {
 }
 
 // A number of the object clamped to [lo, hi]; the default when absent or not a number.
-template <class T>
-void readNumber(const json& j, const char* key, T& out, T lo, T hi, std::string& notes) {
+template <class T> void readNumber(const json& j, const char* key, T& out, T lo, T hi, std::string& notes) {
     auto it = j.find(key);
     if (it == j.end()) return;
     if (!it->is_number()) {
@@ -47,10 +46,8 @@ void readNumber(const json& j, const char* key, T& out, T lo, T hi, std::string&
     if (!std::isfinite(v)) return;
     const double c = std::clamp(v, static_cast<double>(lo), static_cast<double>(hi));
     if (c != v) note(notes, std::string(key) + " " + it->dump() + " set to " + json(static_cast<T>(c)).dump());
-    if constexpr (std::is_integral_v<T>)
-        out = static_cast<T>(std::llround(c));
-    else
-        out = static_cast<T>(c);
+    if constexpr (std::is_integral_v<T>) out = static_cast<T>(std::llround(c));
+    else out = static_cast<T>(c);
 }
 
 void readString(const json& j, const char* key, std::string& out, size_t maxLen) {
@@ -103,8 +100,7 @@ std::string today() {
 
 // Reads NAME from the store through reader; a bad file gives the defaults, one log line,
 // and is kept as NAME.bad.
-template <class Reader>
-void loadOne(ot::Engine& e, ot::KeptPlace place, const char* name, Reader reader) {
+template <class Reader> void loadOne(ot::Engine& e, ot::KeptPlace place, const char* name, Reader reader) {
     ot::KeptStore* store = e.kept.store();
     std::string text, error, why, notes;
     const auto r = store->read(place, name, text, error);
@@ -264,7 +260,8 @@ bool readRecords(const std::string& text, std::string& why, std::string& notes) 
     record("highestDay", Recordes::dia, Recordes::dataDia, 100);
     record("topSpeed", Recordes::velocidade, Recordes::dataVelocidade, 999);
     if (auto it = j.find("topSpeed"); it != j.end() && it->is_object())
-        if (auto u = it->find("unit"); u != it->end() && (*u == "km/h" || *u == "mph")) Recordes::velocidadeKmh = *u == "km/h";
+        if (auto u = it->find("unit"); u != it->end() && (*u == "km/h" || *u == "mph"))
+            Recordes::velocidadeKmh = *u == "km/h";
     return true;
 }
 

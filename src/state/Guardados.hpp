@@ -13,7 +13,7 @@ namespace ot {
 class Engine;
 class Input;
 class Log;
-}
+}  // namespace ot
 
 namespace guardados {
 

@@ -13,10 +13,10 @@ OT_COMPONENT(PistaLines)
 
 namespace {
 constexpr ot::Vec3 kFundoIni{-18.0f, -4.0f, 17.5f};
-constexpr float kFundoMin = -59.0f;    // at or past it the backdrop jumps right...
-constexpr float kFundoJumpTo = 2.4f;   // ...to here
-constexpr float kFundoMax = 2.5f;      // at or past it the backdrop jumps left to kFundoMin
-constexpr float kLevelStep = 0.048f;   // seconds between curve level steps
+constexpr float kFundoMin = -59.0f;  // at or past it the backdrop jumps right...
+constexpr float kFundoJumpTo = 2.4f;  // ...to here
+constexpr float kFundoMax = 2.5f;  // at or past it the backdrop jumps left to kFundoMin
+constexpr float kLevelStep = 0.048f;  // seconds between curve level steps
 constexpr float kGameOverDelay = 5.0f;
 
 // Seconds each scenery phase lasts, by the phase just entered; negative: leave the clock.
@@ -51,10 +51,8 @@ void PistaLines::Freia() {
     engineOnLoop();
     const bool grama = carro && carro->grama;
     if (Velo >= -0.02f && !grama) Velo = Velo - (0.01f - Seno);
-    if (Velo <= 0)
-        posC = 0;
-    else if (!grama)
-        Velo = Velo - (valFreio + Seno);
+    if (Velo <= 0) posC = 0;
+    else if (!grama) Velo = Velo - (valFreio + Seno);
     brakePitch();
 }
 
@@ -63,10 +61,8 @@ void PistaLines::FundoMov(float px, float /*py*/, float /*pz*/) {
     if (movFundo->position().x <= kFundoMin) movFundo->setPosition({kFundoJumpTo, kFundoIni.y, kFundoIni.z});
     if (movFundo->position().x >= kFundoMax) movFundo->setPosition({kFundoMin, kFundoIni.y, kFundoIni.z});
     float dx;
-    if (Velo > 0 || posC == 0)
-        dx = -px;
-    else
-        dx = posC < 0 ? Velo * -10.0f : Velo * 10.0f;  // creeping backwards in a curve
+    if (Velo > 0 || posC == 0) dx = -px;
+    else dx = posC < 0 ? Velo * -10.0f : Velo * 10.0f;  // creeping backwards in a curve
     movFundo->translate({dx, 0, 0});
 }
 
@@ -172,10 +168,8 @@ void PistaLines::update() {
     if (!GameControles::gamePausado) {
         if (!(painel && painel->pauseBand)) {
             inerFator = GameControles::inerFator;
-            if (input().key(ot::Key::W))
-                Acelera();
-            else if (input().key(ot::Key::S))
-                Freia();
+            if (input().key(ot::Key::W)) Acelera();
+            else if (input().key(ot::Key::S)) Freia();
             speedTerm();
             Refresh();
             gearLadder();

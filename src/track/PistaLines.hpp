@@ -31,8 +31,7 @@ public:
     int p1 = 0;
     int p2 = 0;
 
-    template <class V>
-    void fields(V& v) {
+    template <class V> void fields(V& v) {
         v("carro", carro);
         v("painel", painel);
         v("camMan", camMan);
@@ -55,8 +54,7 @@ public:
         v("p1", p1);
         v("p2", p2);
     }
-    template <class M>
-    static void messages(M& m) {
+    template <class M> static void messages(M& m) {
         m("Acelera", &PistaLines::Acelera);
         m("Freia", &PistaLines::Freia);
     }

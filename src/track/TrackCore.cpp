@@ -89,9 +89,7 @@ const ot::Vec4 TrackCore::kCurvas[TrackCore::kBars] = {
     {-5.411704f, -9.917645f, -14.65253f, -19.08218f},  // 79
 };
 
-void TrackCore::ColetaPts() {
-    p.assign(kCurvas, kCurvas + kBars);
-}
+void TrackCore::ColetaPts() { p.assign(kCurvas, kCurvas + kBars); }
 
 void TrackCore::layBars() {
     if (pos.size() < static_cast<size_t>(kBars)) pos.resize(kBars, ot::Vec4(0));
@@ -176,9 +174,7 @@ void TrackCore::brakePitch() {
     motor->pitch = std::max(kMinPitch, motor->pitch - brakePitchStep(marcha));
 }
 
-void TrackCore::speedTerm() {
-    Seno = ot::cosRad(2.0f * Velo) / 1000.0f;
-}
+void TrackCore::speedTerm() { Seno = ot::cosRad(2.0f * Velo) / 1000.0f; }
 
 void TrackCore::gearLadder() {
     const float V = Velo;

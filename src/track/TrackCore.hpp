@@ -25,20 +25,20 @@ public:
     // the negated column n. Fixed data.
     static const ot::Vec4 kCurvas[kBars];
 
-    float Velo = 0;       // speed, per frame
-    float Seno = 0;       // speed term cos(2·Velo)/1000
-    float valAcel = 0;    // throttle step (0.001 from start-up)
-    float valFreio = 0;   // second brake step (0.002 from start-up)
-    int marcha = 0;       // gear: 0 rest, 1..7, 10 reverse
-    int posC = 0;         // curve level -4..4
-    float inercia = 0;    // curve push
+    float Velo = 0;  // speed, per frame
+    float Seno = 0;  // speed term cos(2·Velo)/1000
+    float valAcel = 0;  // throttle step (0.001 from start-up)
+    float valFreio = 0;  // second brake step (0.002 from start-up)
+    int marcha = 0;  // gear: 0 rest, 1..7, 10 reverse
+    int posC = 0;  // curve level -4..4
+    float inercia = 0;  // curve push
     float inerFator = 4;  // copy of the global inertia divisor
-    float rotCarY = 0;    // yaw of the cars for the current level, degrees
+    float rotCarY = 0;  // yaw of the cars for the current level, degrees
     std::vector<ot::Node*> line;  // the 80 bars, 0 nearest the camera
     ot::Node* lineIni = nullptr;  // origin of the strip
-    ot::Node* car = nullptr;      // the player's car node, pushed in curves
-    std::vector<ot::Vec4> pos;    // bar positions (x rewritten each frame; w unused)
-    std::vector<ot::Vec4> p;      // the curve table, filled at start
+    ot::Node* car = nullptr;  // the player's car node, pushed in curves
+    std::vector<ot::Vec4> pos;  // bar positions (x rewritten each frame; w unused)
+    std::vector<ot::Vec4> p;  // the curve table, filled at start
 
     // Engine sound; null means silent (pitch and loop steps are skipped).
     ot::AudioSource* motor = nullptr;
@@ -46,8 +46,7 @@ public:
     // the source alone from then on, so that sound plays once, at its own pitch.
     bool engineStopped = false;
 
-    template <class V>
-    void trackFields(V& v) {
+    template <class V> void trackFields(V& v) {
         v("Velo", Velo);
         v("Seno", Seno);
         v("valAcel", valAcel);

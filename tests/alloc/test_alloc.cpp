@@ -88,6 +88,7 @@ TEST(SteadyFrames, RaceWithHeldThrottleAndTraffic) {
 TEST(SteadyFrames, DemoRaceDrivenByTheAutopilot) {
     // The demo's component drives inside the frame, so its planning is counted too.
     DemoState::begin();
-    expectSteadyFramesAllocateNothing("PlayCarComum", [](Engine&, int) {}, 600, 1200);
+    expectSteadyFramesAllocateNothing(
+        "PlayCarComum", [](Engine&, int) {}, 600, 1200);
     DemoState::end();
 }

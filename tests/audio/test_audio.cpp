@@ -34,8 +34,8 @@ std::string writeTone(const std::string& name, float seconds, int rate = 22050) 
     u16(16);
     f.write("data", 4);
     u32(static_cast<std::uint32_t>(n * 2));
-    for (int i = 0; i < n; ++i) u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(
-        16000 * std::sin(2 * 3.14159265 * 440 * i / rate))));
+    for (int i = 0; i < n; ++i)
+        u16(static_cast<std::uint16_t>(static_cast<std::int16_t>(16000 * std::sin(2 * 3.14159265 * 440 * i / rate))));
     return path;
 }
 

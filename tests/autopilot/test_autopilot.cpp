@@ -100,8 +100,16 @@ TEST(Autopilot, APlayersKeyClickTouchOrPadButtonTakesTheCarBack) {
         {"a steering key", [](Input& in) { in.setKey(Key::Left, true); }, true},
         {"a pad button", [](Input& in) { in.setKey(Key::PadA, true); }, true},
         {"a click", [](Input& in) { in.setPointerButton(true); }, true},
-        {"a touch", [](Input& in) { in.touchEvent(3, TouchPhase::Began, {10, 10}); }, true},
-        {"the mouse moving", [](Input& in) { in.setPointer({300, 200}); }, false},
+        {"a touch",
+         [](Input& in) {
+             in.touchEvent(3, TouchPhase::Began, {10, 10});
+         },
+         true},
+        {"the mouse moving",
+         [](Input& in) {
+             in.setPointer({300, 200});
+         },
+         false},
     };
     for (const Case& c : cases) {
         auto e = makeEngine(3);
@@ -194,7 +202,7 @@ TEST(Autopilot, TheHeadlessDriverRunsTheRaceWithIt) {
     } cases[] = {
         {{"--headless", "--autopilot"}, true, "PlayCarComum"},  // the race, unless told otherwise
         {{"--autopilot", "--scene", "TelaPlay"}, true, "TelaPlay"},
-        {{"--autopilot", "--replay", "x.txt"}, false, ""},   // a recording holds its own keys
+        {{"--autopilot", "--replay", "x.txt"}, false, ""},  // a recording holds its own keys
     };
     for (auto& c : cases) {
         std::vector<char*> argv{const_cast<char*>("overtake")};
@@ -232,7 +240,8 @@ TEST(Demo, NeitherTheDemoNorTheAutopilotsRaceRaisesTheRecords) {
     struct Case {
         const char* who;
         bool demo, pilot, counts;
-    } cases[] = {{"the demo", true, false, false}, {"--autopilot", false, true, false}, {"the player", false, false, true}};
+    } cases[] = {
+        {"the demo", true, false, false}, {"--autopilot", false, true, false}, {"the player", false, false, true}};
     for (const Case& c : cases) {
         DemoState::running = c.demo;
         DemoState::pilotDrove = c.pilot;

@@ -61,7 +61,8 @@ TEST(CarLook, PlayersLightsShowInTheNightPhasesOnly) {
         r.pista->timeMudaTempo = 100;
         r.step();
         for (Node* n : lights->luzes)
-            EXPECT_EQ(n->object()->renderer->enabled, phase >= 13 && phase <= 15) << phase << " " << n->object()->path();
+            EXPECT_EQ(n->object()->renderer->enabled, phase >= 13 && phase <= 15)
+                << phase << " " << n->object()->path();
     }
 }
 

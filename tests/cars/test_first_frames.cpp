@@ -22,9 +22,9 @@ bool drawn(const SceneObject& o) {
 }
 
 struct Seen {
-    long made = -1;       // frame in which the copy first existed after the frame's steps
-    long shown = -1;      // first frame in which it was drawn
-    Vec3 before{0};       // its place in the frame before it was first drawn
+    long made = -1;  // frame in which the copy first existed after the frame's steps
+    long shown = -1;  // first frame in which it was drawn
+    Vec3 before{0};  // its place in the frame before it was first drawn
     bool opponent = false;
     int checked = 0;
 };

@@ -15,7 +15,7 @@ TEST(OpponentLane, DrawnByThePlayersSpeedAndSide) {
         std::set<int> lanes;
     } cases[] = {
         {0.25f, 0.01f, {-2, -1}},  // slow, player right of the centre: left half
-        {0.1f, 0.0f, {1, 2}},      // slow, player at or left of the centre: right half
+        {0.1f, 0.0f, {1, 2}},  // slow, player at or left of the centre: right half
         {-0.02f, -2.0f, {1, 2}},
         {0.2501f, 1.0f, {-2, -1, 0, 1, 2}},
     };
@@ -68,8 +68,8 @@ TEST(OpponentBar, StrictlyBetweenTwoBarsOrKeepsTheLastOne) {
         {-5.5f + 0.25f * 10, 33, 33},  // exactly on bar 10: no pair matches
         {-5.5f + 0.25f * 78 + 0.1f, 0, 78},
         {-5.5f + 0.25f * 79, 12, 12},  // on the last bar
-        {20.0f, 12, 12},               // beyond the strip
-        {-6.0f, 12, 12},               // before bar 0
+        {20.0f, 12, 12},  // beyond the strip
+        {-6.0f, 12, 12},  // before bar 0
     };
     for (const Case& c : cases) EXPECT_EQ(oppcore::barUnder(line, c.z, c.before), c.after) << c.z;
 }
@@ -79,8 +79,7 @@ TEST(OpponentBar, SidewaysByLaneInBarWidths) {
     bar.node.setPosition({1.0f, 0, 0});
     bar.node.setScale({0.5f, 1, 0.016f});
     const float expect[5] = {1 - 1.55f, 1 - 0.8f, 1, 1 + 0.8f, 1 + 1.55f};
-    for (int lane = -2; lane <= 2; ++lane)
-        EXPECT_NEAR(oppcore::laneX(bar.node, lane), expect[lane + 2], 1e-6f) << lane;
+    for (int lane = -2; lane <= 2; ++lane) EXPECT_NEAR(oppcore::laneX(bar.node, lane), expect[lane + 2], 1e-6f) << lane;
 }
 
 TEST(OpponentBar, FollowsTheRoadThroughACurve) {
@@ -109,18 +108,10 @@ TEST(OpponentDepth, ScaleAndHeightByDepth) {
         float scale, y;
     } cases[] = {
         {6.0f, false, 0, 0},  // strict: not scaled
-        {7.0f, false, 0, 0},
-        {5.99f, true, 0.3f, -1.796f},
-        {5.0f, true, 0.3f, -1.796f},
-        {4.99f, true, 0.4f, -1.78f},
-        {3.5f, true, 0.5f, -1.77f},
-        {2.5f, true, 0.6f, -1.76f},
-        {1.5f, true, 0.7f, -1.745f},
-        {0.0f, true, 0.8f, -1.73f},
-        {-1.0f, true, 0.8f, -1.73f},
-        {-2.0f, true, 0.9f, -1.714f},
-        {-3.0f, true, 0.9f, -1.714f},
-        {-3.01f, true, 1.0f, -1.7f},
+        {7.0f, false, 0, 0},          {5.99f, true, 0.3f, -1.796f}, {5.0f, true, 0.3f, -1.796f},
+        {4.99f, true, 0.4f, -1.78f},  {3.5f, true, 0.5f, -1.77f},   {2.5f, true, 0.6f, -1.76f},
+        {1.5f, true, 0.7f, -1.745f},  {0.0f, true, 0.8f, -1.73f},   {-1.0f, true, 0.8f, -1.73f},
+        {-2.0f, true, 0.9f, -1.714f}, {-3.0f, true, 0.9f, -1.714f}, {-3.01f, true, 1.0f, -1.7f},
     };
     for (const Case& c : cases) {
         float scale = 0, y = 0;
@@ -189,12 +180,10 @@ TEST(OpponentLeaving, BehindIsCountedAheadIsNot) {
         int countBefore, countAfter;
         bool removed;
     } cases[] = {
-        {-5.23f, 0.3f, 20, 19, true},      // exactly at the rear end, passed
-        {-5.23f, 0.3f, 0, 0, true},        // never below none
-        {-5.2299f, 0.3f, 20, 20, false},
-        {6.5f, -0.2f, 20, 20, true},       // 6.5 + 0.5 = exactly 7: got away
-        {6.4f, -0.2f, 20, 20, false},
-        {-5.0f, 0.8f, 20, 19, true},       // created behind a faster player: off at once
+        {-5.23f, 0.3f, 20, 19, true},  // exactly at the rear end, passed
+        {-5.23f, 0.3f, 0, 0, true},  // never below none
+        {-5.2299f, 0.3f, 20, 20, false}, {6.5f, -0.2f, 20, 20, true},  // 6.5 + 0.5 = exactly 7: got away
+        {6.4f, -0.2f, 20, 20, false},    {-5.0f, 0.8f, 20, 19, true},  // created behind a faster player: off at once
     };
     for (const Case& c : cases) {
         Race r;
@@ -242,9 +231,8 @@ TEST(OpponentLights, HeadlightLooksInTheLatePhasesByLane) {
         int phase, lane;
         std::set<int> on;
     } cases[] = {
-        {13, 0, {7, 8}},   {14, 2, {5, 6}},   {15, -1, {9, 10}}, {13, -2, {5, 6}},
-        {15, 1, {9, 10}},  {14, 0, {7, 8}},   {12, 0, normal},   {16, 2, normal},
-        {1, -1, normal},
+        {13, 0, {7, 8}}, {14, 2, {5, 6}}, {15, -1, {9, 10}}, {13, -2, {5, 6}}, {15, 1, {9, 10}},
+        {14, 0, {7, 8}}, {12, 0, normal}, {16, 2, normal},   {1, -1, normal},
     };
     for (const Case& c : cases) {
         Race r;
@@ -294,7 +282,7 @@ TEST(OpponentFrozen, FlagPauseStopsMovingButNotPlacing) {
     EXPECT_FLOAT_EQ(op->posZ, z);
     EXPECT_TRUE(op->carPeca[5]->object()->renderer->enabled || op->carPeca[7]->object()->renderer->enabled ||
                 op->carPeca[9]->object()->renderer->enabled);  // still lit
-    EXPECT_EQ(op->rodasTD->localRotation(), wheel);            // wheels stand still
+    EXPECT_EQ(op->rodasTD->localRotation(), wheel);  // wheels stand still
     r.painel->pauseBand = false;
     GameControles::gamePausado = true;
     r.pista->cenario = 2;

@@ -20,16 +20,11 @@ TEST(Steering, ValueBySpeedForBothSides) {
         float left;
     } cases[] = {
         {0.25f, -(0.25f + 0.02f)},  // the formula from exactly 0.25 on
-        {0.6f, -(0.6f + 0.02f)},
-        {0.2499f, -0.135f},
-        {0.005f, -0.135f},          // exactly 0.005 is the fast step
-        {0.0049f, -0.045f},
-        {0.0001f, -0.045f},         // exactly 0.0001 already steers
-        {-0.0001f, -0.045f},        // reversing
-        {-0.025f, -0.045f},
-        {0.0f, before},             // standing: the value is kept
-        {0.00009f, before},
-        {-0.00009f, before},
+        {0.6f, -(0.6f + 0.02f)},   {0.2499f, -0.135f},  {0.005f, -0.135f},  // exactly 0.005 is the fast step
+        {0.0049f, -0.045f},        {0.0001f, -0.045f},  // exactly 0.0001 already steers
+        {-0.0001f, -0.045f},  // reversing
+        {-0.025f, -0.045f},        {0.0f, before},  // standing: the value is kept
+        {0.00009f, before},        {-0.00009f, before},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(carcore::steerLeft(c.v, inertia, divisor, before), c.left, 1e-6f) << "v " << c.v;
@@ -92,12 +87,9 @@ TEST(Position, ClampAtTheEdgesAndOneStepBeyond) {
         float desL;
         float carPX;
     } cases[] = {
-        {3.5f, 0.135f, 3.5f},     // exactly at the edge: clamped, then one step beyond
-        {3.6f, 0.135f, 3.5f},
-        {3.49f, 0.0f, 3.49f},
-        {-3.5f, -0.135f, -3.5f},
-        {-3.7f, 0.0f, -3.5f},
-        {-3.49f, 0.045f, -3.49f},
+        {3.5f, 0.135f, 3.5f},  // exactly at the edge: clamped, then one step beyond
+        {3.6f, 0.135f, 3.5f}, {3.49f, 0.0f, 3.49f},     {-3.5f, -0.135f, -3.5f},
+        {-3.7f, 0.0f, -3.5f}, {-3.49f, 0.045f, -3.49f},
     };
     for (const Case& c : cases) {
         Race r;
@@ -176,9 +168,16 @@ TEST(Grass, TheVolumesBesideTheRoadAreReachedWhenTheCarLeavesIt) {
         float x;
         bool grass;
     } cases[] = {
-        {0, 0, false}, {0, 2.4f, false}, {0, -2.4f, false}, {0, 3.5f, true}, {0, -3.5f, true},
+        {0, 0, false},
+        {0, 2.4f, false},
+        {0, -2.4f, false},
+        {0, 3.5f, true},
+        {0, -3.5f, true},
         // The road near the car bends towards -x at positive levels: the grass follows it.
-        {4, 2.0f, true}, {4, -3.5f, false}, {-4, -2.0f, true}, {-4, 3.5f, false},
+        {4, 2.0f, true},
+        {4, -3.5f, false},
+        {-4, -2.0f, true},
+        {-4, 3.5f, false},
     };
     for (const Case& c : cases) {
         Race r;
@@ -200,12 +199,9 @@ TEST(Crash, ThreeLevelsBySpeed) {
         const char* jolt;
         float pause;
     } cases[] = {
-        {0.7f, "crash_heavy", "jolt_heavy", 2.0f},
-        {0.4301f, "crash_heavy", "jolt_heavy", 2.0f},
-        {0.43f, "crash_medium", "jolt_medium", 1.0f},
-        {0.2801f, "crash_medium", "jolt_medium", 1.0f},
-        {0.28f, "crash_light", "jolt_light", 0.6f},
-        {0.0f, "crash_light", "jolt_light", 0.6f},
+        {0.7f, "crash_heavy", "jolt_heavy", 2.0f},    {0.4301f, "crash_heavy", "jolt_heavy", 2.0f},
+        {0.43f, "crash_medium", "jolt_medium", 1.0f}, {0.2801f, "crash_medium", "jolt_medium", 1.0f},
+        {0.28f, "crash_light", "jolt_light", 0.6f},   {0.0f, "crash_light", "jolt_light", 0.6f},
         {-0.02f, "crash_light", "jolt_light", 0.6f},
     };
     for (const Case& c : cases) {
@@ -271,7 +267,9 @@ TEST(Crash, AnOpponentInTheCarsLaneIsHitOnesBesideItAreNot) {
         }
         EXPECT_EQ(hit, c.hit) << "lane " << c.lane;
         // Hit at 0.4: the medium crash, already one frame into its countdown.
-        if (c.hit) { EXPECT_NEAR(r.car->timePause, 1.0f - 1.0f / 60, 1e-5f); }
+        if (c.hit) {
+            EXPECT_NEAR(r.car->timePause, 1.0f - 1.0f / 60, 1e-5f);
+        }
     }
 }
 

@@ -67,6 +67,5 @@ TEST(RaceRun, SixtySecondsOfThrottleOnDayOneSpawnsPassesAndCounts) {
     RecordProperty("spawned", static_cast<int>(seen.size()));
     RecordProperty("counted", drops);
     RecordProperty("crashes", crashes);
-    std::printf("spawned %zu, counted off %d, crashes %d, cars left %d\n", seen.size(), drops, crashes,
-                r.car->nCars);
+    std::printf("spawned %zu, counted off %d, crashes %d, cars left %d\n", seen.size(), drops, crashes, r.car->nCars);
 }

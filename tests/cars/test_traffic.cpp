@@ -10,12 +10,9 @@ TEST(DayTable, RowsWrittenEveryFrame) {
         int day;
         CarControles::DayRow row;
     } cases[] = {
-        {1, {150, 3.0f, 0.25f, 0.25f, 4.5f, 0.6f}},
-        {2, {180, 2.95f, 0.27f, 0.27f, 4.4f, 0.58f}},
-        {4, {220, 2.85f, 0.29f, 0.29f, 4.3f, 0.54f}},
-        {7, {300, 2.7f, 0.31f, 0.31f, 4.2f, 0.48f}},
-        {10, {300, 2.55f, 0.318f, 0.318f, 4.1f, 0.45f}},
-        {11, {300, 2.5f, 0.318f, 0.318f, 4.1f, 0.45f}},
+        {1, {150, 3.0f, 0.25f, 0.25f, 4.5f, 0.6f}},      {2, {180, 2.95f, 0.27f, 0.27f, 4.4f, 0.58f}},
+        {4, {220, 2.85f, 0.29f, 0.29f, 4.3f, 0.54f}},    {7, {300, 2.7f, 0.31f, 0.31f, 4.2f, 0.48f}},
+        {10, {300, 2.55f, 0.318f, 0.318f, 4.1f, 0.45f}}, {11, {300, 2.5f, 0.318f, 0.318f, 4.1f, 0.45f}},
         {18, {300, 2.5f, 0.318f, 0.318f, 4.1f, 0.45f}},
     };
     for (const Case& c : cases) {
@@ -83,9 +80,7 @@ TEST(Spawning, AheadWhenFasterBehindWhenSlowerNoneAtTheTrafficSpeed) {
         float z;
         int countRise;
     } cases[] = {
-        {0.5f, 1, 7.0f, 0},
-        {0.1f, 1, -5.23f, 1},
-        {0.25f, 0, 0, 0},  // exactly the traffic speed of day 1
+        {0.5f, 1, 7.0f, 0}, {0.1f, 1, -5.23f, 1}, {0.25f, 0, 0, 0},  // exactly the traffic speed of day 1
     };
     for (const Case& c : cases) {
         Race r;

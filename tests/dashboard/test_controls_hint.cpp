@@ -21,8 +21,8 @@ TEST(ControlsHint, FirstRaceShowsTheLastUsedInputInThePlayersLanguage) {
         const char* used;
         bool english;
         const char* picture;
-    } cases[] = {{"keys", true, "hint_keys_en"},   {"pad", true, "hint_pad_en"},   {"touch", true, "hint_touch_en"},
-                 {"keys", false, "hint_keys_pt"},  {"pad", false, "hint_pad_pt"},  {"touch", false, "hint_touch_pt"}};
+    } cases[] = {{"keys", true, "hint_keys_en"},  {"pad", true, "hint_pad_en"},  {"touch", true, "hint_touch_en"},
+                 {"keys", false, "hint_keys_pt"}, {"pad", false, "hint_pad_pt"}, {"touch", false, "hint_touch_pt"}};
     for (const Case& c : cases) {
         auto e = makeEngine();
         GameControles::Ingles = c.english;

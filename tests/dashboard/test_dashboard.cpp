@@ -384,8 +384,8 @@ TEST(DayClock, SecondsLeftFollowThePhaseClock) {
         float countdown;
         float left;
     } cases[] = {
-        {1, 17, 236}, {1, 0, 219}, {2, 17, 219}, {4, 34, 185}, {5, 4, 151}, {12, 1, 120},
-        {13, 34, 119}, {16, 17, 17}, {16, 0, 0}, {0, 0, 236}, {1, 99, 236},
+        {1, 17, 236},  {1, 0, 219},  {2, 17, 219}, {4, 34, 185}, {5, 4, 151},  {12, 1, 120},
+        {13, 34, 119}, {16, 17, 17}, {16, 0, 0},   {0, 0, 236},  {1, 99, 236},
     };
     for (const auto& c : cases)
         EXPECT_NEAR(RelogioDia::secondsLeft(c.phase, c.countdown), c.left, 1e-3f) << c.phase << " " << c.countdown;

@@ -9,9 +9,16 @@
 #include <memory>
 
 TEST(DigitText, PlainDecimalWithoutLeadingZeros) {
-    struct { int v; const char* text; } cases[] = {
-        {0, "0"}, {7, "7"}, {123, "123"}, {-13, "-13"}, {99999, "99999"},
-        {INT_MAX, "2147483647"}, {INT_MIN, "-2147483648"}};
+    struct {
+        int v;
+        const char* text;
+    } cases[] = {{0, "0"},
+                 {7, "7"},
+                 {123, "123"},
+                 {-13, "-13"},
+                 {99999, "99999"},
+                 {INT_MAX, "2147483647"},
+                 {INT_MIN, "-2147483648"}};
     for (auto c : cases) {
         char buf[digits::kIntText];
         const int n = digits::formatInt(c.v, buf);

@@ -242,7 +242,8 @@ TEST(RaceSceneDashboard, TimeBarShrinksWithTheDayFromItsLeftEnd) {
     const float left = bar.localPosition().x - full / 2;
     EXPECT_GT(left, track.x0);
     const Color calm = bar.object()->renderer->material.color;
-    for (const auto& [phase, countdown, share] : {std::tuple{13, 34.0f, 119.0f / 236}, std::tuple{15, 10.0f, 27.0f / 236}}) {
+    for (const auto& [phase, countdown, share] :
+         {std::tuple{13, 34.0f, 119.0f / 236}, std::tuple{15, 10.0f, 27.0f / 236}}) {
         pista->cenario = phase;
         pista->timeMudaTempo = countdown;
         step(*e);

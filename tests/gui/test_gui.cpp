@@ -36,8 +36,7 @@ protected:
         in.endFrame();
     }
     // Press, hold and release at one point; returns what the control gave on each pass.
-    template <class T>
-    std::vector<T> click(float x, float y, const std::function<T(Gui&)>& control) {
+    template <class T> std::vector<T> click(float x, float y, const std::function<T(Gui&)>& control) {
         std::vector<T> out;
         for (bool held : {false, true, false}) pass(x, y, held, [&](Gui& g) { out.push_back(control(g)); });
         return out;
@@ -264,8 +263,8 @@ TEST(GuiFont, ABrokenFontFileGivesOneMessageAndTheBuiltInFont) {
     const ot::test::TempFolder dir;
     for (const auto& c : cases) {
         const std::string path = dir / "broken-font.ttf";
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(c.bytes.data()),
-                                                     static_cast<std::streamsize>(c.bytes.size()));
+        std::ofstream(path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(c.bytes.data()), static_cast<std::streamsize>(c.bytes.size()));
         Gui gui(path);
         EXPECT_NE(gui.fontMessage().find(path), std::string::npos) << c.name << ": " << gui.fontMessage();
         EXPECT_NE(gui.fontMessage().find("built-in font"), std::string::npos) << c.name;
@@ -304,8 +303,8 @@ TEST(GuiDensity, WordsAndTickBoxesKeepTheirMillimetresAndNeverShrinkBelowTheir96
         float dpi;
         float dpiUsed;  // what a bad value means
         bool grows;
-    } cases[] = {{60, 60, false}, {96, 96, false}, {132, 132, true}, {405, 405, true}, {0, 96, false},
-                 {-3, 96, false}, {std::nanf(""), 96, false}};
+    } cases[] = {{60, 60, false}, {96, 96, false}, {132, 132, true},          {405, 405, true},
+                 {0, 96, false},  {-3, 96, false}, {std::nanf(""), 96, false}};
     for (const Case& c : cases) {
         g.setDpi(c.dpi);
         EXPECT_FLOAT_EQ(g.dpi(), c.dpiUsed) << c.dpi;
@@ -328,16 +327,17 @@ TEST(GuiFit, ShortControlsGrowAroundTheirCentreOffTheirNeighboursAndLargeOnesSta
     g.setScreenSize(1000, 600);
     g.setDpi(254);  // 10 pixels a millimetre: 7 mm is 70 pixels
     FitItem items[] = {
-        {FitItem::Slider, {100, 100, 300, 40}},   // too low: grows to 70, centred at 120
-        {FitItem::Slider, {100, 150, 300, 40}},   // grows too, then the two part
-        {FitItem::Button, {600, 100, 200, 90}},   // large enough: stays
-        {FitItem::Slider, {100, 560, 300, 40}},   // at the bottom edge: grows upward, kept on screen
+        {FitItem::Slider, {100, 100, 300, 40}},  // too low: grows to 70, centred at 120
+        {FitItem::Slider, {100, 150, 300, 40}},  // grows too, then the two part
+        {FitItem::Button, {600, 100, 200, 90}},  // large enough: stays
+        {FitItem::Slider, {100, 560, 300, 40}},  // at the bottom edge: grows upward, kept on screen
         {FitItem::Obstacle, {600, 300, 200, 100}},
-        {FitItem::Slider, {650, 380, 100, 80}},   // over the obstacle: moves off it
+        {FitItem::Slider, {650, 380, 100, 80}},  // over the obstacle: moves off it
     };
     fitToDensity(g, items, std::size(items));
     const auto overlap = [](const Rect& a, const Rect& b) {
-        return std::min(a.x + a.w, b.x + b.w) > std::max(a.x, b.x) && std::min(a.y + a.h, b.y + b.h) > std::max(a.y, b.y);
+        return std::min(a.x + a.w, b.x + b.w) > std::max(a.x, b.x) &&
+               std::min(a.y + a.h, b.y + b.h) > std::max(a.y, b.y);
     };
     EXPECT_FLOAT_EQ(items[0].rect.h, 70);
     EXPECT_FLOAT_EQ(items[0].rect.w, 300);

@@ -40,8 +40,12 @@ TEST(TouchRegions, WholeNumberFactorsAndTheWorkedScreens) {
         ot::Vec4 r[5];
     } cases[] = {
         {800, 480, {{525, 60, 650, 150}, {525, 0, 650, 60}, {675, 0, 800, 150}, {150, 0, 275, 150}, {0, 0, 125, 150}}},
-        {1280, 720, {{840, 90, 1040, 225}, {840, 0, 1040, 90}, {1080, 0, 1280, 225}, {240, 0, 440, 225}, {0, 0, 200, 225}}},
-        {1920, 1080, {{1260, 135, 1560, 337}, {1260, 0, 1560, 135}, {1620, 0, 1920, 337}, {360, 0, 660, 337}, {0, 0, 300, 337}}},
+        {1280,
+         720,
+         {{840, 90, 1040, 225}, {840, 0, 1040, 90}, {1080, 0, 1280, 225}, {240, 0, 440, 225}, {0, 0, 200, 225}}},
+        {1920,
+         1080,
+         {{1260, 135, 1560, 337}, {1260, 0, 1560, 135}, {1620, 0, 1920, 337}, {360, 0, 660, 337}, {0, 0, 300, 337}}},
     };
     for (const Case& c : cases) {
         // Through the race component, as the scene starts it.
@@ -65,15 +69,11 @@ TEST(TouchRegions, EdgeTouchesRunEveryRegionThatHoldsThem) {
         float x, y;
         std::string calls;
     } cases[] = {
-        {800, 480, 600, 100, "A"},
-        {800, 480, 600, 60, "AB"},  // the shared edge belongs to both
-        {800, 480, 200, 10, "R"},   // the inner right-steering region, not left
-        {800, 480, 126, 10, ""},
-        {800, 480, 0, 0, "L"},
-        {800, 480, 800, 150, "R"},
-        {1920, 1080, 1000, 336, ""},  // the empty middle column
-        {1920, 1080, 1700, 337, "R"},
-        {1920, 1080, 1700, 338, ""},
+        {800, 480, 600, 100, "A"},    {800, 480, 600, 60, "AB"},  // the shared edge belongs to both
+        {800, 480, 200, 10, "R"},  // the inner right-steering region, not left
+        {800, 480, 126, 10, ""},      {800, 480, 0, 0, "L"},
+        {800, 480, 800, 150, "R"},    {1920, 1080, 1000, 336, ""},  // the empty middle column
+        {1920, 1080, 1700, 337, "R"}, {1920, 1080, 1700, 338, ""},
     };
     for (const Case& c : cases) {
         Recorder rec;
@@ -221,9 +221,12 @@ TEST(TouchButtonRace, ATurnedOrResizedScreenMovesRegionsAndArrowsInThatFrame) {
         ot::test::step(*e);
         EXPECT_GT(pista->Velo, before) << w << "x" << h;
         for (int i = 0; i < touch::RegionCount; ++i)
-            EXPECT_EQ(touch->posSeta[static_cast<size_t>(i)], want[static_cast<size_t>(i)]) << w << "x" << h << " " << i;
-        struct { ot::SceneObject* arrow; int region; } pairs[] = {
-            {touch->setaCima, 0}, {touch->setaBaixo, 1}, {touch->setaDir, 3}, {touch->setaEsq, 4}};
+            EXPECT_EQ(touch->posSeta[static_cast<size_t>(i)], want[static_cast<size_t>(i)])
+                << w << "x" << h << " " << i;
+        struct {
+            ot::SceneObject* arrow;
+            int region;
+        } pairs[] = {{touch->setaCima, 0}, {touch->setaBaixo, 1}, {touch->setaDir, 3}, {touch->setaEsq, 4}};
         for (auto& p : pairs)
             EXPECT_LT(arrowMiss(*e->scene(), p.arrow, want[static_cast<size_t>(p.region)], size), 0.25f)
                 << p.arrow->name << " on " << w << "x" << h;
@@ -238,8 +241,10 @@ TEST(TouchButtonRace, ArrowsSitOverTheirRegionsOnWideAndSquareScreens) {
         r.step();
         ot::Scene& s = *r.e->scene();
         const ot::Vec2 size(static_cast<float>(w), static_cast<float>(h));
-        struct { ot::SceneObject* arrow; int region; } pairs[] = {
-            {r.touch->setaCima, 0}, {r.touch->setaBaixo, 1}, {r.touch->setaDir, 3}, {r.touch->setaEsq, 4}};
+        struct {
+            ot::SceneObject* arrow;
+            int region;
+        } pairs[] = {{r.touch->setaCima, 0}, {r.touch->setaBaixo, 1}, {r.touch->setaDir, 3}, {r.touch->setaEsq, 4}};
         for (auto& p : pairs) {
             const ot::Vec4 reg = r.touch->posSeta[p.region];
             // The ray through the region's centre passes through the arrow.

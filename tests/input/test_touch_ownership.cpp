@@ -41,8 +41,14 @@ struct Settings {
     bool operator==(const Settings&) const = default;
 };
 Settings settingsOf(Engine& e, const OptPistaLines& p) {
-    return {GameControles::musicVol, GameControles::soundVol, GameControles::inerFator, GameControles::desFator,
-            GameControles::Ingles,   TelaOptions::Kmh,        p.selCurvas,             p.posC,
+    return {GameControles::musicVol,
+            GameControles::soundVol,
+            GameControles::inerFator,
+            GameControles::desFator,
+            GameControles::Ingles,
+            TelaOptions::Kmh,
+            p.selCurvas,
+            p.posC,
             e.pendingScene().empty() ? e.scene()->name() : e.pendingScene()};
 }
 
@@ -133,12 +139,11 @@ TEST_P(Shapes, AFingerOnATouchArrowDrivesAndNeverClicksWhatLiesOverIt) {
         steps(3);
         e->input.touchEvent(id, TouchPhase::Ended, p + Vec2(1, 1));
         steps(2);
-        EXPECT_EQ(settingsOf(*e, *pista), before) << "region " << region << " at " << p.x << "," << p.y
-                                                  << " under " << thing;
+        EXPECT_EQ(settingsOf(*e, *pista), before)
+            << "region " << region << " at " << p.x << "," << p.y << " under " << thing;
         ASSERT_EQ(e->scene()->name(), "TelaOptions") << thing;
     }
 }
-
 
 TEST_P(Shapes, WhateverLiesOverAnArrowAFingerThatBeganThereOnlyDrives) {
     // Every control and 3D button of the screen, each brought under every arrow's region in

@@ -50,8 +50,8 @@ constexpr float kTouchTop = 720 - 225;
 TEST(SettingsPanelLayout, WorkedScreenAndOddSizesUseTheWholeHalves) {
     for (auto [w, h] : {std::pair{1280, 720}, std::pair{1281, 720}, std::pair{1281, 721}}) {
         const SettingsPanelLayout L = settingsPanelLayout(w, h);
-        const Rect got[] = {L.musicLabel, L.musicSlider, L.soundLabel, L.soundSlider, L.curvesLabel,
-                            L.curvesSlider, L.autoCurves, L.english, L.portugues, L.inertiaLabel,
+        const Rect got[] = {L.musicLabel,    L.musicSlider,   L.soundLabel,    L.soundSlider, L.curvesLabel,
+                            L.curvesSlider,  L.autoCurves,    L.english,       L.portugues,   L.inertiaLabel,
                             L.inertiaSlider, L.steeringLabel, L.steeringSlider};
         for (size_t i = 0; i < std::size(k720); ++i)
             EXPECT_EQ(got[i], k720[i].rect) << w << "x" << h << " control " << i << ": " << str(got[i]);
@@ -82,7 +82,9 @@ TEST_F(Drive, EveryPassDrawsThePanelInOrderWithTheLanguagePictures) {
         if (recs[i].kind == "slider") {
             EXPECT_LE(got.y + got.h, kTouchTop + 0.02f) << i;
         }
-        if (*k720[i].picture) { EXPECT_EQ(recs[i].picture, k720[i].picture) << i; }
+        if (*k720[i].picture) {
+            EXPECT_EQ(recs[i].picture, k720[i].picture) << i;
+        }
     }
     // The sliders show the copies of the settings (and the test car's steering divisor).
     EXPECT_EQ(recs[1].value, "0.52");
@@ -94,7 +96,10 @@ TEST_F(Drive, EveryPassDrawsThePanelInOrderWithTheLanguagePictures) {
 
 TEST(CurveSlider, HalfLevelsRoundToEven) {
     OptPistaLines p;
-    struct { float in; int out; } cases[] = {{2.5f, 2}, {-2.5f, -2}, {1.5f, 2}, {-1.5f, -2}, {0.5f, 0}, {2.6f, 3}, {-0.4f, 0}};
+    struct {
+        float in;
+        int out;
+    } cases[] = {{2.5f, 2}, {-2.5f, -2}, {1.5f, 2}, {-1.5f, -2}, {0.5f, 0}, {2.6f, 3}, {-0.4f, 0}};
     for (auto c : cases) {
         p.setCurveFromSlider(c.in);
         EXPECT_EQ(p.posC, c.out) << c.in;

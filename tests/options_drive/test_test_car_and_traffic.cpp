@@ -71,7 +71,10 @@ TEST_F(Drive, OnlyACarCrashesButAnyContactIsHandedToTheNextOpponent) {
     struct Case {
         float velo, pause;
         const char* sound;
-    } cases[] = {{0.5f, 2, "crash_heavy"}, {0.43f, 1, "crash_medium"}, {0.28f, 0.6f, "crash_light"}, {-0.01f, 0.6f, "crash_light"}};
+    } cases[] = {{0.5f, 2, "crash_heavy"},
+                 {0.43f, 1, "crash_medium"},
+                 {0.28f, 0.6f, "crash_light"},
+                 {-0.01f, 0.6f, "crash_light"}};
     ot::SceneObject other("Other");
     other.tag = "Cars";
     for (const Case& c : cases) {
@@ -152,7 +155,7 @@ TEST_F(Drive, NoOpponentAtExactlyTheTrafficSpeedAndOneEveryFourAndAHalfSecondsAb
 TEST_F(Drive, PassingSoundPlaysOnBarsFourToSixOnly) {
     step();
     traffic->object().setActive(false);  // its copies still run; no new ones
-    pista->Velo = 0.32f;                 // the opponent keeps its depth
+    pista->Velo = 0.32f;  // the opponent keeps its depth
     ot::AudioSource* passing = traffic->object().audio.get();
     ASSERT_NE(passing, nullptr);
     // From bar 2 on: nearer than that an opponent has already left the strip behind.
@@ -219,7 +222,8 @@ TEST(TestTouchArrows, RegionsAreTheRacesOnEveryScreen) {
         ASSERT_GE(opt->posSeta.size(), 5u);
         for (int i = 0; i < 5; ++i) EXPECT_EQ(opt->posSeta[i], race->posSeta[i]) << w << "x" << h << " region " << i;
         if (w == 800) {
-            const ot::Vec4 worked[5] = {{525, 60, 650, 150}, {525, 0, 650, 60}, {675, 0, 800, 150}, {150, 0, 275, 150}, {0, 0, 125, 150}};
+            const ot::Vec4 worked[5] = {
+                {525, 60, 650, 150}, {525, 0, 650, 60}, {675, 0, 800, 150}, {150, 0, 275, 150}, {0, 0, 125, 150}};
             for (int i = 0; i < 5; ++i) EXPECT_EQ(opt->posSeta[i], worked[i]) << i;
         }
     }

@@ -29,9 +29,7 @@ namespace {
 class Contacts : public ::testing::Test {
 protected:
     void SetUp() override { engine = makeEngine(); }
-    Scene& scene(const std::string& objects) {
-        return loadText(*engine, R"({"objects": [)" + objects + "]}");
-    }
+    Scene& scene(const std::string& objects) { return loadText(*engine, R"({"objects": [)" + objects + "]}"); }
     ContactLog& logOf(const std::string& path) { return *object(*engine, path).get<ContactLog>(); }
     std::unique_ptr<Engine> engine;
 };
@@ -81,7 +79,8 @@ TEST_F(Contacts, SolidsCollideOnceWhenTheyBeginToTouch) {
 }
 
 TEST_F(Contacts, OnlyActiveObjectsWithEnabledCollidersTouch) {
-    Scene& s = scene(R"({"name": "Zone", "collider": {"size": [2, 2, 2], "trigger": true}, "components": [{"type": "ContactLog"}]},
+    Scene& s = scene(
+        R"({"name": "Zone", "collider": {"size": [2, 2, 2], "trigger": true}, "components": [{"type": "ContactLog"}]},
                         {"name": "Off", "active": false, "collider": {"size": [1, 1, 1]}},
                         {"name": "Disabled", "collider": {"size": [1, 1, 1]}})");
     s.find("Disabled")->collider->enabled = false;
@@ -103,11 +102,11 @@ TEST_F(Contacts, CollidersAreOrientedAndScaledWithTheirNodes) {
         bool touch;
     } cases[] = {
         {{1.1f, 0, 0}, {0, 0, 0}, {1, 1, 1}, false},
-        {{1.1f, 0, 0}, {0, 45, 0}, {1, 1, 1}, true},    // the turned corner reaches 0.5 + 0.707
+        {{1.1f, 0, 0}, {0, 45, 0}, {1, 1, 1}, true},  // the turned corner reaches 0.5 + 0.707
         {{1.25f, 0, 0}, {0, 45, 0}, {1, 1, 1}, false},
-        {{2.0f, 0, 0}, {0, 0, 0}, {3, 1, 1}, true},     // stretched along x
+        {{2.0f, 0, 0}, {0, 0, 0}, {3, 1, 1}, true},  // stretched along x
         {{0, 0, 2.0f}, {0, 0, 0}, {3, 1, 1}, false},
-        {{0, 0, 2.0f}, {0, 90, 0}, {3, 1, 1}, true},    // stretched along its own x, now along z
+        {{0, 0, 2.0f}, {0, 90, 0}, {3, 1, 1}, true},  // stretched along its own x, now along z
     };
     for (const Case& c : cases) {
         nb.setPosition(c.pos);

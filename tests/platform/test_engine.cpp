@@ -13,7 +13,6 @@
 using namespace ot;
 using namespace ot::test;
 
-
 namespace {
 bool near(Vec3 a, Vec3 b, float eps = 1e-4f) { return glm::all(glm::lessThan(glm::abs(a - b), Vec3(eps))); }
 }  // namespace
@@ -23,13 +22,13 @@ bool near(Vec3 a, Vec3 b, float eps = 1e-4f) { return glm::all(glm::lessThan(glm
 TEST(Node, EulerOrderAndOwnAxes) {
     struct Case {
         Vec3 euler;
-        Vec3 local;     // a direction in the node's own axes
-        Vec3 world;     // where it points in the world
+        Vec3 local;  // a direction in the node's own axes
+        Vec3 world;  // where it points in the world
     } cases[] = {
-        {{0, 90, 0}, {0, 0, 1}, {1, 0, 0}},    // positive yaw turns +z towards +x
+        {{0, 90, 0}, {0, 0, 1}, {1, 0, 0}},  // positive yaw turns +z towards +x
         {{0, -90, 0}, {0, 0, 1}, {-1, 0, 0}},
-        {{90, 0, 0}, {0, 0, 1}, {0, -1, 0}},   // positive pitch turns +z downwards
-        {{0, 0, 90}, {1, 0, 0}, {0, 1, 0}},    // positive roll turns +x towards +y
+        {{90, 0, 0}, {0, 0, 1}, {0, -1, 0}},  // positive pitch turns +z downwards
+        {{0, 0, 90}, {1, 0, 0}, {0, 1, 0}},  // positive roll turns +x towards +y
         // z first, then x, then y: roll 90 then yaw 90 sends +x to +y (yaw leaves y alone)
         {{0, 90, 90}, {1, 0, 0}, {0, 1, 0}},
         // x then y: pitch 90 sends +y to +z, then yaw 90 sends +z to +x
@@ -48,7 +47,7 @@ TEST(Node, RotateIsPostMultipliedAndTranslateIgnoresScale) {
     o.node.setScale({5, 5, 5});
     o.node.setEuler({0, 90, 0});
     o.node.rotate({-90, 0, 0});  // about the node's own x, which now points along world -z
-    o.node.translate({0, 0, 1}); // own +z: pitched up then yawed: world +y
+    o.node.translate({0, 0, 1});  // own +z: pitched up then yawed: world +y
     EXPECT_TRUE(near(o.node.position(), {0, 1, 0}));
     // Wheels spin about their own axes: repeated small turns add up.
     SceneObject w("w");
@@ -67,7 +66,6 @@ TEST(Node, ChildFollowsParentAndWorldPositionCanBeSet) {
     EXPECT_TRUE(near(c.node.localPosition(), {0, 5, 0}));
 }
 
-
 // Nodes keep their world values between reads: every way of moving a node, or any node
 // above it, must reach the grandchild's next read.
 TEST(Node, GrandchildSeesEveryMoveAboveIt) {
@@ -83,14 +81,30 @@ TEST(Node, GrandchildSeesEveryMoveAboveIt) {
         return Vec3(m[3]);
     };
     const std::function<void()> moves[] = {
-        [&] { g.node.setLocalPosition({2, 0, 0}); },
-        [&] { g.node.setEuler({0, 90, 0}); },
-        [&] { g.node.setScale({2, 2, 2}); },
-        [&] { p.node.rotate({0, 45, 0}); },
-        [&] { p.node.translate({0, 1, 0}); },
-        [&] { p.node.setPosition({0, 0, 5}); },
-        [&] { p.node.setLocalRotation(eulerToQuat({30, 0, 0})); },
-        [&] { c.node.setRotation(eulerToQuat({0, 10, 0})); },
+        [&] {
+            g.node.setLocalPosition({2, 0, 0});
+        },
+        [&] {
+            g.node.setEuler({0, 90, 0});
+        },
+        [&] {
+            g.node.setScale({2, 2, 2});
+        },
+        [&] {
+            p.node.rotate({0, 45, 0});
+        },
+        [&] {
+            p.node.translate({0, 1, 0});
+        },
+        [&] {
+            p.node.setPosition({0, 0, 5});
+        },
+        [&] {
+            p.node.setLocalRotation(eulerToQuat({30, 0, 0}));
+        },
+        [&] {
+            c.node.setRotation(eulerToQuat({0, 10, 0}));
+        },
         [&] { g.node.detach(&p.node); },
         [&] { g.node.attach(&p.node); },
     };
@@ -107,7 +121,10 @@ TEST(Node, GrandchildSeesEveryMoveAboveIt) {
 // ---- numbers ---------------------------------------------------------------------------
 
 TEST(Numbers, RoundingHalvesToEven) {
-    struct { float in; int out; } cases[] = {{2.5f, 2}, {3.5f, 4}, {-2.5f, -2}, {0.5f, 0}, {1.5f, 2}, {355.6f, 356}, {-13.3f, -13}};
+    struct {
+        float in;
+        int out;
+    } cases[] = {{2.5f, 2}, {3.5f, 4}, {-2.5f, -2}, {0.5f, 0}, {1.5f, 2}, {355.6f, 356}, {-13.3f, -13}};
     for (auto c : cases) EXPECT_EQ(roundToInt(c.in), c.out) << c.in;
 }
 
@@ -172,15 +189,21 @@ TEST(SceneLoading, BadFilesFailWithOneMessageNamingFileObjectAndField) {
         const char* json;
         std::vector<std::string> mentions;
     } cases[] = {
-        {R"({"objects":[{"name":"A","components":[{"type":"Nope"}]}]})", {"scenes/Bad.json", "'A'", "unknown component 'Nope'"}},
-        {R"({"objects":[{"name":"A","components":[{"type":"DemoHub","sped":1}]}]})", {"scenes/Bad.json", "'A'", "DemoHub", "unknown field 'sped'"}},
-        {R"({"objects":[{"name":"A","components":[{"type":"DemoHub","speed":"fast"}]}]})", {"'A'", "field 'speed'", "expected a number"}},
-        {R"({"objects":[{"name":"A","components":[{"type":"DemoHub","first":"Nowhere/X"}]}]})", {"'A'", "field 'first'", "reference to nothing: 'Nowhere/X'"}},
-        {R"({"objects":[{"name":"A","components":[{"type":"DemoHub","boxes":"B{0..2}"}]},{"name":"B0"}]})", {"field 'boxes'", "'B1'"}},
+        {R"({"objects":[{"name":"A","components":[{"type":"Nope"}]}]})",
+         {"scenes/Bad.json", "'A'", "unknown component 'Nope'"}},
+        {R"({"objects":[{"name":"A","components":[{"type":"DemoHub","sped":1}]}]})",
+         {"scenes/Bad.json", "'A'", "DemoHub", "unknown field 'sped'"}},
+        {R"({"objects":[{"name":"A","components":[{"type":"DemoHub","speed":"fast"}]}]})",
+         {"'A'", "field 'speed'", "expected a number"}},
+        {R"({"objects":[{"name":"A","components":[{"type":"DemoHub","first":"Nowhere/X"}]}]})",
+         {"'A'", "field 'first'", "reference to nothing: 'Nowhere/X'"}},
+        {R"({"objects":[{"name":"A","components":[{"type":"DemoHub","boxes":"B{0..2}"}]},{"name":"B0"}]})",
+         {"field 'boxes'", "'B1'"}},
         {R"({"objects":[{"name":"A","renderer":{"mesh":"teapot"}}]})", {"'A'", "renderer.mesh", "teapot"}},
         {R"({"objects":[{"name":"A","renderer":{"texture":"no_such_texture"}}]})", {"'A'", "no_such_texture"}},
         {R"({"objects":[{"name":"A","positon":[0,0,0]}]})", {"'A'", "unknown field 'positon'"}},
-        {R"({"objects":[{"name":"A","children":[{"name":"B","components":[{"type":"DemoHub","molde":"prefab:../x"}]}]}]})", {"'A/B'", "molde"}},
+        {R"({"objects":[{"name":"A","children":[{"name":"B","components":[{"type":"DemoHub","molde":"prefab:../x"}]}]}]})",
+         {"'A/B'", "molde"}},
         {R"({"objects":[{"name":"A"})", {"scenes/Bad.json", "not valid JSON"}},
         {R"({"include":["../../etc/passwd"]})", {"scenes/Bad.json", "include"}},
     };
@@ -208,8 +231,8 @@ TEST(Copies, TemplateCopyRemapsReferencesIntoTheCopy) {
     auto* ca = a->get<DemoThing>();
     EXPECT_EQ(ca->part, &a->child("Part")->node);  // own part, not the template's
     EXPECT_EQ(ca->self, a);
-    EXPECT_EQ(ca->hits, 3);                         // plain fields copied
-    EXPECT_TRUE(near(a->node.position(), {0, 1, 5})); // the template's own position
+    EXPECT_EQ(ca->hits, 3);  // plain fields copied
+    EXPECT_TRUE(near(a->node.position(), {0, 1, 5}));  // the template's own position
     EXPECT_NE(b->get<DemoThing>()->part, ca->part);
     EXPECT_EQ(s.find("DemoThing"), a);
     // The copy starts in the next frame.
@@ -226,7 +249,7 @@ TEST(Copies, RemovalTakesEffectAtTheEndOfTheFrame) {
     s.destroy(a);
     EXPECT_EQ(s.liveObjects(), before);  // still there during the frame
     EXPECT_TRUE(a->removed());
-    s.destroy(a);                        // twice is harmless
+    s.destroy(a);  // twice is harmless
     s.flushRemovals();
     EXPECT_EQ(s.liveObjects(), before - 2);  // the copy and its part
     EXPECT_EQ(s.find("DemoThing"), nullptr);
@@ -341,18 +364,22 @@ TEST(InputScript, HeldVersusReleasedAndTouchPhases) {
         "6 text héllo#1 # a comment\n");
     Input in;
     std::vector<std::string> phases;
-    struct Row { bool held, up; } keys[7];
+    struct Row {
+        bool held, up;
+    } keys[7];
     for (long f = 0; f < 7; ++f) {
         script.apply(f, in);
         in.finishEvents();
         keys[f] = {in.key(Key::W), in.keyUp(Key::W)};
         phases.push_back(in.touches().empty() ? "-" : touchPhaseName(in.touches()[0].phase));
-        if (f == 6) { EXPECT_EQ(in.text(), "héllo#1"); }
+        if (f == 6) {
+            EXPECT_EQ(in.text(), "héllo#1");
+        }
         in.endFrame();
     }
     EXPECT_TRUE(keys[0].held && keys[1].held);
     EXPECT_FALSE(keys[2].held);
-    EXPECT_TRUE(keys[2].up);    // released in the up frame
+    EXPECT_TRUE(keys[2].up);  // released in the up frame
     EXPECT_FALSE(keys[3].up);
     EXPECT_EQ(phases, (std::vector<std::string>{"-", "began", "stationary", "moved", "stationary", "ended", "-"}));
 }
@@ -375,14 +402,14 @@ TEST(InputScript, FirstTouchDrivesThePrimaryPointer) {
 }
 
 TEST(InputScript, BadLinesAreRefusedWithTheirNumber) {
-    for (auto [text, line] : std::vector<std::pair<std::string, std::string>>{
-             {"0 key W down\nx key W down\n", "line 2"},
-             {"0 key Q down\n", "line 1"},
-             {"0 key W sideways\n", "line 1"},
-             {"\n\n0 touch 1 flying 1 2\n", "line 3"},
-             {"0 pointer 1\n", "line 1"},
-             {"0 jump\n", "line 1"},
-             {"-1 key W down\n", "line 1"}}) {
+    for (auto [text, line] :
+         std::vector<std::pair<std::string, std::string>>{{"0 key W down\nx key W down\n", "line 2"},
+                                                          {"0 key Q down\n", "line 1"},
+                                                          {"0 key W sideways\n", "line 1"},
+                                                          {"\n\n0 touch 1 flying 1 2\n", "line 3"},
+                                                          {"0 pointer 1\n", "line 1"},
+                                                          {"0 jump\n", "line 1"},
+                                                          {"-1 key W down\n", "line 1"}}) {
         try {
             InputScript::parse(text);
             ADD_FAILURE() << text;
@@ -421,9 +448,13 @@ TEST(Headless, DumpRoundTrip) {
     EXPECT_EQ(fields["boxes"][2], "Row/Box2");
     EXPECT_EQ(fields["molde"], "DemoThing");
     // The dumped fields load back into the same component.
-    std::string text = R"({"objects":[{"name":"Row","children":[{"name":"Box{i}","repeat":4}]},
-        {"name":"Hub","components":[)" + nlohmann::json{{"type", "DemoHub"}, {"boxes", fields["boxes"]},
-        {"first", fields["first"]}, {"speed", fields["speed"]}}.dump() + "]}]}";
+    std::string text =
+        R"({"objects":[{"name":"Row","children":[{"name":"Box{i}","repeat":4}]},
+        {"name":"Hub","components":[)" +
+        nlohmann::json{
+            {"type", "DemoHub"}, {"boxes", fields["boxes"]}, {"first", fields["first"]}, {"speed", fields["speed"]}}
+            .dump() +
+        "]}]}";
     auto e2 = makeEngine();
     loadText(*e2, text);
     auto* hub2 = find<DemoHub>(*e2);
@@ -439,8 +470,12 @@ TEST(Headless, FlagsAndDumpSpecs) {
     EXPECT_TRUE(DumpSpec::parse("last", d));
     EXPECT_TRUE(d.wants(99, 99));
     for (const char* bad : {"every:0", "sometimes", "1,,2", "-3"}) EXPECT_FALSE(DumpSpec::parse(bad, d)) << bad;
-    struct { std::vector<std::string> args; bool ok; } cases[] = {
-        {{"--headless", "--scene", "Demo", "--frames", "10", "--dt", "0.02", "--seed", "9", "--screen", "800x480"}, true},
+    struct {
+        std::vector<std::string> args;
+        bool ok;
+    } cases[] = {
+        {{"--headless", "--scene", "Demo", "--frames", "10", "--dt", "0.02", "--seed", "9", "--screen", "800x480"},
+         true},
         {{"--bogus"}, false},
         {{"--frames", "ten"}, false},
         {{"--screen", "800by480"}, false},
@@ -457,11 +492,14 @@ TEST(Headless, FlagsAndDumpSpecs) {
 }
 
 TEST(InputBindings, EveryBindingReachesTheSameLogicalKey) {
-    struct { Key physical; Key logical; } cases[] = {
-        {Key::Up, Key::W}, {Key::PadRightTrigger, Key::W}, {Key::PadA, Key::W},
-        {Key::Down, Key::S}, {Key::PadLeftTrigger, Key::S}, {Key::PadB, Key::S},
-        {Key::Left, Key::A}, {Key::PadLeft, Key::A}, {Key::Right, Key::D}, {Key::PadRight, Key::D},
-        {Key::P, Key::Escape}, {Key::PadStart, Key::Escape},
+    struct {
+        Key physical;
+        Key logical;
+    } cases[] = {
+        {Key::Up, Key::W},       {Key::PadRightTrigger, Key::W}, {Key::PadA, Key::W},
+        {Key::Down, Key::S},     {Key::PadLeftTrigger, Key::S},  {Key::PadB, Key::S},
+        {Key::Left, Key::A},     {Key::PadLeft, Key::A},         {Key::Right, Key::D},
+        {Key::PadRight, Key::D}, {Key::P, Key::Escape},          {Key::PadStart, Key::Escape},
     };
     for (auto c : cases) {
         Input in;

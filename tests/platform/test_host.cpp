@@ -92,7 +92,7 @@ TEST(FixedStep, CatchUpIsCappedAndTheRestDropped) {
     EXPECT_EQ(clock.advance(2.0), FixedStep::kMaxCatchUp);
     EXPECT_GT(clock.droppedSeconds(), 1.8);
     EXPECT_EQ(clock.advance(1.0 / 60.0), 1);  // back to one a refresh, no burst
-    EXPECT_EQ(clock.advance(-5.0), 0);        // a clock that went back adds nothing
+    EXPECT_EQ(clock.advance(-5.0), 0);  // a clock that went back adds nothing
     EXPECT_EQ(clock.advance(std::nan("")), 0);
 }
 

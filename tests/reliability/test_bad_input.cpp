@@ -18,8 +18,7 @@ namespace {
 void expectNoNaN(Engine& e) {
     for (SceneObject* o : e.scene()->objects()) {
         const Vec3 p = o->node.position(), s = o->node.scale();
-        ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(s.x))
-            << o->path();
+        ASSERT_TRUE(std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z) && std::isfinite(s.x)) << o->path();
     }
 }
 }  // namespace

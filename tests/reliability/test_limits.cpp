@@ -61,23 +61,31 @@ TEST(HostileScenes, NumbersPatternsAndNestingBeyondAnyRealSceneAreRefusedByName)
         std::string json;
         const char* mention;
     } cases[] = {
-        {"a range past int", digits + R"(X{0..4294967296}"}]}]})", "field 'digKms': the pattern 'X{0..4294967296}' has a number beyond a billion"},
+        {"a range past int", digits + R"(X{0..4294967296}"}]}]})",
+         "field 'digKms': the pattern 'X{0..4294967296}' has a number beyond a billion"},
         {"fifty million names", digits + R"(X{0..50000000}"}]}]})", "more than 10000 names"},
         {"a product of ranges", digits + R"(X{0..999}{0..999}{0..99}"}]}]})", "more than 10000 names"},
         {"a range at the end of int", digits + R"(X{2147483640..2147483647}"}]}]})", "beyond a billion"},
-        {"a range at the end of the bound", digits + R"(X{999999990..1000000000}"}]}]})", "reference to nothing: 'X999999990'"},
-        {"an integer past int", R"({"objects":[{"name":"R","renderer":{"order":1e300}}]})", "field 'renderer.order': integer out of range"},
-        {"a float past float", R"({"objects":[{"name":"R","position":[1e300,0,0]}]})", "object 'R': field 'position': number out of range"},
+        {"a range at the end of the bound", digits + R"(X{999999990..1000000000}"}]}]})",
+         "reference to nothing: 'X999999990'"},
+        {"an integer past int", R"({"objects":[{"name":"R","renderer":{"order":1e300}}]})",
+         "field 'renderer.order': integer out of range"},
+        {"a float past float", R"({"objects":[{"name":"R","position":[1e300,0,0]}]})",
+         "object 'R': field 'position': number out of range"},
         {"a huge repeat", R"({"objects":[{"name":"B{i}","repeat":1e10}]})", "field 'repeat': integer out of range"},
         {"repeats inside repeats",
          R"({"objects":[{"name":"A{i}","repeat":10000,"children":[{"name":"B{i}","repeat":10000}]}]})",
          "more than 50000 objects"},
-        {"150k nested arrays", R"({"objects":)" + repeat("[", 150000) + repeat("]", 150000) + "}", "nested more than 64 levels"},
-        {"50k nested children", R"({"objects":[)" + repeat(R"({"name":"C","children":[)", 50000) +
-                                    repeat("]}", 50000) + "]}", "nested more than 64 levels"},
-        {"a wrong kind where a name goes", R"({"objects":[{"name":"A","parent":5}]})", "object 'A': field 'parent': expected a string"},
+        {"150k nested arrays", R"({"objects":)" + repeat("[", 150000) + repeat("]", 150000) + "}",
+         "nested more than 64 levels"},
+        {"50k nested children",
+         R"({"objects":[)" + repeat(R"({"name":"C","children":[)", 50000) + repeat("]}", 50000) + "]}",
+         "nested more than 64 levels"},
+        {"a wrong kind where a name goes", R"({"objects":[{"name":"A","parent":5}]})",
+         "object 'A': field 'parent': expected a string"},
         {"a material that is a number", R"({"materials":{"m":5},"objects":[]})", "material 'm': expected an object"},
-        {"an animation key of the wrong kind", R"({"animations":{"a":{"length":"long"}},"objects":[]})", "field 'length': expected a number"},
+        {"an animation key of the wrong kind", R"({"animations":{"a":{"length":"long"}},"objects":[]})",
+         "field 'length': expected a number"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -100,7 +108,8 @@ TEST(HostileScenes, APrefabFanOutStopsAtTheObjectLimitAndSelfInclusionAtTheDepth
     writeAll(dir / "scenes/Fan.json", R"({"objects":[{"name":"Root","prefab":"P0"}]})");
     writeAll(dir / "scenes/Loop.json", R"({"objects":[{"name":"Root","prefab":"Self"}]})");
     Engine e(dir.path());
-    for (auto [scene, mention] : {std::pair{"Fan", "more than 50000 objects"}, std::pair{"Loop", "nested more than 8 deep"}}) {
+    for (auto [scene, mention] :
+         {std::pair{"Fan", "more than 50000 objects"}, std::pair{"Loop", "nested more than 8 deep"}}) {
         try {
             e.loadSceneNow(scene);
             ADD_FAILURE() << scene << " loaded";
@@ -121,13 +130,19 @@ TEST(HostileAssets, SongsPicturesAndSoundsBeyondTheLimitsAreRefusedBeforeTheyCos
         const char* mention;  // null: renders
     } songs[] = {
         {"a plain song", head + "voice 0 square 0.3 0 0.01 0.05 0.7 0.05 0.5 0\nn 0 0 4 60 1\n", nullptr},
-        {"a release of ten minutes", head + "voice 0 square 0.3 0 0.01 0.05 0.7 590 0.5 0\n" + many, "voice value out of range"},
+        {"a release of ten minutes", head + "voice 0 square 0.3 0 0.01 0.05 0.7 590 0.5 0\n" + many,
+         "voice value out of range"},
         {"a NaN volume", head + "voice 0 square nan 0 0.01 0.05 0.7 0.05 0.5 0\n", "voice value out of range"},
         {"an endless attack", head + "voice 0 saw 0.3 0 inf 0.05 0.7 0.05 0.5 0\n", "voice value out of range"},
         {"a NaN note", head + "voice 0 square 0.3 0 0.01 0.05 0.7 0.05 0.5 0\nn 0 0 4 nan 1\n", "note out of range"},
         {"a huge tempo", "otsong 1\nbpm 1e300\n", "value out of range"},
-        {"three hundred long notes", head + "voice 0 square 0.3 0 0.01 0.05 0.7 5 0.5 0\n" +
-                                         [] { std::string s; for (int i = 0; i < 300; ++i) s += "n 0 0 64 60 1\n"; return s; }(),
+        {"three hundred long notes",
+         head + "voice 0 square 0.3 0 0.01 0.05 0.7 5 0.5 0\n" +
+             [] {
+                 std::string s;
+                 for (int i = 0; i < 300; ++i) s += "n 0 0 64 60 1\n";
+                 return s;
+             }(),
          "too many notes sounding"},
     };
     for (const Song& s : songs) {
@@ -164,8 +179,13 @@ TEST(HostileAssets, SongsPicturesAndSoundsBeyondTheLimitsAreRefusedBeforeTheyCos
     // A WAV whose header is read alone: a long one is measured without its samples.
     auto wav = [&](const std::string& name, std::uint32_t dataBytes) {
         std::string h = "RIFF....WAVEfmt ";
-        auto put32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) h += static_cast<char>(v >> (8 * i) & 255); };
-        auto put16 = [&](std::uint16_t v) { h += static_cast<char>(v & 255); h += static_cast<char>(v >> 8); };
+        auto put32 = [&](std::uint32_t v) {
+            for (int i = 0; i < 4; ++i) h += static_cast<char>(v >> (8 * i) & 255);
+        };
+        auto put16 = [&](std::uint16_t v) {
+            h += static_cast<char>(v & 255);
+            h += static_cast<char>(v >> 8);
+        };
         put32(16), put16(1), put16(1), put32(22050), put32(44100), put16(2), put16(16);
         h += "data";
         put32(dataBytes);
@@ -187,7 +207,7 @@ TEST(Recordings, TypedTextOfEveryCharacterComesBack) {
     std::string all;
     for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
     for (const std::string& text : {std::string(" "), std::string("#"), std::string("a # b"), std::string("\\s"),
-                                     std::string("  two  spaces  "), std::string("OPÇÕES"), all}) {
+                                    std::string("  two  spaces  "), std::string("OPÇÕES"), all}) {
         const auto script = InputScript::parse("3 text " + escapeText(text) + "\n", true);
         ASSERT_EQ(script.events().count(3), 1u) << escapeText(text);
         EXPECT_EQ(script.events().at(3).at(0).text, text) << escapeText(text);
@@ -349,13 +369,15 @@ TEST(HostileScenes, RunningOutOfMemoryWhileLoadingIsAMessageNotAnAbort) {
     const TempFolder dir;
     std::filesystem::create_directories(dir / "scenes");
     // Within every limit, but thirty thousand objects do not fit in 40 MB of address space.
-    writeAll(dir / "scenes/Big.json",
-             R"({"objects":[{"name":"A{i}","repeat":10000,"children":[{"name":"B{i}","repeat":3,"renderer":{"mesh":"cube"}}]}]})");
+    writeAll(
+        dir / "scenes/Big.json",
+        R"({"objects":[{"name":"A{i}","repeat":10000,"children":[{"name":"B{i}","repeat":3,"renderer":{"mesh":"cube"}}]}]})");
     const std::string out = dir / "out.txt";
-    const std::string cmd = "sh -c 'ulimit -v 40000; exec " + std::string(OT_BINARY_DIR) + "/overtake --headless --data " +
-                            dir.path() + " --scene Big --frames 1' >" + out + " 2>&1";
+    const std::string cmd = "sh -c 'ulimit -v 40000; exec " + std::string(OT_BINARY_DIR) +
+                            "/overtake --headless --data " + dir.path() + " --scene Big --frames 1' >" + out + " 2>&1";
     const int st = std::system(cmd.c_str());
     ASSERT_TRUE(WIFEXITED(st)) << readAll(out);
     EXPECT_EQ(WEXITSTATUS(st), 1) << readAll(out);
-    EXPECT_NE(readAll(out).find("scenes/Big.json: too large to load (out of memory)"), std::string::npos) << readAll(out);
+    EXPECT_NE(readAll(out).find("scenes/Big.json: too large to load (out of memory)"), std::string::npos)
+        << readAll(out);
 }

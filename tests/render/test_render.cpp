@@ -38,7 +38,7 @@ protected:
     Scene& scene(const std::string& objects) {
         return loadText(*engine, R"({"clearColor": [0,0,0,1], "objects": [
             {"name": "Cam", "position": [0, 0, -5], "camera": {"fov": 60}} )" +
-                                      (objects.empty() ? std::string() : "," + objects) + "]}");
+                                     (objects.empty() ? std::string() : "," + objects) + "]}");
     }
     void draw() {
         engine->setRenderer(off.get());
@@ -96,7 +96,8 @@ TEST_F(Render, TexturedQuadIsUprightAndTransparentPixelsShowWhatIsBehind) {
     t.height = 2;
     t.rgba = {0, 255, 0, 255, 0, 0, 0, 0};
     t.hasAlpha = t.loaded = true;
-    scene(R"({"name": "Back", "position": [0, 0, 2], "scale": [6, 6, 0.1], "renderer": {"mesh": "cube", "color": [1,0,0,1]}},
+    scene(
+        R"({"name": "Back", "position": [0, 0, 2], "scale": [6, 6, 0.1], "renderer": {"mesh": "cube", "color": [1,0,0,1]}},
              {"name": "Pic", "scale": [2, 2, 1], "renderer": {"mesh": "quad", "texture": "test_half"}})");
     draw();
     EXPECT_TRUE(near(at(W / 2, H / 2 - 10), 0, 255, 0)) << show(at(W / 2, H / 2 - 10));
@@ -128,7 +129,8 @@ TEST_F(Render, NewPictureAtAFreedPicturesAddressIsItsOwn) {
 }
 
 TEST_F(Render, BlendedColourAndOverlayOverNearerGeometry) {
-    scene(R"({"name": "Wall", "position": [0, 0, 1], "scale": [4, 4, 0.1], "renderer": {"mesh": "cube", "color": [1,0,0,1]}},
+    scene(
+        R"({"name": "Wall", "position": [0, 0, 1], "scale": [4, 4, 0.1], "renderer": {"mesh": "cube", "color": [1,0,0,1]}},
              {"name": "Glass", "position": [0, 0, 0], "renderer": {"mesh": "quad", "color": [1,1,1,0.5]}},
              {"name": "Badge", "position": [1.2, 0, 3], "scale": [0.6, 0.6, 1], "renderer": {"mesh": "quad", "color": [0,0,1,1], "overlay": true}})");
     draw();
@@ -139,7 +141,8 @@ TEST_F(Render, BlendedColourAndOverlayOverNearerGeometry) {
 }
 
 TEST_F(Render, EightyBarsInOneDrawCall) {
-    std::string bars = R"({"name": "Track", "children": [{"name": "Bar{i}", "repeat": {"count": 80, "position": [0, 0, 0.16]},
+    std::string bars =
+        R"({"name": "Track", "children": [{"name": "Bar{i}", "repeat": {"count": 80, "position": [0, 0, 0.16]},
                        "position": [0, -1, 0], "scale": [0.8, 1, 0.016], "renderer": {"mesh": "plane", "color": [0.5,0.5,0.5,1]}}]})";
     Scene& s = scene(bars);
     // Each bar its own colour: still one draw.
@@ -250,10 +253,11 @@ TEST(MenuScreens, BackgroundsFillEveryShapeFromFourThreeToTwentyOneNineAndUprigh
             // edges carried on, never the bare screen.
             const struct {
                 int x, y;
-            } points[] = {{1, sh.h / 2}, {sh.w - 2, sh.h / 2}, {sh.w / 2, sh.h - 2}, {1, sh.h - 2}, {sh.w - 2, sh.h - 2}};
+            } points[] = {
+                {1, sh.h / 2}, {sh.w - 2, sh.h / 2}, {sh.w / 2, sh.h - 2}, {1, sh.h - 2}, {sh.w - 2, sh.h - 2}};
             for (auto [x, y] : points)
-                EXPECT_FALSE(bare(off->readPixel(x, y)))
-                    << name << " on " << sh.w << "x" << sh.h << " at " << x << "," << y << ": " << show(off->readPixel(x, y));
+                EXPECT_FALSE(bare(off->readPixel(x, y))) << name << " on " << sh.w << "x" << sh.h << " at " << x << ","
+                                                         << y << ": " << show(off->readPixel(x, y));
         }
     }
 }

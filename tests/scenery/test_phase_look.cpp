@@ -89,13 +89,14 @@ TEST(PhaseLook, EverySceneryPhaseShowsItsOwnSkyAndFogOnlyInFourteen) {
 
     // The sky is the backdrop tinted by the phase's sky colour: where two phases give the
     // sky different colours, the pictures differ there too.
-    const Color* skyColour[17] = {nullptr, &scenery->c1, &scenery->c4, &scenery->c4, &scenery->c4, &scenery->c4,
-                                  &scenery->c4, &scenery->c4, &scenery->c4, &scenery->c12, &scenery->c13,
-                                  &scenery->c14, &scenery->c14, &scenery->c11, &scenery->c11, &scenery->c11,
-                                  &scenery->c15};
+    const Color* skyColour[17] = {nullptr,       &scenery->c1,  &scenery->c4,  &scenery->c4,  &scenery->c4,
+                                  &scenery->c4,  &scenery->c4,  &scenery->c4,  &scenery->c4,  &scenery->c12,
+                                  &scenery->c13, &scenery->c14, &scenery->c14, &scenery->c11, &scenery->c11,
+                                  &scenery->c11, &scenery->c15};
     for (int p = 2; p <= 16; ++p) {
         if (p == 14 || p == 15) continue;  // the fog changes the sky's look there
-        if (*skyColour[p] != *skyColour[p - 1]) EXPECT_GT(diff(sky[p], sky[p - 1]), 12) << "phases " << p - 1 << ", " << p;
+        if (*skyColour[p] != *skyColour[p - 1])
+            EXPECT_GT(diff(sky[p], sky[p - 1]), 12) << "phases " << p - 1 << ", " << p;
         else EXPECT_LE(diff(sky[p], sky[p - 1]), 12) << "phases " << p - 1 << ", " << p;
     }
     // The fog pales the horizon of phase 14 against the night on either side.
@@ -117,7 +118,7 @@ TEST(PhaseLook, BackdropLooksTheSameOnEitherSideOfItsWrapAndCoversTheView) {
     ASSERT_TRUE(pista && pista->movFundo && pista->car);
     step(*e);
     e->scene()->clearColor = {1, 0, 1, 1};  // shows wherever nothing is drawn
-    const int skyRows = H * 40 / 100;      // above the ground line
+    const int skyRows = H * 40 / 100;  // above the ground line
 
     // At rest on a straight the track leaves the backdrop where it is. Just inside both
     // ends of its wrap (61.4 apart, as the jump from -59 to 2.4) it must look the same.

@@ -33,7 +33,9 @@ TEST(RaceScenery, SceneWiresEveryPieceOfTheScenery) {
     EXPECT_EQ(cen->car, find<CarBehaviour>(*e));
     for (Node* n : {cen->fundo, cen->chao, cen->Faixa1, cen->Faixa2, cen->Faixa3, cen->Neblina}) {
         ASSERT_NE(n, nullptr);
-        if (n != cen->Neblina) { EXPECT_TRUE(n->object()->renderer) << n->object()->path(); }
+        if (n != cen->Neblina) {
+            EXPECT_TRUE(n->object()->renderer) << n->object()->path();
+        }
     }
     ASSERT_EQ(cen->linMon.size(), 24u);
     for (Node* n : cen->linMon) EXPECT_TRUE(n && n->object()->renderer);
@@ -113,7 +115,10 @@ TEST(RaceScenery, PostsStayApartAndNeverReadBackwardsAtSteadySpeeds) {
         }
     });
     ASSERT_GE(start.size(), 2u);
-    struct Case { float speed; int hop; };
+    struct Case {
+        float speed;
+        int hop;
+    };
     for (Case c : {Case{0.3f, 4}, Case{0.6f, 7}, Case{0.786f, 11}}) {
         for (unsigned history = 0; history < 60; ++history) {
             std::vector<int> n = start;
@@ -164,8 +169,8 @@ TEST(RaceScenery, LaneDashesSlideWithTheSpeedAndFollowTheBentRoad) {
     const float before = rows[0]->desloc;
     pista->Velo = 0.5f;
     step(*e);
-    EXPECT_NEAR(std::fmod(rows[0]->desloc - before + 2 * rows[0]->periodo, rows[0]->periodo),
-                0.5f * rows[0]->fator, 1e-4f);
+    EXPECT_NEAR(std::fmod(rows[0]->desloc - before + 2 * rows[0]->periodo, rows[0]->periodo), 0.5f * rows[0]->fator,
+                1e-4f);
     // Bend the strip by hand: a dash between bars k and k+1 sits between their centres.
     for (size_t i = 0; i < pista->line.size(); ++i) {
         Vec3 p = pista->line[i]->position();

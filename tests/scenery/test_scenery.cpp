@@ -47,7 +47,8 @@ std::string fixture() {
        "components": [{"type": "CenariosProgs", "car": "Car", "pista": "Pista",
          "fundo": "Scenery/Fundo", "chao": "Scenery/Chao", "Faixa1": "Scenery/F1", "Faixa2": "Scenery/F2",
          "Faixa3": "Scenery/F3", "Montanhas": "Scenery/Montanhas", "Neblina": "Scenery/Fog",
-         "linMon": "Scenery/Montanhas/Mon{0..23}")" + colours + R"(}]},
+         "linMon": "Scenery/Montanhas/Mon{0..23}")" +
+           colours + R"(}]},
       {"name": "Pair", "children": [{"name": "R"}, {"name": "L"}],
        "components": [{"type": "CoisasNaPista", "pista": "Pista", "painel": "Painel",
          "c1": "Pair/R", "c2": "Pair/L", "pos": 5.5, "altura": 0.3, "n": 79}]},
@@ -101,7 +102,7 @@ TEST_F(Scenery, EachPhaseSendsItsColoursToMountainsRoadSkyGroundAndBands) {
     struct Row {
         int phase, mon, road, sky, ground, f3, f2, f1;
     } rows[] = {
-        {1, 3, 7, 1, 2, 1, 1, 1},       {4, 5, 15, 4, 5, 4, 4, 4},    {6, 7, 11, 4, 7, 4, 4, 8},
+        {1, 3, 7, 1, 2, 1, 1, 1},       {4, 5, 15, 4, 5, 4, 4, 4},     {6, 7, 11, 4, 7, 4, 4, 8},
         {9, 0, 10, 12, 3, 10, 9, 8},    {10, 0, 10, 13, 3, 14, 10, 9}, {14, 15, 11, 11, 0, 11, 11, 11},
         {16, 9, 11, 15, 0, 15, 15, 15},
     };
@@ -192,18 +193,18 @@ TEST(BarStepping, FramesOfStepsWrapsAndThresholds) {
         float v;
         std::vector<int> then;  // index after each frame
     } cases[] = {
-        {79, 0.05f, {78, 77}},       // 79 → 0 → 79 → 78
-        {2, 0.15f, {79, 77}},        // 2 → 1 → 0, not above 1: 79
-        {10, 1.2f, {74, 58}},        // 9, 8, 6, 3, then −1 is not above 2: 79, then 74
-        {0, 0.0f, {79, 79}},         // standing still, but bar 0 is the far end
-        {79, 0.0f, {79, 79}},        // 79 → 0 → 79
+        {79, 0.05f, {78, 77}},  // 79 → 0 → 79 → 78
+        {2, 0.15f, {79, 77}},  // 2 → 1 → 0, not above 1: 79
+        {10, 1.2f, {74, 58}},  // 9, 8, 6, 3, then −1 is not above 2: 79, then 74
+        {0, 0.0f, {79, 79}},  // standing still, but bar 0 is the far end
+        {79, 0.0f, {79, 79}},  // 79 → 0 → 79
         {40, 0.019f, {40}},
-        {78, -0.05f, {79, 1, 2}},    // reversing past the far end goes on at bar 1
+        {78, -0.05f, {79, 1, 2}},  // reversing past the far end goes on at bar 1
         {0, -0.3f, {1, 2}},
         // The two lowest thresholds compared in double precision.
-        {40, 0.02f, {40}},           // 0.02f is just below 0.02
+        {40, 0.02f, {40}},  // 0.02f is just below 0.02
         {40, 0.020000001f, {39}},
-        {40, 0.1f, {38}},            // 0.1f is just above 0.1
+        {40, 0.1f, {38}},  // 0.1f is just above 0.1
         {40, 0.099999994f, {39}},
     };
     for (const Case& c : cases) {
@@ -219,7 +220,7 @@ TEST(BarStepping, BarsPerFrameGrowInStepsWithTheSpeed) {
     struct Case {
         float v;
         int bars;
-    } cases[] = {{0.0f, 0}, {0.05f, 1}, {0.1f, 2}, {0.24f, 2}, {0.25f, 4}, {0.49f, 4},
+    } cases[] = {{0.0f, 0}, {0.05f, 1}, {0.1f, 2},   {0.24f, 2},  {0.25f, 4}, {0.49f, 4},
                  {0.5f, 7}, {0.74f, 7}, {0.75f, 11}, {0.99f, 11}, {1.0f, 16}, {1.3f, 16}};
     for (const Case& c : cases) EXPECT_EQ(60 - scenery::stepBar(60, c.v), c.bars) << c.v;
 }
@@ -283,9 +284,9 @@ TEST_F(Scenery, FigureRidesItsBarAndGrowsAsItComesNearer) {
     struct Case {
         int bar;
         float scale;  // 0: the template's own
-    } cases[] = {{78, 0},       {73, 0},       {72, 0.03f},   {67, 0.03f},  {66, 0.05f},
-                 {54, 0.05f},   {53, 0.06f},   {42, 0.06f},   {41, 0.08f},  {29, 0.08f},
-                 {28, 0.1f},    {17, 0.1f},    {16, 0.12f},   {0, 0.12f}};  // bar k at depth −5.6 + 0.16·k
+    } cases[] = {
+        {78, 0},     {73, 0},     {72, 0.03f}, {67, 0.03f}, {66, 0.05f}, {54, 0.05f}, {53, 0.06f}, {42, 0.06f},
+        {41, 0.08f}, {29, 0.08f}, {28, 0.1f},  {17, 0.1f},  {16, 0.12f}, {0, 0.12f}};  // bar k at depth −5.6 + 0.16·k
     for (const Case& k : cases) {
         c->n = k.bar;
         c->coisa->setScale(templateScale);
@@ -354,9 +355,8 @@ TEST_F(Scenery, MusicPiecesFollowTheDay) {
     struct Case {
         int day;
         const char* clip;
-    } cases[] = {{1, "music_race1"}, {7, "music_race7"}, {8, "music_race1"}, {15, "music_race1"},
-                 {21, "music_race7"}, {22, "music_race7"}, {2, "music_race2"}, {0, "music_race2"},
-                 {100, "music_race2"}};
+    } cases[] = {{1, "music_race1"},  {7, "music_race7"}, {8, "music_race1"}, {15, "music_race1"}, {21, "music_race7"},
+                 {22, "music_race7"}, {2, "music_race2"}, {0, "music_race2"}, {100, "music_race2"}};
     for (const Case& c : cases) {
         car->nFase = c.day;
         step(*e);

@@ -11,7 +11,10 @@ using namespace ot;
 using namespace ot::test;
 
 TEST(SteadyFrames, MenuScreensWithThePointerOverTheirButtons) {
-    struct Case { const char* scene; const char* button; } cases[] = {
+    struct Case {
+        const char* scene;
+        const char* button;
+    } cases[] = {
         {"TelaIntro", nullptr},
         {"TelaPlay", "Buttons/BtOptions"},
         {"TelaGameOver", "Buttons/BtMain"},

@@ -15,8 +15,7 @@ namespace {
 struct ClickTarget : ComponentT<ClickTarget> {
     static constexpr const char* kType = "ClickTarget";
     int a = 0, b = 0, c = 0;
-    template <class M>
-    static void messages(M& m) {
+    template <class M> static void messages(M& m) {
         m("GoA", &ClickTarget::GoA);
         m("GoB", &ClickTarget::GoB);
         m("GoC", &ClickTarget::GoC);
@@ -36,7 +35,8 @@ std::string button(const std::string& name, Vec3 p, const std::string& op) {
           {"type": "ButtonBehaviour", "normalButton": "normal", "overButton": "over", "pressButton": "press",
            "soundOver": "btn_over", "soundDown": "btn_down", "soundUp": "btn_up", "rendererButton": ")" +
            name + R"("},
-          {"type": "ButtonMessageBehaviour", "nameMessageMethod": ")" + op + R"(", "target": "Screen"}]})";
+          {"type": "ButtonMessageBehaviour", "nameMessageMethod": ")" +
+           op + R"(", "target": "Screen"}]})";
 }
 
 // A camera at z -10 looking at +z; A and B side by side, C behind an untagged wall (on the
@@ -50,7 +50,8 @@ std::string fixture(bool dispatcherFirst) {
         {"name": "Camera", "position": [0, 0, -10], "camera": {"fov": 60}},)";
     if (dispatcherFirst) s += input;
     s += R"({"name": "Screen", "components": [{"type": "ClickTarget"}]},)";
-    s += button("A", {-3, 0, 0}, "GoA") + "," + button("B", {3, 0, 0}, "GoB") + "," + button("C", {0, 3, 0}, "GoC") + ",";
+    s += button("A", {-3, 0, 0}, "GoA") + "," + button("B", {3, 0, 0}, "GoB") + "," + button("C", {0, 3, 0}, "GoC") +
+         ",";
     s += button("D", {0, -3, 51}, "GoC") + ",";
     s += R"({"name": "Wall", "position": [0, 1.8, -4], "scale": [3, 1, 0.2], "collider": {}})";
     if (!dispatcherFirst) s += "," + input.substr(0, input.size() - 1);
@@ -90,7 +91,9 @@ protected:
         away = {20, 20};
     }
     Vec2 at(const std::string& path) { return screenOf(*e, path); }
-    SoundWatch watch(const std::string& path) { return SoundWatch{object(*e, path).audio.get(), object(*e, path).audio->plays}; }
+    SoundWatch watch(const std::string& path) {
+        return SoundWatch{object(*e, path).audio.get(), object(*e, path).audio->plays};
+    }
     ButtonBehaviour& bb(const std::string& path) { return *object(*e, path).get<ButtonBehaviour>(); }
 
     std::unique_ptr<Engine> e;

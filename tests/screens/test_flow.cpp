@@ -42,14 +42,14 @@ BinaryRun runBinary(const std::string& args) {
 TEST(SceneFlow, IntroMenuRaceGameOverOptionsCreditsAndQuitByPointer) {
     // Frames sampled between the clicks of the script, and the scene expected there.
     const std::map<long, std::string> expected{
-        {80, "TelaPlay"},       {95, "PlayCarComum"}, {2690, "TelaGameOver"}, {2710, "TelaPlay"},
-        {2745, "TelaOptions"},  {2760, "TelaPlay"},   {2780, "TelaCreditos"}, {2800, "TelaPlay"},
+        {80, "TelaPlay"},       {95, "PlayCarComum"},    {2690, "TelaGameOver"}, {2710, "TelaPlay"},
+        {2745, "TelaOptions"},  {2760, "TelaPlay"},      {2780, "TelaCreditos"}, {2800, "TelaPlay"},
         {2820, "TelaGameOver"}, {2900, "past the quit"},
     };
     std::string frames;
     for (auto& [f, s] : expected) frames += (frames.empty() ? "" : ",") + std::to_string(f);
-    const BinaryRun r = runBinary("--headless --dt 0.1 --frames 3000 --input " OT_SOURCE_DIR
-                            "/tests/screens/data/flow.txt --dump " + frames);
+    const BinaryRun r = runBinary(
+        "--headless --dt 0.1 --frames 3000 --input " OT_SOURCE_DIR "/tests/screens/data/flow.txt --dump " + frames);
     EXPECT_EQ(r.status, 0);
     for (auto& [f, scene] : expected) {
         if (f == 2900) {
@@ -64,6 +64,10 @@ TEST(SceneFlow, IntroMenuRaceGameOverOptionsCreditsAndQuitByPointer) {
         EXPECT_FALSE(r.dumps.at(2690)["globals"]["sairGame"].template get<bool>());
         EXPECT_GE(r.dumps.at(2690)["globals"]["fase"].get<int>(), 2);
     }
-    if (r.dumps.count(2760)) { EXPECT_FALSE(r.dumps.at(2760)["globals"]["Kmh"].get<bool>()) << "mph was chosen"; }
-    if (r.dumps.count(2820)) { EXPECT_TRUE(r.dumps.at(2820)["globals"]["sairGame"].template get<bool>()); }
+    if (r.dumps.count(2760)) {
+        EXPECT_FALSE(r.dumps.at(2760)["globals"]["Kmh"].get<bool>()) << "mph was chosen";
+    }
+    if (r.dumps.count(2820)) {
+        EXPECT_TRUE(r.dumps.at(2820)["globals"]["sairGame"].template get<bool>());
+    }
 }

@@ -96,7 +96,9 @@ TEST(KeyboardMenus, EscapeAndPadBGoBackFromOptionsAndCredits) {
     struct Case {
         const char* scene;
         Key key;
-    } cases[] = {{"TelaOptions", Key::Escape}, {"TelaOptions", Key::PadB}, {"TelaCreditos", Key::Escape},
+    } cases[] = {{"TelaOptions", Key::Escape},
+                 {"TelaOptions", Key::PadB},
+                 {"TelaCreditos", Key::Escape},
                  {"TelaCreditos", Key::PadB}};
     for (const Case& c : cases) {
         auto e = makeEngine();

@@ -46,8 +46,24 @@ struct Panel : Race {
 };
 
 // Indices of the panel's controls in drawing order.
-enum { Title, KmhMark, MphMark, KmhButton, MphButton, MusicLabel, MusicSlider, SoundLabel, SoundSlider,
-       InertiaLabel, InertiaSlider, SteeringLabel, SteeringSlider, Resume, MainMenu, Controls };
+enum {
+    Title,
+    KmhMark,
+    MphMark,
+    KmhButton,
+    MphButton,
+    MusicLabel,
+    MusicSlider,
+    SoundLabel,
+    SoundSlider,
+    InertiaLabel,
+    InertiaSlider,
+    SteeringLabel,
+    SteeringSlider,
+    Resume,
+    MainMenu,
+    Controls
+};
 
 }  // namespace
 
@@ -176,7 +192,7 @@ TEST(PausePanel, SlidersReachBothEnds) {
     } cases[] = {
         {MusicSlider, &GameControles::musicVol, 0, 1},
         {SoundSlider, &GameControles::soundVol, 0, 1},
-        {InertiaSlider, &GameControles::inerFator, 6, 1},   // the larger divisor at the left
+        {InertiaSlider, &GameControles::inerFator, 6, 1},  // the larger divisor at the left
         {SteeringSlider, &GameControles::desFator, 6, 1.5f},
     };
     for (const Case& c : cases) {

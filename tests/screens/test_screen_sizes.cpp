@@ -24,12 +24,9 @@ struct Device {
 
 // Densities from the diagonal: pixels along it over inches.
 const Device kDevices[] = {
-    {"6.5in phone 2400x1080", 2400, 1080, 404.9f},
-    {"4in phone 800x480", 800, 480, 233.2f},
-    {"9.7in tablet 1024x768", 1024, 768, 132.0f},
-    {"desktop window 1280x720", 1280, 720, 96.0f},
-    {"6.5in 21:9 phone 2520x1080", 2520, 1080, 421.8f},
-    {"6.5in phone upright 1080x2400", 1080, 2400, 404.9f},
+    {"6.5in phone 2400x1080", 2400, 1080, 404.9f},      {"4in phone 800x480", 800, 480, 233.2f},
+    {"9.7in tablet 1024x768", 1024, 768, 132.0f},       {"desktop window 1280x720", 1280, 720, 96.0f},
+    {"6.5in 21:9 phone 2520x1080", 2520, 1080, 421.8f}, {"6.5in phone upright 1080x2400", 1080, 2400, 404.9f},
 };
 
 // Words that stay under 2 mm, measured here so they are seen and not forgotten: upright,
@@ -47,15 +44,15 @@ struct Screen {
     const char* scene;
     bool english;
     bool leaving;  // the game-over screen's leaving variant
-    bool paused;   // the race with its pause panel open
+    bool paused;  // the race with its pause panel open
 };
 
 const Screen kScreens[] = {
-    {"menu", "TelaPlay", true, false, false},        {"menu pt", "TelaPlay", false, false, false},
-    {"options", "TelaOptions", true, false, false},  {"options pt", "TelaOptions", false, false, false},
-    {"credits", "TelaCreditos", true, false, false}, {"credits pt", "TelaCreditos", false, false, false},
+    {"menu", "TelaPlay", true, false, false},          {"menu pt", "TelaPlay", false, false, false},
+    {"options", "TelaOptions", true, false, false},    {"options pt", "TelaOptions", false, false, false},
+    {"credits", "TelaCreditos", true, false, false},   {"credits pt", "TelaCreditos", false, false, false},
     {"game over", "TelaGameOver", true, false, false}, {"leaving pt", "TelaGameOver", false, true, false},
-    {"pause", "PlayCarComum", true, false, true},    {"pause pt", "PlayCarComum", false, false, true},
+    {"pause", "PlayCarComum", true, false, true},      {"pause pt", "PlayCarComum", false, false, true},
 };
 
 // A place on the screen, pixels from the top left.
@@ -151,8 +148,8 @@ std::vector<Area> measure(Engine& e, const Device& d, bool touchArrows) {
 
 std::string show(const Area& a, float dpi) {
     std::ostringstream s;
-    s << a.what << " at " << a.r.x << "," << a.r.y << " " << a.r.w << "x" << a.r.h << " px ("
-      << mm(a.r.w, dpi) << " x " << mm(a.r.h, dpi) << " mm, capitals " << mm(a.capsPx, dpi) << " mm)";
+    s << a.what << " at " << a.r.x << "," << a.r.y << " " << a.r.w << "x" << a.r.h << " px (" << mm(a.r.w, dpi) << " x "
+      << mm(a.r.h, dpi) << " mm, capitals " << mm(a.capsPx, dpi) << " mm)";
     return s.str();
 }
 

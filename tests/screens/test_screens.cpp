@@ -26,18 +26,24 @@ std::string clipName(const AudioSource& a) { return a.clip() ? a.clip()->name : 
 
 TEST(Intro, CarSoundOnlyStrictlyBetweenZZeroAndThree) {
     // No camera node: nothing drops or drives in, so the car stays where it is put.
-    struct Case { float z; bool sounds; } cases[] = {{0, false}, {3, false}, {0.01f, true}, {1.5f, true}, {2.99f, true}, {-1, false}, {4, false}};
+    struct Case {
+        float z;
+        bool sounds;
+    } cases[] = {{0, false}, {3, false}, {0.01f, true}, {1.5f, true}, {2.99f, true}, {-1, false}, {4, false}};
     for (auto c : cases) {
         auto e = makeEngine();
         loadText(*e, R"({"objects": [
-            {"name": "Car", "position": [0, 0, )" + std::to_string(c.z) + R"(]},
+            {"name": "Car", "position": [0, 0, )" +
+                         std::to_string(c.z) + R"(]},
             {"name": "Logo", "position": [0, 0, 50], "euler": [-90, 0, 0]},
             {"name": "Intro", "audio": {}, "components": [{"type": "TelaIntro", "car": "Car", "TRAVOK": "Logo",
                "vuum": "intro_pass", "buum": "intro_arrive"}]}]})");
         steps(*e, 3);
         const AudioSource& a = *object(*e, "Intro").audio;
         EXPECT_EQ(a.plays, c.sounds ? 3 : 0) << "car z " << c.z;  // restarted in every such frame
-        if (c.sounds) { EXPECT_EQ(clipName(a), "intro_pass"); }
+        if (c.sounds) {
+            EXPECT_EQ(clipName(a), "intro_pass");
+        }
     }
 }
 
@@ -78,7 +84,9 @@ TEST(Intro, TheRealIntroPlaysItsSoundsInTheirWindowsAndOpensTheMenu) {
         const bool logoWindow = logoZ <= 4.5f && !arrived;
         EXPECT_EQ(fresh, (carWindow ? 1 : 0) + (logoWindow ? 1 : 0)) << "frame " << frame;
         if (logoWindow) EXPECT_EQ(clipName(*audio), "intro_arrive") << "the arrival wins";
-        else if (carWindow) { EXPECT_EQ(clipName(*audio), "intro_pass"); }
+        else if (carWindow) {
+            EXPECT_EQ(clipName(*audio), "intro_pass");
+        }
         carSounds += carWindow;
         logoSounds += logoWindow;
         if (countdownFrame < 0 && logo->position().z <= 6.2f) countdownFrame = frame;
@@ -103,9 +111,19 @@ TEST(Intro, TheRealIntroPlaysItsSoundsInTheirWindowsAndOpensTheMenu) {
 // ---- main menu -------------------------------------------------------------------------------
 
 TEST(MainMenu, ButtonsAndBackgroundFollowTheLanguageAndThePauseFlagIsCleared) {
-    struct Case { bool ingles; const char* background; std::vector<std::string> on, off; } cases[] = {
-        {true, "bg_menu_en", {"BtPlay", "BtOptions", "BtCredits", "BtExit"}, {"BtJogar", "BtOpcoes", "BtCreditos", "BtSair"}},
-        {false, "bg_menu_pt", {"BtJogar", "BtOpcoes", "BtCreditos", "BtSair"}, {"BtPlay", "BtOptions", "BtCredits", "BtExit"}},
+    struct Case {
+        bool ingles;
+        const char* background;
+        std::vector<std::string> on, off;
+    } cases[] = {
+        {true,
+         "bg_menu_en",
+         {"BtPlay", "BtOptions", "BtCredits", "BtExit"},
+         {"BtJogar", "BtOpcoes", "BtCreditos", "BtSair"}},
+        {false,
+         "bg_menu_pt",
+         {"BtJogar", "BtOpcoes", "BtCreditos", "BtSair"},
+         {"BtPlay", "BtOptions", "BtCredits", "BtExit"}},
     };
     for (auto& c : cases) {
         auto e = makeEngine();
@@ -125,9 +143,14 @@ TEST(MainMenu, ButtonsAndBackgroundFollowTheLanguageAndThePauseFlagIsCleared) {
 }
 
 TEST(MainMenu, EachButtonLeadsToItsScene) {
-    struct Case { const char* button; const char* scene; } cases[] = {
-        {"Buttons/BtPlay", "PlayCarComum"}, {"Buttons/BtOptions", "TelaOptions"},
-        {"Buttons/BtCredits", "TelaCreditos"}, {"Buttons/BtExit", "TelaGameOver"},
+    struct Case {
+        const char* button;
+        const char* scene;
+    } cases[] = {
+        {"Buttons/BtPlay", "PlayCarComum"},
+        {"Buttons/BtOptions", "TelaOptions"},
+        {"Buttons/BtCredits", "TelaCreditos"},
+        {"Buttons/BtExit", "TelaGameOver"},
     };
     for (auto& c : cases) {
         auto e = makeEngine();
@@ -142,7 +165,12 @@ TEST(MainMenu, EachButtonLeadsToItsScene) {
 // ---- game over and results -----------------------------------------------------------------------
 
 TEST(GameOver, FourVariantsEachWithItsOneButton) {
-    struct Case { bool ingles, sair; int l; const char* button; const char* off; } cases[] = {
+    struct Case {
+        bool ingles, sair;
+        int l;
+        const char* button;
+        const char* off;
+    } cases[] = {
         {true, false, 0, "BtMain", "BtExit"},
         {false, false, 1, "BtMenu", "BtSair"},
         {true, true, 2, "BtExit", "BtMain"},
@@ -165,7 +193,8 @@ TEST(GameOver, FourVariantsEachWithItsOneButton) {
         EXPECT_EQ(textureOf(*e, "Fundo"), "go_bg_" + std::to_string(c.l));
         EXPECT_EQ(textureOf(*e, "Panel/MaxVelo"), "go_maxspeed_" + std::to_string(c.l));
         int active = 0;
-        for (auto* b : {"BtMain", "BtMenu", "BtExit", "BtSair"}) active += object(*e, std::string("Buttons/") + b).activeSelf();
+        for (auto* b : {"BtMain", "BtMenu", "BtExit", "BtSair"})
+            active += object(*e, std::string("Buttons/") + b).activeSelf();
         EXPECT_EQ(active, 1) << "variant " << c.l;
         EXPECT_TRUE(object(*e, std::string("Buttons/") + c.button).activeSelf());
         EXPECT_FALSE(object(*e, std::string("Buttons/") + c.off).activeSelf());
@@ -215,11 +244,16 @@ TEST(ResultsPanel, NumbersAreRightAlignedAndSlotsLeftOfThemAreLeftAlone) {
 }
 
 TEST(ResultsPanel, UnitSignsFollowTheUnitAndTheSymbolNeedsAPublishedDayAboveSix) {
-    struct Case { bool kmh; int fase; const char* sign; bool symbol; } cases[] = {
-        {true, 6, "unit_kmh", false},   // lost on day 5
+    struct Case {
+        bool kmh;
+        int fase;
+        const char* sign;
+        bool symbol;
+    } cases[] = {
+        {true, 6, "unit_kmh", false},  // lost on day 5
         {false, 6, "unit_mph", false},
-        {false, 7, "unit_mph", true},   // lost on day 6
-        {true, 0, "unit_kmh", false},   // left from the menu without a race
+        {false, 7, "unit_mph", true},  // lost on day 6
+        {true, 0, "unit_kmh", false},  // left from the menu without a race
     };
     for (auto& c : cases) {
         auto e = makeEngine();
@@ -300,15 +334,20 @@ TEST(Credits, BottomPicturesCycleAndTheTopPictureIsDrawnFromEightThenSeven) {
         if (wrap < 5) bottom.push_back(textureOf(*e, "Strips/DizerBot"));
         atWraps.insert(textureOf(*e, "Strips/DizerUP"));
     }
-    EXPECT_EQ(bottom, (std::vector<std::string>{"credits_bot_1", "credits_bot_2", "credits_bot_3", "credits_bot_0", "credits_bot_1"}));
+    EXPECT_EQ(bottom, (std::vector<std::string>{"credits_bot_1", "credits_bot_2", "credits_bot_3", "credits_bot_0",
+                                                "credits_bot_1"}));
     EXPECT_EQ(atWraps.size(), 7u);
     EXPECT_FALSE(atWraps.count("credits_up_7"));
 }
 
 TEST(Credits, StripsScrollAsAColumnAndTheUpperTwoResetAtTheEdgesOfTheirWindow) {
-    struct Case { float h; bool reset; bool wrap; } cases[] = {
-        {0, true, false}, {2, true, false}, {2.01f, false, false}, {-0.01f, false, false},
-        {3.49f, false, false}, {3.5f, false, true},
+    struct Case {
+        float h;
+        bool reset;
+        bool wrap;
+    } cases[] = {
+        {0, true, false},       {2, true, false},      {2.01f, false, false},
+        {-0.01f, false, false}, {3.49f, false, false}, {3.5f, false, true},
     };
     for (auto& k : cases) {
         auto e = makeEngine();

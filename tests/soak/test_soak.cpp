@@ -97,10 +97,13 @@ TEST(Soak, AutopilotRacesAcrossDaysAndWrapsWithoutGrowthOrNaN) {
         }
     }
     rssEnd = residentMb();
-    std::printf("soak: %.2f in-game hours, %ld races, %d day ends, objects %d at start and at most %d, resident %.1f MB -> %.1f MB\n",
-                hours, races, daysSeen, baseline, maxObjects, rssStart, rssEnd);
+    std::printf(
+        "soak: %.2f in-game hours, %ld races, %d day ends, objects %d at start and at most %d, resident %.1f MB -> %.1f MB\n",
+        hours, races, daysSeen, baseline, maxObjects, rssStart, rssEnd);
     EXPECT_TRUE(odometerWrapped);
-    if (hours >= 0.5) { EXPECT_TRUE(dayWrapped); }
+    if (hours >= 0.5) {
+        EXPECT_TRUE(dayWrapped);
+    }
     // Under AddressSanitizer every freed block waits in its quarantine (up to 256 MB), so the
     // resident size there measures the sanitizer, not the game.
 #if defined(__SANITIZE_ADDRESS__)
@@ -114,5 +117,7 @@ TEST(Soak, AutopilotRacesAcrossDaysAndWrapsWithoutGrowthOrNaN) {
 #else
     const bool sanitized = false;
 #endif
-    if (rssStart > 0 && !sanitized) { EXPECT_LT(rssEnd - rssStart, 8.0); }
+    if (rssStart > 0 && !sanitized) {
+        EXPECT_LT(rssEnd - rssStart, 8.0);
+    }
 }

@@ -135,7 +135,9 @@ TEST(KeptSettings, EveryKindOfBadFileGivesTheDefaultsOneLogLineAndIsKeptAsBad) {
     } cases[] = {
         {"empty", ""},
         {"cut short", "{\"format\": 1, \"musicVol\": 0.1, \"soundVol\": 0."},
-        {"not JSON", "\x7f" "ELF\x01\x02 garbage"},
+        {"not JSON",
+         "\x7f"
+         "ELF\x01\x02 garbage"},
         {"not an object", "[1, 2, 3]"},
         {"no format", "{\"musicVol\": 0.1}"},
         {"from a newer version", "{\"format\": 99, \"musicVol\": 0.1}"},
@@ -209,10 +211,10 @@ TEST(KeptSettings, KeysCanBeReboundButNeverMadeUnreachable) {
     } cases[] = {
         {R"({"W": ["Space", "Pad A"]})", true},
         {R"({"W": ["Space"], "Escape": ["Tab"]})", true},
-        {R"({"W": []})", false},                  // no key at all
-        {R"({"W": ["S"]})", false},               // S would press both
-        {R"({"W": ["Warp drive"]})", false},      // no such key
-        {R"({"W": "Space"})", false},             // not a list
+        {R"({"W": []})", false},  // no key at all
+        {R"({"W": ["S"]})", false},  // S would press both
+        {R"({"W": ["Warp drive"]})", false},  // no such key
+        {R"({"W": "Space"})", false},  // not a list
         {R"({"A": ["Pad Left", "Left", "Pad A"]})", false},  // pad A accelerates
     };
     for (const Case& c : cases) {
@@ -337,8 +339,9 @@ TEST(KeptFiles, TheBinaryKeepsSettingsInTheProfileWithUserOnlyFoldersAndNothingH
     ::mkdir(profile.c_str(), 0700);
     writeFile(profile + "/settings.json", R"({"format": 1, "musicVol": 0.125})");
     const std::string out = home / "dump.txt";
-    ASSERT_EQ(std::system((env + bin + " --headless --scene TelaPlay --frames 1 --dump 0 --profile " + profile +
-                           " >" + out + " 2>&1").c_str()),
+    ASSERT_EQ(std::system((env + bin + " --headless --scene TelaPlay --frames 1 --dump 0 --profile " + profile + " >" +
+                           out + " 2>&1")
+                              .c_str()),
               0);
     const auto dump = nlohmann::json::parse(readFile(out));
     EXPECT_EQ(dump["globals"]["musicVol"], 0.125);
@@ -347,10 +350,13 @@ TEST(KeptFiles, TheBinaryKeepsSettingsInTheProfileWithUserOnlyFoldersAndNothingH
 
     // A replay plays the recorded settings and leaves the profile as it was.
     const std::string rec = home / "session.rec";
-    ASSERT_EQ(std::system((env + bin + " --headless --scene TelaPlay --frames 3 --record " + rec + " >/dev/null 2>&1").c_str()), 0);
+    ASSERT_EQ(std::system(
+                  (env + bin + " --headless --scene TelaPlay --frames 3 --record " + rec + " >/dev/null 2>&1").c_str()),
+              0);
     const std::string before = readFile(profile + "/settings.json");
-    ASSERT_EQ(std::system((env + bin + " --headless --replay " + rec + " --dump last --profile " + profile + " >" + out +
-                           " 2>&1").c_str()),
+    ASSERT_EQ(std::system((env + bin + " --headless --replay " + rec + " --dump last --profile " + profile + " >" +
+                           out + " 2>&1")
+                              .c_str()),
               0);
     EXPECT_EQ(nlohmann::json::parse(readFile(out))["globals"]["musicVol"], 0.52);
     EXPECT_EQ(readFile(profile + "/settings.json"), before);
@@ -398,7 +404,8 @@ TEST(KeptRecords, ALostRaceRaisesTheRecordsAndTheGameOverScreenShowsTheSign) {
     ot::test::step(*e);
     EXPECT_EQ(ot::test::object(*e, "Recordes/CapDistancia").renderer->material.texture->name, "rec_distance_pt");
     const int units = distance % 10;
-    EXPECT_EQ(ot::test::object(*e, "Recordes/Kms0").renderer->material.texture->name, "res_dig_" + std::to_string(units));
+    EXPECT_EQ(ot::test::object(*e, "Recordes/Kms0").renderer->material.texture->name,
+              "res_dig_" + std::to_string(units));
     e.reset();
     GameControles::resetDefaults();
     auto next = ot::test::makeEngine();
@@ -455,5 +462,6 @@ TEST(KeptWindow, TheWindowOpensAtItsKeptSizeAndAMoveOrFullscreenIsKept) {
     guardados::windowChanged(*e, j);
     e.reset();
     const auto kept = nlohmann::json::parse(readFile(dir / "settings.json"));
-    EXPECT_EQ(kept["window"], nlohmann::json({{"width", 1024}, {"height", 768}, {"x", -30}, {"y", 40}, {"fullscreen", true}}));
+    EXPECT_EQ(kept["window"],
+              nlohmann::json({{"width", 1024}, {"height", 768}, {"x", -30}, {"y", 40}, {"fullscreen", true}}));
 }

@@ -19,7 +19,9 @@ TEST(Settings, FreshDefaults) {
     EXPECT_FALSE(GameControles::gamePausado);
     EXPECT_FALSE(GameControles::sairGame);
     EXPECT_TRUE(GameControles::strPts.empty());
-    EXPECT_EQ(GameControles::cars + GameControles::pontos + GameControles::fase + GameControles::maxKmh + GameControles::numBand, 0);
+    EXPECT_EQ(GameControles::cars + GameControles::pontos + GameControles::fase + GameControles::maxKmh +
+                  GameControles::numBand,
+              0);
     EXPECT_TRUE(TelaOptions::Kmh);
     EXPECT_FALSE(TelaOptions::Mph);
 }

@@ -10,7 +10,11 @@ struct DemoThing : ot::ComponentT<DemoThing> {
     ot::Node* part = nullptr;
     ot::SceneObject* self = nullptr;
     int hits = 0;
-    template <class V> void fields(V& v) { v("part", part); v("self", self); v("hits", hits); }
+    template <class V> void fields(V& v) {
+        v("part", part);
+        v("self", self);
+        v("hits", hits);
+    }
     template <class M> static void messages(M& m) { m("Hit", &DemoThing::Hit); }
     void Hit() { ++hits; }
 };
@@ -21,5 +25,10 @@ struct DemoHub : ot::ComponentT<DemoHub> {
     ot::Node* first = nullptr;
     float speed = 0;
     ot::SceneObject* molde = nullptr;
-    template <class V> void fields(V& v) { v("boxes", boxes); v("first", first); v("speed", speed); v("molde", molde); }
+    template <class V> void fields(V& v) {
+        v("boxes", boxes);
+        v("first", first);
+        v("speed", speed);
+        v("molde", molde);
+    }
 };

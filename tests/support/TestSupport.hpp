@@ -48,8 +48,7 @@ private:
 };
 
 // First component of type T in the running scene.
-template <class T>
-T* find(Engine& e) {
+template <class T> T* find(Engine& e) {
     T* found = nullptr;
     e.scene()->visit([&](SceneObject& o) {
         if (!found)
@@ -58,8 +57,7 @@ T* find(Engine& e) {
     return found;
 }
 
-template <class T>
-int count(Engine& e) {
+template <class T> int count(Engine& e) {
     int n = 0;
     e.scene()->visit([&](SceneObject& o) {
         if (o.get<T>() && !o.removed()) ++n;

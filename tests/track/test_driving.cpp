@@ -59,7 +59,10 @@ TEST(Throttle, HeldFromRestClimbsTheGearsAndSettlesJustAboveAQuarterPi) {
 }
 
 TEST(Throttle, PitchStepsByGearAndTheCap) {
-    struct { int gear; float step; } cases[] = {
+    struct {
+        int gear;
+        float step;
+    } cases[] = {
         {0, 0}, {1, 0.020f}, {2, 0.019f}, {3, 0.018f}, {4, 0.017f}, {5, 0.016f}, {6, 0.015f}, {7, 0.014f}, {10, 0},
     };
     for (auto c : cases) {
@@ -80,8 +83,12 @@ TEST(Throttle, PitchStepsByGearAndTheCap) {
 }
 
 TEST(Brake, OnTheRoadTakes0_012PerFrameAndLowersTheNoteByTheGearsStep) {
-    struct { float velo; int gear; float pitchStep; } cases[] = {
-        {0.1f, 1, 0.10f}, {0.2f, 2, 0.09f}, {0.35f, 3, 0.08f}, {0.47f, 4, 0.07f},
+    struct {
+        float velo;
+        int gear;
+        float pitchStep;
+    } cases[] = {
+        {0.1f, 1, 0.10f},  {0.2f, 2, 0.09f},  {0.35f, 3, 0.08f}, {0.47f, 4, 0.07f},
         {0.58f, 5, 0.06f}, {0.67f, 6, 0.05f}, {0.76f, 7, 0.05f},
     };
     for (auto c : cases) {
@@ -100,7 +107,10 @@ TEST(Brake, OnTheRoadTakes0_012PerFrameAndLowersTheNoteByTheGearsStep) {
 
 TEST(Brake, NeverTakesTheNoteBelowTheLowestGearPitch) {
     // One brake step from just above the floor, in every gear: it stops at the floor.
-    struct { float velo; int gear; } cases[] = {
+    struct {
+        float velo;
+        int gear;
+    } cases[] = {
         {0.1f, 1}, {0.2f, 2}, {0.35f, 3}, {0.47f, 4}, {0.58f, 5}, {0.67f, 6}, {0.76f, 7},
     };
     for (auto c : cases) {
@@ -179,15 +189,34 @@ TEST(Brake, OnTheGrassLeavesTheSpeedToTheGrass) {
 
 TEST(GearLadder, BandsAndTheirPitchResets) {
     constexpr float kKeep = -1;  // pitch left as it was
-    struct { float velo; int before, gear; float pitch; } cases[] = {
-        {0.005f, 0, 1, 0.9f},  {0.1f, 0, 1, kKeep},   {0.145f, 1, 2, 0.8f},  {0.2f, 1, 2, kKeep},
-        {0.285f, 2, 3, 0.9f},  {0.415f, 3, 4, 1.0f},  {0.525f, 4, 5, 1.1f},  {0.625f, 5, 6, 1.2f},
-        {0.705f, 6, 7, 1.2f},  {0.75f, 6, 7, kKeep},  {0.9f, 7, 7, kKeep},
+    struct {
+        float velo;
+        int before, gear;
+        float pitch;
+    } cases[] = {
+        {0.005f, 0, 1, 0.9f},
+        {0.1f, 0, 1, kKeep},
+        {0.145f, 1, 2, 0.8f},
+        {0.2f, 1, 2, kKeep},
+        {0.285f, 2, 3, 0.9f},
+        {0.415f, 3, 4, 1.0f},
+        {0.525f, 4, 5, 1.1f},
+        {0.625f, 5, 6, 1.2f},
+        {0.705f, 6, 7, 1.2f},
+        {0.75f, 6, 7, kKeep},
+        {0.9f, 7, 7, kKeep},
         // On a band boundary the gear stays as it was.
-        {0.14f, 1, 1, kKeep},  {0.28f, 2, 2, kKeep},  {0.41f, 3, 3, kKeep},  {0.52f, 5, 5, kKeep},
-        {0.62f, 5, 5, kKeep},  {0.70f, 7, 7, kKeep},
+        {0.14f, 1, 1, kKeep},
+        {0.28f, 2, 2, kKeep},
+        {0.41f, 3, 3, kKeep},
+        {0.52f, 5, 5, kKeep},
+        {0.62f, 5, 5, kKeep},
+        {0.70f, 7, 7, kKeep},
         // Rest and reverse.
-        {0.001f, 1, 0, 0.8f},  {0, 2, 0, 0.8f},       {-0.01f, 1, 10, 0.87f}, {-0.025f, 0, 10, 0.87f},
+        {0.001f, 1, 0, 0.8f},
+        {0, 2, 0, 0.8f},
+        {-0.01f, 1, 10, 0.87f},
+        {-0.025f, 0, 10, 0.87f},
     };
     for (auto c : cases) {
         TrackCore core;
@@ -222,10 +251,14 @@ TEST(EngineSound, FollowsTheSoundSettingAlsoWhilePaused) {
 }
 
 TEST(LostRace, ReachesTheGameOverScreenFiveSecondsAfterTheLossWhateverTheSpeed) {
-    struct { float velo, dt; int frames; float veloAfter; } cases[] = {
-        {0.5f, 1.0f / 60, 300, 0.2f},     // coasts the whole time
-        {0.2f, 1.0f / 60, 300, 0.0f},     // rolls to a stop after about 3.3 s
-        {0.0f, 1.0f / 60, 300, 0.0f},     // lost at rest
+    struct {
+        float velo, dt;
+        int frames;
+        float veloAfter;
+    } cases[] = {
+        {0.5f, 1.0f / 60, 300, 0.2f},  // coasts the whole time
+        {0.2f, 1.0f / 60, 300, 0.0f},  // rolls to a stop after about 3.3 s
+        {0.0f, 1.0f / 60, 300, 0.0f},  // lost at rest
         {-0.025f, 1.0f / 60, 300, -0.025f},  // lost while creeping backwards
         {0.5f, 0.25f, 20, 0.48f},
     };

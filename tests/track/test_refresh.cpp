@@ -128,8 +128,11 @@ TEST(DayEnd, CarsLeftLoseTheRaceAndStopTheEngineOnce) {
 }
 
 TEST(CurveChoice, NeedsASpeedAbove0_02OrAtMostMinus0_18) {
-    struct { float velo; bool chosen; } cases[] = {
-        {0.02f, false}, {std::nextafter(0.02f, 1.0f), true}, {0.5f, true}, {0, false},
+    struct {
+        float velo;
+        bool chosen;
+    } cases[] = {
+        {0.02f, false},  {std::nextafter(0.02f, 1.0f), true},   {0.5f, true},   {0, false},
         {-0.02f, false}, {std::nextafter(-0.18f, 0.0f), false}, {-0.18f, true}, {-0.3f, true},
     };
     for (auto c : cases) {
@@ -158,7 +161,10 @@ TEST(CurveChoice, TargetsMinus4To3AndWaitsWholeSeconds0To9) {
 }
 
 TEST(LevelStepping, SevenLevelsInSevenStepsEachAtLeast0_048Apart) {
-    struct { int from, to; float dt; } cases[] = {{-4, 3, 1.0f / 60}, {3, -4, 1.0f / 60}, {-4, 3, 1.0f / 30}, {2, -1, 0.1f}};
+    struct {
+        int from, to;
+        float dt;
+    } cases[] = {{-4, 3, 1.0f / 60}, {3, -4, 1.0f / 60}, {-4, 3, 1.0f / 30}, {2, -1, 0.1f}};
     for (auto c : cases) {
         Track t = loneTrack();
         holdLevel(*t.pista, c.from);

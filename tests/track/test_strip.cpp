@@ -21,7 +21,10 @@ TEST(TrackStartUp, BarsRunStraightFromLineIniNarrowingTowardsTheFar) {
     ASSERT_EQ(pista->line.size(), 80u);
     ASSERT_EQ(pista->pos.size(), 80u);
     const Vec3 o = pista->lineIni->position();
-    struct { int i; float width; } cases[] = {{0, 0.8f}, {1, 0.79f}, {40, 0.4f}, {78, 0.02f}, {79, 0.01f}};
+    struct {
+        int i;
+        float width;
+    } cases[] = {{0, 0.8f}, {1, 0.79f}, {40, 0.4f}, {78, 0.02f}, {79, 0.01f}};
     for (auto c : cases) {
         const Vec3 at = pista->line[c.i]->position();
         EXPECT_FLOAT_EQ(at.x, o.x) << c.i;
@@ -49,7 +52,10 @@ TEST(TrackStartUp, BarsRunStraightFromLineIniNarrowingTowardsTheFar) {
 TEST(CurveTable, HoldsTheFixedOffsets) {
     Track t = loneTrack();
     ASSERT_EQ(t.pista->p.size(), 80u);
-    struct { int bar, col; float value; } cases[] = {
+    struct {
+        int bar, col;
+        float value;
+    } cases[] = {
         {0, 0, -0.0577457f},  {0, 3, -0.4173537f}, {1, 1, -0.2666871f}, {7, 3, -0.808276f},
         {17, 1, -0.8593902f}, {39, 2, -3.767049f}, {44, 0, -1.629179f}, {63, 3, -11.5773f},
         {70, 2, -10.92552f},  {79, 0, -5.411704f}, {79, 1, -9.917645f}, {79, 3, -19.08218f},
@@ -99,8 +105,11 @@ TEST(CurveTable, ASceneBentAtStartStraightensOneLevelAtATime) {
 }
 
 TEST(Backdrop, WrapsAtExactlyTheEnds) {
-    struct { float from, to; } cases[] = {
-        {-59.0f, 2.4f}, {-60.5f, 2.4f}, {2.5f, -59.0f}, {3.0f, -59.0f}, {-58.99f, -58.99f}, {2.49f, 2.49f}, {-18.0f, -18.0f},
+    struct {
+        float from, to;
+    } cases[] = {
+        {-59.0f, 2.4f},     {-60.5f, 2.4f}, {2.5f, -59.0f},   {3.0f, -59.0f},
+        {-58.99f, -58.99f}, {2.49f, 2.49f}, {-18.0f, -18.0f},
     };
     Track t = loneTrack();
     for (auto c : cases) {
@@ -115,12 +124,15 @@ TEST(Backdrop, WrapsAtExactlyTheEnds) {
 }
 
 TEST(Backdrop, ScrollsWithSpeedAndLevelAndStandsStillAtRestOrStraight) {
-    struct { int level; float velo, dx; } cases[] = {
-        {0, 0.5f, 0},        {0, -0.02f, 0},                           // straight: never moves
-        {2, 0, 0},           {-3, 0, 0},                               // at rest in a curve
-        {1, 0.4f, 0.6f},     {2, 0.4f, 0.7f},  {3, 0.4f, 0.9f}, {4, 0.4f, 1.2f},
-        {-1, 0.4f, -0.6f},   {-2, 0.4f, -0.7f}, {-3, 0.4f, -0.9f}, {-4, 0.4f, -1.2f},
-        {2, -0.02f, -0.2f},  {-2, -0.02f, 0.2f},                       // creeping back: reversed
+    struct {
+        int level;
+        float velo, dx;
+    } cases[] = {
+        {0, 0.5f, 0},       {0, -0.02f, 0},  // straight: never moves
+        {2, 0, 0},          {-3, 0, 0},  // at rest in a curve
+        {1, 0.4f, 0.6f},    {2, 0.4f, 0.7f},    {3, 0.4f, 0.9f},   {4, 0.4f, 1.2f},
+        {-1, 0.4f, -0.6f},  {-2, 0.4f, -0.7f},  {-3, 0.4f, -0.9f}, {-4, 0.4f, -1.2f},
+        {2, -0.02f, -0.2f}, {-2, -0.02f, 0.2f},  // creeping back: reversed
     };
     for (auto c : cases) {
         Track t = loneTrack();
@@ -133,11 +145,18 @@ TEST(Backdrop, ScrollsWithSpeedAndLevelAndStandsStillAtRestOrStraight) {
 }
 
 TEST(CurvePush, PushesTheCarOutwardsEveryFrameEvenAtRest) {
-    struct { int level; float velo, perFrame, yaw; } cases[] = {
+    struct {
+        int level;
+        float velo, perFrame, yaw;
+    } cases[] = {
         {0, 0.3f, 0, 0},
-        {1, 0, 0.004f / 3, -1}, {3, 0, 0.012f / 3, -3}, {4, 0, 0.016f / 3, -4},
-        {-2, 0, -0.006f / 3, 2}, {-4, 0, -0.016f / 3, 4},
-        {2, 0.42f, (0.42f / 4.2f + 0.006f) / 3, -2}, {-1, 0.42f, -(0.42f / 4.2f + 0.004f) / 3, 1},
+        {1, 0, 0.004f / 3, -1},
+        {3, 0, 0.012f / 3, -3},
+        {4, 0, 0.016f / 3, -4},
+        {-2, 0, -0.006f / 3, 2},
+        {-4, 0, -0.016f / 3, 4},
+        {2, 0.42f, (0.42f / 4.2f + 0.006f) / 3, -2},
+        {-1, 0.42f, -(0.42f / 4.2f + 0.004f) / 3, 1},
     };
     for (auto c : cases) {
         Track t = loneTrack();

@@ -12,10 +12,9 @@ TEST(PixelBudget, DenseScreensStopAtTheCeilingAndPlainOnesKeepTheirPixels) {
     const struct {
         double ceiling, dpr, want;
     } cases[] = {
-        {2, 3, 2}, {2, 2, 2}, {2, 1.5, 1.5}, {2, 1, 1}, {2, 0.75, 0.75},  // a zoomed-out page
-        {1.5, 3, 1.5}, {3, 3, 3},
-        {NAN, 3, 2}, {-1, 3, 2}, {0, 3, 2},  // a bad setting keeps the default
-        {2, NAN, 1}, {2, 0, 1},              // a screen that reports nonsense
+        {2, 3, 2},     {2, 2, 2}, {2, 1.5, 1.5}, {2, 1, 1},  {2, 0.75, 0.75},  // a zoomed-out page
+        {1.5, 3, 1.5}, {3, 3, 3}, {NAN, 3, 2},   {-1, 3, 2}, {0, 3, 2},  // a bad setting keeps the default
+        {2, NAN, 1},   {2, 0, 1},  // a screen that reports nonsense
     };
     for (const auto& c : cases) {
         PixelBudget b(c.ceiling);

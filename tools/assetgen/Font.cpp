@@ -78,8 +78,7 @@ void Font::draw(Image& img, const std::string& text, float x, float baseline, fl
     for (size_t i = 0; i < cps.size(); ++i) {
         const float sx = x - std::floor(x), sy = baseline - std::floor(baseline);
         int gw = 0, gh = 0, ox = 0, oy = 0;
-        unsigned char* bmp =
-            stbtt_GetCodepointBitmapSubpixel(f, scale, scale, sx, sy, cps[i], &gw, &gh, &ox, &oy);
+        unsigned char* bmp = stbtt_GetCodepointBitmapSubpixel(f, scale, scale, sx, sy, cps[i], &gw, &gh, &ox, &oy);
         const int bx = static_cast<int>(std::floor(x)) + ox, by = static_cast<int>(std::floor(baseline)) + oy;
         for (int yy = 0; yy < gh; ++yy)
             for (int xx = 0; xx < gw; ++xx) {

@@ -40,7 +40,7 @@ public:
         s_ ^= s_ << 5;
         return s_;
     }
-    float uniform() { return (next() & 0xffffff) / 16777216.0f; }           // [0, 1)
+    float uniform() { return (next() & 0xffffff) / 16777216.0f; }  // [0, 1)
     float range(float a, float b) { return a + (b - a) * uniform(); }
     int below(int n) { return static_cast<int>(next() % static_cast<std::uint32_t>(n)); }
 

@@ -13,14 +13,14 @@ namespace {
 struct Piece {
     const char* name;
     int bpm;
-    int root;        // MIDI note of the key's tonic, around middle C
+    int root;  // MIDI note of the key's tonic, around middle C
     bool minor;
-    int prog[4];     // chord roots as scale degrees 0..6, one chord per bar
-    int progB[4];    // second section
-    float seconds;   // rough target length
-    int drumStyle;   // 0 rock, 1 four on the floor, 2 half time, 3 gentle
-    int bassStyle;   // 0 eighth-note pump, 1 root and fifth, 2 syncopated
-    float duty;      // lead pulse width
+    int prog[4];  // chord roots as scale degrees 0..6, one chord per bar
+    int progB[4];  // second section
+    float seconds;  // rough target length
+    int drumStyle;  // 0 rock, 1 four on the floor, 2 half time, 3 gentle
+    int bassStyle;  // 0 eighth-note pump, 1 root and fifth, 2 syncopated
+    float duty;  // lead pulse width
     std::uint32_t seed;
 };
 
@@ -70,9 +70,8 @@ struct MotifNote {
 
 // A two-bar motif: a rhythm from a handful of patterns and a contour that moves mostly by step.
 std::vector<MotifNote> makeMotif(Rng& rng) {
-    static const char* rhythms[] = {
-        "x.x.x.xxx...x.x.", "x..x..x.x.x.x...", "x.xxx.x.x...xx.x", "x...x.x.x.x.x...",
-        "x..x..x...x.xxx.", "xx.x.x..x.x.x..."};
+    static const char* rhythms[] = {"x.x.x.xxx...x.x.", "x..x..x.x.x.x...", "x.xxx.x.x...xx.x",
+                                    "x...x.x.x.x.x...", "x..x..x...x.xxx.", "xx.x.x..x.x.x..."};
     const char* r1 = rhythms[rng.below(6)];
     const char* r2 = rhythms[rng.below(6)];
     std::vector<MotifNote> m;
@@ -104,8 +103,8 @@ int snapToChord(int step, int chordRoot) {
     return best;
 }
 
-void melodyBars(Writer& w, const Piece& p, const std::vector<MotifNote>& motif, const int* prog, int startBar,
-                int bars, int voice, int oct, float vel, Rng& rng, bool vary) {
+void melodyBars(Writer& w, const Piece& p, const std::vector<MotifNote>& motif, const int* prog, int startBar, int bars,
+                int voice, int oct, float vel, Rng& rng, bool vary) {
     for (int b = 0; b < bars; b += 2) {
         const bool last = b + 2 >= bars;
         for (const MotifNote& n : motif) {
@@ -137,7 +136,8 @@ void bassBars(Writer& w, const Piece& p, const int* prog, int startBar, int bars
                 for (int i = 0; i < 8; ++i) w.note(1, t0 + i * 2, 2, i == 3 || i == 7 ? o : r, 1.0f);
                 break;
             case 1:
-                w.note(1, t0, 4, r, 1), w.note(1, t0 + 4, 4, f, 0.9f), w.note(1, t0 + 8, 4, r, 1), w.note(1, t0 + 12, 4, o, 0.9f);
+                w.note(1, t0, 4, r, 1), w.note(1, t0 + 4, 4, f, 0.9f), w.note(1, t0 + 8, 4, r, 1),
+                    w.note(1, t0 + 12, 4, o, 0.9f);
                 break;
             default:
                 w.note(1, t0, 3, r, 1), w.note(1, t0 + 3, 3, r, 0.9f), w.note(1, t0 + 6, 2, o, 0.9f);

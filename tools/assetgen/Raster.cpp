@@ -93,7 +93,8 @@ void Image::ring(float cx, float cy, float r0, float r1, Rgba c) {
 void Image::polygon(const std::vector<Pt>& pts, Rgba c) {
     if (pts.size() < 3) return;
     float x0 = pts[0].x, x1 = x0, y0 = pts[0].y, y1 = y0;
-    for (const Pt& p : pts) x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    for (const Pt& p : pts)
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
     shape(x0, y0, x1, y1, c, [&](float x, float y) {
         bool in = false;
         for (size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
@@ -117,7 +118,8 @@ void Image::bands(float y0, float y1, Rgba top, Rgba bottom, int count) {
         const float t = count > 1 ? static_cast<float>(i) / (count - 1) : 0;
         auto lerp = [&](std::uint8_t a, std::uint8_t b) { return static_cast<int>(std::lround(a + (b - a) * t)); };
         // Whole-pixel band edges, so neighbouring bands meet without a seam.
-        rect(0, std::round(y0 + (y1 - y0) * i / count), static_cast<float>(w), std::round(y0 + (y1 - y0) * (i + 1) / count),
+        rect(0, std::round(y0 + (y1 - y0) * i / count), static_cast<float>(w),
+             std::round(y0 + (y1 - y0) * (i + 1) / count),
              rgb(lerp(top.r, bottom.r), lerp(top.g, bottom.g), lerp(top.b, bottom.b), lerp(top.a, bottom.a)));
     }
 }
@@ -146,8 +148,9 @@ Image Image::scaled(int nw, int nh) const {
                     ++n;
                 }
             if (acc[3] > 0)
-                out.set(x, y, rgb(static_cast<int>(acc[0] / acc[3]), static_cast<int>(acc[1] / acc[3]),
-                                  static_cast<int>(acc[2] / acc[3]), static_cast<int>(acc[3] / n * 255 + 0.5)));
+                out.set(x, y,
+                        rgb(static_cast<int>(acc[0] / acc[3]), static_cast<int>(acc[1] / acc[3]),
+                            static_cast<int>(acc[2] / acc[3]), static_cast<int>(acc[3] / n * 255 + 0.5)));
         }
     return out;
 }

@@ -47,8 +47,7 @@ public:
     bool savePng(const std::string& path) const;
 
     // Coverage-sampled fill of any inside-test over a bounding box.
-    template <class F>
-    void shape(float x0, float y0, float x1, float y1, Rgba c, F inside) {
+    template <class F> void shape(float x0, float y0, float x1, float y1, Rgba c, F inside) {
         const int ix0 = x0 < 0 ? 0 : static_cast<int>(x0), iy0 = y0 < 0 ? 0 : static_cast<int>(y0);
         const int ix1 = x1 + 1 > w ? w : static_cast<int>(x1 + 1), iy1 = y1 + 1 > h ? h : static_cast<int>(y1 + 1);
         for (int y = iy0; y < iy1; ++y)

@@ -22,8 +22,8 @@ constexpr float kPi = 3.14159265f;
 
 std::vector<float> silence(float seconds) { return std::vector<float>(static_cast<size_t>(seconds * kRate), 0.0f); }
 
-constexpr int kFadeIn = kRate * 3 / 1000;    // 3 ms: no click at the start
-constexpr int kFadeOut = kRate * 6 / 1000;   // 6 ms
+constexpr int kFadeIn = kRate * 3 / 1000;  // 3 ms: no click at the start
+constexpr int kFadeOut = kRate * 6 / 1000;  // 6 ms
 
 void master(Sound& s, float peakDb, bool loop = false) {
     const int n = static_cast<int>(s.samples.size());
@@ -46,8 +46,7 @@ void master(Sound& s, float peakDb, bool loop = false) {
 }
 
 // One period of 1/60 s built from harmonics of 60 Hz: amplitude per harmonic k (1-based).
-template <class Amp>
-std::vector<float> cycle(int maxK, Rng& rng, Amp amp) {
+template <class Amp> std::vector<float> cycle(int maxK, Rng& rng, Amp amp) {
     std::vector<float> c(kFrame, 0.0f);
     for (int k = 1; k <= maxK; ++k) {
         const float a = amp(k);
@@ -205,9 +204,8 @@ Sound introArrive() {
     Rng rng(42);
     auto amp = [](int k) { return k == 1 ? 1.0f : k == 2 ? 0.8f : k <= 12 ? 0.5f / k : 0.0f; };
     const std::vector<float> cyc = cycle(12, rng, amp);
-    Sound s = restarted("intro_arrive", cyc, 0.3f, 1.2f, [&](float t, int i) {
-        return std::exp(-t * 3.5f) * fadeOut(t, 1.2f) * cyc[i % kFrame];
-    });
+    Sound s = restarted("intro_arrive", cyc, 0.3f, 1.2f,
+                        [&](float t, int i) { return std::exp(-t * 3.5f) * fadeOut(t, 1.2f) * cyc[i % kFrame]; });
     master(s, -3.0f);
     return s;
 }
@@ -284,7 +282,7 @@ Sound flagFanfare() {
     Sound s{"flag", kRate, {}};
     // G major call: G C E G, then a held C with a fifth under it.
     const float q = 0.12f;
-    const float notes[][3] = {{0, 392.0f, 1}, {1, 523.25f, 1}, {2, 659.25f, 1}, {3, 783.99f, 2},
+    const float notes[][3] = {{0, 392.0f, 1},  {1, 523.25f, 1}, {2, 659.25f, 1}, {3, 783.99f, 2},
                               {5, 659.25f, 1}, {6, 783.99f, 1}, {7, 1046.5f, 6}};
     for (const auto& n : notes) {
         toneInto(s.samples, n[0] * q, n[2] * q * 0.95f, n[1], 0.6f, 0.25f, 1.5f);
@@ -302,7 +300,8 @@ Sound click(const std::string& name, float freq, float len, float noiseAmt, std:
     const int n = static_cast<int>(s.samples.size());
     for (int i = 0; i < n; ++i) {
         const float t = static_cast<float>(i) / kRate;
-        const float env = std::exp(-t * 6.0f / len) * (i < 24 ? i / 24.0f : 1.0f) * (i > n - 24 ? (n - i) / 24.0f : 1.0f);
+        const float env =
+            std::exp(-t * 6.0f / len) * (i < 24 ? i / 24.0f : 1.0f) * (i > n - 24 ? (n - i) / 24.0f : 1.0f);
         s.samples[i] = env * (std::sin(kTwoPi * freq * t * (1.0f + 0.5f * std::exp(-t * 80.0f))) +
                               noiseAmt * (rng.uniform() * 2 - 1) * std::exp(-t * 300.0f));
     }

@@ -45,8 +45,8 @@ Image digitTile(const Font& font, const std::string& glyph, const DigitScheme& s
     return img;
 }
 
-void digitSet(const Font& font, std::vector<Texture>& out, const std::string& prefix, const DigitScheme& s,
-              bool drum, bool reverse, const DigitScheme* reverseScheme = nullptr) {
+void digitSet(const Font& font, std::vector<Texture>& out, const std::string& prefix, const DigitScheme& s, bool drum,
+              bool reverse, const DigitScheme* reverseScheme = nullptr) {
     for (int d = 0; d < 10; ++d) add(out, prefix + std::to_string(d), digitTile(font, std::to_string(d), s, drum));
     if (reverse) add(out, prefix + "10", digitTile(font, "R", reverseScheme ? *reverseScheme : s, drum));
 }
@@ -67,20 +67,20 @@ void drawCar(Image& img, float x, float y, float s, Rgba body, Rgba dark, Rgba g
     // endplates, open wheels either side of a narrow body, the driver's helmet between.
     // x, y top-left, s = width; `glass` is the helmet's colour.
     const float u = s / 16.0f;
-    img.roundRect(x + 0.4f * u, y + 7.5f * u, x + 3.6f * u, y + 14 * u, 0.8f * u, dark);    // rear wheels
+    img.roundRect(x + 0.4f * u, y + 7.5f * u, x + 3.6f * u, y + 14 * u, 0.8f * u, dark);  // rear wheels
     img.roundRect(x + 12.4f * u, y + 7.5f * u, x + 15.6f * u, y + 14 * u, 0.8f * u, dark);
-    img.rect(x + 2.8f * u, y + 9 * u, x + 13.2f * u, y + 11.5f * u, dark);                    // sidepods
-    img.roundRect(x + 4.2f * u, y + 6 * u, x + 11.8f * u, y + 12.5f * u, 1.2f * u, body);     // body
-    img.rect(x + 0.6f * u, y + 1 * u, x + 2 * u, y + 5 * u, dark);                             // endplates
+    img.rect(x + 2.8f * u, y + 9 * u, x + 13.2f * u, y + 11.5f * u, dark);  // sidepods
+    img.roundRect(x + 4.2f * u, y + 6 * u, x + 11.8f * u, y + 12.5f * u, 1.2f * u, body);  // body
+    img.rect(x + 0.6f * u, y + 1 * u, x + 2 * u, y + 5 * u, dark);  // endplates
     img.rect(x + 14 * u, y + 1 * u, x + 15.4f * u, y + 5 * u, dark);
-    img.rect(x + 0.6f * u, y + 1 * u, x + 15.4f * u, y + 2.6f * u, body);                      // wing
-    img.rect(x + 7.3f * u, y + 2.6f * u, x + 8.7f * u, y + 4.6f * u, dark);                    // wing post
-    img.circle(x + 8 * u, y + 5.6f * u, 1.9f * u, glass);                                     // helmet
-    img.rect(x + 7.4f * u, y + 1.1f * u, x + 8.6f * u, y + 2.5f * u, grey(245));               // stripe
-    img.rect(x + 5 * u, y + 9.2f * u, x + 6.6f * u, y + 10.2f * u, rgb(255, 60, 40));          // tail lamps
+    img.rect(x + 0.6f * u, y + 1 * u, x + 15.4f * u, y + 2.6f * u, body);  // wing
+    img.rect(x + 7.3f * u, y + 2.6f * u, x + 8.7f * u, y + 4.6f * u, dark);  // wing post
+    img.circle(x + 8 * u, y + 5.6f * u, 1.9f * u, glass);  // helmet
+    img.rect(x + 7.4f * u, y + 1.1f * u, x + 8.6f * u, y + 2.5f * u, grey(245));  // stripe
+    img.rect(x + 5 * u, y + 9.2f * u, x + 6.6f * u, y + 10.2f * u, rgb(255, 60, 40));  // tail lamps
     img.rect(x + 9.4f * u, y + 9.2f * u, x + 11 * u, y + 10.2f * u, rgb(255, 60, 40));
-    img.rect(x + 7.2f * u, y + 8.6f * u, x + 8.8f * u, y + 10.4f * u, grey(245));              // number
-    img.rect(x + 5.2f * u, y + 12.5f * u, x + 10.8f * u, y + 13.4f * u, dark);                 // diffuser
+    img.rect(x + 7.2f * u, y + 8.6f * u, x + 8.8f * u, y + 10.4f * u, grey(245));  // number
+    img.rect(x + 5.2f * u, y + 12.5f * u, x + 10.8f * u, y + 13.4f * u, dark);  // diffuser
 }
 
 Image symCar() {
@@ -144,9 +144,9 @@ Image arrow(int dir, bool on) {
     std::vector<Pt> pts = {{64, 22}, {100, 62}, {78, 62}, {78, 102}, {50, 102}, {50, 62}, {28, 62}};
     for (Pt& p : pts) {
         const float x = p.x - 64, y = p.y - 64;
-        if (dir == 1) p = {64 - x, 64 - y};        // down
-        else if (dir == 2) p = {64 + y, 64 - x};   // left
-        else if (dir == 3) p = {64 - y, 64 + x};   // right
+        if (dir == 1) p = {64 - x, 64 - y};  // down
+        else if (dir == 2) p = {64 + y, 64 - x};  // left
+        else if (dir == 3) p = {64 - y, 64 + x};  // right
     }
     for (size_t i = 0; i < pts.size(); ++i) {
         const Pt a = pts[i], b = pts[(i + 1) % pts.size()];
@@ -178,7 +178,9 @@ enum class Look { Normal, Over, Press };
 Image button(const Font& font, const std::string& text, Look look) {
     Image img(256, 96);
     const int dy = look == Look::Press ? 4 : 0;
-    const Rgba face = look == Look::Normal ? rgb(30, 80, 200) : look == Look::Over ? rgb(255, 170, 0) : rgb(200, 70, 20);
+    const Rgba face = look == Look::Normal ? rgb(30, 80, 200)
+                      : look == Look::Over ? rgb(255, 170, 0)
+                                           : rgb(200, 70, 20);
     const Rgba rim = look == Look::Normal ? rgb(10, 30, 90) : look == Look::Over ? rgb(150, 80, 0) : rgb(110, 30, 10);
     const Rgba ink = look == Look::Over ? rgb(30, 20, 10) : grey(255);
     img.roundRect(4, 10, 252, 92, 18, rim);
@@ -241,38 +243,38 @@ void hintIcon(Image& img, const Font& font, const HintPart& p, float x, float w)
     const float y0 = (kHintH - kHintIcon) / 2, y1 = y0 + kHintIcon, cx = x + w / 2, cy = kHintH / 2;
     const Rgba ink = rgb(20, 24, 34);
     switch (p.icon) {
-    case HintIcon::Key:
-    case HintIcon::ArrowKey:
-        img.roundRect(x, y0 + 4, x + w, y1 + 4, 10, grey(120));
-        img.roundRect(x, y0, x + w, y1, 10, grey(235));
-        if (p.icon == HintIcon::ArrowKey) img.polygon(arrowShape(cx, cy, 24, p.text[0]), ink);
-        else font.drawFit(img, p.text, x + 8, y0 + 10, x + w - 8, y1 - 10, 40, ink);
-        break;
-    case HintIcon::Round:
-        img.circle(cx, cy, kHintIcon / 2, grey(235));
-        img.circle(cx, cy, kHintIcon / 2 - 6, p.colour);
-        font.drawFit(img, p.text, x + 16, y0 + 16, x + w - 16, y1 - 16, 40, grey(255));
-        break;
-    case HintIcon::Pill:
-        img.roundRect(x, y0 + 12, x + w, y1 - 12, (kHintIcon - 24) / 2, grey(235));
-        font.drawFit(img, p.text, x + 12, y0 + 20, x + w - 12, y1 - 20, 30, ink);
-        break;
-    case HintIcon::Cross: {
-        const float a = kHintIcon / 2, b = kHintIcon / 6;
-        img.roundRect(cx - b, cy - a, cx + b, cy + a, 4, grey(235));
-        img.roundRect(cx - a, cy - b, cx + a, cy + b, 4, grey(235));
-        for (char d : {'u', 'd', 'l', 'r'}) {
-            const float dx = d == 'l' ? -a * 0.62f : d == 'r' ? a * 0.62f : 0;
-            const float dy = d == 'u' ? -a * 0.62f : d == 'd' ? a * 0.62f : 0;
-            img.polygon(arrowShape(cx + dx, cy + dy, 9, d), ink);
+        case HintIcon::Key:
+        case HintIcon::ArrowKey:
+            img.roundRect(x, y0 + 4, x + w, y1 + 4, 10, grey(120));
+            img.roundRect(x, y0, x + w, y1, 10, grey(235));
+            if (p.icon == HintIcon::ArrowKey) img.polygon(arrowShape(cx, cy, 24, p.text[0]), ink);
+            else font.drawFit(img, p.text, x + 8, y0 + 10, x + w - 8, y1 - 10, 40, ink);
+            break;
+        case HintIcon::Round:
+            img.circle(cx, cy, kHintIcon / 2, grey(235));
+            img.circle(cx, cy, kHintIcon / 2 - 6, p.colour);
+            font.drawFit(img, p.text, x + 16, y0 + 16, x + w - 16, y1 - 16, 40, grey(255));
+            break;
+        case HintIcon::Pill:
+            img.roundRect(x, y0 + 12, x + w, y1 - 12, (kHintIcon - 24) / 2, grey(235));
+            font.drawFit(img, p.text, x + 12, y0 + 20, x + w - 12, y1 - 20, 30, ink);
+            break;
+        case HintIcon::Cross: {
+            const float a = kHintIcon / 2, b = kHintIcon / 6;
+            img.roundRect(cx - b, cy - a, cx + b, cy + a, 4, grey(235));
+            img.roundRect(cx - a, cy - b, cx + a, cy + b, 4, grey(235));
+            for (char d : {'u', 'd', 'l', 'r'}) {
+                const float dx = d == 'l' ? -a * 0.62f : d == 'r' ? a * 0.62f : 0;
+                const float dy = d == 'u' ? -a * 0.62f : d == 'd' ? a * 0.62f : 0;
+                img.polygon(arrowShape(cx + dx, cy + dy, 9, d), ink);
+            }
+            break;
         }
-        break;
-    }
-    case HintIcon::TouchArrow:
-        img.circle(cx, cy, kHintIcon / 2, grey(255, 200));
-        img.circle(cx, cy, kHintIcon / 2 - 5, grey(40, 200));
-        img.polygon(arrowShape(cx, cy, 26, p.text[0]), grey(245));
-        break;
+        case HintIcon::TouchArrow:
+            img.circle(cx, cy, kHintIcon / 2, grey(255, 200));
+            img.circle(cx, cy, kHintIcon / 2 - 5, grey(40, 200));
+            img.polygon(arrowShape(cx, cy, 26, p.text[0]), grey(245));
+            break;
     }
 }
 
@@ -306,9 +308,12 @@ void controlsHints(const Font& font, std::vector<Texture>& out) {
     const std::vector<HintGroup> keys = {
         {{{HintIcon::Key, "W", none}, {HintIcon::ArrowKey, "u", none}}, "ACCELERATE", "ACELERAR"},
         {{{HintIcon::Key, "S", none}, {HintIcon::ArrowKey, "d", none}}, "BRAKE", "FREAR"},
-        {{{HintIcon::Key, "A", none}, {HintIcon::Key, "D", none}, {HintIcon::ArrowKey, "l", none},
+        {{{HintIcon::Key, "A", none},
+          {HintIcon::Key, "D", none},
+          {HintIcon::ArrowKey, "l", none},
           {HintIcon::ArrowKey, "r", none}},
-         "STEER", "VIRAR"},
+         "STEER",
+         "VIRAR"},
         {{{HintIcon::Key, "ESC", none}}, "PAUSE", "PAUSA"},
     };
     const std::vector<HintGroup> pad = {
@@ -499,7 +504,8 @@ Image creditsText(const Font& font, bool pt) {
         const float hgt = l.size * 1.45f;
         const std::string text = pt ? l.pt : l.en;
         if (!text.empty()) {
-            const float cap = font.capHeight(font.drawFit(img, text, 8, y, 504, y + hgt, l.size, l.color, 2, rgb(10, 14, 30)));
+            const float cap =
+                font.capHeight(font.drawFit(img, text, 8, y, 504, y + hgt, l.size, l.color, 2, rgb(10, 14, 30)));
             img.textCap = img.textCap > 0 ? std::min(img.textCap, cap) : cap;
         }
         y += hgt;
@@ -549,9 +555,8 @@ Image figure() {
 
 void drawIgloo(Image& img, float cx, float base, float r) {
     const Rgba ice = grey(248), joint = rgb(170, 195, 225), door = rgb(20, 40, 70);
-    img.shape(cx - r, base - r, cx + r, base, ice, [&](float x, float y) {
-        return y <= base && (x - cx) * (x - cx) + (y - base) * (y - base) <= r * r;
-    });
+    img.shape(cx - r, base - r, cx + r, base, ice,
+              [&](float x, float y) { return y <= base && (x - cx) * (x - cx) + (y - base) * (y - base) <= r * r; });
     // Rows of blocks: horizontal joints on the dome, staggered vertical joints.
     for (int row = 1; row < 5; ++row) {
         const float y = base - r * row / 5.0f;
@@ -565,8 +570,10 @@ void drawIgloo(Image& img, float cx, float base, float r) {
     }
     img.shape(cx - r * 0.3f, base - r * 0.5f, cx + r * 0.3f, base, door, [&](float x, float y) {
         const float rr = r * 0.3f;
-        return y <= base && (y >= base - r * 0.5f + rr ? std::fabs(x - cx) <= rr
-                                                       : (x - cx) * (x - cx) + (y - (base - r * 0.5f + rr)) * (y - (base - r * 0.5f + rr)) <= rr * rr);
+        return y <= base &&
+               (y >= base - r * 0.5f + rr
+                    ? std::fabs(x - cx) <= rr
+                    : (x - cx) * (x - cx) + (y - (base - r * 0.5f + rr)) * (y - (base - r * 0.5f + rr)) <= rr * rr);
     });
 }
 
@@ -683,7 +690,8 @@ Image backdrop() {
         for (int x = x0; x < x1; ++x)
             for (int y = top; y < H; ++y) img.set(x % W, y, grey(165));
         for (int wy = top + 4; wy < static_cast<int>(base) - 2; wy += 6)
-            for (int wx = x0 + 2; wx + 2 < x1; wx += 5) img.rect(static_cast<float>(wx), static_cast<float>(wy), wx + 2.0f, wy + 2.0f, grey(215));
+            for (int wx = x0 + 2; wx + 2 < x1; wx += 5)
+                img.rect(static_cast<float>(wx), static_cast<float>(wy), wx + 2.0f, wy + 2.0f, grey(215));
     }
     for (int x = 0; x < W; ++x)
         for (int y = static_cast<int>(nearH[x]); y < H; ++y) img.set(x, y, grey(165));
@@ -714,8 +722,8 @@ Image fog() {
 
 Image smoke() {
     Image img(256, 256);
-    const float puffs[][3] = {{128, 150, 70}, {80, 170, 50}, {176, 172, 52}, {104, 110, 46}, {156, 108, 44},
-                              {128, 80, 36},  {60, 200, 34}, {196, 204, 34}};
+    const float puffs[][3] = {{128, 150, 70}, {80, 170, 50}, {176, 172, 52}, {104, 110, 46},
+                              {156, 108, 44}, {128, 80, 36}, {60, 200, 34},  {196, 204, 34}};
     for (const auto& p : puffs) img.circle(p[0], p[1], p[2], grey(150, 200));
     for (const auto& p : puffs) img.circle(p[0] - p[2] * 0.2f, p[1] - p[2] * 0.25f, p[2] * 0.7f, grey(215, 220));
     for (const auto& p : puffs) img.circle(p[0] - p[2] * 0.35f, p[1] - p[2] * 0.4f, p[2] * 0.35f, grey(245, 230));
@@ -740,7 +748,10 @@ Image crashPuff() {
         const float a = rng.range(0, 6.2832f), d = rng.range(70, 118);
         const float x = 128 + d * std::cos(a), y = 132 + d * 0.8f * std::sin(a);
         if (i % 3 == 0) img.line(x, y, x + 8 * std::cos(a), y + 8 * std::sin(a), 3, rgb(255, 210, 80));
-        else img.polygon({{x, y}, {x + rng.range(6, 12), y + rng.range(-4, 4)}, {x + rng.range(-2, 6), y + rng.range(6, 11)}}, grey(35));
+        else
+            img.polygon(
+                {{x, y}, {x + rng.range(6, 12), y + rng.range(-4, 4)}, {x + rng.range(-2, 6), y + rng.range(6, 11)}},
+                grey(35));
     }
     return img;
 }
@@ -759,7 +770,8 @@ Image logo(const Font& font) {
             for (int oy = -7; oy <= 7; oy += 7)
                 for (int ox = -7; ox <= 9; ox += 4) img.blend(x + ox, y + oy + 4, rgb(20, 10, 40), m.a / 255.0f);
         }
-    const Rgba bandsCol[] = {rgb(255, 240, 120), rgb(255, 210, 60), rgb(255, 160, 30), rgb(255, 100, 30), rgb(230, 50, 60)};
+    const Rgba bandsCol[] = {rgb(255, 240, 120), rgb(255, 210, 60), rgb(255, 160, 30), rgb(255, 100, 30),
+                             rgb(230, 50, 60)};
     for (int y = 0; y < mask.h; ++y)
         for (int x = 0; x < mask.w; ++x) {
             const Rgba m = mask.get(x, y);
@@ -782,8 +794,10 @@ Image appIcon(int size, bool maskable = false) {
     if (maskable) big.rect(0, 0, S, S, rgb(40, 20, 90));
     else big.roundRect(0, 0, S, S, 48 * k, rgb(40, 20, 90));
     big.bands(Y(150), maskable ? S : Y(256), rgb(255, 200, 80), rgb(230, 70, 90), 5);
-    big.polygon({{X(128), Y(130)}, {X(250) + (maskable ? S : 0), Y(256) + (maskable ? S * 0.55f : 0)},
-                 {X(6) - (maskable ? S : 0), Y(256) + (maskable ? S * 0.55f : 0)}}, grey(70));
+    big.polygon({{X(128), Y(130)},
+                 {X(250) + (maskable ? S : 0), Y(256) + (maskable ? S * 0.55f : 0)},
+                 {X(6) - (maskable ? S : 0), Y(256) + (maskable ? S * 0.55f : 0)}},
+                grey(70));
     big.rect(X(124), Y(150), X(132), Y(170), grey(240));
     big.rect(X(123), Y(190), X(133), Y(215), grey(240));
     drawCar(big, X(56), Y(110), 144 * k * c, rgb(230, 40, 40), grey(30), rgb(255, 216, 26));
@@ -793,13 +807,28 @@ Image appIcon(int size, bool maskable = false) {
 Image picture(int kind) {
     Image img(256, 128, rgb(20, 24, 48));
     switch (kind % 8) {
-        case 0: roadScene(img, rgb(40, 90, 200), rgb(130, 200, 255), rgb(60, 90, 150), rgb(40, 150, 60), grey(80), 70); break;
+        case 0:
+            roadScene(img, rgb(40, 90, 200), rgb(130, 200, 255), rgb(60, 90, 150), rgb(40, 150, 60), grey(80), 70);
+            break;
         case 1: drawCar(img, 64, 4, 128, rgb(230, 40, 40), grey(30), rgb(255, 216, 26)); break;
         case 2: drawTrophy(img, 128, 8, 112, rgb(255, 200, 30), rgb(140, 90, 20)); break;
-        case 3: img.fill(rgb(120, 180, 240)); img.blit(flag(1.0f), 64, 16); break;
-        case 4: img.fill(rgb(150, 190, 230)); img.rect(0, 110, 256, 128, grey(250)); drawSnowman(img, 128, 124, 76); break;
-        case 5: img.fill(rgb(30, 30, 80)); img.rect(0, 110, 256, 128, grey(240)); drawIgloo(img, 128, 118, 80); break;
-        case 6: roadScene(img, rgb(60, 20, 90), rgb(255, 120, 60), rgb(50, 20, 60), rgb(30, 60, 40), grey(60), 70); break;
+        case 3:
+            img.fill(rgb(120, 180, 240));
+            img.blit(flag(1.0f), 64, 16);
+            break;
+        case 4:
+            img.fill(rgb(150, 190, 230));
+            img.rect(0, 110, 256, 128, grey(250));
+            drawSnowman(img, 128, 124, 76);
+            break;
+        case 5:
+            img.fill(rgb(30, 30, 80));
+            img.rect(0, 110, 256, 128, grey(240));
+            drawIgloo(img, 128, 118, 80);
+            break;
+        case 6:
+            roadScene(img, rgb(60, 20, 90), rgb(255, 120, 60), rgb(50, 20, 60), rgb(30, 60, 40), grey(60), 70);
+            break;
         default: roadScene(img, rgb(5, 5, 25), rgb(30, 30, 70), rgb(20, 20, 40), rgb(10, 30, 20), grey(40), 70); break;
     }
     return img;
@@ -845,10 +874,10 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
         const char* en;
         const char* pt;
     };
-    const Pair btns[] = {{"btn_play", "PLAY", "JOGAR"},      {"btn_options", "OPTIONS", "OPÇÕES"},
-                         {"btn_credits", "CREDITS", "CRÉDITOS"}, {"btn_exit", "EXIT", "SAIR"},
-                         {"btn_back", "BACK", "VOLTAR"},     {"btn_menu", "MAIN MENU", "MENU"},
-                         {"btn_quit", "QUIT", "SAIR"}};
+    const Pair btns[] = {
+        {"btn_play", "PLAY", "JOGAR"}, {"btn_options", "OPTIONS", "OPÇÕES"}, {"btn_credits", "CREDITS", "CRÉDITOS"},
+        {"btn_exit", "EXIT", "SAIR"},  {"btn_back", "BACK", "VOLTAR"},       {"btn_menu", "MAIN MENU", "MENU"},
+        {"btn_quit", "QUIT", "SAIR"}};
     for (const Pair& b : btns) {
         buttons(font, out, std::string(b.name) + "_en", b.en);
         buttons(font, out, std::string(b.name) + "_pt", b.pt);
@@ -856,16 +885,12 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     buttons(font, out, "btn_kmh", "KM/H");
     buttons(font, out, "btn_mph", "MPH");
 
-    const Pair words[] = {{"gui_paused", "GAME PAUSED", "JOGO PAUSADO"},
-                          {"gui_music", "MUSIC VOLUME", "VOLUME DA MÚSICA"},
-                          {"gui_sound", "SOUND VOLUME", "VOLUME DO SOM"},
-                          {"gui_inertia", "INERTIA", "INÉRCIA"},
-                          {"gui_steering", "STEERING", "DIREÇÃO"},
-                          {"gui_curves", "CURVES", "CURVAS"},
-                          {"gui_english", "ENGLISH", "INGLÊS"},
-                          {"gui_portugues", "PORTUGUESE", "PORTUGUÊS"},
-                          {"gui_resume", "RESUME", "CONTINUAR"},
-                          {"gui_mainmenu", "MAIN MENU", "MENU PRINCIPAL"}};
+    const Pair words[] = {
+        {"gui_paused", "GAME PAUSED", "JOGO PAUSADO"},  {"gui_music", "MUSIC VOLUME", "VOLUME DA MÚSICA"},
+        {"gui_sound", "SOUND VOLUME", "VOLUME DO SOM"}, {"gui_inertia", "INERTIA", "INÉRCIA"},
+        {"gui_steering", "STEERING", "DIREÇÃO"},        {"gui_curves", "CURVES", "CURVAS"},
+        {"gui_english", "ENGLISH", "INGLÊS"},           {"gui_portugues", "PORTUGUESE", "PORTUGUÊS"},
+        {"gui_resume", "RESUME", "CONTINUAR"},          {"gui_mainmenu", "MAIN MENU", "MENU PRINCIPAL"}};
     for (const Pair& w : words) {
         add(out, std::string(w.name) + "_en", word(font, w.en));
         add(out, std::string(w.name) + "_pt", word(font, w.pt));
@@ -913,7 +938,8 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     add(out, "credits_text_en", creditsText(font, false));
     add(out, "credits_text_pt", creditsText(font, true));
     for (int i = 0; i < 8; ++i) add(out, "credits_up_" + std::to_string(i), picture(i));
-    for (int i = 0; i < 4; ++i) add(out, "credits_bot_" + std::to_string(i), picture(i == 0 ? 0 : i + 5 > 7 ? 3 : i + 5));
+    for (int i = 0; i < 4; ++i)
+        add(out, "credits_bot_" + std::to_string(i), picture(i == 0 ? 0 : i + 5 > 7 ? 3 : i + 5));
     add(out, "logo", logo(font));
     add(out, "backdrop", backdrop());
     add(out, "mountain", mountain());

@@ -119,7 +119,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--contact-sheet") == 0 && i + 1 < argc) sheetPath = argv[++i];
         else if (std::strcmp(argv[i], "--font") == 0 && i + 1 < argc) fontPath = argv[++i];
-        else if (std::strcmp(argv[i], "--thumb") == 0 && i + 1 < argc) thumb = std::clamp(std::atoi(argv[++i]), 16, 512);
+        else if (std::strcmp(argv[i], "--thumb") == 0 && i + 1 < argc)
+            thumb = std::clamp(std::atoi(argv[++i]), 16, 512);
         else if (argv[i][0] != '-' && outDir.empty()) outDir = argv[i];
         else {
             std::fprintf(stderr, "usage: assetgen [--font TTF] OUT_DIR | --contact-sheet OUT.png [--thumb PIXELS]\n");

@@ -13,7 +13,7 @@
 
 namespace {
 struct Run {
-    int day = 0;        // day number the race reached
+    int day = 0;  // day number the race reached
     bool lost = false;  // the race ended on the game-over screen
     autopilot::Stats st;
 };
@@ -88,10 +88,11 @@ int main(int argc, char** argv) {
             if (won >= 2) ++third;  // day 3 reached
             char when[32] = "-";
             if (r.st.quotaFrame >= 0) std::snprintf(when, sizeof when, "%.0f s", r.st.quotaFrame / 60.0);
-            std::printf("%4d  %8d  %15s  %15d  %11ld  %7d  %7.1f  %6.0f\n", s, won, when, r.st.dayOneLeft, r.st.carsPassed,
-                        r.st.crashes, r.st.grassFrames / 60.0, r.st.raceFrames / 60.0);
+            std::printf("%4d  %8d  %15s  %15d  %11ld  %7d  %7.1f  %6.0f\n", s, won, when, r.st.dayOneLeft,
+                        r.st.carsPassed, r.st.crashes, r.st.grassFrames / 60.0, r.st.raceFrames / 60.0);
         }
-        std::printf("%s: day 1 quota met on %d of %d seeds, day 3 reached on %d of %d\n", d.name, met, seeds, third, seeds);
+        std::printf("%s: day 1 quota met on %d of %d seeds, day 3 reached on %d of %d\n", d.name, met, seeds, third,
+                    seeds);
     }
     return 0;
 }

@@ -26,8 +26,7 @@ namespace {
 int W = 1280, H = 720;
 std::unique_ptr<OffscreenRenderer> gl;
 
-template <class T>
-T* findIn(Engine& e) {
+template <class T> T* findIn(Engine& e) {
     T* found = nullptr;
     e.scene()->visit([&](SceneObject& o) {
         if (!found)

@@ -68,37 +68,47 @@ EM_JS(void, ot_pad_rumble, (double strength, int ms), {
     for (const g of navigator.getGamepads()) {
         const a = g && g.vibrationActuator;
         if (!a || !a.playEffect) continue;
-        a.playEffect('dual-rumble', {duration: ms, strongMagnitude: strength, weakMagnitude: strength}).catch(() => {});
+        a.playEffect('dual-rumble', {duration : ms, strongMagnitude : strength, weakMagnitude : strength})
+            .catch(() = > {});
     }
 });
 
 // A hidden page gets no animation frames, but Web Audio plays on: hold the sound until
 // the page is back (the race then opens its pause panel).
 EM_JS(void, ot_audio_hold, (int hold), {
-    if (typeof AL === 'undefined' || !AL.currentCtx) return;
+    if (typeof AL == = 'undefined' || !AL.currentCtx) return;
     const ctx = AL.currentCtx.audioCtx;
-    if (hold && ctx.state === 'running') ctx.suspend();
-    if (!hold && ctx.state === 'suspended') ctx.resume();
+    if (hold&& ctx.state == = 'running') ctx.suspend();
+    if (!hold&& ctx.state == = 'suspended') ctx.resume();
 });
 
 // Settings and records in the page's local storage, one item per file. A store that is
 // full or switched off (private browsing) refuses the write: the game says so once.
 EM_JS(char*, ot_store_get, (const char* key), {
     let v = null;
-    try { v = window.localStorage.getItem(UTF8ToString(key)); } catch (e) { return -1; }
-    if (v === null) return 0;
+    try {
+        v = window.localStorage.getItem(UTF8ToString(key));
+    } catch (e) {
+        return -1;
+    }
+    if (v == = null) return 0;
     const n = lengthBytesUTF8(v) + 1;
     const p = _malloc(n);
     stringToUTF8(v, p, n);
     return p;
 });
 EM_JS(int, ot_store_set, (const char* key, const char* value), {
-    try { window.localStorage.setItem(UTF8ToString(key), UTF8ToString(value)); return 1; } catch (e) { return 0; }
+    try {
+        window.localStorage.setItem(UTF8ToString(key), UTF8ToString(value));
+        return 1;
+    } catch (e) {
+        return 0;
+    }
 });
 EM_JS(void, ot_store_set_aside, (const char* key), {
     try {
         const k = UTF8ToString(key), v = window.localStorage.getItem(k);
-        if (v !== null) window.localStorage.setItem(k + '.bad', v);
+        if (v != = null) window.localStorage.setItem(k + '.bad', v);
         window.localStorage.removeItem(k);
     } catch (e) {}
 });
@@ -133,10 +143,10 @@ struct Web {
     std::unique_ptr<ot::GlRenderer> renderer;
     std::unique_ptr<ot::AudioBackend> audio;
     EMSCRIPTEN_WEBGL_CONTEXT_HANDLE gl = 0;
-    int width = 1, height = 1;                 // canvas pixels
+    int width = 1, height = 1;  // canvas pixels
     bool cursor = true;
     double left = 0, top = 0, cssW = 1, cssH = 1;  // canvas rect, CSS pixels
-    std::unique_ptr<ot::Host> host;            // game frames at 60 a second, input queued between
+    std::unique_ptr<ot::Host> host;  // game frames at 60 a second, input queued between
     double last = 0;
     // Display and game frame rates, and the engine's own work per game frame, over the
     // last second.
@@ -145,7 +155,7 @@ struct Web {
     std::string stateJson;
     ot::PixelBudget budget;
     double pixelRatio = 1;  // canvas pixels per CSS pixel, after the budget
-    bool allData = false;   // the second stage of the data has arrived
+    bool allData = false;  // the second stage of the data has arrived
 };
 
 Web web;
@@ -166,14 +176,30 @@ bool keyFromCode(const char* code, ot::Key& k) {
         ot::Key key;
     };
     static constexpr Entry table[] = {
-        {"KeyW", ot::Key::W},          {"KeyS", ot::Key::S},          {"KeyA", ot::Key::A},
-        {"KeyD", ot::Key::D},          {"KeyP", ot::Key::P},          {"Escape", ot::Key::Escape},
-        {"ArrowUp", ot::Key::Up},      {"ArrowDown", ot::Key::Down},  {"ArrowLeft", ot::Key::Left},
-        {"ArrowRight", ot::Key::Right}, {"Enter", ot::Key::Return},   {"NumpadEnter", ot::Key::Return},
-        {"Space", ot::Key::Space},     {"Backspace", ot::Key::Backspace}, {"Tab", ot::Key::Tab},
-        {"Delete", ot::Key::Delete},   {"Home", ot::Key::Home},       {"End", ot::Key::End},
-        {"AltLeft", ot::Key::LAlt},    {"AltRight", ot::Key::RAlt},   {"ShiftLeft", ot::Key::LShift},
-        {"ShiftRight", ot::Key::RShift}, {"ControlLeft", ot::Key::LCtrl}, {"ControlRight", ot::Key::RCtrl},
+        {"KeyW", ot::Key::W},
+        {"KeyS", ot::Key::S},
+        {"KeyA", ot::Key::A},
+        {"KeyD", ot::Key::D},
+        {"KeyP", ot::Key::P},
+        {"Escape", ot::Key::Escape},
+        {"ArrowUp", ot::Key::Up},
+        {"ArrowDown", ot::Key::Down},
+        {"ArrowLeft", ot::Key::Left},
+        {"ArrowRight", ot::Key::Right},
+        {"Enter", ot::Key::Return},
+        {"NumpadEnter", ot::Key::Return},
+        {"Space", ot::Key::Space},
+        {"Backspace", ot::Key::Backspace},
+        {"Tab", ot::Key::Tab},
+        {"Delete", ot::Key::Delete},
+        {"Home", ot::Key::Home},
+        {"End", ot::Key::End},
+        {"AltLeft", ot::Key::LAlt},
+        {"AltRight", ot::Key::RAlt},
+        {"ShiftLeft", ot::Key::LShift},
+        {"ShiftRight", ot::Key::RShift},
+        {"ControlLeft", ot::Key::LCtrl},
+        {"ControlRight", ot::Key::RCtrl},
     };
     for (const Entry& e : table)
         if (std::strcmp(code, e.code) == 0) {
@@ -215,7 +241,7 @@ EM_BOOL onMouse(int type, const EmscriptenMouseEvent* e, void*) {
 
 EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
     ot::InputQueue& in = web.host->events;
-    const ot::TouchPhase phase = type == EMSCRIPTEN_EVENT_TOUCHSTART ? ot::TouchPhase::Began
+    const ot::TouchPhase phase = type == EMSCRIPTEN_EVENT_TOUCHSTART  ? ot::TouchPhase::Began
                                  : type == EMSCRIPTEN_EVENT_TOUCHEND  ? ot::TouchPhase::Ended
                                  : type == EMSCRIPTEN_EVENT_TOUCHMOVE ? ot::TouchPhase::Moved
                                                                       : ot::TouchPhase::Canceled;
@@ -231,7 +257,7 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* e, void*) {
 EM_BOOL onVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
     if (e->hidden) {
         web.host->events.focusLost();  // looking away pauses the race
-        web.engine->keepNow();         // and a hidden page may never come back
+        web.engine->keepNow();  // and a hidden page may never come back
     }
     ot_audio_hold(e->hidden);
     return EM_FALSE;
@@ -245,10 +271,17 @@ EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
 // Every connected pad (the browser's standard mapping) feeds the same pad keys: a key is
 // held while any pad holds it.
 void readPads(ot::InputQueue& in) {
-    static constexpr ot::Key keys[] = {ot::Key::PadA, ot::Key::PadB, ot::Key::PadStart,
-                                       ot::Key::PadLeftTrigger, ot::Key::PadRightTrigger, ot::Key::PadLeft,
-                                       ot::Key::PadRight, ot::Key::PadUp, ot::Key::PadDown,
-                                       ot::Key::PadLeftShoulder, ot::Key::PadRightShoulder};
+    static constexpr ot::Key keys[] = {ot::Key::PadA,
+                                       ot::Key::PadB,
+                                       ot::Key::PadStart,
+                                       ot::Key::PadLeftTrigger,
+                                       ot::Key::PadRightTrigger,
+                                       ot::Key::PadLeft,
+                                       ot::Key::PadRight,
+                                       ot::Key::PadUp,
+                                       ot::Key::PadDown,
+                                       ot::Key::PadLeftShoulder,
+                                       ot::Key::PadRightShoulder};
     bool any[11] = {};
     if (emscripten_sample_gamepad_data() == EMSCRIPTEN_RESULT_SUCCESS) {
         const int n = emscripten_get_num_gamepads();
@@ -369,12 +402,11 @@ EMSCRIPTEN_KEEPALIVE const char* ot_state_json() {
                   "\"workMs\":%.3f,\"fps\":%.1f,\"gameFps\":%.1f,\"gameFrames\":%ld,\"droppedSeconds\":%.4f,"
                   "\"drawCalls\":%d,"
                   "\"audio\":%s,\"paused\":%s,\"kmh\":%s,\"pixelRatio\":%.3f}",
-                  scene ? scene->name().c_str() : "", e.time.frameCount(),
-                  velo, web.width, web.height, web.rates.frameMs,
-                  web.workMs, web.rates.displayFps, web.rates.gameFps, web.host ? web.host->gameFrames() : 0L,
-                  web.host ? web.host->clock().droppedSeconds() : 0.0, e.lastDrawCalls(), e.audio() ? "true" : "false",
-                  globalFlag("gamePausado") ? "true" : "false", globalFlag("Kmh") ? "true" : "false",
-                  web.pixelRatio);
+                  scene ? scene->name().c_str() : "", e.time.frameCount(), velo, web.width, web.height,
+                  web.rates.frameMs, web.workMs, web.rates.displayFps, web.rates.gameFps,
+                  web.host ? web.host->gameFrames() : 0L, web.host ? web.host->clock().droppedSeconds() : 0.0,
+                  e.lastDrawCalls(), e.audio() ? "true" : "false", globalFlag("gamePausado") ? "true" : "false",
+                  globalFlag("Kmh") ? "true" : "false", web.pixelRatio);
     s = buf;
     // The buttons of the last GUI pass (canvas pixels from the top left), for taps in tests.
     s.pop_back();

@@ -84,8 +84,9 @@ bool openWindow(Engine& engine, const WindowOptions& opt, Window& w, std::string
     const bool driverChosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
 #if defined(__linux__) && !defined(__ANDROID__)
     if (!driverChosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
-        error = "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); "
-                "--headless runs without one";
+        error =
+            "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); "
+            "--headless runs without one";
         return false;
     }
 #endif
@@ -126,7 +127,8 @@ bool openWindow(Engine& engine, const WindowOptions& opt, Window& w, std::string
     if (!w.window && multisample) {  // no multisampled visual: the window without it
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-        w.window = SDL_CreateWindow(opt.title.c_str(), px, py, std::max(opt.width, 64), std::max(opt.height, 64), flags);
+        w.window =
+            SDL_CreateWindow(opt.title.c_str(), px, py, std::max(opt.width, 64), std::max(opt.height, 64), flags);
     }
     if (!w.window) {
         error = std::string("cannot open a window: ") + SDL_GetError();
@@ -138,7 +140,8 @@ bool openWindow(Engine& engine, const WindowOptions& opt, Window& w, std::string
         SDL_DestroyWindow(w.window);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-        w.window = SDL_CreateWindow(opt.title.c_str(), px, py, std::max(opt.width, 64), std::max(opt.height, 64), flags);
+        w.window =
+            SDL_CreateWindow(opt.title.c_str(), px, py, std::max(opt.width, 64), std::max(opt.height, 64), flags);
         if (w.window) {
             setWindowIcon(w.window, engine);
             w.gl = SDL_GL_CreateContext(w.window);
@@ -255,12 +258,14 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
                 else SDL_Delay(1);  // a scene that has not run yet: the last picture stays up
                 if (opt.stats && rates.add(seconds, host.lastRefreshFrames())) {
                     const double dropped = host.clock().droppedSeconds();
-                    std::printf("display %.1f fps, game %.1f fps, refresh %.2f ms avg, %.2f ms worst, "
-                                "engine+render %.2f ms a refresh, %d draw calls",
-                                rates.displayFps, rates.gameFps, rates.frameMs, rates.worstMs,
-                                1000.0 * busy / std::max(rates.displayFps, 1.0), engine.lastDrawCalls());
+                    std::printf(
+                        "display %.1f fps, game %.1f fps, refresh %.2f ms avg, %.2f ms worst, "
+                        "engine+render %.2f ms a refresh, %d draw calls",
+                        rates.displayFps, rates.gameFps, rates.frameMs, rates.worstMs,
+                        1000.0 * busy / std::max(rates.displayFps, 1.0), engine.lastDrawCalls());
                     // Time a stall took beyond the catch-up cap: the game ran slower then.
-                    if (dropped > droppedShown) std::printf(", %.0f ms of stalls dropped", 1000.0 * (dropped - droppedShown));
+                    if (dropped > droppedShown)
+                        std::printf(", %.0f ms of stalls dropped", 1000.0 * (dropped - droppedShown));
                     std::printf("\n");
                     droppedShown = dropped;
                     std::fflush(stdout);

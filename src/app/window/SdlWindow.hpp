@@ -14,15 +14,15 @@ class Engine;
 struct WindowOptions {
     std::string title = "Overtake";
     int width = 1280, height = 720;  // window size in screen units (HiDPI: the drawable may be larger)
-    bool fullscreen = false;         // borderless fullscreen at start (F11 or Alt+Enter toggles)
-    bool placed = false;             // open at (x, y) when that is on a display; else centred
+    bool fullscreen = false;  // borderless fullscreen at start (F11 or Alt+Enter toggles)
+    bool placed = false;  // open at (x, y) when that is on a display; else centred
     int x = 0, y = 0;
     // The window as the player leaves it: its size and place in a window (kept while
     // fullscreen) and whether it is fullscreen. Called on every change.
     std::function<void(int x, int y, int width, int height, bool fullscreen)> geometryChanged;
     bool vsync = true;
-    long maxFrames = 0;              // stop after this many game frames (0: run until quit)
-    bool stats = false;              // print display and game frame rates once a second
+    long maxFrames = 0;  // stop after this many game frames (0: run until quit)
+    bool stats = false;  // print display and game frame rates once a second
     // Replay: when set, the player's input is ignored; each game frame this feeds the
     // recorded input of frame f into the engine's input model and returns the recorded
     // frame time (negative keeps the fixed step). The game's screen size then stays as the

@@ -20,7 +20,6 @@
 
 namespace ot {
 
-
 int runWindowedApp(Engine& engine, const Options& opt) {
     std::string error;
     InputScript script;

@@ -130,7 +130,8 @@ DeviceGuess judge(const DeviceProbe& p, const std::map<std::string, std::string>
     };
     if (d == "null") return DeviceGuess::Yes;
     if (d == "wave") return setting("wave/file").empty() ? DeviceGuess::No : DeviceGuess::Yes;
-    if (d == "pulse") return p.env("PULSE_SERVER") || serverSocket(p, "/pulse/native") ? DeviceGuess::Yes : DeviceGuess::No;
+    if (d == "pulse")
+        return p.env("PULSE_SERVER") || serverSocket(p, "/pulse/native") ? DeviceGuess::Yes : DeviceGuess::No;
     if (d == "pipewire") return serverSocket(p, "/pipewire-0") ? DeviceGuess::Yes : DeviceGuess::No;
     if (d == "alsa") {
         if (alsaCard(p)) return DeviceGuess::Yes;

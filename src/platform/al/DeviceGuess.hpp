@@ -18,8 +18,8 @@ enum class DeviceGuess { Yes, No, Unsure };
 
 // What the guess may look at; the real one reads the process's environment and files.
 struct DeviceProbe {
-    std::function<const char*(const char* name)> env;                          // null: unset
-    std::function<bool(const std::string& path, std::string& text)> read;      // a file's text
+    std::function<const char*(const char* name)> env;  // null: unset
+    std::function<bool(const std::string& path, std::string& text)> read;  // a file's text
     std::function<bool(const std::string& path)> exists;
     static DeviceProbe system();
 };

@@ -78,7 +78,8 @@ public:
     void renderSamples(float* out, int frames) override {
         if (!loopback_ || frames <= 0) return;
         use();
-        static auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+        static auto render =
+            reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
         if (render) render(device_, out, frames);
     }
 
@@ -192,8 +193,8 @@ std::unique_ptr<OpenAlLoopback> createOpenALLoopback(std::string& error, int sam
         error = "cannot open an OpenAL loopback device";
         return nullptr;
     }
-    const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                            ALC_FREQUENCY, sampleRate, 0};
+    const ALCint attrs[] = {
+        ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT, ALC_FREQUENCY, sampleRate, 0};
     ALCcontext* ctx = alcCreateContext(dev, attrs);
     if (!ctx) {
         alcCloseDevice(dev);

@@ -64,10 +64,7 @@ struct Record {
 class Writer {
 public:
     explicit Writer(std::vector<unsigned char>& out) : out_(out) {}
-    template <class T>
-    void put(const T& v) {
-        putBytes(&v, sizeof v);
-    }
+    template <class T> void put(const T& v) { putBytes(&v, sizeof v); }
     void putBytes(const void* p, size_t n) {
         if (n == 0) return;
         const auto* b = static_cast<const unsigned char*>(p);

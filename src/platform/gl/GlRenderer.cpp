@@ -175,10 +175,10 @@ MeshData makeCube() {
     const float h = 0.5f;
     // Each face seen from outside with u to the right and v up.
     m.quad({-h, -h, -h, 0, 0}, {h, -h, -h, 1, 0}, {h, h, -h, 1, 1}, {-h, h, -h, 0, 1});  // -z (front)
-    m.quad({h, -h, h, 0, 0}, {-h, -h, h, 1, 0}, {-h, h, h, 1, 1}, {h, h, h, 0, 1});      // +z
+    m.quad({h, -h, h, 0, 0}, {-h, -h, h, 1, 0}, {-h, h, h, 1, 1}, {h, h, h, 0, 1});  // +z
     m.quad({-h, -h, h, 0, 0}, {-h, -h, -h, 1, 0}, {-h, h, -h, 1, 1}, {-h, h, h, 0, 1});  // -x
-    m.quad({h, -h, -h, 0, 0}, {h, -h, h, 1, 0}, {h, h, h, 1, 1}, {h, h, -h, 0, 1});      // +x
-    m.quad({-h, h, -h, 0, 0}, {h, h, -h, 1, 0}, {h, h, h, 1, 1}, {-h, h, h, 0, 1});      // +y
+    m.quad({h, -h, -h, 0, 0}, {h, -h, h, 1, 0}, {h, h, h, 1, 1}, {h, h, -h, 0, 1});  // +x
+    m.quad({-h, h, -h, 0, 0}, {h, h, -h, 1, 0}, {h, h, h, 1, 1}, {-h, h, h, 0, 1});  // +y
     m.quad({-h, -h, h, 0, 0}, {h, -h, h, 1, 0}, {h, -h, -h, 1, 1}, {-h, -h, -h, 0, 1});  // -y
     return m;
 }
@@ -200,8 +200,8 @@ MeshData makeCylinder() {
         m.v.push_back({0, y, 0, 0.5f, 0.5f});
         for (int k = 0; k <= n; ++k) {
             const float a = pi2 * k / n;
-            m.v.push_back({0.5f * std::cos(a), y, 0.5f * std::sin(a), 0.5f + 0.5f * std::cos(a),
-                           0.5f + 0.5f * std::sin(a)});
+            m.v.push_back(
+                {0.5f * std::cos(a), y, 0.5f * std::sin(a), 0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
         }
         for (int k = 0; k < n; ++k) {
             m.i.push_back(centre);
@@ -701,7 +701,8 @@ void GlRenderer::captureGui(const ImDrawData* dd, const Mat4& proj, float sx, fl
             const float x0 = (cmd.ClipRect.x - l) * sx, y0 = (cmd.ClipRect.y - t) * sy;
             const float x1 = (cmd.ClipRect.z - l) * sx, y1 = (cmd.ClipRect.w - t) * sy;
             const std::int32_t sc[4] = {static_cast<GLint>(x0), static_cast<GLint>(static_cast<float>(h) - y1),
-                                        std::max(0, static_cast<GLsizei>(x1 - x0)), std::max(0, static_cast<GLsizei>(y1 - y0))};
+                                        std::max(0, static_cast<GLsizei>(x1 - x0)),
+                                        std::max(0, static_cast<GLsizei>(y1 - y0))};
             out.put(std::int32_t{captureTexture(static_cast<const Texture*>(cmd.GetTexID()))});
             out.putBytes(sc, 16);
             out.put(std::uint32_t{cmd.IdxOffset});

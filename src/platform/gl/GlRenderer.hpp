@@ -22,7 +22,10 @@ public:
     GlRenderer& operator=(const GlRenderer&) = delete;
 
     bool ok() const { return ok_; }
-    void setViewport(int w, int h) { vw_ = w; vh_ = h; }
+    void setViewport(int w, int h) {
+        vw_ = w;
+        vh_ = h;
+    }
     void render(Scene& scene, Gui* gui) override;
     int drawCalls() const override { return drawCalls_; }
 
@@ -44,9 +47,9 @@ private:
     };
     struct Item {
         Mat4 model;
-        Color color;             // as drawn (a one-colour picture folded in)
-        Color base;              // the material's
-        Vec4 uv;                 // offset and size of the picture across the mesh
+        Color color;  // as drawn (a one-colour picture folded in)
+        Color base;  // the material's
+        Vec4 uv;  // offset and size of the picture across the mesh
         const Texture* picture;  // the material's picture, for captures
         float depth;  // distance along the view direction
         float layer = 2;  // an overlay's depth in front of the scene (2: none)
@@ -65,8 +68,8 @@ private:
     };
     struct TextureInfo {
         unsigned id;  // 0: no GL copy (drawn white)
-        bool alpha;   // some pixel is not opaque
-        bool flat;    // every pixel the same: drawn as that colour
+        bool alpha;  // some pixel is not opaque
+        bool flat;  // every pixel the same: drawn as that colour
         Color colour;
         int version;  // the texture's version when uploaded
         std::uint64_t serial;  // the texture it was made for (addresses are reused)

@@ -55,7 +55,8 @@ SdlAction translateSdlEvent(const SDL_Event& ev, const SdlView& view, InputQueue
             const SDL_Scancode sc = ev.key.keysym.scancode;
             const bool enter = sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER;
             // Alt+Enter is the window's (fullscreen), not the game's; F11 is both.
-            if (enter && (ev.key.keysym.mod & KMOD_ALT)) return down && !ev.key.repeat ? SdlAction::ToggleFullscreen : SdlAction::None;
+            if (enter && (ev.key.keysym.mod & KMOD_ALT))
+                return down && !ev.key.repeat ? SdlAction::ToggleFullscreen : SdlAction::None;
             Key k;
             if (!(down && ev.key.repeat) && keyFromScancode(sc, k)) out.setKey(k, down);
             return sc == SDL_SCANCODE_F11 && down && !ev.key.repeat ? SdlAction::ToggleFullscreen : SdlAction::None;

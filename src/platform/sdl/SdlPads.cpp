@@ -51,9 +51,9 @@ void SdlPads::refresh(InputQueue& out) {
         any[9] = any[9] || button(SDL_CONTROLLER_BUTTON_LEFTSHOULDER);
         any[10] = any[10] || button(SDL_CONTROLLER_BUTTON_RIGHTSHOULDER);
     }
-    static constexpr Key keys[kKeys] = {Key::PadA, Key::PadB, Key::PadStart, Key::PadLeftTrigger,
-                                        Key::PadRightTrigger, Key::PadLeft, Key::PadRight, Key::PadUp,
-                                        Key::PadDown, Key::PadLeftShoulder, Key::PadRightShoulder};
+    static constexpr Key keys[kKeys] = {
+        Key::PadA,     Key::PadB,  Key::PadStart, Key::PadLeftTrigger,  Key::PadRightTrigger, Key::PadLeft,
+        Key::PadRight, Key::PadUp, Key::PadDown,  Key::PadLeftShoulder, Key::PadRightShoulder};
     for (int i = 0; i < kKeys; ++i)
         if (any[i] != out.physicalKey(keys[i])) out.setKey(keys[i], any[i]);
 }
