@@ -6,6 +6,7 @@
 #include "screens/TelaOptions.hpp"
 #include "state/Guardados.hpp"
 #include "state/Recordes.hpp"
+#include "platform/Services.hpp"
 
 void GameControles::resetDefaults() {
     cars = 0;
@@ -26,6 +27,7 @@ void GameControles::resetDefaults() {
     TelaOptions::Mph = false;
     AvisoMeta::vista = false;
     SetasOcultas::tocado = false;
+    ot::Rumble::enabled = true;
     Recordes::resetDefaults();
     guardados::janela() = {};
 }

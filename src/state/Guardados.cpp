@@ -1,5 +1,6 @@
 #include "state/Guardados.hpp"
 
+#include "platform/Services.hpp"
 #include "platform/Engine.hpp"
 #include "screens/TelaOptions.hpp"
 #include "state/GameControles.hpp"
@@ -139,6 +140,7 @@ std::string settingsText(const ot::Input& input, bool oneLine) {
     j["desFator"] = tidy(GameControles::desFator);
     j["language"] = GameControles::Ingles ? "en" : "pt";
     j["speedUnit"] = TelaOptions::Kmh ? "km/h" : "mph";
+    j["rumble"] = ot::Rumble::enabled;
     json keys = json::object();
     for (int l = 0; l < ot::kLogicalKeys; ++l) {
         json list = json::array();
@@ -179,6 +181,13 @@ bool readSettings(const std::string& text, ot::Input& input, std::string& why, s
             TelaOptions::Mph = !TelaOptions::Kmh;
         } else {
             note(notes, "speedUnit must be \"km/h\" or \"mph\"");
+        }
+    }
+    if (auto it = j.find("rumble"); it != j.end()) {
+        if (it->is_boolean()) {
+            ot::Rumble::enabled = it->get<bool>();
+        } else {
+            note(notes, "rumble must be true or false");
         }
     }
     if (auto it = j.find("keys"); it != j.end() && !it->is_object()) note(notes, "keys ignored (not an object)");

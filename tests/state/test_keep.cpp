@@ -4,6 +4,7 @@
 
 #include "dashboard/PainelRecordes.hpp"
 #include "platform/Kept.hpp"
+#include "platform/Services.hpp"
 #include "screens/TelaOptions.hpp"
 #include "state/GameControles.hpp"
 #include "state/Guardados.hpp"
@@ -202,6 +203,19 @@ TEST(KeptSettings, OutOfRangeValuesAreClampedAndWrongKindsIgnored) {
     EXPECT_FALSE(Recordes::velocidadeKmh);
     EXPECT_EQ(e->log.lines().size(), 2u) << "what was clamped, one line per file";
     EXPECT_FALSE(exists(dir / "settings.json.bad")) << "a readable file with odd values is not set aside";
+}
+
+TEST(KeptSettings, PadRumbleCanBeTurnedOffInTheFileAndAWrongKindLeavesItOn) {
+    ot::Input input;
+    std::string why, notes;
+    ASSERT_TRUE(guardados::readSettings(R"({"format": 1, "rumble": false})", input, why, notes)) << why;
+    EXPECT_FALSE(ot::Rumble::enabled);
+    EXPECT_NE(guardados::settingsText(input, true).find("\"rumble\":false"), std::string::npos);
+    ot::Rumble::enabled = true;
+    ASSERT_TRUE(guardados::readSettings(R"({"format": 1, "rumble": "often"})", input, why, notes)) << why;
+    EXPECT_TRUE(ot::Rumble::enabled);
+    EXPECT_NE(notes.find("rumble"), std::string::npos);
+    GameControles::resetDefaults();
 }
 
 TEST(KeptSettings, KeysCanBeReboundButNeverMadeUnreachable) {
