@@ -34,6 +34,8 @@ constexpr const char* kRaceScene = "PlayCarComum";
 // start", the rest while the intro plays (the page's loader makes the same split).
 constexpr const char* kFirstStageScenes[] = {"TelaIntro", "TelaPlay"};
 
+// The bodies below are JavaScript: the C++ layout would break them.
+// clang-format off
 // The canvas's place on the page in CSS pixels, read once a frame.
 EM_JS(void, ot_canvas_rect, (double* out), {
     const c = Module['canvas'] || document.getElementById('canvas');
@@ -68,50 +70,41 @@ EM_JS(void, ot_pad_rumble, (double strength, int ms), {
     for (const g of navigator.getGamepads()) {
         const a = g && g.vibrationActuator;
         if (!a || !a.playEffect) continue;
-        a.playEffect('dual-rumble', {duration : ms, strongMagnitude : strength, weakMagnitude : strength})
-            .catch(() = > {});
+        a.playEffect('dual-rumble', {duration: ms, strongMagnitude: strength, weakMagnitude: strength}).catch(() => {});
     }
 });
 
 // A hidden page gets no animation frames, but Web Audio plays on: hold the sound until
 // the page is back (the race then opens its pause panel).
 EM_JS(void, ot_audio_hold, (int hold), {
-    if (typeof AL == = 'undefined' || !AL.currentCtx) return;
+    if (typeof AL === 'undefined' || !AL.currentCtx) return;
     const ctx = AL.currentCtx.audioCtx;
-    if (hold&& ctx.state == = 'running') ctx.suspend();
-    if (!hold&& ctx.state == = 'suspended') ctx.resume();
+    if (hold && ctx.state === 'running') ctx.suspend();
+    if (!hold && ctx.state === 'suspended') ctx.resume();
 });
 
 // Settings and records in the page's local storage, one item per file. A store that is
 // full or switched off (private browsing) refuses the write: the game says so once.
 EM_JS(char*, ot_store_get, (const char* key), {
     let v = null;
-    try {
-        v = window.localStorage.getItem(UTF8ToString(key));
-    } catch (e) {
-        return -1;
-    }
-    if (v == = null) return 0;
+    try { v = window.localStorage.getItem(UTF8ToString(key)); } catch (e) { return -1; }
+    if (v === null) return 0;
     const n = lengthBytesUTF8(v) + 1;
     const p = _malloc(n);
     stringToUTF8(v, p, n);
     return p;
 });
 EM_JS(int, ot_store_set, (const char* key, const char* value), {
-    try {
-        window.localStorage.setItem(UTF8ToString(key), UTF8ToString(value));
-        return 1;
-    } catch (e) {
-        return 0;
-    }
+    try { window.localStorage.setItem(UTF8ToString(key), UTF8ToString(value)); return 1; } catch (e) { return 0; }
 });
 EM_JS(void, ot_store_set_aside, (const char* key), {
     try {
         const k = UTF8ToString(key), v = window.localStorage.getItem(k);
-        if (v != = null) window.localStorage.setItem(k + '.bad', v);
+        if (v !== null) window.localStorage.setItem(k + '.bad', v);
         window.localStorage.removeItem(k);
     } catch (e) {}
 });
+// clang-format on
 
 class PageStore final : public ot::KeptStore {
 public:
