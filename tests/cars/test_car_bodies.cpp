@@ -1,5 +1,9 @@
-// Each car body has one source: the options test car is the race car's model, part for part.
+// Each car body has one source: the options test car is the race car's model and the options
+// opponents are the race opponents' body, part for part.
 #include "support/TestSupport.hpp"
+
+#include "cars/CarControles.hpp"
+#include "options_drive/OptCarControles.hpp"
 
 using namespace ot;
 using namespace ot::test;
@@ -34,4 +38,19 @@ TEST(CarBodies, TheOptionsTestCarIsTheRaceCarsModel) {
     SceneObject& tried = object(*opt, "OptCar/Body");
     expectSameParts(tried, raced, "Body");
     ASSERT_NE(tried.animation, nullptr) << "the jolts play on the body";
+}
+
+TEST(CarBodies, TheOptionsOpponentsAreTheRaceOpponentsBody) {
+    auto race = makeEngine();
+    load(*race, "PlayCarComum");
+    auto opt = makeEngine();
+    load(*opt, "TelaOptions");
+    auto* raced = object(*race, "Traffic").get<CarControles>();
+    auto* tried = object(*opt, "OptTraffic").get<OptCarControles>();
+    ASSERT_TRUE(raced && raced->moldeOpCar && tried && tried->moldeOpCar);
+    SceneObject* a = raced->moldeOpCar->child("Body");
+    SceneObject* b = tried->moldeOpCar->child("Body");
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->children.size(), b->children.size());
+    expectSameParts(*b, *a, "Body");
 }
