@@ -14,6 +14,10 @@ public:
     std::vector<ot::Texture*> keys;
     std::vector<ot::Texture*> pad;
     std::vector<ot::Texture*> touch;
+    // The same in two rows, for screens too narrow for one long row.
+    std::vector<ot::Texture*> keysRows;
+    std::vector<ot::Texture*> padRows;
+    std::vector<ot::Texture*> touchRows;
     float seconds = 6;  // of racing (a pause stops the count)
 
     // Once per run of the game: later races start without it.
@@ -23,6 +27,9 @@ public:
         v("keys", keys);
         v("pad", pad);
         v("touch", touch);
+        v("keysRows", keysRows);
+        v("padRows", padRows);
+        v("touchRows", touchRows);
         v("seconds", seconds);
     }
 
@@ -34,6 +41,11 @@ public:
     // Where the strip goes on a screen: centred across the sky band, below the dashboard's
     // top row and above the mountains, never over the road.
     static ot::Rect place(int width, int height);
+    // Where one of the layouts (one row, two rows) goes on a screen at a density: the one
+    // whose words come out largest, in the sky band below the dashboard or, on an upright
+    // screen, the taller sky above it; no larger than reading needs. chosen: its index.
+    static ot::Rect fit(int width, int height, float pxPerMm, ot::Texture* const* layouts, size_t count,
+                        size_t& chosen);
 
 private:
     float left_ = 0;

@@ -4,6 +4,7 @@
 // touch on top of each other (GUI controls, touch regions, 3D buttons).
 #include "support/TestSupport.hpp"
 
+#include "dashboard/ControlsHint.hpp"
 #include "input/TouchRegions.hpp"
 #include "platform/GuiFit.hpp"
 #include "state/GameControles.hpp"
@@ -256,5 +257,56 @@ TEST(ScreenSizes, EveryScreenOnEveryDeviceIsReachableReadableAndWhole) {
                                   "label gui_steering", "toggle gui_english", "toggle gui_portugues", "toggle auto"})
                 EXPECT_TRUE(seen.count(s)) << where << "never shows " << s;
         }
+    GameControles::resetDefaults();
+}
+
+// The controls hint at the first race, for each input and language: whole on the screen, its
+// words large enough, and over none of the dashboard's panels. The 4" phone lying down has
+// only a low band of sky between the dashboard and the road, too low for two rows and too
+// narrow for one row at 2 mm: there its words are 1.5 mm.
+TEST(ScreenSizes, TheControlsHintIsReadableAndClearOfTheDashboard) {
+    for (const Device& d : kDevices)
+        for (const char* used : {"keys", "pad", "touch"})
+            for (bool english : {true, false}) {
+                auto e = test::makeEngine(1, d.w, d.h);
+                e->setDpi(d.dpi);
+                GameControles::Ingles = english;
+                GameControles::Portugues = !english;
+                test::load(*e, "PlayCarComum");
+                const std::string u = used;
+                if (u == "pad") {
+                    test::press(*e, Key::PadRightTrigger);
+                } else if (u == "touch") {
+                    e->input.touchEvent(1, TouchPhase::Began, {5, 5});
+                } else {
+                    test::press(*e, Key::Up);
+                }
+                test::steps(*e, 2);
+                const std::string where = std::string(used) + (english ? " en" : " pt") + " on the " + d.name + ": ";
+                const GuiRecord* hint = nullptr;
+                for (const GuiRecord& g : e->gui.records())
+                    if (g.picture.rfind("hint_" + u, 0) == 0) hint = &g;
+                ASSERT_NE(hint, nullptr) << where << "no hint";
+                Texture* t = e->assets.texture(hint->picture);
+                ASSERT_NE(t, nullptr);
+                if (t->width <= 0) t->probe();
+                const Rect r = hint->rect;
+                const Area a{"hint " + hint->picture, r, false, Gui::pictureCapPx(t, r)};
+                EXPECT_TRUE(r.x >= -0.5f && r.y >= -0.5f && r.x + r.w <= d.w + 0.5f && r.y + r.h <= d.h + 0.5f)
+                    << where << "outside the screen: " << show(a, d.dpi);
+                const bool lowSky = d.w == 800 && d.h == 480;
+                EXPECT_GE(mm(a.capsPx, d.dpi), lowSky ? 1.45f : kCapitalMm - 0.01f)
+                    << where << "words too small: " << show(a, d.dpi);
+                Scene& s = *e->scene();
+                for (const char* panel : {"faixaCars", "faixaFases", "PlacaKmh", "PlacaMarcha", "Meta", "TempoFundo"}) {
+                    Rect p;
+                    ASSERT_TRUE(projected(s, test::object(*e, std::string("CamMan/Camera/Mostrador/") + panel),
+                                          e->screenSize(), p));
+                    EXPECT_FALSE(overlap(r, p)) << where << show(a, d.dpi) << " lies over " << panel;
+                }
+                // Clear of the middle of the road, where the cars come from.
+                EXPECT_FALSE(overlap(r, {d.w * 0.45f, d.h * 0.5f, d.w * 0.1f, d.h * 0.25f}))
+                    << where << show(a, d.dpi) << " lies over the road";
+            }
     GameControles::resetDefaults();
 }

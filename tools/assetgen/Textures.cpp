@@ -219,7 +219,7 @@ struct HintGroup {
     const char* pt;
 };
 
-constexpr float kHintH = 128, kHintIcon = 72, kHintWord = 40;
+constexpr float kHintH = 128, kHintIcon = 72, kHintWord = 50;
 
 std::vector<Pt> arrowShape(float cx, float cy, float r, char dir) {
     std::vector<Pt> pts = {{0, -0.8f}, {0.7f, 0}, {0.3f, 0}, {0.3f, 0.8f}, {-0.3f, 0.8f}, {-0.3f, 0}, {-0.7f, 0}};
@@ -239,8 +239,8 @@ float hintIconWidth(const Font& font, const HintPart& p) {
     return kHintIcon;
 }
 
-void hintIcon(Image& img, const Font& font, const HintPart& p, float x, float w) {
-    const float y0 = (kHintH - kHintIcon) / 2, y1 = y0 + kHintIcon, cx = x + w / 2, cy = kHintH / 2;
+void hintIcon(Image& img, const Font& font, const HintPart& p, float x, float w, float top) {
+    const float y0 = top + (kHintH - kHintIcon) / 2, y1 = y0 + kHintIcon, cx = x + w / 2, cy = top + kHintH / 2;
     const Rgba ink = rgb(20, 24, 34);
     switch (p.icon) {
         case HintIcon::Key:
@@ -278,28 +278,40 @@ void hintIcon(Image& img, const Font& font, const HintPart& p, float x, float w)
     }
 }
 
-Image controlsHint(const Font& font, const std::vector<HintGroup>& groups, bool pt) {
-    constexpr float kPad = 28, kIconGap = 10, kWordGap = 16, kGroupGap = 44;
-    float total = kPad;
-    for (const HintGroup& g : groups) {
-        for (const HintPart& p : g.parts) total += hintIconWidth(font, p) + kIconGap;
-        total += kWordGap - kIconGap + font.width(pt ? g.pt : g.en, kHintWord) + kGroupGap;
-    }
-    total += kPad - kGroupGap;
-    Image img(static_cast<int>(std::ceil(total)), static_cast<int>(kHintH));
-    img.roundRect(0, 0, static_cast<float>(img.w), kHintH, 24, rgb(10, 14, 30, 185));
-    float x = kPad;
-    for (const HintGroup& g : groups) {
+// The groups in one row, or in rows of about equal count (a narrow screen shows them so,
+// larger than one long row could be).
+Image controlsHint(const Font& font, const std::vector<HintGroup>& groups, bool pt, size_t rows) {
+    constexpr float kPad = 24, kIconGap = 10, kWordGap = 16, kGroupGap = 40;
+    const size_t perRow = (groups.size() + rows - 1) / rows;
+    const auto groupWidth = [&](const HintGroup& g) {
+        float w = 0;
+        for (const HintPart& p : g.parts) w += hintIconWidth(font, p) + kIconGap;
+        return w + kWordGap - kIconGap + font.width(pt ? g.pt : g.en, kHintWord);
+    };
+    std::vector<float> rowWidth(rows, 0);
+    for (size_t i = 0; i < groups.size(); ++i)
+        rowWidth[i / perRow] += groupWidth(groups[i]) + (i % perRow ? kGroupGap : 0);
+    const float total = *std::max_element(rowWidth.begin(), rowWidth.end()) + 2 * kPad;
+    const float height = kHintH * static_cast<float>(rows);
+    Image img(static_cast<int>(std::ceil(total)), static_cast<int>(height));
+    img.roundRect(0, 0, static_cast<float>(img.w), height, 24, rgb(10, 14, 30, 185));
+    float x = 0;
+    for (size_t i = 0; i < groups.size(); ++i) {
+        const HintGroup& g = groups[i];
+        const size_t row = i / perRow;
+        const float top = kHintH * static_cast<float>(row);
+        if (i % perRow == 0) x = (static_cast<float>(img.w) - rowWidth[row]) / 2;
         for (const HintPart& p : g.parts) {
             const float w = hintIconWidth(font, p);
-            hintIcon(img, font, p, x, w);
+            hintIcon(img, font, p, x, w, top);
             x += w + kIconGap;
         }
         x += kWordGap - kIconGap;
         const std::string words = pt ? g.pt : g.en;
-        font.draw(img, words, x, kHintH / 2 + font.capHeight(kHintWord) / 2, kHintWord, grey(255));
+        font.draw(img, words, x, top + kHintH / 2 + font.capHeight(kHintWord) / 2, kHintWord, grey(255));
         x += font.width(words, kHintWord) + kGroupGap;
     }
+    img.textCap = font.capHeight(kHintWord);
     return img;
 }
 
@@ -329,9 +341,12 @@ void controlsHints(const Font& font, std::vector<Texture>& out) {
     };
     for (bool pt : {false, true}) {
         const std::string lang = pt ? "_pt" : "_en";
-        add(out, "hint_keys" + lang, controlsHint(font, keys, pt));
-        add(out, "hint_pad" + lang, controlsHint(font, pad, pt));
-        add(out, "hint_touch" + lang, controlsHint(font, touch, pt));
+        add(out, "hint_keys" + lang, controlsHint(font, keys, pt, 1));
+        add(out, "hint_pad" + lang, controlsHint(font, pad, pt, 1));
+        add(out, "hint_touch" + lang, controlsHint(font, touch, pt, 1));
+        add(out, "hint_keys_rows" + lang, controlsHint(font, keys, pt, 2));
+        add(out, "hint_pad_rows" + lang, controlsHint(font, pad, pt, 2));
+        add(out, "hint_touch_rows" + lang, controlsHint(font, touch, pt, 2));
     }
 }
 
