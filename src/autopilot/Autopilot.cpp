@@ -123,7 +123,7 @@ void Autopilot::look(ot::Scene& s, View& v) {
         if (ot::Camera* cam = s.mainCamera(); cam && cam->object) {
             const ot::Vec2 screen = s.engine().screenSize();
             const float aspect = screen.y > 0 ? screen.x / screen.y : 16.0f / 9.0f;
-            tanV = std::tan(glm::radians(cam->verticalFov(aspect)) * 0.5f);
+            tanV = cam->tanHalfView(aspect);
             tanH = tanV * aspect;
             nearZ = cam->nearPlane;
             camPos = cam->object->node.position();

@@ -58,7 +58,7 @@ void placeOver(ot::SceneObject* arrow, const ot::Vec4& region, const ot::Scene& 
     ot::Vec3 q = glm::inverse(rot) * (arrow->node.position() - eye.position());
     if (q.z <= 0) return;
     const float aspect = screen.x / screen.y;
-    const float t = std::tan(glm::radians(cam->verticalFov(aspect)) * 0.5f);
+    const float t = cam->tanHalfView(aspect);
     const float nx = (region.x + region.z) / screen.x - 1.0f;  // centre of the region, -1..1
     const float ny = (region.y + region.w) / screen.y - 1.0f;
     q.x = nx * t * aspect * q.z;

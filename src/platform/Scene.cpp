@@ -301,7 +301,7 @@ bool Scene::screenRay(Vec2 p, Vec2 size, Ray& out) const {
     if (!cam || size.x <= 0 || size.y <= 0) return false;
     const Node& n = cam->object->node;
     const float aspect = size.x / size.y;
-    const float t = std::tan(glm::radians(cam->verticalFov(aspect)) * 0.5f);
+    const float t = cam->tanHalfView(aspect);
     const float nx = 2.0f * p.x / size.x - 1.0f;
     const float ny = 2.0f * p.y / size.y - 1.0f;
     // The camera looks along its own +z with +y up.

@@ -29,6 +29,8 @@ float Camera::verticalFov(float aspect) const {
     return glm::degrees(2.0f * half);
 }
 
+float Camera::tanHalfView(float aspect) const { return std::tan(glm::radians(verticalFov(aspect)) * 0.5f); }
+
 // ---- AudioSource ----------------------------------------------------------------------
 
 void AudioSource::setClip(SoundClip* c) {

@@ -126,6 +126,8 @@ public:
     // view opens up instead, so nothing at the sides leaves the screen.
     float minAspect = 4.0f / 3.0f;
     float verticalFov(float aspect) const;
+    // Half the view's height at a depth of 1 (the view at depth z is 2 z tanHalfView high).
+    float tanHalfView(float aspect) const;
     float nearPlane = 0.1f;
     float farPlane = 500;
     Color clearColor{0.4f, 0.6f, 0.9f, 1};

@@ -50,7 +50,7 @@ void BotoesAjustados::fit(ot::Vec2 screen, float dpi) {
     }
     if (q.z <= 0) return;
     const float aspect = screen.x / screen.y;
-    const float halfH = std::tan(glm::radians(cam->verticalFov(aspect)) * 0.5f) * q.z;
+    const float halfH = cam->tanHalfView(aspect) * q.z;
     const float perPixel = 2 * halfH / screen.y;  // world units a pixel at the group's depth
     const float px = dpi / 25.4f;  // pixels a millimetre
     const float m = margem * px;

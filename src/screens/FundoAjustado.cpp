@@ -26,7 +26,7 @@ void FundoAjustado::fit(ot::Vec2 screen) {
     if (q.z <= 0) return;
     // The view at the picture's depth, centred on the camera's axis.
     const float aspect = screen.x / screen.y;
-    const float halfH = std::tan(glm::radians(cam->verticalFov(aspect)) * 0.5f) * q.z;
+    const float halfH = cam->tanHalfView(aspect) * q.z;
     const float halfW = halfH * aspect;
     const float pa = aspecto > 0 ? aspecto : (scale0_.y != 0 ? std::fabs(scale0_.x / scale0_.y) : 16.0f / 9.0f);
     // The whole picture, as large as fits.

@@ -38,7 +38,7 @@ void PalavrasAjustadas::fit(ot::Vec2 screen, float dpi) {
     ot::Vec3 q = glm::inverse(rot) * (node().position() - eye.position());
     if (q.z <= 0) return;
     const float aspect = screen.x / screen.y;
-    const float halfH = std::tan(glm::radians(cam->verticalFov(aspect)) * 0.5f) * q.z;
+    const float halfH = cam->tanHalfView(aspect) * q.z;
     const float halfW = halfH * aspect;
     const float perUnit = screen.y / (2 * halfH);  // pixels per world unit at the words' depth
     const float mmPx = dpi / 25.4f;

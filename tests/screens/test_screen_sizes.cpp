@@ -81,7 +81,7 @@ bool projected(const Scene& s, const SceneObject& o, Vec2 screen, Rect& out) {
     if (!cam || !cam->object) return false;
     const Node& eye = cam->object->node;
     const float aspect = screen.x / screen.y;
-    const float t = std::tan(glm::radians(cam->verticalFov(aspect)) * 0.5f);
+    const float t = cam->tanHalfView(aspect);
     const Mat4 m = o.node.worldMatrix();
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
     for (float cx : {-0.5f, 0.5f})
