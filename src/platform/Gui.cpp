@@ -534,6 +534,34 @@ bool Gui::toggle(Rect r, bool value, std::string_view text) {
     return v;
 }
 
+// A slider dragged to the place t along its run (kept within 0 to 1).
+void Gui::dragSlider(float& v, float t, float start, float span, float lo, float hi) {
+    const float nv = std::clamp(start + std::clamp(t, 0.0f, 1.0f) * span, lo, hi);
+    if (nv != v) {
+        v = nv;
+        changed_ = true;
+    }
+}
+
+// One key or pad step of a focused slider: its own step, else a twentieth of the range.
+void Gui::stepSlider(float& v, float span, float navStep, float lo, float hi) {
+    if (!decFire_ && !incFire_) return;
+    const float step = (navStep > 0 ? navStep : std::abs(span) / 20.0f) * (span < 0 ? -1.0f : 1.0f);
+    const float nv = std::clamp(v + (incFire_ ? step : -step), lo, hi);
+    if (nv != v) {
+        v = nv;
+        changed_ = true;
+    }
+}
+
+void Gui::drawSliderFrame(ImDrawList* dl, Rect r, bool active, bool lit) {
+    dl->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h),
+                      ImGui::GetColorU32(active ? ImGuiCol_FrameBgActive
+                                         : lit  ? ImGuiCol_FrameBgHovered
+                                                : ImGuiCol_FrameBg),
+                      ImGui::GetStyle().FrameRounding);
+}
+
 float Gui::horizontalSlider(Rect r, float value, float leftValue, float rightValue, float navStep) {
     const float lo = std::min(leftValue, rightValue), hi = std::max(leftValue, rightValue);
     float v = std::isfinite(value) ? std::clamp(value, lo, hi) : lo;
@@ -552,28 +580,11 @@ float Gui::horizontalSlider(Rect r, float value, float leftValue, float rightVal
         const float pad = 2 * scale_, grab = std::min(st.GrabMinSize, r.w - 2 * pad);
         const float run = std::max(r.w - 2 * pad - grab, 1.0f);
         const float span = rightValue - leftValue;
-        if (active && ImGui::IsMousePosValid()) {
-            const float t = std::clamp((ImGui::GetIO().MousePos.x - (r.x + pad + grab * 0.5f)) / run, 0.0f, 1.0f);
-            const float nv = std::clamp(leftValue + t * span, lo, hi);
-            if (nv != v) {
-                v = nv;
-                changed_ = true;
-            }
-        }
-        if (focused && (decFire_ || incFire_)) {
-            const float step = (navStep > 0 ? navStep : std::abs(span) / 20.0f) * (span < 0 ? -1.0f : 1.0f);
-            const float nv = std::clamp(v + (incFire_ ? step : -step), lo, hi);
-            if (nv != v) {
-                v = nv;
-                changed_ = true;
-            }
-        }
+        if (active && ImGui::IsMousePosValid())
+            dragSlider(v, (ImGui::GetIO().MousePos.x - (r.x + pad + grab * 0.5f)) / run, leftValue, span, lo, hi);
+        if (focused) stepSlider(v, span, navStep, lo, hi);
         ImDrawList* dl = ImGui::GetWindowDrawList();
-        dl->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h),
-                          ImGui::GetColorU32(active           ? ImGuiCol_FrameBgActive
-                                             : hot || focused ? ImGuiCol_FrameBgHovered
-                                                              : ImGuiCol_FrameBg),
-                          st.FrameRounding);
+        drawSliderFrame(dl, r, active, hot || focused);
         const float t = span != 0 ? (v - leftValue) / span : 0.0f;
         const float gx = r.x + pad + t * run;
         dl->AddRectFilled(ImVec2(gx, r.y + pad), ImVec2(gx + grab, r.y + r.h - pad),
@@ -606,28 +617,11 @@ float Gui::verticalSlider(Rect r, float value, float topValue, float bottomValue
         const float grab = std::min(std::max(square, grabShare * (r.h - 2 * pad)), r.h - 2 * pad);
         const float run = std::max(r.h - 2 * pad - grab, 1.0f);
         const float span = bottomValue - topValue;
-        if (active && ImGui::IsMousePosValid()) {
-            const float t = std::clamp((ImGui::GetIO().MousePos.y - (r.y + pad + grab * 0.5f)) / run, 0.0f, 1.0f);
-            const float nv = std::clamp(topValue + t * span, lo, hi);
-            if (nv != v) {
-                v = nv;
-                changed_ = true;
-            }
-        }
-        if (focused && (decFire_ || incFire_)) {
-            const float step = (navStep > 0 ? navStep : std::abs(span) / 20.0f) * (span < 0 ? -1.0f : 1.0f);
-            const float nv = std::clamp(v + (incFire_ ? step : -step), lo, hi);
-            if (nv != v) {
-                v = nv;
-                changed_ = true;
-            }
-        }
+        if (active && ImGui::IsMousePosValid())
+            dragSlider(v, (ImGui::GetIO().MousePos.y - (r.y + pad + grab * 0.5f)) / run, topValue, span, lo, hi);
+        if (focused) stepSlider(v, span, navStep, lo, hi);
         ImDrawList* dl = ImGui::GetWindowDrawList();
-        dl->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h),
-                          ImGui::GetColorU32(active           ? ImGuiCol_FrameBgActive
-                                             : hot || focused ? ImGuiCol_FrameBgHovered
-                                                              : ImGuiCol_FrameBg),
-                          st.FrameRounding);
+        drawSliderFrame(dl, r, active, hot || focused);
         const float t = span != 0 ? (v - topValue) / span : 0.0f;
         const float gy = r.y + pad + t * run;
         dl->AddRectFilled(ImVec2(r.x + pad, gy), ImVec2(r.x + r.w - pad, gy + grab),

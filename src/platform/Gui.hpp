@@ -13,6 +13,7 @@
 
 struct ImGuiContext;
 struct ImDrawData;
+struct ImDrawList;
 
 namespace ot {
 
@@ -128,6 +129,9 @@ private:
     Rect separate(Rect basis);
     bool focusNext();  // this control has the keyboard focus (counts the control)
     void drawFocus(Rect r);
+    void dragSlider(float& v, float t, float start, float span, float lo, float hi);
+    void stepSlider(float& v, float span, float navStep, float lo, float hi);
+    void drawSliderFrame(ImDrawList* dl, Rect r, bool active, bool lit);
     bool tickBox(Rect box, Rect hit, bool& v);
     void setFontFor(float height);
     void buildFonts();
