@@ -3,6 +3,8 @@
  * buffers), writes CLOCK_MONOTONIC nanoseconds to $OT_FIRST_FRAME_FILE and ends the
  * process at once, so neither encoding a PNG nor tearing down counts.
  *   LD_PRELOAD=first_frame_shim.so OT_FIRST_FRAME_FILE=t.txt program ...
+ * OT_FIRST_FRAME_SWAP=N ends at the Nth swap instead (a window that shows its background
+ * first and its first drawn picture at the second).
  * With OT_SWAP_FILE instead, the program runs on and the time each swap of the window's
  * buffers takes (nanoseconds, one a line) is written there when it ends. */
 #define _GNU_SOURCE
@@ -56,6 +58,9 @@ void SDL_GL_SwapWindow(void* window) {
         return;
     }
     real(window);
+    static int swaps = 0;
+    const char* nth = getenv("OT_FIRST_FRAME_SWAP");
+    if (nth && ++swaps < atoi(nth)) return;
     /* The swap may only queue the frame: wait for it as glReadPixels would. */
     void (*finish)(void) = (void (*)(void))dlsym(RTLD_DEFAULT, "glFinish");
     if (finish) finish();

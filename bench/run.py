@@ -233,6 +233,9 @@ progs = {
                "0:" + os.path.join(T, "i.png")], None),
     "limit": ([LIMIT, day_frame, "1", os.path.join(T, "l.png")], None),
     "window": ([f"{B}/overtake", "--windowed", "--frames", "1"], {"SDL_VIDEODRIVER": "offscreen"}),
+    # The window shows the scene's background first; its first drawn picture is the second swap.
+    "window picture": ([f"{B}/overtake", "--windowed", "--frames", "1"],
+                       {"SDL_VIDEODRIVER": "offscreen", "OT_FIRST_FRAME_SWAP": "2"}),
     "minimal window": ([f"{B}/bench/bench_window"], {"SDL_VIDEODRIVER": "offscreen"}),
 }
 st = {k: [] for k in progs}
@@ -247,9 +250,12 @@ if all(st.values()):
     row("start-up to the first intro frame, min/median/max ms", mmm(st["intro"], "{:.0f}") +
         f" (limit {mmm(st['limit'], '{:.0f}')})", "<= limit + 50 ms", mi <= ml + 50)
     mw, mm = statistics.median(st["window"]), statistics.median(st["minimal window"])
-    row("a window's first frame, min/median/max ms", mmm(st["window"], "{:.0f}") +
+    row("a window's first frame (the scene's background), min/median/max ms", mmm(st["window"], "{:.0f}") +
         f" (minimal SDL2+GL {mmm(st['minimal window'], '{:.0f}')}) = {mw / mm:.2f} x", "<= 1.15 x minimal",
         mw <= 1.15 * mm)
+    mp = statistics.median(st["window picture"])
+    row("  the window's first drawn picture (the intro), min/median/max ms",
+        mmm(st["window picture"], "{:.0f}") + f" = {mp / mm:.2f} x minimal", "")
 
 # ---- memory and size ----------------------------------------------------------------------
 log("memory (5 minutes of race, headless), size...")

@@ -80,8 +80,20 @@ Gui::Gui(const std::string& fontFile) {
     else if (!fontFile.empty()) fontMessage_ += ": the GUI uses its built-in font";
     font_ = std::make_unique<Texture>();
     font_->name = "gui_font";
-    buildFonts();
+    // The atlas is built at the first pass, for the screen's density by then: building it
+    // here cost a few ms before a window could open, and again once a dense screen was seen.
     ImGui::SetCurrentContext(previous);
+}
+
+void Gui::ensureFonts() const {
+    if (fontScale_ != 0) return;
+    use();
+    const_cast<Gui*>(this)->buildFonts();
+}
+
+Texture* Gui::fontTexture() const {
+    ensureFonts();
+    return font_.get();
 }
 
 // The font atlas and the style for the current density. Called outside a pass.
@@ -151,11 +163,13 @@ float capOf(const ImFont* f) {
 }  // namespace
 
 float Gui::textCapPx() const {
+    ensureFonts();
     use();
     return capOf(static_cast<const ImFont*>(fonts_[0]));
 }
 
 float Gui::textWidth(std::string_view text) const {
+    ensureFonts();
     use();
     const ImFont* f = static_cast<const ImFont*>(fonts_[0]);
     if (!f) return 0;

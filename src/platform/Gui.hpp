@@ -111,7 +111,7 @@ public:
     // How a texture becomes an ImGui texture id. Without a hook the id is the Texture*
     // itself (the GL backend resolves it); the font atlas is fontTexture().
     void (*textureId)(Texture*, void** out) = nullptr;
-    Texture* fontTexture() const { return font_.get(); }
+    Texture* fontTexture() const;
     bool active() const { return inPass_; }
     // Why the font file was not used (empty when it was, or when none was given).
     const std::string& fontMessage() const { return fontMessage_; }
@@ -135,6 +135,7 @@ private:
     bool tickBox(Rect box, Rect hit, bool& v);
     void setFontFor(float height);
     void buildFonts();
+    void ensureFonts() const;  // the first atlas, for a caller before the first pass
     std::unique_ptr<Texture> font_;
     std::vector<GuiRecord> spare_;  // records kept for reuse, so a pass allocates nothing
     std::vector<char> textBuf_;

@@ -4,6 +4,7 @@
 #include "platform/Engine.hpp"
 #include "platform/gl/Gl.hpp"
 #include "platform/gl/GlRenderer.hpp"
+#include "platform/Scene.hpp"
 #include "platform/sdl/SdlEvents.hpp"
 #include "platform/sdl/SdlPads.hpp"
 
@@ -80,7 +81,7 @@ void glFinishForStats(bool on) {
 }
 
 // Opens the window with its GL context, or says why there is none.
-bool openWindow(Engine& engine, const WindowOptions& opt, Window& w, std::string& error) {
+bool openWindow(const WindowOptions& opt, Window& w, std::string& error) {
     const bool driverChosen = std::getenv("SDL_VIDEODRIVER") != nullptr;
 #if defined(__linux__) && !defined(__ANDROID__)
     if (!driverChosen && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) {
@@ -134,7 +135,6 @@ bool openWindow(Engine& engine, const WindowOptions& opt, Window& w, std::string
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
-    setWindowIcon(w.window, engine);
     w.gl = SDL_GL_CreateContext(w.window);
     if (!w.gl && multisample) {  // a context without multisampling, in a window without it
         SDL_DestroyWindow(w.window);
@@ -142,10 +142,7 @@ bool openWindow(Engine& engine, const WindowOptions& opt, Window& w, std::string
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
         w.window =
             SDL_CreateWindow(opt.title.c_str(), px, py, std::max(opt.width, 64), std::max(opt.height, 64), flags);
-        if (w.window) {
-            setWindowIcon(w.window, engine);
-            w.gl = SDL_GL_CreateContext(w.window);
-        }
+        if (w.window) w.gl = SDL_GL_CreateContext(w.window);
     }
     if (!w.window) {
         error = std::string("cannot open a window: ") + SDL_GetError();
@@ -164,7 +161,20 @@ bool openWindow(Engine& engine, const WindowOptions& opt, Window& w, std::string
 
 int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
     Window w;
-    if (!openWindow(engine, opt, w, error)) return 1;
+    if (!openWindow(opt, w, error)) return 1;
+    // The scene's background at once, rather than whatever the window system leaves in a new
+    // window while the first frame's pictures and shaders are prepared (tens of ms).
+    if (const Scene* scene = engine.scene()) {
+        int dw = 1, dh = 1;
+        SDL_GL_GetDrawableSize(w.window, &dw, &dh);
+        glViewport(0, 0, std::max(dw, 1), std::max(dh, 1));
+        const Color c = scene->clearColor;
+        glClearColor(c.r, c.g, c.b, c.a);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        SDL_GL_SwapWindow(w.window);
+    }
+    if (opt.shown) opt.shown();
+    setWindowIcon(w.window, engine);
     // Pads are optional: without the subsystem the keyboard and mouse still work.
     const bool padsOn = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     SdlPads pads;

@@ -4,7 +4,9 @@
 #include "app/Recorder.hpp"
 #include "autopilot/Takeover.hpp"
 #include "platform/Engine.hpp"
+#include "platform/Scene.hpp"
 #include "platform/SceneLoader.hpp"
+#include "platform/SceneObject.hpp"
 #include "platform/al/DeviceGuess.hpp"
 #include "platform/al/OpenAL.hpp"
 #include "app/window/SdlWindow.hpp"
@@ -15,10 +17,49 @@
 #include <fstream>
 #include <iostream>
 #include <cstdio>
+#include <algorithm>
+#include <system_error>
+#include <thread>
+#include <vector>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace ot {
+
+namespace {
+
+// The pictures of the first scene, decoded on a thread of their own while the window and its
+// GL context open on the main thread (tens of ms spent mostly in the GL driver's loading).
+// Nothing else touches these pictures until wait() returns.
+class DecodeAhead {
+public:
+    explicit DecodeAhead(Scene* scene) {
+        std::vector<Texture*> pictures;
+        if (scene)
+            for (const SceneObject* o : scene->objects())
+                if (o->renderer && o->renderer->material.texture && !o->renderer->material.texture->loaded)
+                    pictures.push_back(o->renderer->material.texture);
+        std::sort(pictures.begin(), pictures.end());
+        pictures.erase(std::unique(pictures.begin(), pictures.end()), pictures.end());
+        if (pictures.empty()) return;
+        try {
+            worker_ = std::thread([p = std::move(pictures)] {
+                for (Texture* t : p) t->load();
+            });
+        } catch (const std::system_error&) {
+            // No thread to spare: the renderer decodes them itself on first use.
+        }
+    }
+    ~DecodeAhead() { wait(); }
+    void wait() {
+        if (worker_.joinable()) worker_.join();
+    }
+
+private:
+    std::thread worker_;
+};
+
+}  // namespace
 
 int runWindowedApp(Engine& engine, const Options& opt) {
     std::string error;
@@ -48,6 +89,7 @@ int runWindowedApp(Engine& engine, const Options& opt) {
         std::cerr << "overtake: scenes/" << session.scene << ".json: out of memory while loading\n";
         return 1;
     }
+    DecodeAhead pictures(engine.scene());
     Recorder recorder;
     Recorder::quitOnSignal(true);
     if (!opt.recordFile.empty()) {
@@ -85,6 +127,7 @@ int runWindowedApp(Engine& engine, const Options& opt) {
             j.fullscreen = fullscreen;
             guardados::windowChanged(engine, j);
         };
+    wo.shown = [&pictures] { pictures.wait(); };
     wo.stats = opt.stats;
     if (opt.framesGiven) wo.maxFrames = opt.frames;
     if (!opt.replayFile.empty()) {
