@@ -9,6 +9,7 @@
 #include "platform/GuiFit.hpp"
 #include "state/GameControles.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <sstream>
@@ -32,12 +33,9 @@ const Device kDevices[] = {
 
 // Words that stay under 2 mm, measured here so they are seen and not forgotten: upright,
 // the menu's records captions (1.5 to 1.7 mm: the room right of the buttons is too narrow
-// for them to grow further); and the race dashboard's speed unit (1.2 to 1.5 mm on the
-// phones), a small sign beside the speed that would need the whole dashboard half again as
-// large.
+// for them to grow further).
 bool knownSmallWords(const std::string& what, const Device& d) {
-    const bool records = (what == "3D words CapDistancia" || what == "3D words CapDia") && d.h > d.w;
-    return records || what == "3D words simbKm";
+    return (what == "3D words CapDistancia" || what == "3D words CapDia") && d.h > d.w;
 }
 
 struct Screen {
@@ -231,7 +229,15 @@ TEST(ScreenSizes, EveryScreenOnEveryDeviceIsReachableReadableAndWhole) {
             test::step(*e);
             const bool options = std::string(sc.scene) == "TelaOptions";
             const std::string where = std::string(sc.name) + " on the " + d.name + ": ";
-            check(measure(*e, d, options), d, where);
+            const std::vector<Area> areas = measure(*e, d, options);
+            check(areas, d, where);
+            if (sc.paused) {
+                // The dashboard's words are among what is measured: the cars caption and the
+                // speed's unit as much as the digits' panels.
+                for (const char* w : {"3D words RotuloCars", "3D words simbKm"})
+                    EXPECT_TRUE(std::any_of(areas.begin(), areas.end(), [&](const Area& a) { return a.what == w; }))
+                        << where << w << " is not measured";
+            }
             if (!options) continue;
             // Every setting can be reached: the scroll bar of a screen too small for all of
             // them is dragged down a step at a time.
