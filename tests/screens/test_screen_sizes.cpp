@@ -31,13 +31,6 @@ const Device kDevices[] = {
     {"6.5in 21:9 phone 2520x1080", 2520, 1080, 421.8f}, {"6.5in phone upright 1080x2400", 1080, 2400, 404.9f},
 };
 
-// Words that stay under 2 mm, measured here so they are seen and not forgotten: upright,
-// the menu's records captions (1.5 to 1.7 mm: the room right of the buttons is too narrow
-// for them to grow further).
-bool knownSmallWords(const std::string& what, const Device& d) {
-    return (what == "3D words CapDistancia" || what == "3D words CapDia") && d.h > d.w;
-}
-
 struct Screen {
     const char* name;
     const char* scene;
@@ -159,11 +152,7 @@ void check(const std::vector<Area>& areas, const Device& d, const std::string& w
         const Area& a = areas[i];
         if (a.acrossOnly) {
             EXPECT_TRUE(a.r.x >= -0.5f && a.r.x + a.r.w <= W + 0.5f) << where << "cut at the side: " << show(a, d.dpi);
-            if (knownSmallWords(a.what, d)) {
-                EXPECT_GE(mm(a.capsPx, d.dpi), 1.1f) << where << show(a, d.dpi);
-            } else {
-                EXPECT_GE(mm(a.capsPx, d.dpi), kCapitalMm - 0.01f) << where << "words too small: " << show(a, d.dpi);
-            }
+            EXPECT_GE(mm(a.capsPx, d.dpi), kCapitalMm - 0.01f) << where << "words too small: " << show(a, d.dpi);
             continue;
         }
         EXPECT_TRUE(a.r.x >= -0.5f && a.r.y >= -0.5f && a.r.x + a.r.w <= W + 0.5f && a.r.y + a.r.h <= H + 0.5f)
@@ -314,5 +303,48 @@ TEST(ScreenSizes, TheControlsHintIsReadableAndClearOfTheDashboard) {
                 EXPECT_FALSE(overlap(r, {d.w * 0.45f, d.h * 0.5f, d.w * 0.1f, d.h * 0.25f}))
                     << where << show(a, d.dpi) << " lies over the road";
             }
+    GameControles::resetDefaults();
+}
+
+// The menu's records sit right of its buttons lying down and under them upright, where they
+// are wide enough for 2 mm words; turning the phone moves them in the frame that sees it.
+TEST(ScreenSizes, TheMenuRecordsFollowTheScreenTurningInTheSameFrame) {
+    const Device& lying = kDevices[0];
+    const Device& upright = kDevices[5];
+    ASSERT_TRUE(upright.h > upright.w && lying.w > lying.h);
+    GameControles::Ingles = false;  // the longer captions
+    GameControles::Portugues = true;
+    auto e = test::makeEngine(1, lying.w, lying.h);
+    e->setDpi(lying.dpi);
+    test::load(*e, "TelaPlay");
+    test::steps(*e, 2);
+    for (const Device* d : {&upright, &lying, &upright}) {
+        e->setScreenSize(d->w, d->h);
+        test::step(*e);
+        const std::string where = std::string("turned to the ") + d->name + ": ";
+        const std::vector<Area> areas = measure(*e, *d, false);
+        check(areas, *d, where);
+        // Edges of what each group shows: left, top, right, bottom.
+        struct Edges {
+            float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+            void add(const Rect& r) {
+                x0 = std::min(x0, r.x);
+                y0 = std::min(y0, r.y);
+                x1 = std::max(x1, r.x + r.w);
+                y1 = std::max(y1, r.y + r.h);
+            }
+        } buttons, records;
+        for (const Area& a : areas) {
+            if (a.what.rfind("3D Bt", 0) == 0) buttons.add(a.r);
+            if (a.what.rfind("3D words Cap", 0) == 0) records.add(a.r);
+        }
+        ASSERT_LT(buttons.x0, buttons.x1) << where << "no buttons";
+        ASSERT_LT(records.x0, records.x1) << where << "no records";
+        if (d->h > d->w) {
+            EXPECT_GE(records.y0, buttons.y1) << where << "the records are not under the buttons";
+        } else {
+            EXPECT_GE(records.x0, buttons.x1) << where << "the records are not right of the buttons";
+        }
+    }
     GameControles::resetDefaults();
 }
