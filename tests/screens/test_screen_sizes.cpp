@@ -256,9 +256,9 @@ TEST(ScreenSizes, EveryScreenOnEveryDeviceIsReachableReadableAndWhole) {
 }
 
 // The controls hint at the first race, for each input and language: whole on the screen, its
-// words large enough, and over none of the dashboard's panels. The 4" phone lying down has
-// only a low band of sky between the dashboard and the road, too low for two rows and too
-// narrow for one row at 2 mm: there its words are 1.5 mm.
+// words large enough, and over none of the dashboard's panels nor the road ahead. The 4"
+// phone lying down has too low a sky between the dashboard and the road for 2 mm words:
+// there the hint lies in two halves, either side of the road.
 TEST(ScreenSizes, TheControlsHintIsReadableAndClearOfTheDashboard) {
     for (const Device& d : kDevices)
         for (const char* used : {"keys", "pad", "touch"})
@@ -278,30 +278,34 @@ TEST(ScreenSizes, TheControlsHintIsReadableAndClearOfTheDashboard) {
                 }
                 test::steps(*e, 2);
                 const std::string where = std::string(used) + (english ? " en" : " pt") + " on the " + d.name + ": ";
-                const GuiRecord* hint = nullptr;
+                // One strip, or its two halves either side of the road.
+                std::vector<const GuiRecord*> hints;
                 for (const GuiRecord& g : e->gui.records())
-                    if (g.picture.rfind("hint_" + u, 0) == 0) hint = &g;
-                ASSERT_NE(hint, nullptr) << where << "no hint";
-                Texture* t = e->assets.texture(hint->picture);
-                ASSERT_NE(t, nullptr);
-                if (t->width <= 0) t->probe();
-                const Rect r = hint->rect;
-                const Area a{"hint " + hint->picture, r, false, Gui::pictureCapPx(t, r)};
-                EXPECT_TRUE(r.x >= -0.5f && r.y >= -0.5f && r.x + r.w <= d.w + 0.5f && r.y + r.h <= d.h + 0.5f)
-                    << where << "outside the screen: " << show(a, d.dpi);
-                const bool lowSky = d.w == 800 && d.h == 480;
-                EXPECT_GE(mm(a.capsPx, d.dpi), lowSky ? 1.45f : kCapitalMm - 0.01f)
-                    << where << "words too small: " << show(a, d.dpi);
+                    if (g.picture.rfind("hint_" + u, 0) == 0) hints.push_back(&g);
+                ASSERT_FALSE(hints.empty()) << where << "no hint";
                 Scene& s = *e->scene();
-                for (const char* panel : {"faixaCars", "faixaFases", "PlacaKmh", "PlacaMarcha", "Meta", "TempoFundo"}) {
-                    Rect p;
-                    ASSERT_TRUE(projected(s, test::object(*e, std::string("CamMan/Camera/Mostrador/") + panel),
-                                          e->screenSize(), p));
-                    EXPECT_FALSE(overlap(r, p)) << where << show(a, d.dpi) << " lies over " << panel;
+                for (const GuiRecord* hint : hints) {
+                    Texture* t = e->assets.texture(hint->picture);
+                    ASSERT_NE(t, nullptr);
+                    if (t->width <= 0) t->probe();
+                    const Rect r = hint->rect;
+                    const Area a{"hint " + hint->picture, r, false, Gui::pictureCapPx(t, r)};
+                    EXPECT_TRUE(r.x >= -0.5f && r.y >= -0.5f && r.x + r.w <= d.w + 0.5f && r.y + r.h <= d.h + 0.5f)
+                        << where << "outside the screen: " << show(a, d.dpi);
+                    // Its words and the letters on its keys alike.
+                    EXPECT_GE(mm(a.capsPx, d.dpi), kCapitalMm - 0.01f)
+                        << where << "words too small: " << show(a, d.dpi);
+                    for (const char* panel :
+                         {"faixaCars", "faixaFases", "PlacaKmh", "PlacaMarcha", "Meta", "TempoFundo", "RotuloCars"}) {
+                        Rect p;
+                        ASSERT_TRUE(projected(s, test::object(*e, std::string("CamMan/Camera/Mostrador/") + panel),
+                                              e->screenSize(), p));
+                        EXPECT_FALSE(overlap(r, p)) << where << show(a, d.dpi) << " lies over " << panel;
+                    }
+                    // Clear of the middle of the road, where the cars come from.
+                    EXPECT_FALSE(overlap(r, {d.w * 0.45f, d.h * 0.5f, d.w * 0.1f, d.h * 0.25f}))
+                        << where << show(a, d.dpi) << " lies over the road";
                 }
-                // Clear of the middle of the road, where the cars come from.
-                EXPECT_FALSE(overlap(r, {d.w * 0.45f, d.h * 0.5f, d.w * 0.1f, d.h * 0.25f}))
-                    << where << show(a, d.dpi) << " lies over the road";
             }
     GameControles::resetDefaults();
 }
