@@ -2,6 +2,7 @@
 
 #include "platform/Engine.hpp"
 #include "platform/Gui.hpp"
+#include "platform/GuiFit.hpp"
 #include "screens/ScreenUtil.hpp"
 #include "state/GameControles.hpp"
 #include "state/Recordes.hpp"
@@ -23,6 +24,12 @@ void ControlsHint::update() {
 namespace {
 // The race keeps a 4:3 width in view: below that aspect the dashboard shrinks with the width.
 float viewHeight(float W, float H) { return std::min(H, W * 0.75f); }
+
+bool probed(ot::Texture* t) {
+    if (!t) return false;
+    if (t->width <= 0) t->probe();
+    return t->width > 0 && t->height > 0 && t->textCap > 0;
+}
 }  // namespace
 
 ot::Rect ControlsHint::place(int width, int height) {
@@ -48,9 +55,7 @@ ot::Rect ControlsHint::fit(int width, int height, float pxPerMm, ot::Texture* co
         if (band.h <= 0) continue;
         for (size_t i = 0; i < count; ++i) {
             ot::Texture* t = layouts[i];
-            if (!t) continue;
-            if (t->width <= 0) t->probe();
-            if (t->width <= 0 || t->height <= 0 || t->textCap <= 0) continue;
+            if (!probed(t)) continue;
             const float tw = static_cast<float>(t->width), th = static_cast<float>(t->height);
             const float s = std::min({band.w / tw, band.h / th, largestCap / t->textCap});
             if (s * t->textCap <= bestCap + 0.5f) continue;  // the earlier layout and band win a tie
@@ -60,6 +65,25 @@ ot::Rect ControlsHint::fit(int width, int height, float pxPerMm, ot::Texture* co
         }
     }
     return best;
+}
+
+float ControlsHint::fitSides(int width, int height, float pxPerMm, ot::Texture* left, ot::Texture* right,
+                             ot::Rect& leftRect, ot::Rect& rightRect) {
+    if (!probed(left) || !probed(right)) return 0;
+    const float W = static_cast<float>(width), H = static_cast<float>(height), V = viewHeight(W, H);
+    // Clear of the middle of the screen, where the road comes from the horizon.
+    const float top = place(width, height).y, bottom = H / 2 + V * 0.2f, sideW = W * 0.41f;
+    if (bottom <= top) return 0;
+    float s = pxPerMm * 4.5f / std::min(left->textCap, right->textCap);
+    for (ot::Texture* t : {left, right})
+        s = std::min({s, sideW / static_cast<float>(t->width), (bottom - top) / static_cast<float>(t->height)});
+    const auto at = [&](ot::Texture* t, float middle) {
+        const float w = static_cast<float>(t->width) * s;
+        return ot::Rect{middle - w / 2, top, w, static_cast<float>(t->height) * s};
+    };
+    leftRect = at(left, W * 0.03f + sideW / 2);
+    rightRect = at(right, W * 0.97f - sideW / 2);
+    return s * std::min(left->textCap, right->textCap);
 }
 
 void ControlsHint::onGui() {
@@ -73,6 +97,19 @@ void ControlsHint::onGui() {
     ot::Gui& g = gui();
     size_t chosen = 0;
     const ot::Rect r = fit(g.screenWidth(), g.screenHeight(), g.mm(1.0f), layouts, 2, chosen);
+    const float cap =
+        probed(layouts[chosen]) ? r.h * layouts[chosen]->textCap / static_cast<float>(layouts[chosen]->height) : 0;
+    if (cap < g.mm(ot::kCapitalMm)) {
+        // Too low a sky for the words to read: the halves beside the road, if larger.
+        ot::Texture* left = screens::pick(isPad ? padLeft : isTouch ? touchLeft : keysLeft, l);
+        ot::Texture* right = screens::pick(isPad ? padRight : isTouch ? touchRight : keysRight, l);
+        ot::Rect lr, rr;
+        if (fitSides(g.screenWidth(), g.screenHeight(), g.mm(1.0f), left, right, lr, rr) > cap) {
+            g.label(lr, left, true);
+            g.label(rr, right, true);
+            return;
+        }
+    }
     g.label(r, layouts[chosen], true);
 }
 

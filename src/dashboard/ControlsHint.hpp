@@ -18,6 +18,10 @@ public:
     std::vector<ot::Texture*> keysRows;
     std::vector<ot::Texture*> padRows;
     std::vector<ot::Texture*> touchRows;
+    // Split in two, for the two sides of the road: a wide screen with too low a sky.
+    std::vector<ot::Texture*> keysLeft, keysRight;
+    std::vector<ot::Texture*> padLeft, padRight;
+    std::vector<ot::Texture*> touchLeft, touchRight;
     float seconds = 6;  // of racing (a pause stops the count)
 
     // Once per run of the game: later races start without it.
@@ -30,6 +34,12 @@ public:
         v("keysRows", keysRows);
         v("padRows", padRows);
         v("touchRows", touchRows);
+        v("keysLeft", keysLeft);
+        v("keysRight", keysRight);
+        v("padLeft", padLeft);
+        v("padRight", padRight);
+        v("touchLeft", touchLeft);
+        v("touchRight", touchRight);
         v("seconds", seconds);
     }
 
@@ -46,6 +56,11 @@ public:
     // screen, the taller sky above it; no larger than reading needs. chosen: its index.
     static ot::Rect fit(int width, int height, float pxPerMm, ot::Texture* const* layouts, size_t count,
                         size_t& chosen);
+    // Where the two halves go when the sky band cannot hold the hint's words at 2 mm: each
+    // beside the road, from below the dashboard down over the horizon and the grass, both at
+    // one scale. Returns their capitals' height in pixels (0: no halves to show).
+    static float fitSides(int width, int height, float pxPerMm, ot::Texture* left, ot::Texture* right,
+                          ot::Rect& leftRect, ot::Rect& rightRect);
 
 private:
     float left_ = 0;

@@ -20,6 +20,16 @@ template <class F> void eachRendered(ot::Node& n, const F& f) {
         if (c) eachRendered(*c, f);
 }
 
+// The lowest screen row (pixels, y downward) of what a node shows; -1: nothing.
+float bottomOf(ot::Scene& s, ot::Node& n, ot::Vec2 screen) {
+    float y1 = -1;
+    eachRendered(n, [&](ot::SceneObject& o) {
+        ot::Rect r;
+        if (ot::screenRectOf(s, o, screen, r) && r.w > 0 && r.h > 0) y1 = std::max(y1, r.y + r.h);
+    });
+    return y1;
+}
+
 }  // namespace
 
 void BotoesAjustados::start() {
@@ -54,13 +64,17 @@ void BotoesAjustados::fit(ot::Vec2 screen, float dpi) {
     const float perPixel = 2 * halfH / screen.y;  // world units a pixel at the group's depth
     const float px = dpi / 25.4f;  // pixels a millimetre
     const float m = margem * px;
-    // The screen part the group keeps to: right of the line, if one is given.
-    float left = m;
-    if (esquerda > -1e8f) {
+    // The screen part the group keeps to: under the other group upright, if one is given,
+    // else right of the line, if one is given.
+    float left = m, top = m;
+    const float under = abaixoDe && screen.y > screen.x ? bottomOf(*s, *abaixoDe, screen) : -1;
+    if (under >= 0) {
+        top = std::max(top, under + 2 * m);
+    } else if (esquerda > -1e8f) {
         const ot::Vec3 line = glm::inverse(eye.rotation()) * (ot::Vec3(esquerda, 0, 0) - eye.position());
         left = std::max(left, (line.x / (halfH * aspect) + 1) * 0.5f * screen.x);
     }
-    const float right = screen.x - m, top = m, bottom = screen.y - m;
+    const float right = screen.x - m, bottom = screen.y - m;
     // How much the smallest button, or any words, falls short, and the group's pixels.
     float grow = 1;
     auto measure = [&](float& x0, float& y0, float& x1, float& y1, bool needs) {
@@ -94,6 +108,11 @@ void BotoesAjustados::fit(ot::Vec2 screen, float dpi) {
         measure(x0, y0, x1, y1, false);
         dx = cx - (x0 + x1) * 0.5f;
         dy = cy - (y0 + y1) * 0.5f;
+    }
+    // Under the other group: centred across, just below it.
+    if (under >= 0) {
+        dx = screen.x * 0.5f - (x0 + x1) * 0.5f;
+        dy = top - y0;
     }
     // Then whole in its room, moved as little as it must.
     if (x1 + dx > right) dx = right - x1;

@@ -15,10 +15,15 @@ public:
 
     float margem = 1.5f;  // millimetres kept clear at the screen's edges
     float esquerda = -1e9f;  // world x the group keeps right of (the menu's records: right of its buttons)
+    // Upright, the group goes under what this node shows instead, centred across the screen
+    // (the menu's records under its buttons, where they can be wide); esquerda then applies
+    // only lying down.
+    ot::Node* abaixoDe = nullptr;
 
     template <class V> void fields(V& v) {
         v("margem", margem);
         v("esquerda", esquerda);
+        v("abaixoDe", abaixoDe);
     }
 
     void start() override;

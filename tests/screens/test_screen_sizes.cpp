@@ -9,6 +9,7 @@
 #include "platform/GuiFit.hpp"
 #include "state/GameControles.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 #include <sstream>
@@ -29,16 +30,6 @@ const Device kDevices[] = {
     {"9.7in tablet 1024x768", 1024, 768, 132.0f},       {"desktop window 1280x720", 1280, 720, 96.0f},
     {"6.5in 21:9 phone 2520x1080", 2520, 1080, 421.8f}, {"6.5in phone upright 1080x2400", 1080, 2400, 404.9f},
 };
-
-// Words that stay under 2 mm, measured here so they are seen and not forgotten: upright,
-// the menu's records captions (1.5 to 1.7 mm: the room right of the buttons is too narrow
-// for them to grow further); and the race dashboard's speed unit (1.2 to 1.5 mm on the
-// phones), a small sign beside the speed that would need the whole dashboard half again as
-// large.
-bool knownSmallWords(const std::string& what, const Device& d) {
-    const bool records = (what == "3D words CapDistancia" || what == "3D words CapDia") && d.h > d.w;
-    return records || what == "3D words simbKm";
-}
 
 struct Screen {
     const char* name;
@@ -161,11 +152,7 @@ void check(const std::vector<Area>& areas, const Device& d, const std::string& w
         const Area& a = areas[i];
         if (a.acrossOnly) {
             EXPECT_TRUE(a.r.x >= -0.5f && a.r.x + a.r.w <= W + 0.5f) << where << "cut at the side: " << show(a, d.dpi);
-            if (knownSmallWords(a.what, d)) {
-                EXPECT_GE(mm(a.capsPx, d.dpi), 1.1f) << where << show(a, d.dpi);
-            } else {
-                EXPECT_GE(mm(a.capsPx, d.dpi), kCapitalMm - 0.01f) << where << "words too small: " << show(a, d.dpi);
-            }
+            EXPECT_GE(mm(a.capsPx, d.dpi), kCapitalMm - 0.01f) << where << "words too small: " << show(a, d.dpi);
             continue;
         }
         EXPECT_TRUE(a.r.x >= -0.5f && a.r.y >= -0.5f && a.r.x + a.r.w <= W + 0.5f && a.r.y + a.r.h <= H + 0.5f)
@@ -231,7 +218,15 @@ TEST(ScreenSizes, EveryScreenOnEveryDeviceIsReachableReadableAndWhole) {
             test::step(*e);
             const bool options = std::string(sc.scene) == "TelaOptions";
             const std::string where = std::string(sc.name) + " on the " + d.name + ": ";
-            check(measure(*e, d, options), d, where);
+            const std::vector<Area> areas = measure(*e, d, options);
+            check(areas, d, where);
+            if (sc.paused) {
+                // The dashboard's words are among what is measured: the cars caption and the
+                // speed's unit as much as the digits' panels.
+                for (const char* w : {"3D words RotuloCars", "3D words simbKm"})
+                    EXPECT_TRUE(std::any_of(areas.begin(), areas.end(), [&](const Area& a) { return a.what == w; }))
+                        << where << w << " is not measured";
+            }
             if (!options) continue;
             // Every setting can be reached: the scroll bar of a screen too small for all of
             // them is dragged down a step at a time.
@@ -261,9 +256,9 @@ TEST(ScreenSizes, EveryScreenOnEveryDeviceIsReachableReadableAndWhole) {
 }
 
 // The controls hint at the first race, for each input and language: whole on the screen, its
-// words large enough, and over none of the dashboard's panels. The 4" phone lying down has
-// only a low band of sky between the dashboard and the road, too low for two rows and too
-// narrow for one row at 2 mm: there its words are 1.5 mm.
+// words large enough, and over none of the dashboard's panels nor the road ahead. The 4"
+// phone lying down has too low a sky between the dashboard and the road for 2 mm words:
+// there the hint lies in two halves, either side of the road.
 TEST(ScreenSizes, TheControlsHintIsReadableAndClearOfTheDashboard) {
     for (const Device& d : kDevices)
         for (const char* used : {"keys", "pad", "touch"})
@@ -283,30 +278,77 @@ TEST(ScreenSizes, TheControlsHintIsReadableAndClearOfTheDashboard) {
                 }
                 test::steps(*e, 2);
                 const std::string where = std::string(used) + (english ? " en" : " pt") + " on the " + d.name + ": ";
-                const GuiRecord* hint = nullptr;
+                // One strip, or its two halves either side of the road.
+                std::vector<const GuiRecord*> hints;
                 for (const GuiRecord& g : e->gui.records())
-                    if (g.picture.rfind("hint_" + u, 0) == 0) hint = &g;
-                ASSERT_NE(hint, nullptr) << where << "no hint";
-                Texture* t = e->assets.texture(hint->picture);
-                ASSERT_NE(t, nullptr);
-                if (t->width <= 0) t->probe();
-                const Rect r = hint->rect;
-                const Area a{"hint " + hint->picture, r, false, Gui::pictureCapPx(t, r)};
-                EXPECT_TRUE(r.x >= -0.5f && r.y >= -0.5f && r.x + r.w <= d.w + 0.5f && r.y + r.h <= d.h + 0.5f)
-                    << where << "outside the screen: " << show(a, d.dpi);
-                const bool lowSky = d.w == 800 && d.h == 480;
-                EXPECT_GE(mm(a.capsPx, d.dpi), lowSky ? 1.45f : kCapitalMm - 0.01f)
-                    << where << "words too small: " << show(a, d.dpi);
+                    if (g.picture.rfind("hint_" + u, 0) == 0) hints.push_back(&g);
+                ASSERT_FALSE(hints.empty()) << where << "no hint";
                 Scene& s = *e->scene();
-                for (const char* panel : {"faixaCars", "faixaFases", "PlacaKmh", "PlacaMarcha", "Meta", "TempoFundo"}) {
-                    Rect p;
-                    ASSERT_TRUE(projected(s, test::object(*e, std::string("CamMan/Camera/Mostrador/") + panel),
-                                          e->screenSize(), p));
-                    EXPECT_FALSE(overlap(r, p)) << where << show(a, d.dpi) << " lies over " << panel;
+                for (const GuiRecord* hint : hints) {
+                    Texture* t = e->assets.texture(hint->picture);
+                    ASSERT_NE(t, nullptr);
+                    if (t->width <= 0) t->probe();
+                    const Rect r = hint->rect;
+                    const Area a{"hint " + hint->picture, r, false, Gui::pictureCapPx(t, r)};
+                    EXPECT_TRUE(r.x >= -0.5f && r.y >= -0.5f && r.x + r.w <= d.w + 0.5f && r.y + r.h <= d.h + 0.5f)
+                        << where << "outside the screen: " << show(a, d.dpi);
+                    // Its words and the letters on its keys alike.
+                    EXPECT_GE(mm(a.capsPx, d.dpi), kCapitalMm - 0.01f)
+                        << where << "words too small: " << show(a, d.dpi);
+                    for (const char* panel :
+                         {"faixaCars", "faixaFases", "PlacaKmh", "PlacaMarcha", "Meta", "TempoFundo", "RotuloCars"}) {
+                        Rect p;
+                        ASSERT_TRUE(projected(s, test::object(*e, std::string("CamMan/Camera/Mostrador/") + panel),
+                                              e->screenSize(), p));
+                        EXPECT_FALSE(overlap(r, p)) << where << show(a, d.dpi) << " lies over " << panel;
+                    }
+                    // Clear of the middle of the road, where the cars come from.
+                    EXPECT_FALSE(overlap(r, {d.w * 0.45f, d.h * 0.5f, d.w * 0.1f, d.h * 0.25f}))
+                        << where << show(a, d.dpi) << " lies over the road";
                 }
-                // Clear of the middle of the road, where the cars come from.
-                EXPECT_FALSE(overlap(r, {d.w * 0.45f, d.h * 0.5f, d.w * 0.1f, d.h * 0.25f}))
-                    << where << show(a, d.dpi) << " lies over the road";
             }
+    GameControles::resetDefaults();
+}
+
+// The menu's records sit right of its buttons lying down and under them upright, where they
+// are wide enough for 2 mm words; turning the phone moves them in the frame that sees it.
+TEST(ScreenSizes, TheMenuRecordsFollowTheScreenTurningInTheSameFrame) {
+    const Device& lying = kDevices[0];
+    const Device& upright = kDevices[5];
+    ASSERT_TRUE(upright.h > upright.w && lying.w > lying.h);
+    GameControles::Ingles = false;  // the longer captions
+    GameControles::Portugues = true;
+    auto e = test::makeEngine(1, lying.w, lying.h);
+    e->setDpi(lying.dpi);
+    test::load(*e, "TelaPlay");
+    test::steps(*e, 2);
+    for (const Device* d : {&upright, &lying, &upright}) {
+        e->setScreenSize(d->w, d->h);
+        test::step(*e);
+        const std::string where = std::string("turned to the ") + d->name + ": ";
+        const std::vector<Area> areas = measure(*e, *d, false);
+        check(areas, *d, where);
+        // Edges of what each group shows: left, top, right, bottom.
+        struct Edges {
+            float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+            void add(const Rect& r) {
+                x0 = std::min(x0, r.x);
+                y0 = std::min(y0, r.y);
+                x1 = std::max(x1, r.x + r.w);
+                y1 = std::max(y1, r.y + r.h);
+            }
+        } buttons, records;
+        for (const Area& a : areas) {
+            if (a.what.rfind("3D Bt", 0) == 0) buttons.add(a.r);
+            if (a.what.rfind("3D words Cap", 0) == 0) records.add(a.r);
+        }
+        ASSERT_LT(buttons.x0, buttons.x1) << where << "no buttons";
+        ASSERT_LT(records.x0, records.x1) << where << "no records";
+        if (d->h > d->w) {
+            EXPECT_GE(records.y0, buttons.y1) << where << "the records are not under the buttons";
+        } else {
+            EXPECT_GE(records.x0, buttons.x1) << where << "the records are not right of the buttons";
+        }
+    }
     GameControles::resetDefaults();
 }

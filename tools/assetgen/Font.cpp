@@ -1,5 +1,6 @@
 #include "Font.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -56,6 +57,19 @@ float Font::capHeight(float px) const {
     int x0, y0, x1, y1;
     stbtt_GetCodepointBox(fi(info_), 'H', &x0, &y0, &x1, &y1);
     return y1 * stbtt_ScaleForPixelHeight(fi(info_), px);
+}
+
+void Font::inkExtent(const std::string& text, float px, float& up, float& down) const {
+    const float scale = stbtt_ScaleForPixelHeight(fi(info_), px);
+    int top = 0, bottom = 0;
+    for (int cp : decodeUtf8(text)) {
+        int x0, y0, x1, y1;
+        if (!stbtt_GetCodepointBox(fi(info_), cp, &x0, &y0, &x1, &y1)) continue;
+        top = std::max(top, y1);
+        bottom = std::min(bottom, y0);
+    }
+    up = top * scale;
+    down = -bottom * scale;
 }
 
 float Font::width(const std::string& text, float px) const {

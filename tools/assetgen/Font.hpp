@@ -20,6 +20,8 @@ public:
                   float outline = 0, Rgba outlineColor = {}) const;
     float ascent(float px) const;
     float capHeight(float px) const;
+    // How far the drawn text reaches above its baseline (up) and below it (down), in pixels.
+    void inkExtent(const std::string& text, float px, float& up, float& down) const;
 
 private:
     std::vector<unsigned char> data_;

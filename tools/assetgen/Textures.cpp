@@ -53,12 +53,23 @@ void digitSet(const Font& font, std::vector<Texture>& out, const std::string& pr
 
 // ---------------------------------------------------------------- signs and symbols
 
+// The speed's unit beside its digits, as tall as a digit tile and in its dark scheme. Its
+// letters fill the sign from ascender to descender (no accents to leave room for), and the
+// cap height is recorded, so its size on a screen can be measured.
 Image unitSign(const Font& font, const std::string& text) {
-    Image img(128, 64, rgb(22, 24, 30));
-    img.rect(0, 0, 128, 3, rgb(70, 76, 90));
-    img.rect(0, 61, 128, 64, rgb(70, 76, 90));
-    // As large as the sign holds, and recorded, so its size on a screen can be measured.
-    img.textCap = font.capHeight(font.drawFit(img, text, 3, 4, 125, 60, 60, grey(255)));
+    constexpr int kW = 160, kH = 64;
+    constexpr float kSide = 6, kBand = 3, kInk = 2;
+    Image img(kW, kH, rgb(22, 24, 30));
+    img.rect(0, 0, kW, kBand, rgb(70, 76, 90));
+    img.rect(0, kH - kBand, kW, kH, rgb(70, 76, 90));
+    float px = 80, up = 0, down = 0;
+    for (;; px -= 0.5f) {
+        font.inkExtent(text, px, up, down);
+        if (px <= 6 || (font.width(text, px) <= kW - 2 * kSide && up + down <= kH - 2 * (kBand + kInk))) break;
+    }
+    const float base = (kH + up - down) / 2;
+    font.draw(img, text, (kW - font.width(text, px)) / 2, base, px, grey(255));
+    img.textCap = font.capHeight(px);
     return img;
 }
 
@@ -235,11 +246,13 @@ std::vector<Pt> arrowShape(float cx, float cy, float r, char dir) {
 
 float hintIconWidth(const Font& font, const HintPart& p) {
     if (p.icon == HintIcon::Pill || (p.icon == HintIcon::Key && std::string(p.text).size() > 1))
-        return std::max(kHintIcon, font.width(p.text, 30) + 28);
+        return std::max(kHintIcon, font.width(p.text, kHintWord) + 32);
     return kHintIcon;
 }
 
-void hintIcon(Image& img, const Font& font, const HintPart& p, float x, float w, float top) {
+// Draws one key or button; its letters are as large as the words beside it, so they read
+// wherever the words do. Returns their cap height (0: no letters).
+float hintIcon(Image& img, const Font& font, const HintPart& p, float x, float w, float top) {
     const float y0 = top + (kHintH - kHintIcon) / 2, y1 = y0 + kHintIcon, cx = x + w / 2, cy = top + kHintH / 2;
     const Rgba ink = rgb(20, 24, 34);
     switch (p.icon) {
@@ -248,17 +261,16 @@ void hintIcon(Image& img, const Font& font, const HintPart& p, float x, float w,
             img.roundRect(x, y0 + 4, x + w, y1 + 4, 10, grey(120));
             img.roundRect(x, y0, x + w, y1, 10, grey(235));
             if (p.icon == HintIcon::ArrowKey) img.polygon(arrowShape(cx, cy, 24, p.text[0]), ink);
-            else font.drawFit(img, p.text, x + 8, y0 + 10, x + w - 8, y1 - 10, 40, ink);
+            else return font.capHeight(font.drawFit(img, p.text, x + 8, y0 + 8, x + w - 8, y1 - 8, kHintWord, ink));
             break;
         case HintIcon::Round:
             img.circle(cx, cy, kHintIcon / 2, grey(235));
             img.circle(cx, cy, kHintIcon / 2 - 6, p.colour);
-            font.drawFit(img, p.text, x + 16, y0 + 16, x + w - 16, y1 - 16, 40, grey(255));
-            break;
+            return font.capHeight(
+                font.drawFit(img, p.text, x + 12, y0 + 12, x + w - 12, y1 - 12, kHintWord, grey(255)));
         case HintIcon::Pill:
-            img.roundRect(x, y0 + 12, x + w, y1 - 12, (kHintIcon - 24) / 2, grey(235));
-            font.drawFit(img, p.text, x + 12, y0 + 20, x + w - 12, y1 - 20, 30, ink);
-            break;
+            img.roundRect(x, y0 + 4, x + w, y1 - 4, (kHintIcon - 8) / 2, grey(235));
+            return font.capHeight(font.drawFit(img, p.text, x + 16, y0 + 8, x + w - 16, y1 - 8, kHintWord, ink));
         case HintIcon::Cross: {
             const float a = kHintIcon / 2, b = kHintIcon / 6;
             img.roundRect(cx - b, cy - a, cx + b, cy + a, 4, grey(235));
@@ -276,6 +288,7 @@ void hintIcon(Image& img, const Font& font, const HintPart& p, float x, float w,
             img.polygon(arrowShape(cx, cy, 26, p.text[0]), grey(245));
             break;
     }
+    return 0;
 }
 
 // The groups in one row, or in rows of about equal count (a narrow screen shows them so,
@@ -295,6 +308,8 @@ Image controlsHint(const Font& font, const std::vector<HintGroup>& groups, bool 
     const float height = kHintH * static_cast<float>(rows);
     Image img(static_cast<int>(std::ceil(total)), static_cast<int>(height));
     img.roundRect(0, 0, static_cast<float>(img.w), height, 24, rgb(10, 14, 30, 185));
+    // The smallest letters of the strip, words or keys, are what its size is judged by.
+    img.textCap = font.capHeight(kHintWord);
     float x = 0;
     for (size_t i = 0; i < groups.size(); ++i) {
         const HintGroup& g = groups[i];
@@ -303,7 +318,8 @@ Image controlsHint(const Font& font, const std::vector<HintGroup>& groups, bool 
         if (i % perRow == 0) x = (static_cast<float>(img.w) - rowWidth[row]) / 2;
         for (const HintPart& p : g.parts) {
             const float w = hintIconWidth(font, p);
-            hintIcon(img, font, p, x, w, top);
+            const float cap = hintIcon(img, font, p, x, w, top);
+            if (cap > 0) img.textCap = std::min(img.textCap, cap);
             x += w + kIconGap;
         }
         x += kWordGap - kIconGap;
@@ -311,7 +327,6 @@ Image controlsHint(const Font& font, const std::vector<HintGroup>& groups, bool 
         font.draw(img, words, x, top + kHintH / 2 + font.capHeight(kHintWord) / 2, kHintWord, grey(255));
         x += font.width(words, kHintWord) + kGroupGap;
     }
-    img.textCap = font.capHeight(kHintWord);
     return img;
 }
 
@@ -347,6 +362,19 @@ void controlsHints(const Font& font, std::vector<Texture>& out) {
         add(out, "hint_keys_rows" + lang, controlsHint(font, keys, pt, 2));
         add(out, "hint_pad_rows" + lang, controlsHint(font, pad, pt, 2));
         add(out, "hint_touch_rows" + lang, controlsHint(font, touch, pt, 2));
+        // Split across the two sides of the road, one group a row: for a wide screen with a
+        // low sky, where the hint lies over the horizon and the grass beside the road.
+        const auto side = [&](const std::vector<HintGroup>& g, bool right) {
+            const size_t half = g.size() / 2;
+            const std::vector<HintGroup> part(right ? g.begin() + static_cast<std::ptrdiff_t>(half) : g.begin(),
+                                              right ? g.end() : g.begin() + static_cast<std::ptrdiff_t>(half));
+            return controlsHint(font, part, pt, part.size());
+        };
+        for (const auto& [name, groups] :
+             {std::make_pair("keys", &keys), std::make_pair("pad", &pad), std::make_pair("touch", &touch)}) {
+            add(out, std::string("hint_") + name + "_left" + lang, side(*groups, false));
+            add(out, std::string("hint_") + name + "_right" + lang, side(*groups, true));
+        }
     }
 }
 
@@ -380,12 +408,18 @@ void roadScene(Image& img, Rgba skyTop, Rgba skyLow, Rgba hills, Rgba ground, Rg
     }
 }
 
-// A dashboard label: small dark capitals on a clear ground, for the amber and dark panels
-// alike they sit on a light rounded tag.
+// A dashboard caption: dark capitals on a light rounded tag that hugs the word, from the
+// picture's left edge (so it lines up with the panel under it in either language); the
+// rest of the picture is clear.
 Image hudLabel(const Font& font, const std::string& text) {
-    Image img(256, 64);
-    img.roundRect(0, 6, 256, 58, 14, rgb(255, 248, 225, 235));
-    font.drawFit(img, text, 12, 8, 244, 56, 46, rgb(20, 22, 34));
+    constexpr float kW = 384, kH = 80, kCap = 52, kPadX = 16;
+    Image img(static_cast<int>(kW), static_cast<int>(kH));
+    float px = kCap / font.capHeight(1);
+    while (px > 6 && font.width(text, px) > kW - 2 * kPadX) px -= 0.5f;
+    const float tw = font.width(text, px), cap = font.capHeight(px);
+    img.roundRect(0, 0, tw + 2 * kPadX, kH, 16, rgb(255, 248, 225, 235));
+    font.draw(img, text, kPadX, (kH + cap) / 2, px, rgb(20, 22, 34));
+    img.textCap = cap;
     return img;
 }
 
