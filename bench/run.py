@@ -199,12 +199,40 @@ for b in json.loads(p.stdout or '{"benchmarks": []}')["benchmarks"]:
     row(f"whole frame {h}p (sim+GUI+render), min/median/p95/max ms",
         "/".join(f"{b[k]:.2f}" for k in ("min_ms", "median_ms", "p95_ms", "max_ms")), "")
 swaps = os.path.join(T, "swaps.txt")
-subprocess.run([f"{B}/overtake", "--windowed", "--frames", "120"], env=dict(ENV, SDL_VIDEODRIVER="offscreen",
-               LD_PRELOAD=SHIM, OT_SWAP_FILE=swaps), capture_output=True, timeout=60)
+
+
+def start_x_server():
+    """A virtual X server (Xvfb) for a real swap: the window's pixels go to the server."""
+    if not shutil.which("Xvfb"):
+        return None, None
+    for n in range(90, 100):
+        if os.path.exists(f"/tmp/.X11-unix/X{n}") or os.path.exists(f"/tmp/.X{n}-lock"):
+            continue
+        x = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],
+                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(50):
+            if os.path.exists(f"/tmp/.X11-unix/X{n}"):
+                return x, f":{n}"
+            time.sleep(0.05)
+        x.kill()
+    return None, None
+
+
+xserver, display = start_x_server()
+where = "Xvfb, 1280 x 720" if display else "SDL offscreen driver, which copies nothing"
+swap_env = dict(ENV, LD_PRELOAD=SHIM, OT_SWAP_FILE=swaps)
+swap_env.update({"DISPLAY": display} if display else {"SDL_VIDEODRIVER": "offscreen"})
+try:
+    subprocess.run([f"{B}/overtake", "--windowed", "--screen", "1280x720", "--frames", "120"], env=swap_env,
+                   capture_output=True, timeout=60)
+finally:
+    if xserver:
+        xserver.kill()
+        xserver.wait()
 try:
     sw = [int(x) / 1e6 for x in open(swaps).read().split()]
-    raw["swap_ms"] = spread(sw) | {"count": len(sw)}
-    row("  swap of a window (SDL offscreen driver) min/median/max ms", mmm(sw, "{:.3f}"), "")
+    raw["swap_ms"] = spread(sw) | {"count": len(sw), "where": where}
+    row(f"  swap of a window ({where}) min/median/max ms", mmm(sw, "{:.3f}"), "")
 except Exception:
     row("  swap of a window", "not measured", "")
 

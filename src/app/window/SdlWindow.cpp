@@ -219,6 +219,7 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
             view.drawableH = std::max(view.drawableH, 1);
         };
         readView();
+        if (opt.ready) opt.ready();
         try {
             while (running) {
                 SDL_Event ev;

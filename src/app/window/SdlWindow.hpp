@@ -28,9 +28,10 @@ struct WindowOptions {
     // frame time (negative keeps the fixed step). The game's screen size then stays as the
     // recording set it.
     std::function<float(long frame, Input& input)> replay;
-    // Called once the window shows its first picture, the scene's background colour: work
-    // done alongside the opening of the window must be over when this returns.
+    // Called once the window shows its first picture, the scene's background colour, and
+    // then before the first frame is drawn: work begun at the first may run until the second.
     std::function<void()> shown;
+    std::function<void()> ready;
 };
 
 // Runs the engine's current scene until the window closes or the game quits. Returns the

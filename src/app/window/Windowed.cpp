@@ -28,12 +28,13 @@ namespace ot {
 
 namespace {
 
-// The pictures of the first scene, decoded on a thread of their own while the window and its
-// GL context open on the main thread (tens of ms spent mostly in the GL driver's loading).
-// Nothing else touches these pictures until wait() returns.
+// The pictures of the first scene, decoded on a thread of their own while the main thread
+// compiles the shaders and readies the pads, once the window shows its background (started
+// earlier, alongside the opening of the window, they slowed that down). Nothing else touches
+// these pictures until wait() returns.
 class DecodeAhead {
 public:
-    explicit DecodeAhead(Scene* scene) {
+    void start(Scene* scene) {
         std::vector<Texture*> pictures;
         if (scene)
             for (const SceneObject* o : scene->objects())
@@ -41,7 +42,7 @@ public:
                     pictures.push_back(o->renderer->material.texture);
         std::sort(pictures.begin(), pictures.end());
         pictures.erase(std::unique(pictures.begin(), pictures.end()), pictures.end());
-        if (pictures.empty()) return;
+        if (pictures.empty() || worker_.joinable()) return;
         try {
             worker_ = std::thread([p = std::move(pictures)] {
                 for (Texture* t : p) t->load();
@@ -89,7 +90,7 @@ int runWindowedApp(Engine& engine, const Options& opt) {
         std::cerr << "overtake: scenes/" << session.scene << ".json: out of memory while loading\n";
         return 1;
     }
-    DecodeAhead pictures(engine.scene());
+    DecodeAhead pictures;
     Recorder recorder;
     Recorder::quitOnSignal(true);
     if (!opt.recordFile.empty()) {
@@ -127,7 +128,8 @@ int runWindowedApp(Engine& engine, const Options& opt) {
             j.fullscreen = fullscreen;
             guardados::windowChanged(engine, j);
         };
-    wo.shown = [&pictures] { pictures.wait(); };
+    wo.shown = [&pictures, &engine] { pictures.start(engine.scene()); };
+    wo.ready = [&pictures] { pictures.wait(); };
     wo.stats = opt.stats;
     if (opt.framesGiven) wo.maxFrames = opt.frames;
     if (!opt.replayFile.empty()) {
