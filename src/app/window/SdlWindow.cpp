@@ -175,8 +175,10 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
     }
     if (opt.shown) opt.shown();
     setWindowIcon(w.window, engine);
-    // Pads are optional: without the subsystem the keyboard and mouse still work.
-    const bool padsOn = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    // Pads are optional: without the subsystem the keyboard and mouse still work. It opens
+    // after the first drawn picture (its device scan took 2 ms before it); pads already
+    // plugged in then arrive as added devices, like any other.
+    bool padsOn = false, padsTried = false;
     SdlPads pads;
 
     int status = 0;
@@ -267,6 +269,10 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
                 busy += static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
                 if (drew) SDL_GL_SwapWindow(w.window);
                 else SDL_Delay(1);  // a scene that has not run yet: the last picture stays up
+                if (drew && !padsTried) {
+                    padsTried = true;
+                    padsOn = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+                }
                 if (opt.stats && rates.add(seconds, host.lastRefreshFrames())) {
                     const double dropped = host.clock().droppedSeconds();
                     std::printf(
