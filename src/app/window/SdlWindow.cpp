@@ -52,6 +52,48 @@ float screenDpi(SDL_Window* window, int drawableW, int windowW) {
     return std::max(ddpi, 96.0f * pixelRatio);
 }
 
+// Vsync asked for but not given (drivers that ignore it, virtual displays): the loop would
+// draw as fast as it can, a whole core spent on pictures no display shows. Once thirty
+// refreshes in a row take less than half the display's period and under 2.5 ms (faster than
+// any display refreshes, so a display that reports the wrong rate is not held back on a
+// working vsync), refreshes keep to a steady
+// beat of that period instead: asleep for most of the wait, the last millisecond watched,
+// so a 60 Hz display gets one game frame a refresh and not a stutter every half second.
+class Pacer {
+public:
+    explicit Pacer(double period) : period_(period > 0 ? period : 1.0 / 60.0) {}
+    // After a refresh that began at `start` and whose swap ended at `now` (seconds).
+    void after(double start, double now) {
+        if (!pacing_) {
+            quick_ = now - start < std::min(period_ * 0.5, 0.0025) ? quick_ + 1 : 0;
+            pacing_ = quick_ >= 30;
+            beat_ = now;
+            if (!pacing_) return;
+        }
+        beat_ += period_;
+        if (beat_ < now) beat_ = now;  // too late for this beat: start the count again
+        const double sleep = beat_ - now - 0.001;
+        if (sleep > 0) SDL_Delay(static_cast<Uint32>(sleep * 1000.0));
+        while (seconds() < beat_) {}
+    }
+    static double seconds() {
+        return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+    }
+
+private:
+    double period_;
+    double beat_ = 0;
+    int quick_ = 0;
+    bool pacing_ = false;
+};
+
+double displayPeriod(SDL_Window* window) {
+    SDL_DisplayMode mode;
+    if (SDL_GetWindowDisplayMode(window, &mode) == 0 && mode.refresh_rate >= 24 && mode.refresh_rate <= 500)
+        return 1.0 / mode.refresh_rate;
+    return 1.0 / 60.0;
+}
+
 struct Window {
     SDL_Window* window = nullptr;
     SDL_GLContext gl = nullptr;
@@ -212,6 +254,7 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
         double busy = 0, droppedShown = 0;
         const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
         Uint64 last = SDL_GetPerformanceCounter();
+        Pacer pacer(displayPeriod(w.window));
         bool running = true;
         bool wasUpright = false;
         auto readView = [&] {
@@ -267,8 +310,12 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
                 // Work of the refresh without the wait for vsync.
                 glFinishForStats(opt.stats);
                 busy += static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
-                if (drew) SDL_GL_SwapWindow(w.window);
-                else SDL_Delay(1);  // a scene that has not run yet: the last picture stays up
+                if (drew) {
+                    SDL_GL_SwapWindow(w.window);
+                    if (opt.vsync) pacer.after(static_cast<double>(now) / freq, Pacer::seconds());
+                } else {
+                    SDL_Delay(1);  // a scene that has not run yet: the last picture stays up
+                }
                 if (drew && !padsTried) {
                     padsTried = true;
                     padsOn = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
