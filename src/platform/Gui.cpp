@@ -91,6 +91,11 @@ void Gui::ensureFonts() const {
     const_cast<Gui*>(this)->buildFonts();
 }
 
+void Gui::prepareFonts() {
+    use();
+    buildFonts();
+}
+
 Texture* Gui::fontTexture() const {
     ensureFonts();
     return font_.get();

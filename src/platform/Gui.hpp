@@ -112,6 +112,9 @@ public:
     // itself (the GL backend resolves it); the font atlas is fontTexture().
     void (*textureId)(Texture*, void** out) = nullptr;
     Texture* fontTexture() const;
+    // Builds the font atlas for the current density now rather than at the next pass. A host
+    // may call it on a thread of its own while nothing else uses the GUI.
+    void prepareFonts();
     bool active() const { return inPass_; }
     // Why the font file was not used (empty when it was, or when none was given).
     const std::string& fontMessage() const { return fontMessage_; }

@@ -215,6 +215,13 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         SDL_GL_SwapWindow(w.window);
     }
+    // The density is known now: what is built for it (the GUI font) can be built meanwhile.
+    {
+        int dw = 1, ww = 1, wh = 1;
+        SDL_GL_GetDrawableSize(w.window, &dw, &wh);
+        SDL_GetWindowSize(w.window, &ww, &wh);
+        engine.setDpi(screenDpi(w.window, std::max(dw, 1), std::max(ww, 1)));
+    }
     if (opt.shown) opt.shown();
     setWindowIcon(w.window, engine);
     // Pads are optional: without the subsystem the keyboard and mouse still work. It opens

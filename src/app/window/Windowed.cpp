@@ -28,13 +28,13 @@ namespace ot {
 
 namespace {
 
-// The pictures of the first scene, decoded on a thread of their own while the main thread
-// compiles the shaders and readies the pads, once the window shows its background (started
-// earlier, alongside the opening of the window, they slowed that down). Nothing else touches
-// these pictures until wait() returns.
+// The GUI font for the screen's density and the pictures of the first scene, made on a
+// thread of their own while the main thread compiles the shaders, once the window shows its
+// background (begun earlier, alongside the opening of the window, they slowed that down).
+// Nothing else touches the GUI or these pictures until wait() returns.
 class DecodeAhead {
 public:
-    void start(Scene* scene) {
+    void start(Gui& gui, Scene* scene) {
         std::vector<Texture*> pictures;
         if (scene)
             for (const SceneObject* o : scene->objects())
@@ -42,13 +42,14 @@ public:
                     pictures.push_back(o->renderer->material.texture);
         std::sort(pictures.begin(), pictures.end());
         pictures.erase(std::unique(pictures.begin(), pictures.end()), pictures.end());
-        if (pictures.empty() || worker_.joinable()) return;
+        if (worker_.joinable()) return;
         try {
-            worker_ = std::thread([p = std::move(pictures)] {
+            worker_ = std::thread([&gui, p = std::move(pictures)] {
+                gui.prepareFonts();
                 for (Texture* t : p) t->load();
             });
         } catch (const std::system_error&) {
-            // No thread to spare: the renderer decodes them itself on first use.
+            // No thread to spare: the first frame makes them itself.
         }
     }
     ~DecodeAhead() { wait(); }
@@ -128,7 +129,7 @@ int runWindowedApp(Engine& engine, const Options& opt) {
             j.fullscreen = fullscreen;
             guardados::windowChanged(engine, j);
         };
-    wo.shown = [&pictures, &engine] { pictures.start(engine.scene()); };
+    wo.shown = [&pictures, &engine] { pictures.start(engine.gui, engine.scene()); };
     wo.ready = [&pictures] { pictures.wait(); };
     wo.stats = opt.stats;
     if (opt.framesGiven) wo.maxFrames = opt.frames;
