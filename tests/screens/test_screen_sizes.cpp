@@ -4,10 +4,12 @@
 // touch on top of each other (GUI controls, touch regions, 3D buttons).
 #include "support/TestSupport.hpp"
 
+#include "dashboard/AvisoMeta.hpp"
 #include "dashboard/ControlsHint.hpp"
 #include "input/TouchRegions.hpp"
 #include "platform/GuiFit.hpp"
 #include "state/GameControles.hpp"
+#include "state/Recordes.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -37,14 +39,22 @@ struct Screen {
     bool english;
     bool leaving;  // the game-over screen's leaving variant
     bool paused;  // the race with its pause panel open
+    bool record = false;  // the game-over screen after a race that beat a record
 };
 
 const Screen kScreens[] = {
-    {"menu", "TelaPlay", true, false, false},          {"menu pt", "TelaPlay", false, false, false},
-    {"options", "TelaOptions", true, false, false},    {"options pt", "TelaOptions", false, false, false},
-    {"credits", "TelaCreditos", true, false, false},   {"credits pt", "TelaCreditos", false, false, false},
-    {"game over", "TelaGameOver", true, false, false}, {"leaving pt", "TelaGameOver", false, true, false},
-    {"pause", "PlayCarComum", true, false, true},      {"pause pt", "PlayCarComum", false, false, true},
+    {"menu", "TelaPlay", true, false, false},
+    {"menu pt", "TelaPlay", false, false, false},
+    {"options", "TelaOptions", true, false, false},
+    {"options pt", "TelaOptions", false, false, false},
+    {"credits", "TelaCreditos", true, false, false},
+    {"credits pt", "TelaCreditos", false, false, false},
+    {"game over", "TelaGameOver", true, false, false},
+    {"leaving pt", "TelaGameOver", false, true, false},
+    {"new record", "TelaGameOver", true, false, false, true},
+    {"new record pt", "TelaGameOver", false, false, false, true},
+    {"pause", "PlayCarComum", true, false, true},
+    {"pause pt", "PlayCarComum", false, false, true},
 };
 
 // A place on the screen, pixels from the top left.
@@ -66,28 +76,39 @@ bool overlap(const Rect& a, const Rect& b) {
     return ox > 0.05f && oy > 0.05f;
 }
 
-// The screen rectangle a camera-facing quad covers (its four corners projected).
-bool projected(const Scene& s, const SceneObject& o, Vec2 screen, Rect& out) {
+// The screen rectangle a camera-facing quad covers (its four corners projected), and the
+// screen length of its own upright middle line: the height its words are drawn at, which a
+// tilted quad's rectangle overstates.
+bool projected(const Scene& s, const SceneObject& o, Vec2 screen, Rect& out, float* upright = nullptr) {
     const Camera* cam = s.mainCamera();
     if (!cam || !cam->object) return false;
     const Node& eye = cam->object->node;
     const float aspect = screen.x / screen.y;
     const float t = cam->tanHalfView(aspect);
     const Mat4 m = o.node.worldMatrix();
+    const auto at = [&](float cx, float cy, Vec2& p) {
+        const Vec3 w = Vec3(m * Vec4(cx, cy, 0, 1));
+        const Vec3 q = glm::inverse(eye.rotation()) * (w - eye.position());
+        p = {(q.x / (q.z * t * aspect) + 1) * 0.5f * screen.x, (1 - q.y / (q.z * t)) * 0.5f * screen.y};
+        return q.z > 0;
+    };
     float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    Vec2 p;
     for (float cx : {-0.5f, 0.5f})
         for (float cy : {-0.5f, 0.5f}) {
-            const Vec3 w = Vec3(m * Vec4(cx, cy, 0, 1));
-            const Vec3 q = glm::inverse(eye.rotation()) * (w - eye.position());
-            if (q.z <= 0) return false;
-            const float sx = (q.x / (q.z * t * aspect) + 1) * 0.5f * screen.x;
-            const float sy = (1 - q.y / (q.z * t)) * 0.5f * screen.y;
-            x0 = std::min(x0, sx);
-            x1 = std::max(x1, sx);
-            y0 = std::min(y0, sy);
-            y1 = std::max(y1, sy);
+            if (!at(cx, cy, p)) return false;
+            x0 = std::min(x0, p.x);
+            x1 = std::max(x1, p.x);
+            y0 = std::min(y0, p.y);
+            y1 = std::max(y1, p.y);
         }
     out = {x0, y0, x1 - x0, y1 - y0};
+    if (upright) {
+        Vec2 bottom, top;
+        at(0, -0.5f, bottom);
+        at(0, 0.5f, top);
+        *upright = glm::length(top - bottom);
+    }
     return true;
 }
 
@@ -113,9 +134,10 @@ std::vector<Area> measure(Engine& e, const Device& d, bool touchArrows) {
         if (o->tag != "Button" && words && words->textCap > 0 && words->name.rfind("bg_", 0) != 0 &&
             words->name.rfind("go_bg_", 0) != 0) {
             Rect r;
-            if (projected(s, *o, e.screenSize(), r))
+            float h = 0;
+            if (projected(s, *o, e.screenSize(), r, &h))
                 out.push_back({"3D words " + o->name, r, false,
-                               words->height > 0 ? words->textCap / static_cast<float>(words->height) * r.h : 0, true});
+                               words->height > 0 ? words->textCap / static_cast<float>(words->height) * h : 0, true});
             continue;
         }
         if (o->tag != "Button") continue;
@@ -206,6 +228,12 @@ TEST(ScreenSizes, EveryScreenOnEveryDeviceIsReachableReadableAndWhole) {
             GameControles::Ingles = sc.english;
             GameControles::Portugues = !sc.english;
             GameControles::sairGame = sc.leaving;
+            // Each race is the first of its session, so the goal card is on the screen.
+            AvisoMeta::vista = false;
+            if (sc.record) {
+                Recordes::resetDefaults();
+                GameControles::pontos = 1234;
+            }
             test::load(*e, sc.scene);
             test::steps(*e, 2);
             if (sc.paused) {
@@ -220,13 +248,16 @@ TEST(ScreenSizes, EveryScreenOnEveryDeviceIsReachableReadableAndWhole) {
             const std::string where = std::string(sc.name) + " on the " + d.name + ": ";
             const std::vector<Area> areas = measure(*e, d, options);
             check(areas, d, where);
-            if (sc.paused) {
-                // The dashboard's words are among what is measured: the cars caption and the
-                // speed's unit as much as the digits' panels.
-                for (const char* w : {"3D words RotuloCars", "3D words simbKm"})
-                    EXPECT_TRUE(std::any_of(areas.begin(), areas.end(), [&](const Area& a) { return a.what == w; }))
-                        << where << w << " is not measured";
-            }
+            // The words of the dashboard's panels and of the goal card, and the new-record badge,
+            // are among what is measured.
+            std::vector<const char*> measured;
+            if (sc.paused)
+                measured = {"3D words RotuloCars", "3D words simbKm", "3D words faixaFases", "3D words PlacaMarcha",
+                            "3D words Meta"};
+            if (sc.record) measured = {"3D words NovoRecorde"};
+            for (const char* w : measured)
+                EXPECT_TRUE(std::any_of(areas.begin(), areas.end(), [&](const Area& a) { return a.what == w; }))
+                    << where << w << " is not measured";
             if (!options) continue;
             // Every setting can be reached: the scroll bar of a screen too small for all of
             // them is dragged down a step at a time.

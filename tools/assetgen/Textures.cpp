@@ -423,23 +423,53 @@ Image hudLabel(const Font& font, const std::string& text) {
     return img;
 }
 
-// A dashboard panel with its label on the left: the panel's own colour comes from its
-// material when `back` is white (the day strip, which the race tints), or is drawn here.
-Image hudPanel(const Font& font, const std::string& text, Rgba back, float tagRight) {
-    Image img(256, 104, back);
-    img.roundRect(5, 30, tagRight, 74, 12, rgb(255, 248, 225, 235));
-    font.drawFit(img, text, 14, 32, tagRight - 9, 72, 40, rgb(20, 22, 34));
+// A dashboard panel with its label on a light tag on the left, the same in either language,
+// and room on the right for its digits (nodes of their own) from `tagRight` on. The
+// letters are nearly as tall as the digits, the panel being small on a phone. The panel's
+// own colour comes from its material when `back` is white (the day strip, which the race
+// tints), or is drawn here.
+Image hudPanel(const Font& font, const std::string& text, Rgba back, int w, float tagRight) {
+    constexpr int kH = 128;
+    constexpr float kTagTop = 12, kTagLeft = 6, kCap = 57.5f, kPadX = 14;
+    Image img(w, kH, back);
+    float px = kCap / font.capHeight(1);
+    while (px > 6 && font.width(text, px) > tagRight - kTagLeft - 2 * kPadX) px -= 0.5f;
+    const float cap = font.capHeight(px);
+    img.roundRect(kTagLeft, kTagTop, tagRight, kH - kTagTop, 14, rgb(255, 248, 225, 235));
+    font.draw(img, text, (kTagLeft + tagRight - font.width(text, px)) / 2, (kH + cap) / 2, px, rgb(20, 22, 34));
+    img.textCap = cap;
     return img;
 }
 
-// The day's goal, shown at the first race: two lines on a dark rounded card.
-Image goalCard(const Font& font, const std::string& line1, const std::string& line2) {
-    Image img(1024, 288);
-    img.roundRect(0, 0, 1024, 288, 36, rgb(10, 14, 30, 215));
-    img.roundRect(10, 10, 1014, 278, 28, rgb(255, 200, 40, 255));
-    img.roundRect(18, 18, 1006, 270, 22, rgb(16, 20, 40, 240));
-    font.drawFit(img, line1, 40, 28, 984, 150, 110, rgb(255, 210, 60), 3, rgb(10, 14, 30));
-    font.drawFit(img, line2, 40, 150, 984, 262, 96, grey(255), 3, rgb(10, 14, 30));
+// The day's goal, shown at the first race: four lines, two gold over two white, on a dark
+// rounded card that fills the sky between the dashboard's panels. All four share one size,
+// the largest the longest of them allows.
+Image goalCard(const Font& font, const std::string& a1, const std::string& a2, const std::string& b1,
+               const std::string& b2) {
+    constexpr int kW = 1024, kH = 537;
+    constexpr float kRim = 12, kPadX = 14, kCap = 97, kOutline = 3;
+    Image img(kW, kH);
+    img.roundRect(0, 0, kW, kH, 36, rgb(10, 14, 30, 215));
+    img.roundRect(6, 6, kW - 6, kH - 6, 30, rgb(255, 200, 40, 255));
+    img.roundRect(kRim, kRim, kW - kRim, kH - kRim, 24, rgb(16, 20, 40, 240));
+    const std::string lines[] = {a1, a2, b1, b2};
+    float px = kCap / font.capHeight(1);
+    for (const std::string& l : lines)
+        while (px > 6 && font.width(l, px) > kW - 2 * (kRim + kPadX + kOutline)) px -= 0.5f;
+    const float cap = font.capHeight(px);
+    // A line's gap to the next within a pair, and the wider one between the pairs.
+    const float inner = 22, between = 36;
+    float base = (kH - (4 * cap + 2 * inner + between)) / 2 + cap;
+    for (int i = 0; i < 4; ++i) {
+        const float x = (kW - font.width(lines[i], px)) / 2;
+        for (int k = 0; k < 16; ++k) {
+            const float t = 6.2831853f * k / 16;
+            font.draw(img, lines[i], x + kOutline * std::cos(t), base + kOutline * std::sin(t), px, rgb(10, 14, 30));
+        }
+        font.draw(img, lines[i], x, base, px, i < 2 ? rgb(255, 210, 60) : grey(255));
+        base += cap + (i == 1 ? between : inner);
+    }
+    img.textCap = cap;
     return img;
 }
 
@@ -506,13 +536,16 @@ Image captionBar(const Font& font, const std::string& text, Rgba back) {
     return img;
 }
 
-// A gold badge with a dark rim, so it reads over any background.
+// A gold badge with a dark rim, so it reads over any background. Its letters fill it, from
+// one end to the other in the longer language: small as it is on a phone.
 Image newRecordBadge(const Font& font, const std::string& text) {
-    Image img(512, 96);
-    img.roundRect(0, 0, 512, 96, 30, rgb(90, 40, 0));
-    img.roundRect(6, 6, 506, 90, 24, rgb(255, 200, 40));
-    img.roundRect(12, 12, 500, 50, 20, rgb(255, 235, 120));
-    font.drawFit(img, text, 24, 10, 488, 86, 64, rgb(120, 20, 10), 2, rgb(255, 250, 220));
+    constexpr float kW = 660, kH = 96;
+    Image img(static_cast<int>(kW), static_cast<int>(kH));
+    img.roundRect(0, 0, kW, kH, 30, rgb(90, 40, 0));
+    img.roundRect(6, 6, kW - 6, kH - 6, 24, rgb(255, 200, 40));
+    img.roundRect(12, 12, kW - 12, 50, 20, rgb(255, 235, 120));
+    img.textCap =
+        font.capHeight(font.drawFit(img, text, 16, 8, kW - 16, kH - 8, 84, rgb(120, 20, 10), 2, rgb(255, 250, 220)));
     return img;
 }
 
@@ -946,14 +979,16 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     }
     add(out, "hud_cars_en", hudLabel(font, "CARS"));
     add(out, "hud_cars_pt", hudLabel(font, "CARROS"));
-    add(out, "hud_day_en", hudPanel(font, "DAY", grey(255), 130));
-    add(out, "hud_day_pt", hudPanel(font, "DIA", grey(255), 130));
-    add(out, "hud_gear_en", hudPanel(font, "GEAR", rgb(77, 15, 26, 230), 133));
-    add(out, "hud_gear_pt", hudPanel(font, "MARCHA", rgb(77, 15, 26, 230), 133));
+    // As wide for their height as their panels in the race, each tag ending short of the
+    // panel's digits.
+    add(out, "hud_day_en", hudPanel(font, "DAY", grey(255), 361, 209));
+    add(out, "hud_day_pt", hudPanel(font, "DIA", grey(255), 361, 209));
+    add(out, "hud_gear_en", hudPanel(font, "GEAR", rgb(77, 15, 26, 230), 512, 433));
+    add(out, "hud_gear_pt", hudPanel(font, "MARCHA", rgb(77, 15, 26, 230), 512, 433));
     add(out, "hud_timebar", hudTimeBar());
     add(out, "blank", Image(4, 4));
-    add(out, "goal_en", goalCard(font, "OVERTAKE 150 CARS", "BEFORE THE DAY ENDS"));
-    add(out, "goal_pt", goalCard(font, "ULTRAPASSE 150 CARROS", "ANTES QUE O DIA ACABE"));
+    add(out, "goal_en", goalCard(font, "OVERTAKE", "150 CARS", "BEFORE THE", "DAY ENDS"));
+    add(out, "goal_pt", goalCard(font, "ULTRAPASSE", "150 CARROS", "ANTES QUE", "O DIA ACABE"));
     // The sign over the menu's demo race.
     add(out, "demo_en", captionBar(font, "DEMO", rgb(200, 30, 110)));
     add(out, "demo_pt", captionBar(font, "DEMONSTRAÇÃO", rgb(200, 30, 110)));
