@@ -56,9 +56,9 @@ float screenDpi(SDL_Window* window, int drawableW, int windowW) {
 // draw as fast as it can, a whole core spent on pictures no display shows. Once thirty
 // refreshes in a row take less than half the display's period and under 2.5 ms (faster than
 // any display refreshes, so a display that reports the wrong rate is not held back on a
-// working vsync), refreshes keep to a steady
-// beat of that period instead: asleep for most of the wait, the last millisecond watched,
-// so a 60 Hz display gets one game frame a refresh and not a stutter every half second.
+// working vsync), refreshes keep to a steady beat of that period instead: asleep for most
+// of the wait, the last millisecond watched, so a 60 Hz display gets one game frame a
+// refresh and not a stutter every half second.
 class Pacer {
 public:
     explicit Pacer(double period) : period_(period > 0 ? period : 1.0 / 60.0) {}
@@ -204,11 +204,12 @@ bool openWindow(const WindowOptions& opt, Window& w, std::string& error) {
 int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
     Window w;
     if (!openWindow(opt, w, error)) return 1;
+    int dw = 1, dh = 1, ww = 1, wh = 1;
+    SDL_GL_GetDrawableSize(w.window, &dw, &dh);
+    SDL_GetWindowSize(w.window, &ww, &wh);
     // The scene's background at once, rather than whatever the window system leaves in a new
     // window while the first frame's pictures and shaders are prepared (tens of ms).
     if (const Scene* scene = engine.scene()) {
-        int dw = 1, dh = 1;
-        SDL_GL_GetDrawableSize(w.window, &dw, &dh);
         glViewport(0, 0, std::max(dw, 1), std::max(dh, 1));
         const Color c = scene->clearColor;
         glClearColor(c.r, c.g, c.b, c.a);
@@ -216,12 +217,7 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
         SDL_GL_SwapWindow(w.window);
     }
     // The density is known now: what is built for it (the GUI font) can be built meanwhile.
-    {
-        int dw = 1, ww = 1, wh = 1;
-        SDL_GL_GetDrawableSize(w.window, &dw, &wh);
-        SDL_GetWindowSize(w.window, &ww, &wh);
-        engine.setDpi(screenDpi(w.window, std::max(dw, 1), std::max(ww, 1)));
-    }
+    engine.setDpi(screenDpi(w.window, std::max(dw, 1), std::max(ww, 1)));
     if (opt.shown) opt.shown();
     setWindowIcon(w.window, engine);
     // Pads are optional: without the subsystem the keyboard and mouse still work. It opens

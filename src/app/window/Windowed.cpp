@@ -32,9 +32,10 @@ namespace {
 // thread of their own while the main thread compiles the shaders, once the window shows its
 // background (begun earlier, alongside the opening of the window, they slowed that down).
 // Nothing else touches the GUI or these pictures until wait() returns.
-class DecodeAhead {
+class AheadOfFirstFrame {
 public:
     void start(Gui& gui, Scene* scene) {
+        if (worker_.joinable()) return;
         std::vector<Texture*> pictures;
         if (scene)
             for (const SceneObject* o : scene->objects())
@@ -42,7 +43,6 @@ public:
                     pictures.push_back(o->renderer->material.texture);
         std::sort(pictures.begin(), pictures.end());
         pictures.erase(std::unique(pictures.begin(), pictures.end()), pictures.end());
-        if (worker_.joinable()) return;
         try {
             worker_ = std::thread([&gui, p = std::move(pictures)] {
                 gui.prepareFonts();
@@ -52,7 +52,7 @@ public:
             // No thread to spare: the first frame makes them itself.
         }
     }
-    ~DecodeAhead() { wait(); }
+    ~AheadOfFirstFrame() { wait(); }
     void wait() {
         if (worker_.joinable()) worker_.join();
     }
@@ -91,7 +91,7 @@ int runWindowedApp(Engine& engine, const Options& opt) {
         std::cerr << "overtake: scenes/" << session.scene << ".json: out of memory while loading\n";
         return 1;
     }
-    DecodeAhead pictures;
+    AheadOfFirstFrame ahead;
     Recorder recorder;
     Recorder::quitOnSignal(true);
     if (!opt.recordFile.empty()) {
@@ -129,8 +129,8 @@ int runWindowedApp(Engine& engine, const Options& opt) {
             j.fullscreen = fullscreen;
             guardados::windowChanged(engine, j);
         };
-    wo.shown = [&pictures, &engine] { pictures.start(engine.gui, engine.scene()); };
-    wo.ready = [&pictures] { pictures.wait(); };
+    wo.shown = [&ahead, &engine] { ahead.start(engine.gui, engine.scene()); };
+    wo.ready = [&ahead] { ahead.wait(); };
     wo.stats = opt.stats;
     if (opt.framesGiven) wo.maxFrames = opt.frames;
     if (!opt.replayFile.empty()) {
