@@ -90,6 +90,16 @@
   licenses.href = build.licenses;
   for (const type of ['touchend', 'click']) licenses.addEventListener(type, (e) => e.stopPropagation());
 
+  // The code is asked for at once, beside the loader and the first pack, not once the
+  // loader has arrived: a round trip and the loader's transfer earlier.
+  let earlyWasm = fetchOk(build.wasm);
+  earlyWasm.catch(() => {});
+  const takeEarlyWasm = () => {
+    const r = earlyWasm;
+    earlyWasm = null;
+    return r;
+  };
+
   // --- the data: packs of files written into the game's /data folder ---------------
   function fetchPack(pack, progress) {
     return fetchOk(pack.name).then((r) => {
@@ -341,7 +351,7 @@
     // The code, compiled as it streams in where the server names its type; a failed
     // request or a body cut short is asked for again.
     instantiateWasm: (imports, receive) => {
-      withRetries(build.wasm, () => fetchOk(build.wasm).then((r) => (
+      withRetries(build.wasm, () => (takeEarlyWasm() || fetchOk(build.wasm)).then((r) => (
         WebAssembly.instantiateStreaming && /wasm/.test(r.headers.get('content-type') || '')
           ? WebAssembly.instantiateStreaming(r, imports)
           : r.arrayBuffer().then((b) => WebAssembly.instantiate(b, imports))

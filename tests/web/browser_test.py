@@ -396,8 +396,7 @@ def new_build(site):
 # --- loads that recover --------------------------------------------------------------
 
 FILES = (("wasm", r"/overtake\.[0-9a-f]+\.wasm$"), ("js", r"/overtake\.[0-9a-f]+\.js$"),
-         ("page", r"/page\.[0-9a-f]+\.js$"), ("first", r"/first\.[0-9a-f]+\.pack$"),
-         ("second", r"/second\.[0-9a-f]+\.pack$"))
+         ("first", r"/first\.[0-9a-f]+\.pack$"), ("second", r"/second\.[0-9a-f]+\.pack$"))
 
 
 def failing(cdp, plan):
@@ -455,7 +454,7 @@ def check_loads_recover(bcdp, dport, origin):
     cdp.call("Page.addScriptToEvaluateOnNewDocument", source=(
         "navigator.serviceWorker.register = () => Promise.reject(new Error('no worker in this check'));"))
     cdp.call("Network.setCacheDisabled", cacheDisabled=True)
-    plan = {"wasm": 1, "js": 1, "page": 1, "first": 1, "second": 1}
+    plan = {"wasm": 1, "js": 1, "first": 1, "second": 1}
     failed = failing(cdp, plan)
     try:
         took, _ = load_to_tap(cdp, url, "tap to start with every file failed once", 60)

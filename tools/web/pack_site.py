@@ -9,7 +9,8 @@
 - The data goes into two packs: the first holds every scene file, the GUI font and the
   assets of the first scenes (intro and menu), so "tap to start" waits only for those; the
   second holds the rest and is fetched while the intro plays. Desktop-only icons stay out.
-- Every file but index.html and sw.js gets a content-hashed name, so a server can let
+- web/page.js goes inside index.html. Every file but index.html and sw.js gets a
+  content-hashed name, so a server can let
   browsers keep them for a year; index.html and sw.js name the hashed files.
 - Each compressible file also gets .gz and .br beside it, for servers that pick by
   Accept-Encoding.
@@ -185,7 +186,7 @@ def main():
 
     put("overtake.js", open(a.js, "rb").read(), "overtake", ".js")
     put("overtake.wasm", open(a.wasm, "rb").read(), "overtake", ".wasm")
-    put("page.js", open(os.path.join(a.page, "page.js"), "rb").read(), "page", ".js")
+    page_js = open(os.path.join(a.page, "page.js"), encoding="utf-8").read()
     pack_bytes = {}
     for logical, files in (("first.pack", first_list), ("second.pack", second_list)):
         body = write_pack(files, data)
@@ -220,7 +221,7 @@ def main():
         "js": out["overtake.js"], "wasm": out["overtake.wasm"],
         "packs": [{"name": out["first.pack"], "files": len(first_list), "bytes": pack_bytes["first.pack"]},
                   {"name": out["second.pack"], "files": len(second_list), "bytes": pack_bytes["second.pack"]}],
-        "licenses": out["licenses"], "page": out["page.js"],
+        "licenses": out["licenses"],
     }
     html = open(os.path.join(a.page, "index.html"), encoding="utf-8").read()
     head = ('<link rel="manifest" href="%s">\n<link rel="icon" href="%s">\n<link rel="apple-touch-icon" href="%s">\n'
@@ -229,6 +230,11 @@ def main():
     if "<!--build-->" not in html:
         fail("web/index.html has no <!--build--> marker")
     html = html.replace("<!--build-->", head)
+    # The page's script inside the page: one round trip less before the game's files are
+    # asked for, and one file less that could fail.
+    if '<script src="page.js"></script>' not in html or "</script" in page_js:
+        fail("web/index.html has no <script src=\"page.js\"> to fill in")
+    html = html.replace('<script src="page.js"></script>', "<script>\n" + page_js + "</script>")
     with open(os.path.join(a.out, "index.html"), "w", encoding="utf-8") as f:
         f.write(html)
 
