@@ -472,6 +472,54 @@ bool Gui::button(Rect r, Texture* picture) {
     return clicked;
 }
 
+// Words in a rectangle, cut at its right end, upright in its middle; the capital height.
+float Gui::drawWords(Rect r, std::string_view words, bool centred, bool large) {
+    ImFont* f = static_cast<ImFont*>(fonts_[large ? 1 : 0]);
+    if (!f) return 0;
+    ImGui::PushFont(f);
+    const float fs = f->FontSize;
+    const ImVec2 size = f->CalcTextSizeA(fs, FLT_MAX, 0, words.data(), words.data() + words.size());
+    const float x = centred ? r.x + std::max(0.0f, (r.w - size.x) * 0.5f) : r.x;
+    const ImVec4 clip(r.x, r.y, r.x + r.w, r.y + r.h);
+    ImGui::GetWindowDrawList()->AddText(f, fs, ImVec2(x, r.y + (r.h - fs) * 0.5f), ImGui::GetColorU32(ImGuiCol_Text),
+                                        words.data(), words.data() + words.size(), 0, &clip);
+    ImGui::PopFont();
+    return capOf(f);
+}
+
+void Gui::text(Rect r, std::string_view words, bool centred, bool large) {
+    float capPx = 0;
+    if (inPass_ && validRect(r)) {
+        use();
+        capPx = drawWords(r, words, centred, large);
+    }
+    record("label", r, Rect{}, words, {}, capPx);
+}
+
+bool Gui::textButton(Rect r, std::string_view words) {
+    bool clicked = false;
+    Rect hit = r;
+    float capPx = 0;
+    if (inPass_ && validRect(r)) {
+        use();
+        hit = separate(r);
+        const bool focused = focusNext();
+        ImGui::PushID(idCounter_++);
+        ImGui::SetCursorScreenPos(ImVec2(hit.x, hit.y));
+        clicked = ImGui::InvisibleButton("w", ImVec2(hit.w, hit.h));
+        if (focused && nav_.activate) clicked = true;
+        const ImU32 bg = ImGui::GetColorU32(ImGui::IsItemActive()               ? ImGuiCol_ButtonActive
+                                            : ImGui::IsItemHovered() || focused ? ImGuiCol_ButtonHovered
+                                                                                : ImGuiCol_Button);
+        ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), bg, 4);
+        capPx = drawWords(r, words, true, r.h >= 2.2f * ImGui::GetFontSize());
+        if (focused) drawFocus(r);
+        ImGui::PopID();
+    }
+    record("button", r, hit, words, clicked ? "1" : "0", capPx);
+    return clicked;
+}
+
 // A toggle's tick box; the click area is the box and its word, nowhere else. Flips v on a
 // click, a press of the activate key or of a step key.
 bool Gui::tickBox(Rect box, Rect hit, bool& v) {
@@ -653,6 +701,11 @@ float Gui::verticalSlider(Rect r, float value, float topValue, float bottomValue
     const int n = std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
     record("slider", r, hit, {}, std::string_view(buf, static_cast<size_t>(std::max(n, 0))));
     return v;
+}
+
+bool Gui::typing() const {
+    use();
+    return ImGui::GetIO().WantTextInput;
 }
 
 bool Gui::editText(Rect r, std::string& text, int maxLength) {

@@ -8,6 +8,8 @@
 void TelaPlay::Play() { loadScene("PlayCarComum"); }
 void TelaPlay::Options() { loadScene("TelaOptions"); }
 void TelaPlay::Creditos() { loadScene("TelaCreditos"); }
+// The day's race starts from its board, where the player sees what to beat.
+void TelaPlay::Daily() { loadScene("TelaBoard"); }
 
 void TelaPlay::Exit() {
     // Never cleared: from here on the game-over screen only offers quitting.
@@ -30,12 +32,14 @@ void TelaPlay::update() {
         screens::setActive(btExit, true);
         screens::setActive(btCredits, true);
         screens::setActive(btOptions, true);
+        screens::setActive(btDaily, true);
     } else {
         l = 1;
         screens::setActive(btJogar, true);
         screens::setActive(btSair, true);
         screens::setActive(btCreditos, true);
         screens::setActive(btOpcoes, true);
+        screens::setActive(btDiaria, true);
     }
     screens::show(fundoTela, screens::pick(txtFundo, l));
     screens::musicVolume(object(), GameControles::musicVol);

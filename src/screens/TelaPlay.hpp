@@ -20,6 +20,8 @@ public:
     ot::Node* btSair = nullptr;
     ot::Node* btCreditos = nullptr;
     ot::Node* btOpcoes = nullptr;
+    ot::Node* btDaily = nullptr;  // the day's race (and its board), by language
+    ot::Node* btDiaria = nullptr;
     std::vector<ot::Texture*> txtFundo;  // by language: 0 English, 1 Portuguese
     int l = 0;
 
@@ -33,6 +35,8 @@ public:
         v("btSair", btSair);
         v("btCreditos", btCreditos);
         v("btOpcoes", btOpcoes);
+        v("btDaily", btDaily);
+        v("btDiaria", btDiaria);
         v("txtFundo", txtFundo);
         v("l", l);
     }
@@ -41,12 +45,14 @@ public:
         m("Options", &TelaPlay::Options);
         m("Creditos", &TelaPlay::Creditos);
         m("Exit", &TelaPlay::Exit);
+        m("Daily", &TelaPlay::Daily);
     }
 
     void Play();
     void Options();
     void Creditos();
     void Exit();
+    void Daily();
     void start() override;
     void update() override;
 

@@ -4,6 +4,7 @@
 #include "dashboard/AvisoMeta.hpp"
 #include "input/SetasOcultas.hpp"
 #include "screens/TelaOptions.hpp"
+#include "state/DailyRun.hpp"
 #include "state/Guardados.hpp"
 #include "state/Recordes.hpp"
 #include "platform/Services.hpp"
@@ -30,6 +31,8 @@ void GameControles::resetDefaults() {
     ot::Rumble::enabled = true;
     Recordes::resetDefaults();
     guardados::janela() = {};
+    guardados::boardUrl().clear();
+    DailyRun::resetDefaults();
 }
 
 OT_COMPONENT(GameControles)

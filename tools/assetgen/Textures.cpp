@@ -959,7 +959,7 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     const Pair btns[] = {
         {"btn_play", "PLAY", "JOGAR"}, {"btn_options", "OPTIONS", "OPÇÕES"}, {"btn_credits", "CREDITS", "CRÉDITOS"},
         {"btn_exit", "EXIT", "SAIR"},  {"btn_back", "BACK", "VOLTAR"},       {"btn_menu", "MAIN MENU", "MENU"},
-        {"btn_quit", "QUIT", "SAIR"}};
+        {"btn_quit", "QUIT", "SAIR"},  {"btn_daily", "DAILY RACE", "DESAFIO"}};
     for (const Pair& b : btns) {
         buttons(font, out, std::string(b.name) + "_en", b.en);
         buttons(font, out, std::string(b.name) + "_pt", b.pt);
@@ -998,6 +998,11 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
 
     add(out, "bg_menu_en", background(font, "MAIN MENU", rgb(30, 20, 90), rgb(255, 120, 60)));
     add(out, "bg_menu_pt", background(font, "MENU PRINCIPAL", rgb(30, 20, 90), rgb(255, 120, 60)));
+    add(out, "bg_board_en", background(font, "TODAY'S BOARD", rgb(20, 40, 90), rgb(250, 190, 60)));
+    add(out, "bg_board_pt", background(font, "PLACAR DO DIA", rgb(20, 40, 90), rgb(250, 190, 60)));
+    // The mark over a run shown from the board.
+    add(out, "replay_en", captionBar(font, "REPLAY", rgb(30, 110, 200)));
+    add(out, "replay_pt", captionBar(font, "REPETIÇÃO", rgb(30, 110, 200)));
     add(out, "bg_options_en", background(font, "OPTIONS", rgb(20, 60, 140), rgb(120, 200, 255)));
     add(out, "bg_options_pt", background(font, "OPÇÕES", rgb(20, 60, 140), rgb(120, 200, 255)));
     add(out, "bg_credits_en", background(font, "CREDITS", rgb(10, 10, 40), rgb(90, 60, 160)));

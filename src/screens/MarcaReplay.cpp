@@ -1,0 +1,15 @@
+#include "screens/MarcaReplay.hpp"
+
+#include "platform/Verbs.hpp"
+#include "screens/ScreenUtil.hpp"
+#include "state/DailyRun.hpp"
+#include "state/GameControles.hpp"
+
+OT_COMPONENT(MarcaReplay)
+
+void MarcaReplay::update() {
+    ot::Renderer* r = ot::rendererOf(sinal);
+    if (!r) return;
+    r->enabled = DailyRun::watching;
+    if (DailyRun::watching) screens::show(r, screens::pick(txtSinal, GameControles::Ingles ? 0 : 1));
+}

@@ -1,0 +1,148 @@
+#include "screens/TelaBoard.hpp"
+
+#include "platform/Engine.hpp"
+#include "platform/Gui.hpp"
+#include "platform/Input.hpp"
+#include "state/DailyRun.hpp"
+#include "state/GameControles.hpp"
+#include "state/Guardados.hpp"
+
+#include <algorithm>
+
+OT_COMPONENT(TelaBoard)
+
+namespace {
+
+int language() { return GameControles::Ingles ? 0 : 1; }
+const char* say(const char* en, const char* pt) { return language() == 0 ? en : pt; }
+
+// The board is asked again now and then while the screen shows, so runs of others appear.
+constexpr float kRefreshSeconds = 20.0f;
+
+}  // namespace
+
+std::string TelaBoard::statusLine(int l) {
+    const bool en = l == 0;
+    switch (DailyRun::run) {
+        case DailyRun::Run::Sending: return en ? "Sending your run..." : "Enviando sua corrida...";
+        case DailyRun::Run::Pending:
+            return en ? "Your run is kept and goes to the board when it answers."
+                      : "Sua corrida fica guardada e vai ao placar quando ele responder.";
+        case DailyRun::Run::Accepted:
+            if (DailyRun::myRank > 0)
+                return (en ? "Your run is verified: #" : "Sua corrida foi verificada: ") +
+                       std::to_string(DailyRun::myRank) + (en ? "" : "\xC2\xBA") + (en ? " of " : " de ") +
+                       std::to_string(std::max(DailyRun::runs, DailyRun::myRank));
+            return en ? "Your run is verified." : "Sua corrida foi verificada.";
+        case DailyRun::Run::Refused:
+            return (en ? "Your run was refused: " : "Sua corrida foi recusada: ") + DailyRun::refusal;
+        case DailyRun::Run::None: break;
+    }
+    switch (DailyRun::board) {
+        case DailyRun::Board::NoBoard:
+            return en ? "No board is set: your runs are kept here." : "Nenhum placar definido: suas corridas ficam aqui.";
+        case DailyRun::Board::Loading: return en ? "Asking the board..." : "Consultando o placar...";
+        case DailyRun::Board::Unreachable:
+            return en ? "The board does not answer; try again later." : "O placar n\xC3\xA3o responde; tente mais tarde.";
+        case DailyRun::Board::Ready:
+            if (DailyRun::top.empty()) return en ? "No runs yet today: be the first!" : "Nenhuma corrida hoje: seja o primeiro!";
+            return en ? "Everyone drives the same road today." : "Hoje todos correm na mesma pista.";
+        case DailyRun::Board::Unknown: break;
+    }
+    return {};
+}
+
+std::string TelaBoard::rowText(const BoardRow& r, int l) {
+    return std::to_string(r.rank) + ".  " + r.name + "   " + std::to_string(r.distance) + "   " +
+           (l == 0 ? "DAY " : "DIA ") + std::to_string(r.day);
+}
+
+void TelaBoard::start() {
+    GameControles::gamePausado = false;
+    engine().time.setTimeScale(1);
+    name_ = DailyRun::playerName;
+    DailyRun::ask = DailyRun::Ask::Refresh;
+    refreshIn_ = kRefreshSeconds;
+    gui().setFocus(-1);
+}
+
+void TelaBoard::Back() {
+    DailyRun::justEnded = false;
+    loadScene("TelaPlay");
+}
+
+void TelaBoard::Race() {
+    DailyRun::justEnded = false;
+    DailyRun::ask = DailyRun::Ask::Race;
+}
+
+void TelaBoard::update() {
+    screens::show(fundoTela, screens::pick(txtFundo, language()));
+    screens::musicVolume(object(), GameControles::musicVol);
+    refreshIn_ -= engine().time.unscaledDeltaTime();
+    if (refreshIn_ <= 0) {
+        refreshIn_ = kRefreshSeconds;
+        if (DailyRun::ask == DailyRun::Ask::None) DailyRun::ask = DailyRun::Ask::Refresh;
+    }
+    if (!editing_ && back_.pressed(input())) Back();
+}
+
+ot::GuiNav TelaBoard::keys() const {
+    const ot::Input& in = input();
+    ot::GuiNav nav;
+    nav.prev = in.keyDown(ot::Key::Up) || in.physicalDown(ot::Key::PadUp);
+    nav.next = in.keyDown(ot::Key::Down) || in.physicalDown(ot::Key::PadDown) || in.keyDown(ot::Key::Tab);
+    nav.activate = in.keyDown(ot::Key::Return) || in.physicalDown(ot::Key::PadA);
+    return nav;
+}
+
+void TelaBoard::onGui() {
+    ot::Gui& g = gui();
+    const float W = static_cast<float>(g.screenWidth()), H = static_cast<float>(g.screenHeight());
+    const int l = language();
+    // A finger's size for every control, a column as wide as reads well, centred.
+    const float gap = std::max(g.mm(1.5f), 6.0f);
+    const float rowH = std::max(g.mm(9.0f), H / 14.0f);
+    const float colW = std::min(W - 2 * gap, std::max(g.mm(110.0f), W * 0.6f));
+    const float x = (W - colW) * 0.5f;
+    float y = std::max(gap, H * 0.2f);
+
+    g.navigate(keys(), 0);
+    g.text({x, y, colW, rowH}, (std::string(say("TODAY'S RACE  ", "CORRIDA DO DIA  ")) + DailyRun::date), true, true);
+    y += rowH;
+    g.text({x, y, colW, rowH * 0.7f}, statusLine(l), true);
+    y += rowH * 0.7f + gap;
+
+    // The two actions first: the first key press lands on the race.
+    const float half = (colW - gap) * 0.5f;
+    if (g.textButton({x, y, half, rowH}, say("RACE TODAY'S ROAD", "CORRER A PISTA DO DIA"))) Race();
+    if (g.textButton({x + half + gap, y, half, rowH}, say("BACK", "VOLTAR"))) Back();
+    y += rowH + gap;
+
+    // The name the runs go under.
+    const float capW = std::min(colW * 0.3f, g.mm(30.0f));
+    g.text({x, y, capW, rowH}, say("NAME", "NOME"));
+    std::string typed = name_;
+    if (g.editText({x + capW, y, colW - capW, rowH}, typed, DailyRun::kMaxName * 2)) {
+        name_ = typed;
+        const std::string clean = DailyRun::cleanName(name_);
+        if (clean != DailyRun::playerName) {
+            DailyRun::playerName = clean;
+            guardados::saveSettings(engine());
+        }
+    }
+    editing_ = g.typing();
+    y += rowH + gap;
+
+    // Today's best runs, as many as the screen holds; each can be watched.
+    const float watchW = std::min(colW * 0.3f, g.mm(28.0f));
+    for (const BoardRow& r : DailyRun::top) {
+        if (y + rowH > H - gap) break;
+        g.text({x, y, colW - watchW - gap, rowH}, rowText(r, l));
+        if (!r.id.empty() && g.textButton({x + colW - watchW, y, watchW, rowH}, say("WATCH", "VER"))) {
+            DailyRun::watchId = r.id;
+            DailyRun::ask = DailyRun::Ask::Watch;
+        }
+        y += rowH + gap * 0.5f;
+    }
+}
