@@ -2,7 +2,7 @@
 
 #include "platform/Verbs.hpp"
 #include "screens/ScreenUtil.hpp"
-#include "state/DailyRun.hpp"
+#include "state/DailyState.hpp"
 #include "state/GameControles.hpp"
 
 OT_COMPONENT(MarcaReplay)
@@ -10,6 +10,6 @@ OT_COMPONENT(MarcaReplay)
 void MarcaReplay::update() {
     ot::Renderer* r = ot::rendererOf(sinal);
     if (!r) return;
-    r->enabled = DailyRun::watching;
-    if (DailyRun::watching) screens::show(r, screens::pick(txtSinal, GameControles::Ingles ? 0 : 1));
+    r->enabled = DailyState::watching;
+    if (DailyState::watching) screens::show(r, screens::pick(txtSinal, GameControles::Ingles ? 0 : 1));
 }

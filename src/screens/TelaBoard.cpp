@@ -3,7 +3,7 @@
 #include "platform/Engine.hpp"
 #include "platform/Gui.hpp"
 #include "platform/Input.hpp"
-#include "state/DailyRun.hpp"
+#include "state/DailyState.hpp"
 #include "state/GameControles.hpp"
 #include "state/Guardados.hpp"
 
@@ -23,31 +23,31 @@ constexpr float kRefreshSeconds = 20.0f;
 
 std::string TelaBoard::statusLine(int l) {
     const bool en = l == 0;
-    switch (DailyRun::run) {
-        case DailyRun::Run::Sending: return en ? "Sending your run..." : "Enviando sua corrida...";
-        case DailyRun::Run::Pending:
+    switch (DailyState::run) {
+        case DailyState::Run::Sending: return en ? "Sending your run..." : "Enviando sua corrida...";
+        case DailyState::Run::Pending:
             return en ? "Your run is kept and goes to the board when it answers."
                       : "Sua corrida fica guardada e vai ao placar quando ele responder.";
-        case DailyRun::Run::Accepted:
-            if (DailyRun::myRank > 0)
+        case DailyState::Run::Accepted:
+            if (DailyState::myRank > 0)
                 return (en ? "Your run is verified: #" : "Sua corrida foi verificada: ") +
-                       std::to_string(DailyRun::myRank) + (en ? "" : "\xC2\xBA") + (en ? " of " : " de ") +
-                       std::to_string(std::max(DailyRun::runs, DailyRun::myRank));
+                       std::to_string(DailyState::myRank) + (en ? "" : "\xC2\xBA") + (en ? " of " : " de ") +
+                       std::to_string(std::max(DailyState::runs, DailyState::myRank));
             return en ? "Your run is verified." : "Sua corrida foi verificada.";
-        case DailyRun::Run::Refused:
-            return (en ? "Your run was refused: " : "Sua corrida foi recusada: ") + DailyRun::refusal;
-        case DailyRun::Run::None: break;
+        case DailyState::Run::Refused:
+            return (en ? "Your run was refused: " : "Sua corrida foi recusada: ") + DailyState::refusal;
+        case DailyState::Run::None: break;
     }
-    switch (DailyRun::board) {
-        case DailyRun::Board::NoBoard:
+    switch (DailyState::board) {
+        case DailyState::Board::NoBoard:
             return en ? "No board is set: your runs are kept here." : "Nenhum placar definido: suas corridas ficam aqui.";
-        case DailyRun::Board::Loading: return en ? "Asking the board..." : "Consultando o placar...";
-        case DailyRun::Board::Unreachable:
+        case DailyState::Board::Loading: return en ? "Asking the board..." : "Consultando o placar...";
+        case DailyState::Board::Unreachable:
             return en ? "The board does not answer; try again later." : "O placar n\xC3\xA3o responde; tente mais tarde.";
-        case DailyRun::Board::Ready:
-            if (DailyRun::top.empty()) return en ? "No runs yet today: be the first!" : "Nenhuma corrida hoje: seja o primeiro!";
+        case DailyState::Board::Ready:
+            if (DailyState::top.empty()) return en ? "No runs yet today: be the first!" : "Nenhuma corrida hoje: seja o primeiro!";
             return en ? "Everyone drives the same road today." : "Hoje todos correm na mesma pista.";
-        case DailyRun::Board::Unknown: break;
+        case DailyState::Board::Unknown: break;
     }
     return {};
 }
@@ -60,20 +60,20 @@ std::string TelaBoard::rowText(const BoardRow& r, int l) {
 void TelaBoard::start() {
     GameControles::gamePausado = false;
     engine().time.setTimeScale(1);
-    name_ = DailyRun::playerName;
-    DailyRun::ask = DailyRun::Ask::Refresh;
+    name_ = DailyState::playerName;
+    DailyState::ask = DailyState::Ask::Refresh;
     refreshIn_ = kRefreshSeconds;
     gui().setFocus(-1);
 }
 
 void TelaBoard::Back() {
-    DailyRun::justEnded = false;
+    DailyState::justEnded = false;
     loadScene("TelaPlay");
 }
 
 void TelaBoard::Race() {
-    DailyRun::justEnded = false;
-    DailyRun::ask = DailyRun::Ask::Race;
+    DailyState::justEnded = false;
+    DailyState::ask = DailyState::Ask::Race;
 }
 
 void TelaBoard::update() {
@@ -82,7 +82,7 @@ void TelaBoard::update() {
     refreshIn_ -= engine().time.unscaledDeltaTime();
     if (refreshIn_ <= 0) {
         refreshIn_ = kRefreshSeconds;
-        if (DailyRun::ask == DailyRun::Ask::None) DailyRun::ask = DailyRun::Ask::Refresh;
+        if (DailyState::ask == DailyState::Ask::None) DailyState::ask = DailyState::Ask::Refresh;
     }
     if (!editing_ && back_.pressed(input())) Back();
 }
@@ -108,7 +108,7 @@ void TelaBoard::onGui() {
     float y = std::max(gap, H * 0.2f);
 
     g.navigate(keys(), 0);
-    g.text({x, y, colW, rowH}, (std::string(say("TODAY'S RACE  ", "CORRIDA DO DIA  ")) + DailyRun::date), true, true);
+    g.text({x, y, colW, rowH}, (std::string(say("TODAY'S RACE  ", "CORRIDA DO DIA  ")) + DailyState::date), true, true);
     y += rowH;
     g.text({x, y, colW, rowH * 0.7f}, statusLine(l), true);
     y += rowH * 0.7f + gap;
@@ -123,11 +123,11 @@ void TelaBoard::onGui() {
     const float capW = std::min(colW * 0.3f, g.mm(30.0f));
     g.text({x, y, capW, rowH}, say("NAME", "NOME"));
     std::string typed = name_;
-    if (g.editText({x + capW, y, colW - capW, rowH}, typed, DailyRun::kMaxName * 2)) {
+    if (g.editText({x + capW, y, colW - capW, rowH}, typed, DailyState::kMaxName * 2)) {
         name_ = typed;
-        const std::string clean = DailyRun::cleanName(name_);
-        if (clean != DailyRun::playerName) {
-            DailyRun::playerName = clean;
+        const std::string clean = DailyState::cleanName(name_);
+        if (clean != DailyState::playerName) {
+            DailyState::playerName = clean;
             guardados::saveSettings(engine());
         }
     }
@@ -136,12 +136,12 @@ void TelaBoard::onGui() {
 
     // Today's best runs, as many as the screen holds; each can be watched.
     const float watchW = std::min(colW * 0.3f, g.mm(28.0f));
-    for (const BoardRow& r : DailyRun::top) {
+    for (const BoardRow& r : DailyState::top) {
         if (y + rowH > H - gap) break;
         g.text({x, y, colW - watchW - gap, rowH}, rowText(r, l));
         if (!r.id.empty() && g.textButton({x + colW - watchW, y, watchW, rowH}, say("WATCH", "VER"))) {
-            DailyRun::watchId = r.id;
-            DailyRun::ask = DailyRun::Ask::Watch;
+            DailyState::watchId = r.id;
+            DailyState::ask = DailyState::Ask::Watch;
         }
         y += rowH + gap * 0.5f;
     }

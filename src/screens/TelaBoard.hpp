@@ -6,7 +6,7 @@
 #include "platform/Component.hpp"
 #include "platform/Gui.hpp"
 #include "screens/ScreenUtil.hpp"
-#include "state/DailyRun.hpp"
+#include "state/DailyState.hpp"
 
 #include <string>
 #include <vector>

@@ -4,7 +4,7 @@
 #include "dashboard/AvisoMeta.hpp"
 #include "input/SetasOcultas.hpp"
 #include "screens/TelaOptions.hpp"
-#include "state/DailyRun.hpp"
+#include "state/DailyState.hpp"
 #include "state/Guardados.hpp"
 #include "state/Recordes.hpp"
 #include "platform/Services.hpp"
@@ -32,7 +32,7 @@ void GameControles::resetDefaults() {
     Recordes::resetDefaults();
     guardados::janela() = {};
     guardados::boardUrl().clear();
-    DailyRun::resetDefaults();
+    DailyState::resetDefaults();
 }
 
 OT_COMPONENT(GameControles)

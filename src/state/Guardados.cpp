@@ -3,7 +3,7 @@
 #include "platform/Services.hpp"
 #include "platform/Engine.hpp"
 #include "screens/TelaOptions.hpp"
-#include "state/DailyRun.hpp"
+#include "state/DailyState.hpp"
 #include "state/GameControles.hpp"
 #include "state/Recordes.hpp"
 
@@ -157,7 +157,7 @@ std::string settingsText(const ot::Input& input, bool oneLine) {
     // Who the player is on the day's board, and where that board is: the player's own, so
     // not in a recording's one-line copy.
     if (!oneLine) {
-        if (!DailyRun::playerName.empty()) j["name"] = DailyRun::playerName;
+        if (!DailyState::playerName.empty()) j["name"] = DailyState::playerName;
         if (!boardUrl().empty()) j["board"] = boardUrl();
     }
     const Janela& w = janela();
@@ -238,7 +238,7 @@ bool readSettings(const std::string& text, ot::Input& input, std::string& why, s
         input.setBindings(b, reason);
     }
     if (auto it = j.find("name"); it != j.end()) {
-        if (it->is_string()) DailyRun::playerName = DailyRun::cleanName(it->get<std::string>());
+        if (it->is_string()) DailyState::playerName = DailyState::cleanName(it->get<std::string>());
         else note(notes, "name must be a string");
     }
     if (auto it = j.find("board"); it != j.end()) {

@@ -6,7 +6,7 @@
 #include "app/Host.hpp"
 #include "app/daily/DailyHost.hpp"
 #include "platform/Engine.hpp"
-#include "state/DailyRun.hpp"
+#include "state/DailyState.hpp"
 #include "state/GameControles.hpp"
 
 #include <nlohmann/json.hpp>
@@ -21,11 +21,11 @@ using namespace ot;
 using json = nlohmann::json;
 
 TEST(DailyRace, EachDateHasOneSeedAndNamesAreKeptAsPlainShortText) {
-    EXPECT_EQ(DailyRun::seedFor("2027-01-03"), DailyRun::seedFor("2027-01-03"));
-    EXPECT_NE(DailyRun::seedFor("2027-01-03"), DailyRun::seedFor("2027-01-04"));
-    EXPECT_NE(DailyRun::seedFor("2027-01-03"), 0u);
-    EXPECT_EQ(DailyRun::utcDate(0), "1970-01-01");
-    EXPECT_EQ(DailyRun::utcDate(1798761599), "2026-12-31");  // one second before a new year, UTC
+    EXPECT_EQ(DailyState::seedFor("2027-01-03"), DailyState::seedFor("2027-01-03"));
+    EXPECT_NE(DailyState::seedFor("2027-01-03"), DailyState::seedFor("2027-01-04"));
+    EXPECT_NE(DailyState::seedFor("2027-01-03"), 0u);
+    EXPECT_EQ(DailyState::utcDate(0), "1970-01-01");
+    EXPECT_EQ(DailyState::utcDate(1798761599), "2026-12-31");  // one second before a new year, UTC
     const struct {
         const char* in;
         const char* out;
@@ -38,7 +38,7 @@ TEST(DailyRace, EachDateHasOneSeedAndNamesAreKeptAsPlainShortText) {
         {"\xE2\x98\x83 snow", "snow"},  // what the font cannot draw goes
         {"\xC3", ""},  // a cut character
     };
-    for (auto& n : names) EXPECT_EQ(DailyRun::cleanName(n.in), n.out) << n.in;
+    for (auto& n : names) EXPECT_EQ(DailyState::cleanName(n.in), n.out) << n.in;
 }
 
 namespace {
@@ -100,18 +100,18 @@ TEST(DailyRace, ARunIsRecordedSubmittedRankedAndShownBackUntilTheFirstKey) {
     host.beforeGameFrame = [&] { daily.beforeGameFrame(host); };
     e->loadSceneNow("TelaBoard");
     frames(host, 5);
-    ASSERT_EQ(DailyRun::board, DailyRun::Board::Ready);
-    ASSERT_EQ(DailyRun::top.size(), 1u);
-    EXPECT_EQ(DailyRun::top[0].name, "Ana <b>");
-    EXPECT_EQ(DailyRun::date, "2027-01-03");
+    ASSERT_EQ(DailyState::board, DailyState::Board::Ready);
+    ASSERT_EQ(DailyState::top.size(), 1u);
+    EXPECT_EQ(DailyState::top[0].name, "Ana <b>");
+    EXPECT_EQ(DailyState::date, "2027-01-03");
 
     // The race: throttle held for five seconds, then given up.
-    DailyRun::playerName = "Bea";
-    DailyRun::ask = DailyRun::Ask::Race;
+    DailyState::playerName = "Bea";
+    DailyState::ask = DailyState::Ask::Race;
     host.events.setKey(Key::W, true);
     frames(host, 300);
     ASSERT_EQ(e->scene()->name(), "PlayCarComum");
-    EXPECT_TRUE(DailyRun::racing);
+    EXPECT_TRUE(DailyState::racing);
     const int driven = GameControles::pontos;
     EXPECT_GT(driven, 0);
     host.events.setKey(Key::W, false);
@@ -119,10 +119,10 @@ TEST(DailyRace, ARunIsRecordedSubmittedRankedAndShownBackUntilTheFirstKey) {
     frames(host, 2);
     EXPECT_EQ(e->scene()->name(), "TelaBoard") << "a day's race ends on its board";
     frames(host, 3);
-    EXPECT_EQ(DailyRun::run, DailyRun::Run::Accepted);
-    EXPECT_EQ(DailyRun::myRank, 1);
+    EXPECT_EQ(DailyState::run, DailyState::Run::Accepted);
+    EXPECT_EQ(DailyState::myRank, 1);
     ASSERT_FALSE(fake.recording.empty());
-    EXPECT_NE(fake.recording.find("0 seed " + std::to_string(DailyRun::seedFor("2027-01-03")) + "\n"), std::string::npos);
+    EXPECT_NE(fake.recording.find("0 seed " + std::to_string(DailyState::seedFor("2027-01-03")) + "\n"), std::string::npos);
     EXPECT_NE(fake.recording.find("0 scene PlayCarComum\n"), std::string::npos);
     const auto post = std::find_if(fake.seen.begin(), fake.seen.end(), [](auto& s) { return s.method == "POST"; });
     ASSERT_NE(post, fake.seen.end());
@@ -131,10 +131,10 @@ TEST(DailyRace, ARunIsRecordedSubmittedRankedAndShownBackUntilTheFirstKey) {
     // Shown from the board: the same race, frame for frame, under the player's eyes.
     const int ended = GameControles::pontos;
     GameControles::musicVol = 0.1f;  // the player's own setting, changed after the run
-    DailyRun::watchId = "7";
-    DailyRun::ask = DailyRun::Ask::Watch;
+    DailyState::watchId = "7";
+    DailyState::ask = DailyState::Ask::Watch;
     frames(host, 2);
-    ASSERT_TRUE(DailyRun::watching);
+    ASSERT_TRUE(DailyState::watching);
     ASSERT_EQ(e->scene()->name(), "PlayCarComum");
     EXPECT_FLOAT_EQ(GameControles::musicVol, 0.52f) << "the run plays with the settings it was driven with";
     frames(host, 299);
@@ -142,7 +142,7 @@ TEST(DailyRace, ARunIsRecordedSubmittedRankedAndShownBackUntilTheFirstKey) {
     EXPECT_TRUE(test::object(*e, "CamMan/Camera/ReplaySign").renderer->enabled);
     host.events.setKey(Key::Return, true);
     frames(host, 1);
-    EXPECT_FALSE(DailyRun::watching);
+    EXPECT_FALSE(DailyState::watching);
     EXPECT_EQ(e->scene()->name(), "TelaBoard");
     EXPECT_FLOAT_EQ(GameControles::musicVol, 0.1f) << "the player's settings come back";
     EXPECT_EQ(GameControles::pontos, ended) << "a shown run leaves the player's results alone";
@@ -163,7 +163,7 @@ TEST(DailyRace, WithoutABoardTheRunIsKeptAndReplaysToTheSameDistance) {
     std::ifstream kept(std::string(dir) + "/" + DailyHost::kPendingFile);
     ASSERT_TRUE(kept.good()) << "the run waits for a board";
     const json j = json::parse(kept);
-    EXPECT_EQ(j["date"], DailyRun::today());
+    EXPECT_EQ(j["date"], DailyState::today());
     const long distance = j["distance"].get<long>();
     EXPECT_GT(distance, 0);
     const std::string rec = std::string(dir) + "/run.rec";

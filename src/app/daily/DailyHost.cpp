@@ -3,7 +3,7 @@
 #include "app/Host.hpp"
 #include "autopilot/Demo.hpp"
 #include "platform/Engine.hpp"
-#include "state/DailyRun.hpp"
+#include "state/DailyState.hpp"
 #include "state/GameControles.hpp"
 #include "state/Guardados.hpp"
 
@@ -56,31 +56,31 @@ std::string refusalOf(const BoardReply& r) {
     std::string why = field<std::string>(j, "error", "");
     if (why.empty()) why = field<std::string>(j, "message", "");
     if (why.empty()) why = "the board refused the run (" + std::to_string(r.status) + ")";
-    return DailyRun::cleanName(why.substr(0, 200)).empty() ? "refused" : why.substr(0, 200);
+    return DailyState::cleanName(why.substr(0, 200)).empty() ? "refused" : why.substr(0, 200);
 }
 
 }  // namespace
 
 DailyHost::DailyHost(Engine& engine, std::unique_ptr<BoardLink> link) : engine_(engine), link_(std::move(link)) {
     now = [] { return static_cast<std::int64_t>(std::time(nullptr)); };
-    DailyRun::board = link_ ? DailyRun::Board::Loading : DailyRun::Board::NoBoard;
+    DailyState::board = link_ ? DailyState::Board::Loading : DailyState::Board::NoBoard;
     // A run that no board has acknowledged yet waits from the last session.
     if (engine_.kept.isOpen() && engine_.kept.store()) {
         std::string text, error;
         if (engine_.kept.store()->read(KeptPlace::Data, kPendingFile, text, error) == KeptStore::Read::Ok) {
             engine_.kept.remember(KeptPlace::Data, kPendingFile, text);
             const json j = parsed(text);
-            if (j.contains("recording")) DailyRun::run = DailyRun::Run::Pending;
+            if (j.contains("recording")) DailyState::run = DailyState::Run::Pending;
         }
     }
 }
 
 DailyHost::~DailyHost() { shutdown(); }
 
-std::string DailyHost::today() const { return DailyRun::utcDate(now()); }
+std::string DailyHost::today() const { return DailyState::utcDate(now()); }
 
 void DailyHost::shutdown() {
-    if (DailyRun::watching) endWatch(false);
+    if (DailyState::watching) endWatch(false);
     if (recording_) endRace();
     host_ = nullptr;
 }
@@ -107,41 +107,41 @@ void DailyHost::beforeGameFrame(Host& host) {
     if (recording_ && scene != kRaceScene) endRace();
     // A day's race ends on its board (given up from the pause panel, or once its game-over
     // screen is left), where the player sees the rank.
-    if (DailyRun::justEnded && scene == "TelaPlay") {
+    if (DailyState::justEnded && scene == "TelaPlay") {
         engine_.loadSceneNow(kBoardScene);
         return;
     }
-    if (DailyRun::watching) {
+    if (DailyState::watching) {
         const long f = host_->gameFrames() - watchStart_;
         if (scene != kRaceScene || f > watched_.lastFrame() || playerWantsOut()) endWatch();
     }
-    const DailyRun::Ask ask = DailyRun::ask;
-    DailyRun::ask = DailyRun::Ask::None;
+    const DailyState::Ask ask = DailyState::ask;
+    DailyState::ask = DailyState::Ask::None;
     switch (ask) {
-        case DailyRun::Ask::Race: startRace(); break;
-        case DailyRun::Ask::Refresh: refreshBoard(); break;
-        case DailyRun::Ask::Watch: watch(DailyRun::watchId); break;
-        case DailyRun::Ask::None: break;
+        case DailyState::Ask::Race: startRace(); break;
+        case DailyState::Ask::Refresh: refreshBoard(); break;
+        case DailyState::Ask::Watch: watch(DailyState::watchId); break;
+        case DailyState::Ask::None: break;
     }
 }
 
 // [SECTION] The player's run
 
 void DailyHost::startRace() {
-    if (recording_ || DailyRun::watching) return;
+    if (recording_ || DailyState::watching) return;
     // A session recording (--record) already takes the input: the race is played, not kept.
     const bool canRecord = engine_.input.listener == nullptr;
-    raceDate_ = DailyRun::date.empty() ? today() : DailyRun::date;
-    const std::uint32_t seed = DailyRun::seedFor(raceDate_);
+    raceDate_ = DailyState::date.empty() ? today() : DailyState::date;
+    const std::uint32_t seed = DailyState::seedFor(raceDate_);
     GameControles::gamePausado = false;
     engine_.time.setTimeScale(1);
     // As a replay starts: the settings in force, the seed, then the scene.
     engine_.random.seed(seed);
     engine_.loadSceneNow(kRaceScene);
-    DailyRun::racing = true;
-    DailyRun::justEnded = false;
-    DailyRun::myRank = 0;
-    DailyRun::refusal.clear();
+    DailyState::racing = true;
+    DailyState::justEnded = false;
+    DailyState::myRank = 0;
+    DailyState::refusal.clear();
     if (canRecord) {
         SessionHeader h;
         h.version = OT_VERSION;
@@ -156,17 +156,17 @@ void DailyHost::startRace() {
 void DailyHost::endRace() {
     const std::string recording = recorder_.takeText();
     recording_ = false;
-    DailyRun::racing = false;
-    DailyRun::justEnded = true;
+    DailyState::racing = false;
+    DailyState::justEnded = true;
     const long distance = GameControles::pontos;
-    DailyRun::myDistance = distance;
+    DailyState::myDistance = distance;
     // One run waits per date: a better one of the same date replaces it.
     if (engine_.kept.isOpen() && engine_.kept.store()) {
         std::string text, error;
         if (engine_.kept.store()->read(KeptPlace::Data, kPendingFile, text, error) == KeptStore::Read::Ok) {
             const json old = parsed(text);
             if (field<std::string>(old, "date", "") == raceDate_ && field<long>(old, "distance", -1) > distance &&
-                DailyRun::run == DailyRun::Run::Pending) {
+                DailyState::run == DailyState::Run::Pending) {
                 submitPending();
                 return;
             }
@@ -174,14 +174,14 @@ void DailyHost::endRace() {
         json j = {{"format", 1},
                   {"date", raceDate_},
                   {"distance", distance},
-                  {"name", DailyRun::playerName},
+                  {"name", DailyState::playerName},
                   {"recording", recording}};
         engine_.kept.put(KeptPlace::Data, kPendingFile, j.dump() + "\n", -1e9);
         engine_.kept.flush();
     } else {
         pendingInMemory_ = json{{"date", raceDate_}, {"distance", distance}, {"recording", recording}}.dump();
     }
-    DailyRun::run = DailyRun::Run::Pending;
+    DailyState::run = DailyState::Run::Pending;
     submitPending();
 }
 
@@ -194,30 +194,30 @@ void DailyHost::submitPending() {
     }
     const json run = parsed(text);
     if (!run.contains("recording")) return;
-    std::string name = DailyRun::cleanName(DailyRun::playerName);
-    if (name.empty()) name = DailyRun::cleanName(field<std::string>(run, "name", ""));
+    std::string name = DailyState::cleanName(DailyState::playerName);
+    if (name.empty()) name = DailyState::cleanName(field<std::string>(run, "name", ""));
     if (name.empty()) name = GameControles::Ingles ? "Player" : "Jogador";
     const json body = {{"name", name}, {"recording", run["recording"]}};
     submitting_ = true;
-    DailyRun::run = DailyRun::Run::Sending;
+    DailyState::run = DailyState::Run::Sending;
     link_->request("POST", "/api/runs", body.dump(), [this](const BoardReply& r) {
         submitting_ = false;
         if (r.status == 200 || r.status == 201) {
             const json j = parsed(r.body);
-            DailyRun::run = DailyRun::Run::Accepted;
-            DailyRun::myRank = field<int>(j, "rank", 0);
-            DailyRun::myDistance = field<long>(j, "distance", DailyRun::myDistance);
+            DailyState::run = DailyState::Run::Accepted;
+            DailyState::myRank = field<int>(j, "rank", 0);
+            DailyState::myDistance = field<long>(j, "distance", DailyState::myDistance);
             forgetPending();
             refreshBoard();
         } else if (r.status >= 400 && r.status < 500 && r.status != 429 && r.status != 408) {
             // Refused for good (it does not replay, another date or version): waiting
             // would not change the answer.
-            DailyRun::run = DailyRun::Run::Refused;
-            DailyRun::refusal = refusalOf(r);
+            DailyState::run = DailyState::Run::Refused;
+            DailyState::refusal = refusalOf(r);
             forgetPending();
         } else {
-            DailyRun::run = DailyRun::Run::Pending;  // sent again when the board answers
-            DailyRun::board = DailyRun::Board::Unreachable;
+            DailyState::run = DailyState::Run::Pending;  // sent again when the board answers
+            DailyState::board = DailyState::Board::Unreachable;
         }
     });
 }
@@ -235,64 +235,64 @@ void DailyHost::forgetPending() {
 void DailyHost::fetchToday() {
     link_->request("GET", "/api/today", {}, [this](const BoardReply& r) {
         if (r.status != 200) {
-            DailyRun::board = DailyRun::Board::Unreachable;
+            DailyState::board = DailyState::Board::Unreachable;
             return;
         }
         const json j = parsed(r.body);
         const std::string date = field<std::string>(j, "date", "");
-        if (date.size() == 10) DailyRun::date = date;
+        if (date.size() == 10) DailyState::date = date;
         loadBoard();
     });
 }
 
 void DailyHost::refreshBoard() {
     if (!link_) {
-        DailyRun::board = DailyRun::Board::NoBoard;
-        if (DailyRun::date.empty()) DailyRun::date = today();
+        DailyState::board = DailyState::Board::NoBoard;
+        if (DailyState::date.empty()) DailyState::date = today();
         return;
     }
-    if (DailyRun::board != DailyRun::Board::Ready) DailyRun::board = DailyRun::Board::Loading;
-    if (DailyRun::run == DailyRun::Run::Pending) submitPending();
+    if (DailyState::board != DailyState::Board::Ready) DailyState::board = DailyState::Board::Loading;
+    if (DailyState::run == DailyState::Run::Pending) submitPending();
     fetchToday();
 }
 
 void DailyHost::loadBoard() {
-    std::string path = "/api/board?date=" + urlEncode(DailyRun::date) + "&top=" + std::to_string(DailyRun::kTopShown);
-    const std::string name = DailyRun::cleanName(DailyRun::playerName);
+    std::string path = "/api/board?date=" + urlEncode(DailyState::date) + "&top=" + std::to_string(DailyState::kTopShown);
+    const std::string name = DailyState::cleanName(DailyState::playerName);
     if (!name.empty()) path += "&name=" + urlEncode(name);
     link_->request("GET", path, {}, [](const BoardReply& r) {
         if (r.status != 200) {
-            DailyRun::board = DailyRun::Board::Unreachable;
+            DailyState::board = DailyState::Board::Unreachable;
             return;
         }
         const json j = parsed(r.body);
-        DailyRun::top.clear();
+        DailyState::top.clear();
         if (auto it = j.find("top"); it != j.end() && it->is_array())
             for (const json& row : *it) {
                 if (!row.is_object()) continue;
                 BoardRow b;
-                b.rank = field<int>(row, "rank", static_cast<int>(DailyRun::top.size()) + 1);
-                b.name = DailyRun::cleanName(field<std::string>(row, "name", ""));
+                b.rank = field<int>(row, "rank", static_cast<int>(DailyState::top.size()) + 1);
+                b.name = DailyState::cleanName(field<std::string>(row, "name", ""));
                 b.distance = field<long>(row, "distance", 0);
                 b.day = field<int>(row, "day", 0);
                 b.cars = field<int>(row, "cars", 0);
                 b.id = field<std::string>(row, "id", "");
-                DailyRun::top.push_back(std::move(b));
-                if (DailyRun::top.size() >= static_cast<size_t>(DailyRun::kTopShown)) break;
+                DailyState::top.push_back(std::move(b));
+                if (DailyState::top.size() >= static_cast<size_t>(DailyState::kTopShown)) break;
             }
-        DailyRun::runs = field<int>(j, "runs", static_cast<int>(DailyRun::top.size()));
-        if (const int rank = field<int>(j, "rank", 0); rank > 0) DailyRun::myRank = rank;
-        DailyRun::board = DailyRun::Board::Ready;
+        DailyState::runs = field<int>(j, "runs", static_cast<int>(DailyState::top.size()));
+        if (const int rank = field<int>(j, "rank", 0); rank > 0) DailyState::myRank = rank;
+        DailyState::board = DailyState::Board::Ready;
     });
 }
 
 // [SECTION] Watching a run
 
 void DailyHost::watch(const std::string& id) {
-    if (!link_ || id.empty() || recording_ || DailyRun::watching) return;
+    if (!link_ || id.empty() || recording_ || DailyState::watching) return;
     link_->request("GET", "/api/runs/" + urlEncode(id) + "/recording", {}, [this](const BoardReply& r) {
         if (r.status != 200) {
-            DailyRun::board = DailyRun::Board::Unreachable;
+            DailyState::board = DailyState::Board::Unreachable;
             return;
         }
         try {
@@ -319,7 +319,7 @@ void DailyHost::startWatch(InputScript script) {
     GameControles::gamePausado = false;
     engine_.time.setTimeScale(1);
     engine_.random.seed(seed);
-    DailyRun::watching = true;
+    DailyState::watching = true;
     engine_.loadSceneNow(kRaceScene);
     watchStart_ = host_->gameFrames();
     hostFeed_ = host_->feed;
@@ -336,7 +336,7 @@ void DailyHost::endWatch(bool toBoard) {
     if (toBoard && host_) host_->feed = hostFeed_;
     hostFeed_ = nullptr;
     watched_ = InputScript{};
-    DailyRun::watching = false;
+    DailyState::watching = false;
     // The player's own settings and results, as they were before the run was shown.
     std::string why, notes;
     guardados::readSettings(ownSettings_, engine_.input, why, notes);

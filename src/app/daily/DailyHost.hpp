@@ -1,8 +1,8 @@
 // The host's side of the day's race: it starts the race on the date's seed, records it in
 // memory, keeps the run until a board has it (one pending run), submits it, fetches the
 // board and the recordings of its best runs, and shows a recording in the race scene
-// until the player gives any input. The screens only ask (DailyRun::ask) and read what
-// came back (state/DailyRun.hpp).
+// until the player gives any input. The screens only ask (DailyState::ask) and read what
+// came back (state/DailyState.hpp).
 #pragma once
 
 #include "app/InputScript.hpp"

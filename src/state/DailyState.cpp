@@ -1,8 +1,8 @@
-#include "state/DailyRun.hpp"
+#include "state/DailyState.hpp"
 
 #include <ctime>
 
-std::string DailyRun::utcDate(std::int64_t unixSeconds) {
+std::string DailyState::utcDate(std::int64_t unixSeconds) {
     const std::time_t t = static_cast<std::time_t>(unixSeconds);
     std::tm tm{};
     gmtime_r(&t, &tm);
@@ -11,9 +11,9 @@ std::string DailyRun::utcDate(std::int64_t unixSeconds) {
     return buf;
 }
 
-std::string DailyRun::today() { return utcDate(static_cast<std::int64_t>(std::time(nullptr))); }
+std::string DailyState::today() { return utcDate(static_cast<std::int64_t>(std::time(nullptr))); }
 
-std::uint32_t DailyRun::seedFor(const std::string& date) {
+std::uint32_t DailyState::seedFor(const std::string& date) {
     // FNV-1a over a fixed prefix and the date: cheap, stable, and the same on every
     // platform (no std::hash, which differs between standard libraries).
     std::uint32_t h = 2166136261u;
@@ -24,7 +24,7 @@ std::uint32_t DailyRun::seedFor(const std::string& date) {
     return h == 0 ? 1 : h;
 }
 
-std::string DailyRun::cleanName(const std::string& name) {
+std::string DailyState::cleanName(const std::string& name) {
     // Decode UTF-8 to code points; keep printable Latin-1 (what the game's font draws).
     std::u32string cps;
     for (size_t i = 0; i < name.size();) {
@@ -68,7 +68,7 @@ std::string DailyRun::cleanName(const std::string& name) {
     return out;
 }
 
-void DailyRun::resetDefaults() {
+void DailyState::resetDefaults() {
     ask = Ask::None;
     watchId.clear();
     racing = watching = justEnded = false;

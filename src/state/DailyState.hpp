@@ -16,7 +16,7 @@ struct BoardRow {
     std::string id;  // the run's id on the board, to watch it
 };
 
-class DailyRun {
+class DailyState {
 public:
     // What a screen asks the host for; the host clears it when it has acted.
     enum class Ask { None, Race, Refresh, Watch };
