@@ -472,19 +472,48 @@ bool Gui::button(Rect r, Texture* picture) {
     return clicked;
 }
 
-// Words in a rectangle, cut at its right end, upright in its middle; the capital height.
+// Words in a rectangle, upright in its middle: in the large font when asked and when they
+// fit its width, else the small one; wrapped onto more lines when they still do not fit.
+// Returns the capital height.
 float Gui::drawWords(Rect r, std::string_view words, bool centred, bool large) {
+    ImFont* small = static_cast<ImFont*>(fonts_[0]);
     ImFont* f = static_cast<ImFont*>(fonts_[large ? 1 : 0]);
-    if (!f) return 0;
-    ImGui::PushFont(f);
+    if (!f || !small) return 0;
+    const char* b = words.data();
+    const char* e = words.data() + words.size();
+    if (f != small && f->CalcTextSizeA(f->FontSize, FLT_MAX, 0, b, e).x > r.w) f = small;
     const float fs = f->FontSize;
-    const ImVec2 size = f->CalcTextSizeA(fs, FLT_MAX, 0, words.data(), words.data() + words.size());
-    const float x = centred ? r.x + std::max(0.0f, (r.w - size.x) * 0.5f) : r.x;
+    const bool wrap = f->CalcTextSizeA(fs, FLT_MAX, 0, b, e).x > r.w;
+    const ImVec2 size = f->CalcTextSizeA(fs, FLT_MAX, wrap ? r.w : 0, b, e);
     const ImVec4 clip(r.x, r.y, r.x + r.w, r.y + r.h);
-    ImGui::GetWindowDrawList()->AddText(f, fs, ImVec2(x, r.y + (r.h - fs) * 0.5f), ImGui::GetColorU32(ImGuiCol_Text),
-                                        words.data(), words.data() + words.size(), 0, &clip);
-    ImGui::PopFont();
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const float top = r.y + std::max(0.0f, (r.h - size.y) * 0.5f);
+    if (!wrap) {
+        const float x = centred ? r.x + std::max(0.0f, (r.w - size.x) * 0.5f) : r.x;
+        dl->AddText(f, fs, ImVec2(x, top), ImGui::GetColorU32(ImGuiCol_Text), b, e, 0, &clip);
+    } else {
+        // Line by line, so each can be centred.
+        const char* line = b;
+        float y = top;
+        while (line < e) {
+            const char* end = f->CalcWordWrapPositionA(1.0f, line, e, r.w);
+            if (end == line) end = line + 1;
+            const ImVec2 ls = f->CalcTextSizeA(fs, FLT_MAX, 0, line, end);
+            const float x = centred ? r.x + std::max(0.0f, (r.w - ls.x) * 0.5f) : r.x;
+            dl->AddText(f, fs, ImVec2(x, y), ImGui::GetColorU32(ImGuiCol_Text), line, end, 0, &clip);
+            y += fs;
+            line = end;
+            while (line < e && *line == ' ') ++line;
+        }
+    }
     return capOf(f);
+}
+
+void Gui::backdrop(Rect r) {
+    if (!inPass_ || !validRect(r)) return;
+    use();
+    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), IM_COL32(8, 12, 32, 215),
+                                              10 * scale_);
 }
 
 void Gui::text(Rect r, std::string_view words, bool centred, bool large) {
@@ -512,7 +541,7 @@ bool Gui::textButton(Rect r, std::string_view words) {
                                             : ImGui::IsItemHovered() || focused ? ImGuiCol_ButtonHovered
                                                                                 : ImGuiCol_Button);
         ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), bg, 4);
-        capPx = drawWords(r, words, true, r.h >= 2.2f * ImGui::GetFontSize());
+        capPx = drawWords(r, words, true, false);
         if (focused) drawFocus(r);
         ImGui::PopID();
     }

@@ -60,6 +60,8 @@ public:
     // Words given at run time (names from a board): drawn as plain text, never read as a
     // format or markup. large: the GUI's large font.
     void text(Rect r, std::string_view words, bool centred = false, bool large = false);
+    // A dark card behind a group of controls, so they read over any background (not a control).
+    void backdrop(Rect r);
     // A button with words instead of a picture.
     bool textButton(Rect r, std::string_view words);
     std::string textField(Rect r, const std::string& text, int maxLength);

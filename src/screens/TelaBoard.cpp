@@ -100,30 +100,38 @@ void TelaBoard::onGui() {
     ot::Gui& g = gui();
     const float W = static_cast<float>(g.screenWidth()), H = static_cast<float>(g.screenHeight());
     const int l = language();
-    // A finger's size for every control, a column as wide as reads well, centred.
+    // Every control a finger's size; below the background's title band.
     const float gap = std::max(g.mm(1.5f), 6.0f);
     const float rowH = std::max(g.mm(9.0f), H / 14.0f);
-    const float colW = std::min(W - 2 * gap, std::max(g.mm(110.0f), W * 0.6f));
-    const float x = (W - colW) * 0.5f;
-    float y = std::max(gap, H * 0.2f);
+    const float top = std::max(gap, H * 0.17f);
+    // Lying down the board's runs stand beside the race and the name; upright, under them.
+    const bool beside = W >= H * 1.2f;
+    const float cardW = std::min(W - 2 * gap, std::max(g.mm(150.0f), W * 0.8f));
+    const float x0 = (W - cardW) * 0.5f;
+    const float leftW = beside ? (cardW - gap) * 0.42f : cardW;
+    const float listX = beside ? x0 + leftW + gap : x0;
+    const float listW = beside ? cardW - leftW - gap : cardW;
+    g.backdrop({x0 - gap, top - gap, cardW + 2 * gap, H - top});
 
     g.navigate(keys(), 0);
-    g.text({x, y, colW, rowH}, (std::string(say("TODAY'S RACE  ", "CORRIDA DO DIA  ")) + DailyState::date), true, true);
-    y += rowH;
-    g.text({x, y, colW, rowH * 0.7f}, statusLine(l), true);
-    y += rowH * 0.7f + gap;
-
-    // The two actions first: the first key press lands on the race.
-    const float half = (colW - gap) * 0.5f;
-    if (g.textButton({x, y, half, rowH}, say("RACE TODAY'S ROAD", "CORRER A PISTA DO DIA"))) Race();
-    if (g.textButton({x + half + gap, y, half, rowH}, say("BACK", "VOLTAR"))) Back();
+    float y = top;
+    g.text({x0, y, leftW, rowH * 0.9f}, (std::string(say("THE ROAD OF ", "A PISTA DE ")) + DailyState::date), true, true);
+    y += rowH * 0.9f;
+    g.text({x0, y, leftW, rowH * 1.1f}, statusLine(l), true);
+    y += rowH * 1.1f + gap;
+    // The race first: the first key press lands on it.
+    if (g.textButton({x0, y, leftW, rowH}, say("RACE TODAY'S ROAD", "CORRER A PISTA DO DIA"))) Race();
+    y += rowH + gap;
+    if (g.textButton({x0, y, leftW, rowH}, say("BACK", "VOLTAR"))) Back();
     y += rowH + gap;
 
-    // The name the runs go under.
-    const float capW = std::min(colW * 0.3f, g.mm(30.0f));
-    g.text({x, y, capW, rowH}, say("NAME", "NOME"));
+    // The name the runs go under, then today's best runs, as many as the screen holds; each
+    // can be watched.
+    float ly = beside ? top : y;
+    const float capW = std::min(listW * 0.3f, g.mm(22.0f));
+    g.text({listX, ly, capW, rowH}, say("NAME", "NOME"));
     std::string typed = name_;
-    if (g.editText({x + capW, y, colW - capW, rowH}, typed, DailyState::kMaxName * 2)) {
+    if (g.editText({listX + capW, ly, listW - capW, rowH}, typed, DailyState::kMaxName * 2)) {
         name_ = typed;
         const std::string clean = DailyState::cleanName(name_);
         if (clean != DailyState::playerName) {
@@ -132,17 +140,15 @@ void TelaBoard::onGui() {
         }
     }
     editing_ = g.typing();
-    y += rowH + gap;
-
-    // Today's best runs, as many as the screen holds; each can be watched.
-    const float watchW = std::min(colW * 0.3f, g.mm(28.0f));
+    ly += rowH + gap;
+    const float watchW = std::min(listW * 0.3f, g.mm(24.0f));
     for (const BoardRow& r : DailyState::top) {
-        if (y + rowH > H - gap) break;
-        g.text({x, y, colW - watchW - gap, rowH}, rowText(r, l));
-        if (!r.id.empty() && g.textButton({x + colW - watchW, y, watchW, rowH}, say("WATCH", "VER"))) {
+        if (ly + rowH > H - gap) break;
+        g.text({listX, ly, listW - watchW - gap, rowH}, rowText(r, l));
+        if (!r.id.empty() && g.textButton({listX + listW - watchW, ly, watchW, rowH}, say("WATCH", "VER"))) {
             DailyState::watchId = r.id;
             DailyState::ask = DailyState::Ask::Watch;
         }
-        y += rowH + gap * 0.5f;
+        ly += rowH + gap * 0.5f;
     }
 }
