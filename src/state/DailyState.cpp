@@ -1,5 +1,7 @@
 #include "state/DailyState.hpp"
 
+#include "state/Daily.hpp"
+
 #include <ctime>
 
 std::string DailyState::utcDate(std::int64_t unixSeconds) {
@@ -14,14 +16,8 @@ std::string DailyState::utcDate(std::int64_t unixSeconds) {
 std::string DailyState::today() { return utcDate(static_cast<std::int64_t>(std::time(nullptr))); }
 
 std::uint32_t DailyState::seedFor(const std::string& date) {
-    // FNV-1a over a fixed prefix and the date: cheap, stable, and the same on every
-    // platform (no std::hash, which differs between standard libraries).
-    std::uint32_t h = 2166136261u;
-    for (const char c : std::string("overtake-daily/") + date) {
-        h ^= static_cast<unsigned char>(c);
-        h *= 16777619u;
-    }
-    return h == 0 ? 1 : h;
+    daily::Date d;
+    return daily::parse(date, d) ? daily::seedFor(d) : 1;
 }
 
 std::string DailyState::cleanName(const std::string& name) {

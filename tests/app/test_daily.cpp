@@ -72,11 +72,11 @@ private:
     BoardReply answer(const std::string& method, const std::string& path, const std::string& body) {
         if (method == "POST" && path == "/api/runs") {
             recording = json::parse(body)["recording"].get<std::string>();
-            return {200, R"({"accepted": true, "id": "7", "rank": 1, "distance": 42})", {}};
+            return {201, R"({"status": "accepted", "run": {"id": 7, "rank": 1, "distance": 42}, "count": 1})", {}};
         }
         if (path == "/api/today") return {200, R"({"date": "2027-01-03", "seed": 1})", {}};
         if (path.rfind("/api/board", 0) == 0)
-            return {200, json{{"runs", 1}, {"rank", 1}, {"top", {{{"rank", 1}, {"name", topName}, {"distance", 42}, {"day", 1}, {"id", "7"}}}}}.dump(), {}};
+            return {200, json{{"count", 1}, {"best", {{"rank", 1}}}, {"top", {{{"rank", 1}, {"name", topName}, {"distance", 42}, {"day", 1}, {"id", 7}}}}}.dump(), {}};
         if (path == "/api/runs/7/recording") return {200, recording, {}};
         return {404, R"({"error": "no such thing"})", {}};
     }
@@ -127,6 +127,7 @@ TEST(DailyRace, ARunIsRecordedSubmittedRankedAndShownBackUntilTheFirstKey) {
     const auto post = std::find_if(fake.seen.begin(), fake.seen.end(), [](auto& s) { return s.method == "POST"; });
     ASSERT_NE(post, fake.seen.end());
     EXPECT_EQ(json::parse(post->body)["name"], "Bea");
+    EXPECT_EQ(json::parse(post->body)["date"], "2027-01-03");
 
     // Shown from the board: the same race, frame for frame, under the player's eyes.
     const int ended = GameControles::pontos;

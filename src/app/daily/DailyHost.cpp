@@ -53,8 +53,8 @@ template <class T> T field(const json& j, const char* name, T fallback) {
 
 std::string refusalOf(const BoardReply& r) {
     const json j = parsed(r.body);
-    std::string why = field<std::string>(j, "error", "");
-    if (why.empty()) why = field<std::string>(j, "message", "");
+    std::string why = field<std::string>(j, "message", "");
+    if (why.empty()) why = field<std::string>(j, "error", "");
     if (why.empty()) why = "the board refused the run (" + std::to_string(r.status) + ")";
     return DailyState::cleanName(why.substr(0, 200)).empty() ? "refused" : why.substr(0, 200);
 }
@@ -197,16 +197,17 @@ void DailyHost::submitPending() {
     std::string name = DailyState::cleanName(DailyState::playerName);
     if (name.empty()) name = DailyState::cleanName(field<std::string>(run, "name", ""));
     if (name.empty()) name = GameControles::Ingles ? "Player" : "Jogador";
-    const json body = {{"name", name}, {"recording", run["recording"]}};
+    const json body = {{"date", field<std::string>(run, "date", "")}, {"name", name}, {"recording", run["recording"]}};
     submitting_ = true;
     DailyState::run = DailyState::Run::Sending;
     link_->request("POST", "/api/runs", body.dump(), [this](const BoardReply& r) {
         submitting_ = false;
         if (r.status == 200 || r.status == 201) {
             const json j = parsed(r.body);
+            const json run = j.contains("run") && j["run"].is_object() ? j["run"] : json::object();
             DailyState::run = DailyState::Run::Accepted;
-            DailyState::myRank = field<int>(j, "rank", 0);
-            DailyState::myDistance = field<long>(j, "distance", DailyState::myDistance);
+            DailyState::myRank = field<int>(run, "rank", 0);
+            DailyState::myDistance = field<long>(run, "distance", DailyState::myDistance);
             forgetPending();
             refreshBoard();
         } else if (r.status >= 400 && r.status < 500 && r.status != 429 && r.status != 408) {
@@ -280,8 +281,10 @@ void DailyHost::loadBoard() {
                 DailyState::top.push_back(std::move(b));
                 if (DailyState::top.size() >= static_cast<size_t>(DailyState::kTopShown)) break;
             }
-        DailyState::runs = field<int>(j, "runs", static_cast<int>(DailyState::top.size()));
-        if (const int rank = field<int>(j, "rank", 0); rank > 0) DailyState::myRank = rank;
+        DailyState::runs = field<int>(j, "count", static_cast<int>(DailyState::top.size()));
+        // The player's best run of the date, under the name the runs go by.
+        if (auto best = j.find("best"); best != j.end() && best->is_object())
+            if (const int rank = field<int>(*best, "rank", 0); rank > 0) DailyState::myRank = rank;
         DailyState::board = DailyState::Board::Ready;
     });
 }
