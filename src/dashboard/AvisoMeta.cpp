@@ -1,10 +1,14 @@
 #include "dashboard/AvisoMeta.hpp"
 
+#include "platform/Globals.hpp"
 #include "state/GameControles.hpp"
 
 #include <algorithm>
 
 OT_COMPONENT(AvisoMeta)
+
+// A new game shows the goal card again.
+static ot::ResetRegistrar resetVista([] { AvisoMeta::vista = false; });
 
 void AvisoMeta::start() {
     showing_ = !vista;

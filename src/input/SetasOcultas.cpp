@@ -1,8 +1,12 @@
 #include "input/SetasOcultas.hpp"
 
+#include "platform/Globals.hpp"
 #include "platform/Input.hpp"
 
 OT_COMPONENT(SetasOcultas)
+
+// A new game hides the touch arrows again until a finger lands.
+static ot::ResetRegistrar resetTocado([] { SetasOcultas::tocado = false; });
 
 void SetasOcultas::start() {
     hidden_.clear();

@@ -1,8 +1,9 @@
 #include "screens/TelaPlay.hpp"
 
-#include "autopilot/Demo.hpp"
+#include "input/PlayerInput.hpp"
 #include "platform/Engine.hpp"
 #include "screens/ScreenUtil.hpp"
+#include "state/DemoState.hpp"
 #include "state/GameControles.hpp"
 
 void TelaPlay::Play() { loadScene("PlayCarComum"); }

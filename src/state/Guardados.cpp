@@ -2,9 +2,9 @@
 
 #include "platform/Services.hpp"
 #include "platform/Engine.hpp"
-#include "screens/TelaOptions.hpp"
 #include "state/GameControles.hpp"
 #include "state/Recordes.hpp"
+#include "state/SpeedUnit.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -139,7 +139,7 @@ std::string settingsText(const ot::Input& input, bool oneLine) {
     j["inerFator"] = tidy(GameControles::inerFator);
     j["desFator"] = tidy(GameControles::desFator);
     j["language"] = GameControles::Ingles ? "en" : "pt";
-    j["speedUnit"] = TelaOptions::Kmh ? "km/h" : "mph";
+    j["speedUnit"] = SpeedUnit::Kmh ? "km/h" : "mph";
     j["rumble"] = ot::Rumble::enabled;
     json keys = json::object();
     for (int l = 0; l < ot::kLogicalKeys; ++l) {
@@ -177,8 +177,8 @@ bool readSettings(const std::string& text, ot::Input& input, std::string& why, s
     }
     if (auto it = j.find("speedUnit"); it != j.end()) {
         if (*it == "km/h" || *it == "mph") {
-            TelaOptions::Kmh = *it == "km/h";
-            TelaOptions::Mph = !TelaOptions::Kmh;
+            SpeedUnit::Kmh = *it == "km/h";
+            SpeedUnit::Mph = !SpeedUnit::Kmh;
         } else {
             note(notes, "speedUnit must be \"km/h\" or \"mph\"");
         }
