@@ -1,5 +1,6 @@
 #include "autopilot/Demo.hpp"
 
+#include "platform/Verbs.hpp"
 #include "platform/Engine.hpp"
 #include "state/GameControles.hpp"
 #include "track/PistaLines.hpp"
@@ -7,11 +8,11 @@
 OT_COMPONENT(DemoRace)
 
 void DemoRace::start() {
-    if (sinal && sinal->object() && sinal->object()->renderer) sinal->object()->renderer->enabled = DemoState::running;
+    ot::setVisible(sinal, DemoState::running);
 }
 
 void DemoRace::update() {
-    ot::Renderer* sign = sinal && sinal->object() ? sinal->object()->renderer.get() : nullptr;
+    ot::Renderer* sign = ot::rendererOf(sinal);
     if (!DemoState::running) {
         if (sign) sign->enabled = false;
         return;

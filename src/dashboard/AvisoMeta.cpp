@@ -1,5 +1,6 @@
 #include "dashboard/AvisoMeta.hpp"
 
+#include "platform/Verbs.hpp"
 #include "platform/Globals.hpp"
 #include "state/GameControles.hpp"
 
@@ -14,14 +15,15 @@ void AvisoMeta::start() {
     showing_ = !vista;
     vista = true;
     tempo = 0;
-    if (cartao && cartao->object() && cartao->object()->renderer) cartao->object()->renderer->enabled = showing_;
+    ot::setVisible(cartao, showing_);
 }
 
 void AvisoMeta::update() {
-    if (!showing_ || !cartao || !cartao->object() || !cartao->object()->renderer) return;
+    ot::Renderer* card = ot::rendererOf(cartao);
+    if (!showing_ || !card) return;
     if (GameControles::gamePausado) return;
     tempo += deltaTime();
-    ot::Renderer& r = *cartao->object()->renderer;
+    ot::Renderer& r = *card;
     ot::Color c = r.material.color;
     c.a = std::clamp((duracao - tempo) / std::max(0.01f, sumir), 0.0f, 1.0f);
     r.setColor(c);

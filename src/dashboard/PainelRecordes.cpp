@@ -15,9 +15,9 @@ void PainelRecordes::update() {
     const int l = GameControles::Ingles ? 0 : 1;
     digits::writeNumber(Recordes::distancia, digKms, nPre);
     digits::writeNumber(Recordes::dia, digDias, nPre);
-    screens::show(capDistancia, screens::pick(txtDistancia, l));
-    screens::show(capDia, screens::pick(txtDia, l));
-    screens::show(novoRecorde, screens::pick(txtNovo, l));
+    screens::setTexture(capDistancia, screens::pick(txtDistancia, l));
+    screens::setTexture(capDia, screens::pick(txtDia, l));
+    screens::setTexture(novoRecorde, screens::pick(txtNovo, l));
     digits::setVisible(novoRecorde, fimDeCorrida && Recordes::novoRecorde);
 }
 

@@ -37,8 +37,8 @@ void TelaGameOver::start() {
             screens::setActive(btMenu, false);
         }
     }
-    screens::show(fundoTela, screens::pick(txtFundo, l));
-    screens::show(maxVelo, screens::pick(txtMaxVelo, l));
+    screens::setTexture(fundoTela, screens::pick(txtFundo, l));
+    screens::setTexture(maxVelo, screens::pick(txtMaxVelo, l));
 }
 
 void TelaGameOver::update() {

@@ -38,7 +38,7 @@ void TelaPlay::update() {
         screens::setActive(btCreditos, true);
         screens::setActive(btOpcoes, true);
     }
-    screens::show(fundoTela, screens::pick(txtFundo, l));
+    screens::setTexture(fundoTela, screens::pick(txtFundo, l));
     screens::musicVolume(object(), GameControles::musicVol);
 
     // The attract loop: a menu left alone for a while shows a race driven by the autopilot.
