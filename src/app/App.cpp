@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -359,6 +361,9 @@ int readSession(Engine& engine, const Options& opt, InputScript& script, Session
     if (file.empty()) return 0;
     try {
         script = InputScript::load(file, replay);
+    } catch (const std::bad_alloc&) {
+        err << "overtake: " << file << ": out of memory while reading it\n";
+        return 1;
     } catch (const std::exception& e) {
         err << "overtake: " << file << ": " << e.what() << "\n";
         return 2;
@@ -383,6 +388,15 @@ int readSession(Engine& engine, const Options& opt, InputScript& script, Session
     return 0;
 }
 
+std::function<float(long, Input&)> replayFeed(const InputScript& script, Engine& engine) {
+    return [&script, &engine](long frame, Input& in) {
+        int sw = 0, sh = 0;
+        if (script.screen(frame, sw, sh)) engine.setScreenSize(sw, sh);
+        script.apply(frame, in);
+        return script.frameTime(frame, -1.0f);
+    };
+}
+
 SessionHeader sessionHeader(Engine& engine, const Session& session) {
     SessionHeader h;
     h.version = OT_VERSION;
@@ -392,7 +406,8 @@ SessionHeader sessionHeader(Engine& engine, const Session& session) {
     return h;
 }
 
-int runApp(int argc, char** argv) {
+namespace {
+int runGame(int argc, char** argv) {
     Options opt;
     std::string error;
     if (!parseOptions(argc, argv, opt, error)) {
@@ -419,6 +434,19 @@ int runApp(int argc, char** argv) {
     const int status = runWindowedApp(engine, opt);
     engine.keepNow();
     return status;
+}
+
+}  // namespace
+
+int runApp(int argc, char** argv) {
+    // Whatever runs out of memory where no narrower handler is (a huge file, a tight
+    // ulimit) ends with one line, not an abort.
+    try {
+        return runGame(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("overtake: out of memory\n", stderr);
+        return 1;
+    }
 }
 
 }  // namespace ot

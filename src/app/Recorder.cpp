@@ -2,6 +2,7 @@
 
 #include "app/InputScript.hpp"
 #include "platform/Engine.hpp"
+#include "platform/Services.hpp"
 
 #include <cerrno>
 #include <csignal>
@@ -102,6 +103,8 @@ bool Recorder::open(Engine& engine, const std::string& path, const SessionHeader
     error_.clear();
     engine_ = &engine;
     frame_ = 0;
+    written_ = 0;
+    full_ = false;
     out_ = "# Overtake session recording; replay with: overtake --replay FILE\n";
     if (!header.version.empty()) out_ += "0 version " + header.version + "\n";
     out_ += "0 seed " + std::to_string(header.seed) + "\n";
@@ -175,6 +178,7 @@ void Recorder::write(const std::string& text) {
         }
         done += static_cast<size_t>(n);
     }
+    written_ += static_cast<long>(text.size());
 }
 
 void Recorder::pending(const std::string& body) { pending_.push_back(body); }
@@ -217,6 +221,14 @@ void Recorder::frame(float dt) {
     out_ += f + "dt " + num(dt) + "\n";
     for (auto& p : pending_) out_ += f + p + "\n";
     pending_.clear();
+    // A replay reads no more than this: the frames past it are not written (and said once).
+    if (written_ + static_cast<long>(out_.size()) > kMaxScriptBytes) {
+        if (!full_) engine_->log.write("The recording " + path_ + " stops at frame " + std::to_string(frame_) +
+                                       ": a replay reads at most " +
+                                       std::to_string(kMaxScriptBytes / (1024 * 1024)) + " MB.");
+        full_ = true;
+        out_.clear();
+    }
     // Whole frames, one write each: a kill leaves no half line behind.
     write(out_);
     out_.clear();

@@ -51,6 +51,8 @@ private:
     int fd_ = -1;
     std::string path_, tmp_, error_;
     long frame_ = 0;
+    long written_ = 0;
+    bool full_ = false;
     std::vector<std::string> pending_;
     std::string out_;
     Vec2 lastPointer_{-1, -1};

@@ -1,4 +1,5 @@
 #include "SceneLoader.hpp"
+#include "JsonDepth.hpp"
 
 #include "Component.hpp"
 #include "Engine.hpp"
@@ -89,20 +90,7 @@ bool readFile(const std::string& path, std::string& text, std::string& why) {
 
 // Deepest nesting of brackets outside strings: the JSON library's own recursion (and the
 // destruction of what it built) must stay well inside the stack.
-int nesting(const std::string& text) {
-    int depth = 0, deepest = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
-        } else if (c == '"') inString = true;
-        else if (c == '[' || c == '{') deepest = std::max(deepest, ++depth);
-        else if (c == ']' || c == '}') --depth;
-    }
-    return deepest;
-}
+int nesting(const std::string& text) { return jsonNesting(text); }
 
 // A whole number of a pattern, in range; false for anything else.
 bool patternNumber(const std::string& s, size_t& at, long long& out) {

@@ -1,5 +1,6 @@
 #include "state/Guardados.hpp"
 
+#include "platform/JsonDepth.hpp"
 #include "platform/Services.hpp"
 #include "platform/Engine.hpp"
 #include "screens/TelaOptions.hpp"
@@ -57,10 +58,17 @@ void readString(const json& j, const char* key, std::string& out, size_t maxLen)
         out = it->get<std::string>();
 }
 
+constexpr int kMaxDepth = 8;
+
 // The header every kept file starts with: an object with a format this game reads.
 bool checkFormat(const std::string& text, json& j, std::string& why) {
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
         why = "empty";
+        return false;
+    }
+    // Nothing the game writes goes deeper than three; the parser's memory grows with depth.
+    if (ot::jsonNesting(text) > kMaxDepth) {
+        why = "nested more than " + std::to_string(kMaxDepth) + " levels deep";
         return false;
     }
     j = json::parse(text, nullptr, false);
