@@ -2,6 +2,7 @@
 
 #include "app/InputScript.hpp"
 #include "platform/Engine.hpp"
+#include "platform/Kept.hpp"
 #include "platform/Services.hpp"
 
 #include <cerrno>
@@ -81,7 +82,7 @@ void removeHandlers() {
 bool Recorder::open(Engine& engine, const std::string& path, const SessionHeader& header, std::string& error) {
     std::string ignored;
     close(ignored);
-    if (path.size() + 5 >= sizeof gTmp) {
+    if (path.size() + 16 >= sizeof gTmp) {
         error = "the path is too long";
         return false;
     }
@@ -94,11 +95,23 @@ bool Recorder::open(Engine& engine, const std::string& path, const SessionHeader
         return false;
     }
     path_ = path;
-    tmp_ = direct ? path : path + ".tmp";
-    fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd_ < 0) {
-        error = std::strerror(errno);
-        return false;
+    if (direct) {
+        tmp_ = path;
+        fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd_ < 0) {
+            error = std::strerror(errno);
+            return false;
+        }
+    } else {
+        // A new file of our own: never through a link or a pipe someone left at FILE.tmp,
+        // nor over a killed session's FILE.tmp (it stays for the player to replay).
+        std::string why;
+        fd_ = createTemporary(path, tmp_, 0644, why);
+        if (fd_ < 0) {
+            const std::string prefix = "cannot write " + path + ": ";
+            error = why.rfind(prefix, 0) == 0 ? why.substr(prefix.size()) : why;
+            return false;
+        }
     }
     error_.clear();
     engine_ = &engine;
@@ -114,8 +127,9 @@ bool Recorder::open(Engine& engine, const std::string& path, const SessionHeader
     out_.clear();
     if (!error_.empty()) {
         error = error_;
-        std::string e;
-        close(e);
+        ::close(fd_);
+        fd_ = -1;
+        if (!direct) ::unlink(tmp_.c_str());  // a full disk leaves no empty file behind
         return false;
     }
     if (!direct) {
@@ -155,13 +169,13 @@ bool Recorder::close(std::string& error) {
         ok = false;
     }
     fd_ = -1;
-    if (renameHere) {
-        if (ok && ::rename(tmp_.c_str(), path_.c_str()) != 0) {
-            error_ = std::strerror(errno);
-            ok = false;
-        }
-        if (!ok) ::unlink(tmp_.c_str());  // the old recording, if any, stays as it was
+    if (renameHere && ok && ::rename(tmp_.c_str(), path_.c_str()) != 0) {
+        error_ = std::strerror(errno);
+        ok = false;
     }
+    // The old recording, if any, stays as it was; a temporary file that a signal did not
+    // already put in place goes.
+    if (!ok && renameHere) ::unlink(tmp_.c_str());
     if (!ok) error = error_;
     return ok;
 }

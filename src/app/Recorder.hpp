@@ -2,7 +2,8 @@
 // screen size, settings) and then each frame's time and input — as an input script that
 // --replay plays back frame-exact.
 //
-// The recording goes to FILE.tmp, one write per frame, so a game killed outright leaves
+// The recording goes to a new FILE.tmp (or FILE.tmp-XXXXXXXX when that name is taken), one
+// write per frame, so a game killed outright leaves
 // every whole frame there; it is renamed to FILE when the session ends, or on SIGHUP,
 // SIGINT and SIGTERM. A failed write never leaves half a file in place of a good one.
 #pragma once
