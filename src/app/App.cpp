@@ -93,6 +93,7 @@ struct Flag {
     const char* help;  // lines after the first start with '\n'
     bool (*set)(Options& o, const std::string& val, std::string& error);
     bool sub = false;  // indented under the flag above it in the help
+    bool repeatable = false;  // else a second one is refused
 };
 
 const Flag kFlags[] = {
@@ -222,7 +223,7 @@ const Flag kFlags[] = {
          o.screenshots.emplace_back(f, v.substr(c + 1));
          return true;
      },
-     true},
+     true, true},
     {"--record", "FILE", "a file", "write this session (seed, frame times, input) to FILE",
      [](Options& o, const std::string& v, std::string&) {
          o.recordFile = v;
@@ -276,6 +277,7 @@ std::string usage() {
 }
 
 bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
+    std::vector<const Flag*> seen;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         std::string val;
@@ -290,6 +292,19 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         if (!f) {
             error = "unknown option '" + std::string(argv[i]) + "'";
             return false;
+        }
+        // "--fullscreen=no" must not mean fullscreen.
+        if (!f->needs && inlineVal) {
+            error = std::string(f->name) + " takes no value (got '" + argv[i] + "')";
+            return false;
+        }
+        // A flag given twice would quietly take its last value: which one was meant?
+        if (!f->repeatable) {
+            if (std::find(seen.begin(), seen.end(), f) != seen.end()) {
+                error = std::string(f->name) + " is given twice";
+                return false;
+            }
+            seen.push_back(f);
         }
         if (f->needs && !inlineVal) {
             if (i + 1 >= argc) {

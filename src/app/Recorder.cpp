@@ -42,7 +42,7 @@ void onSignal(int sig) {
     }
     // The window quits as it did before the recording took the signal over: at the end of
     // the frame, with everything saved.
-    if (gQuitOnSignal && (sig == SIGINT || sig == SIGTERM)) {
+    if (gQuitOnSignal && (sig == SIGINT || sig == SIGTERM || sig == SIGHUP)) {
         gQuitAsked = 1;
         return;
     }

@@ -41,8 +41,8 @@ public:
 
     // Called at the start of each frame (Engine::beforeFrame).
     void frame(float dt);
-    // SIGINT and SIGTERM end the game at the end of a frame instead of at once (the window,
-    // where they always quit cleanly); SIGHUP and headless runs still end at once.
+    // SIGHUP, SIGINT and SIGTERM end the game at the end of a frame instead of at once (the
+    // window, where they always quit cleanly); headless runs still end at once.
     static void quitOnSignal(bool on);
 
 private:

@@ -328,8 +328,9 @@ public:
             if (t->width > 0 && t->height > 0)
                 fail(file, where,
                      "field '" + f + "': texture file '" + t->path + "' is " + std::to_string(t->width) + " x " +
-                         std::to_string(t->height) + " pixels, beyond 8192 a side or 16 megapixels");
-            fail(file, where, "field '" + f + "': texture file '" + t->path + "' is not a picture");
+                         std::to_string(t->height) + " pixels, beyond " + std::to_string(Texture::kMaxSide) +
+                         " a side or " + std::to_string(Texture::kMaxPixels / 1000000) + " megapixels");
+            fail(file, where, "field '" + f + "': texture file '" + t->path + "' is not a PNG picture");
         }
         return t;
     }

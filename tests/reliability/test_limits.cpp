@@ -204,6 +204,43 @@ TEST(HostileAssets, SongsPicturesAndSoundsBeyondTheLimitsAreRefusedBeforeTheyCos
     EXPECT_FALSE(tooLong.probe());
 }
 
+TEST(HostileAssets, APictureIsAPngWithinTheSizeWeShipOrNothing) {
+    const TempFolder dir;
+    const std::string white = readAll(std::string(OT_TEST_DATA_DIR) + "/assets/textures/white.png");
+    auto sized = [&](unsigned w, unsigned h) {
+        std::string png = white;
+        for (auto [at, v] : {std::pair<int, unsigned>{16, w}, {20, h}})
+            for (int i = 0; i < 4; ++i) png[static_cast<size_t>(at + i)] = static_cast<char>(v >> (24 - 8 * i) & 255);
+        return png;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool probes;
+    } cases[] = {
+        {"our own picture", white, true},
+        {"a PNM header claiming 8192 x 2048", "P6\n8192 2048\n255\n" + std::string(16, '\0'), false},
+        {"a GIF", std::string("GIF89a\x10\0\x10\0\0\0\0", 13) + std::string(20, '\0'), false},
+        {"a Photoshop file", std::string("8BPS\0\1", 6) + std::string(40, '\0'), false},
+        {"a Radiance picture", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 2048 +X 8192\n", false},
+        {"a PNG 4097 pixels wide", sized(4097, 1), false},
+        {"a PNG of 2049 x 2048", sized(2049, 2048), false},
+        {"a PNG of 2048 x 2048", sized(2048, 2048), true},
+        {"the signature alone", white.substr(0, 8), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeAll(dir / "p.png", c.bytes);
+        Texture t;
+        t.path = dir / "p.png";
+        EXPECT_EQ(t.probe(), c.probes);
+        if (!c.probes) {
+            EXPECT_FALSE(t.load());
+            EXPECT_TRUE(t.rgba.empty());
+        }
+    }
+}
+
 TEST(Recordings, TypedTextOfEveryCharacterComesBack) {
     std::string all;
     for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
@@ -415,8 +452,9 @@ TEST(Recordings, AHangupPutsTheRecordingInPlaceAndAKillLeavesOnlyWholeFrames) {
         EXPECT_EQ(script.scene(), "PlayCarComum");
         EXPECT_GT(script.lastFrame(), 10);
     }
-    // In the window, Ctrl+C and SIGTERM quit at the end of a frame, as they always did there.
-    for (int sig : {SIGINT, SIGTERM}) {
+    // In the window, a hangup, Ctrl+C and SIGTERM quit at the end of a frame (everything kept,
+    // exit 0), as the last two always did there.
+    for (int sig : {SIGHUP, SIGINT, SIGTERM}) {
         SCOPED_TRACE(sig);
         const std::string rec = dir / ("window" + std::to_string(sig) + ".rec");
         const pid_t pid = fork();
