@@ -273,10 +273,19 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
         struct Geometry {
             int x = 0, y = 0, w = 0, h = 0;
         } geometry{opt.x, opt.y, std::max(opt.width, 64), std::max(opt.height, 64)};
-        if (!fullscreen) {
+        // The place of the window's frame, not of its inside: a window is opened (and placed
+        // by the window manager) by its frame, so the inside's place would move it down by
+        // its title bar at every start.
+        auto readGeometry = [&] {
             SDL_GetWindowPosition(w.window, &geometry.x, &geometry.y);
             SDL_GetWindowSize(w.window, &geometry.w, &geometry.h);
-        }
+            int top = 0, left = 0;
+            if (SDL_GetWindowBordersSize(w.window, &top, &left, nullptr, nullptr) == 0) {
+                geometry.x -= left;
+                geometry.y -= top;
+            }
+        };
+        if (!fullscreen) readGeometry();
         auto reportGeometry = [&] {
             if (opt.geometryChanged) opt.geometryChanged(geometry.x, geometry.y, geometry.w, geometry.h, fullscreen);
         };
@@ -303,8 +312,7 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
                 while (SDL_PollEvent(&ev)) {
                     if (ev.type == SDL_WINDOWEVENT && !fullscreen &&
                         (ev.window.event == SDL_WINDOWEVENT_MOVED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
-                        SDL_GetWindowPosition(w.window, &geometry.x, &geometry.y);
-                        SDL_GetWindowSize(w.window, &geometry.w, &geometry.h);
+                        readGeometry();
                         reportGeometry();
                     }
                     switch (translateSdlEvent(ev, view, host.events)) {
@@ -378,6 +386,13 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
         } catch (const std::exception& e) {
             error = e.what();
             status = 1;
+        }
+        // The frame's size may have come from the window manager after the last move.
+        if (!fullscreen) {
+            const Geometry before = geometry;
+            readGeometry();
+            if (before.x != geometry.x || before.y != geometry.y || before.w != geometry.w || before.h != geometry.h)
+                reportGeometry();
         }
         engine.setRenderer(nullptr);
         engine.rumble.play = nullptr;
