@@ -7,7 +7,6 @@
 #include "Input.hpp"
 
 #include <imgui.h>
-#include <stb/stb_image.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -323,11 +322,7 @@ Rect Gui::fitPicture(Texture* t, Rect r, bool centred) {
     if (!t) return Rect{r.x, r.y, 0, 0};
     if (t->width <= 0 && !t->path.empty()) {
         // Only the size is needed here; the pixels wait for the renderer.
-        int w = 0, h = 0, n = 0;
-        if (stbi_info(t->path.c_str(), &w, &h, &n)) {
-            t->width = w;
-            t->height = h;
-        }
+        t->probe();
     }
     float w = r.w, h = r.h;
     if (t->width > 0 && t->height > 0) {
