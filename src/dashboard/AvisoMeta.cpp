@@ -1,14 +1,18 @@
 #include "dashboard/AvisoMeta.hpp"
 
 #include "state/GameControles.hpp"
+#include "state/Recordes.hpp"
 
 #include <algorithm>
 
 OT_COMPONENT(AvisoMeta)
 
 void AvisoMeta::start() {
-    showing_ = !vista;
-    vista = true;
+    // A race nobody plays (the menu's demo, the autopilot) tells no one the goal, and leaves
+    // the card for the player's own first race.
+    const bool unattended = Recordes::corridaDemo && Recordes::corridaDemo();
+    showing_ = !vista && !unattended;
+    if (!unattended) vista = true;
     tempo = 0;
     if (cartao && cartao->object() && cartao->object()->renderer) cartao->object()->renderer->enabled = showing_;
 }

@@ -408,6 +408,32 @@ void roadScene(Image& img, Rgba skyTop, Rgba skyLow, Rgba hills, Rgba ground, Rg
     }
 }
 
+// The dashboard's one panel style, shared by every panel of the race: a dark body, which
+// stands out of a bright sky, inside a light rim, which stands out of a dark one, with a thin
+// dark edge round it that keeps the rim apart from fog and snow.
+const Rgba kPlateEdge = rgb(6, 8, 14), kPlateRim = rgb(228, 234, 246), kPlateBody = rgb(18, 22, 38);
+const Rgba kPlateInk = rgb(255, 248, 225);
+
+void plate(Image& img, float x0, float y0, float x1, float y1, float radius, float rim = 4, float edge = 2) {
+    img.roundRect(x0, y0, x1, y1, radius, kPlateEdge);
+    img.roundRect(x0 + edge, y0 + edge, x1 - edge, y1 - edge, radius - edge, kPlateRim);
+    img.roundRect(x0 + edge + rim, y0 + edge + rim, x1 - edge - rim, y1 - edge - rim, radius - edge - rim, kPlateBody);
+}
+
+// A plate exactly as wide as a line of words needs at a fixed height: the node that shows it
+// takes its width from the picture's (the demo's call to play, whose words change with the
+// input the player used).
+Image plateWords(const Font& font, const std::string& text, float cap, Rgba ink) {
+    constexpr float kH = 112, kPadX = 40;
+    const float px = cap / font.capHeight(1);
+    const int w = static_cast<int>(std::ceil(font.width(text, px) + 2 * kPadX));
+    Image img(w, static_cast<int>(kH));
+    plate(img, 0, 0, static_cast<float>(w), kH, 28, 5, 3);
+    font.draw(img, text, kPadX, (kH + font.capHeight(px)) / 2, px, ink);
+    img.textCap = font.capHeight(px);
+    return img;
+}
+
 // A dashboard caption: dark capitals on a light rounded tag that hugs the word, from the
 // picture's left edge (so it lines up with the panel under it in either language); the
 // rest of the picture is clear.
@@ -992,6 +1018,14 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     // The sign over the menu's demo race.
     add(out, "demo_en", captionBar(font, "DEMO", rgb(200, 30, 110)));
     add(out, "demo_pt", captionBar(font, "DEMONSTRAÇÃO", rgb(200, 30, 110)));
+    // Under it, how to take the car: in the words of the input the player used last.
+    const Pair invites[] = {{"demo_play_keys", "PRESS ANY KEY TO PLAY", "PRESSIONE UMA TECLA PARA JOGAR"},
+                            {"demo_play_touch", "TAP TO PLAY", "TOQUE PARA JOGAR"},
+                            {"demo_play_pad", "PRESS ANY BUTTON TO PLAY", "PRESSIONE UM BOTÃO PARA JOGAR"}};
+    for (const Pair& i : invites) {
+        add(out, std::string(i.name) + "_en", plateWords(font, i.en, 56, kPlateInk));
+        add(out, std::string(i.name) + "_pt", plateWords(font, i.pt, 56, kPlateInk));
+    }
     add(out, "gui_kmh", word(font, "KM/H", 256, 64));
     controlsHints(font, out);
     add(out, "gui_mph", word(font, "MPH", 256, 64));
