@@ -360,26 +360,33 @@ void Recordes::resetDefaults() {
     dataDia.clear();
     dataVelocidade.clear();
     velocidadeKmh = true;
-    novoRecorde = false;
+    novoRecorde = novaDistancia = novoDia = novaVelocidade = false;
+    antesDistancia = antesDia = antesVelocidade = diaDaCorrida = 0;
+    antesVelocidadeKmh = true;
     maxKmhEmKmh = true;
 }
 
 bool Recordes::fimDaCorrida(ot::Engine& engine, bool perdida) {
-    novoRecorde = false;
+    novoRecorde = novaDistancia = novoDia = novaVelocidade = false;
+    antesDistancia = distancia;
+    antesDia = dia;
+    antesVelocidade = velocidade;
+    antesVelocidadeKmh = velocidadeKmh;
+    // A lost race has already moved to the day after the one it failed on.
+    const int day = perdida ? GameControles::fase - 1 : GameControles::fase;
+    diaDaCorrida = std::max(0, day);
     if (corridaDemo && corridaDemo()) return false;
     const std::string date = guardados::today();
     const int distance = GameControles::pontos;
-    // A lost race has already moved to the day after the one it failed on.
-    const int day = perdida ? GameControles::fase - 1 : GameControles::fase;
     if (distance > distancia) {
         distancia = distance;
         dataDistancia = date;
-        novoRecorde = true;
+        novoRecorde = novaDistancia = true;
     }
     if (day > dia) {
         dia = day;
         dataDia = date;
-        novoRecorde = true;
+        novoRecorde = novoDia = true;
     }
     // Speeds shown in different units compare in km/h.
     auto kmh = [](int v, bool inKmh) { return inKmh ? v * 1.0 : v * 4.445 / 2.76; };
@@ -387,7 +394,7 @@ bool Recordes::fimDaCorrida(ot::Engine& engine, bool perdida) {
         velocidade = GameControles::maxKmh;
         velocidadeKmh = maxKmhEmKmh;
         dataVelocidade = date;
-        novoRecorde = true;
+        novoRecorde = novaVelocidade = true;
     }
     if (novoRecorde) guardados::saveRecords(engine);
     return novoRecorde;
