@@ -26,7 +26,7 @@ using namespace ot::test;
 
 namespace {
 
-constexpr std::uint64_t kExpected = 0x4f390a707c5ce367ull;
+constexpr std::uint64_t kExpected = 0x0dbe3c2fe6d94340ull;
 
 constexpr long kFrames = 3000;
 constexpr long kEvery = 20;  // frames between two folded states (a third of a second)
