@@ -11,5 +11,5 @@ void MarcaReplay::update() {
     ot::Renderer* r = ot::rendererOf(sinal);
     if (!r) return;
     r->enabled = DailyState::watching;
-    if (DailyState::watching) screens::show(r, screens::pick(txtSinal, GameControles::Ingles ? 0 : 1));
+    if (DailyState::watching) screens::setTexture(r, screens::pick(txtSinal, GameControles::Ingles ? 0 : 1));
 }

@@ -77,7 +77,7 @@ void TelaBoard::Race() {
 }
 
 void TelaBoard::update() {
-    screens::show(fundoTela, screens::pick(txtFundo, language()));
+    screens::setTexture(fundoTela, screens::pick(txtFundo, language()));
     screens::musicVolume(object(), GameControles::musicVol);
     refreshIn_ -= engine().time.unscaledDeltaTime();
     if (refreshIn_ <= 0) {

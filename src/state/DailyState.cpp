@@ -1,6 +1,8 @@
 #include "state/DailyState.hpp"
 
+#include "platform/Globals.hpp"
 #include "state/Daily.hpp"
+#include "state/Guardados.hpp"
 
 #include <ctime>
 
@@ -77,3 +79,8 @@ void DailyState::resetDefaults() {
     refusal.clear();
     playerName.clear();
 }
+
+static ot::ResetRegistrar resetDaily([] {
+    DailyState::resetDefaults();
+    guardados::boardUrl().clear();
+});

@@ -157,7 +157,7 @@ TEST(DailyRace, WithoutABoardTheRunIsKeptAndReplaysToTheSameDistance) {
     // From the board screen: RACE TODAY'S ROAD (top left of its two buttons), then the
     // autopilot drives until the run ends with the session.
     const std::string script = std::string(dir) + "/input.txt";
-    std::ofstream(script) << "3 pointer 400 457 down\n4 pointer 400 457 up\n";
+    std::ofstream(script) << "30 pointer 400 457 down\n31 pointer 400 457 up\n";
     const std::string run = bin + " --headless --profile " + dir + " --scene TelaBoard --autopilot --frames 900 --input " +
                             script + " > /dev/null 2>&1";
     ASSERT_EQ(std::system(run.c_str()), 0);

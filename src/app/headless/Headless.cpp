@@ -70,12 +70,7 @@ int runHeadless(Engine& engine, const Options& opt, std::ostream& out, std::ostr
         daily = std::make_unique<DailyHost>(engine, boardLink(opt));
         host.beforeGameFrame = [&daily, &host] { daily->beforeGameFrame(host); };
     }
-    host.feed = [&script, &engine](long f, Input& in) {
-        int sw = 0, sh = 0;
-        if (script.screen(f, sw, sh)) engine.setScreenSize(sw, sh);
-        script.apply(f, in);
-        return script.frameTime(f, -1.0f);
-    };
+    host.feed = replayFeed(script, engine);
     int status = 0;
     for (frame = 0; frame < frames; ++frame) {
         std::string shot;
