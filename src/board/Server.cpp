@@ -299,13 +299,18 @@ struct Board {
         answer(res, 200, {{"status", "removed"}, {"id", id}});
     }
 
-    void submit(const httplib::Request&, httplib::Response& res, const httplib::ContentReader& reader) {
+    void submit(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
         const RecordingLimits& lim = cfg.verifier.limits;
         // JSON escapes make the body somewhat larger than the recording it carries.
         const size_t maxBody = static_cast<size_t>(lim.bytes) * 5 / 4 + 4096;
         std::string body;
         bool tooLarge = false;
-        reader([&](const char* data, size_t n) {
+        try {
+            tooLarge = req.has_header("Content-Length") && std::stoull(req.get_header_value("Content-Length")) > maxBody;
+        } catch (...) {
+            return refuse(res, 400, "bad_request", "a bad Content-Length");
+        }
+        const bool read = !tooLarge && reader([&](const char* data, size_t n) {
             if (body.size() + n > maxBody) {
                 tooLarge = true;
                 return false;
@@ -316,6 +321,10 @@ struct Board {
         if (tooLarge) {
             res.set_header("Connection", "close");
             return refuse(res, 413, "too_large", "the run is larger than " + std::to_string(maxBody) + " bytes");
+        }
+        if (!read) {
+            res.set_header("Connection", "close");
+            return refuse(res, 400, "bad_request", "the body could not be read whole");
         }
         json j;
         try {
