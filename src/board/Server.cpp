@@ -1,4 +1,5 @@
 #include "board/Board.hpp"
+#include "board/Gzip.hpp"
 #include "board/Net.hpp"
 #include "board/Site.hpp"
 #include "board/Store.hpp"
@@ -276,13 +277,28 @@ struct Board {
 
     void recordingOf(const httplib::Request& req, httplib::Response& res) {
         long id = 0;
-        const auto rec = parseId(req.matches[1], id) ? store.recording(id) : std::nullopt;
-        if (!rec) return refuse(res, 404, "no_run", "no such run");
+        const auto gz = parseId(req.matches[1], id) ? store.recording(id) : std::nullopt;
+        if (!gz) return refuse(res, 404, "no_run", "no such run");
         res.status = 200;
         // A run's recording never changes; a removed run's may still sit in a cache for a while.
         res.set_header("Cache-Control", "public, max-age=3600");
         res.set_header("X-Content-Type-Options", "nosniff");
-        res.set_content(*rec, "text/plain; charset=utf-8");
+        res.set_header("Vary", "Accept-Encoding");
+        if (acceptsCoding(req.get_header_value("Accept-Encoding"), "gzip")) {
+            // Kept compressed, sent as kept (a sized provider is sent as it is).
+            res.set_header("Content-Encoding", "gzip");
+            auto data = std::make_shared<std::string>(*gz);
+            res.set_content_provider(data->size(), "text/plain; charset=utf-8",
+                                     [data](size_t offset, size_t length, httplib::DataSink& sink) {
+                                         return sink.write(data->data() + offset,
+                                                           std::min(length, data->size() - offset));
+                                     });
+            return;
+        }
+        std::string text;
+        if (!gunzipText(*gz, text, static_cast<size_t>(cfg.verifier.limits.bytes) * 2))
+            return refuse(res, 500, "board_error", "the run's recording cannot be read");
+        res.set_content(text, "text/plain; charset=utf-8");
     }
 
     void removeRun(const httplib::Request& req, httplib::Response& res) {
@@ -394,7 +410,7 @@ struct Board {
         r.end = v.end;
         r.digest = digest;
         bool inserted = false;
-        const Run stored = store.add(r, recording, inserted);
+        const Run stored = store.add(r, gzipText(recording), inserted);
         res.set_header("X-Board-Note", inserted ? "accepted " + std::to_string(stored.id)
                                                 : "again " + std::to_string(stored.id));
         answer(res, inserted ? 201 : 200,

@@ -33,8 +33,9 @@ const char* typeOf(const std::string& name) {
     return "application/octet-stream";
 }
 
-// The content codings a client accepts (q > 0).
-bool accepts(const std::string& header, const std::string& coding) {
+}  // namespace
+
+bool acceptsCoding(const std::string& header, const std::string& coding) {
     std::stringstream ss(header);
     for (std::string part; std::getline(ss, part, ',');) {
         std::string token = part.substr(0, part.find(';'));
@@ -49,6 +50,8 @@ bool accepts(const std::string& header, const std::string& coding) {
     }
     return false;
 }
+
+namespace {
 
 bool isFile(const std::string& p, struct stat& st) { return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode); }
 
@@ -116,7 +119,7 @@ void Site::serve(const httplib::Request& req, httplib::Response& res) const {
     const std::string accept = req.get_header_value("Accept-Encoding");
     static const std::pair<const char*, const char*> kTwins[] = {{".br", "br"}, {".gz", "gzip"}};
     for (const auto& [suffix, token] : kTwins) {
-        if (!accepts(accept, token)) continue;
+        if (!acceptsCoding(accept, token)) continue;
         // The twin must lie under the root too: a link beside a file leads nowhere else.
         const std::string twin = inside(path + suffix);
         if (!twin.empty()) {

@@ -12,6 +12,9 @@
 
 namespace board {
 
+// Whether an Accept-Encoding header takes that content coding (q > 0).
+bool acceptsCoding(const std::string& header, const std::string& coding);
+
 class Site {
 public:
     static std::unique_ptr<Site> open(const std::string& dir, std::string& why);

@@ -34,7 +34,7 @@ struct StoreError : std::runtime_error {
 class Store {
 public:
     virtual ~Store() = default;
-    // Adds a run with its recording, committed. A recording already on that date's board
+    // Adds a run with its recording (gzip-compressed), committed. A recording already on that date's board
     // (a client sending again after a lost answer) is not added twice: the run on the
     // board is returned, with inserted false.
     virtual Run add(const Run& run, const std::string& recording, bool& inserted) = 0;
@@ -44,6 +44,7 @@ public:
     virtual std::optional<Run> find(long id) = 0;
     // The best run of that name on that date, with its rank.
     virtual std::optional<Run> bestOf(const std::string& date, const std::string& name) = 0;
+    // The run's recording, gzip-compressed.
     virtual std::optional<std::string> recording(long id) = 0;
     virtual bool remove(long id) = 0;
 };

@@ -126,6 +126,8 @@ class BoardApi(unittest.TestCase):
         # Watching: the recording comes back byte for byte, and the game replays it.
         r, data = self.board.request("GET", run_b["recording"])
         self.assertEqual((r.status, data.decode()), (200, later))
+        r, data = self.board.request("GET", run_b["recording"], headers={"Accept-Encoding": "gzip"})
+        self.assertEqual((r.getheader("Content-Encoding"), gzip.decompress(data).decode()), ("gzip", later))
         r, _ = self.board.request("GET", "/api/runs/999999/recording")
         self.assertEqual(r.status, 404)
 
