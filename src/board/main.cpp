@@ -126,7 +126,7 @@ std::string selfPath() {
 
 std::string findData(const std::string& exe) {
     const std::string dir = exe.substr(0, exe.rfind('/'));
-    for (const std::string& cand : {dir + "/data", dir + "/../share/games/overtake", dir + "/../share/overtake"})
+    for (const std::string& cand : {dir + "/data", dir + "/../share/overtake-board", dir + "/../share/games/overtake"})
         if (isDir(cand + "/scenes")) return cand;
     return "data";
 }
