@@ -40,6 +40,11 @@ install: build
 deb: build
 	cd $(BUILD) && cpack -G DEB
 
+# The board's own Debian package in build/ (overtake-board-VERSION-Linux.deb).
+.PHONY: deb-board
+deb-board: build
+	cd $(BUILD) && cpack --config CPackBoardConfig.cmake -G DEB
+
 # The package checked by lintian (errors fail), then installed and run on a clean Debian 12
 # chroot (root, debootstrap and the network to the mirror; a few minutes the first time).
 .PHONY: deb-check

@@ -68,7 +68,7 @@ inline Date today() { return dateAt(std::time(nullptr)); }
 
 // "YYYY-MM-DD".
 inline std::string text(Date d) {
-    char buf[16];
+    char buf[48];
     std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year, d.month, d.day);
     return buf;
 }
