@@ -4,6 +4,7 @@
 // audio context is made inside a user gesture and the intro does not run unseen.
 #include "app/Host.hpp"
 #include "app/daily/DailyHost.hpp"
+#include "autopilot/Takeover.hpp"
 #include "platform/Component.hpp"
 #include "platform/Dump.hpp"
 #include "platform/Engine.hpp"
@@ -37,6 +38,12 @@ constexpr const char* kFirstStageScenes[] = {"TelaIntro", "TelaPlay"};
 
 // The bodies below are JavaScript: the C++ layout would break them.
 // clang-format off
+// ?autopilot on the page's address: the autopilot drives (tests, a shop window); any input
+// of the player takes the car back.
+EM_JS(int, ot_page_autopilot, (), {
+    return new URLSearchParams(location.search).has('autopilot') ? 1 : 0;
+});
+
 // The canvas's place on the page in CSS pixels, read once a frame.
 EM_JS(void, ot_canvas_rect, (double* out), {
     const c = Module['canvas'] || document.getElementById('canvas');
@@ -142,6 +149,7 @@ struct Web {
     double left = 0, top = 0, cssW = 1, cssH = 1;  // canvas rect, CSS pixels
     std::unique_ptr<ot::Host> host;  // game frames at 60 a second, input queued between
     std::unique_ptr<ot::DailyHost> daily;  // the day's race and the board that served the page
+    std::unique_ptr<autopilot::Takeover> pilot;  // ?autopilot
     double last = 0;
     // Display and game frame rates, and the engine's own work per game frame, over the
     // last second.
@@ -500,6 +508,8 @@ int main() {
 
     engine.openKept(std::make_unique<PageStore>());
     web.daily = std::make_unique<ot::DailyHost>(engine, ot::makeHttpBoardLink({}));
+    if (ot_page_autopilot())
+        web.pilot = std::make_unique<autopilot::Takeover>(engine, autopilot::Autopilot::good(), true);
 
     fitCanvas();
     engine.setScreenSize(web.width, web.height);
