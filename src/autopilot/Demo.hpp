@@ -25,17 +25,27 @@ public:
     PistaLines* pista = nullptr;
     ot::Node* sinal = nullptr;  // the "DEMO" sign, shown only during the demo
     std::vector<ot::Texture*> txtSinal;  // by language: 0 English, 1 Portuguese
+    // Under the sign, how to take the car, in the words of the input used last; by language.
+    ot::Node* convite = nullptr;
+    std::vector<ot::Texture*> txtTeclas;  // "PRESS ANY KEY TO PLAY"
+    std::vector<ot::Texture*> txtToque;  // "TAP TO PLAY"
+    std::vector<ot::Texture*> txtControle;  // "PRESS ANY BUTTON TO PLAY"
 
     template <class V> void fields(V& v) {
         v("pista", pista);
         v("sinal", sinal);
         v("txtSinal", txtSinal);
+        v("convite", convite);
+        v("txtTeclas", txtTeclas);
+        v("txtToque", txtToque);
+        v("txtControle", txtControle);
     }
 
     void start() override;
     void update() override;
 
 private:
+    void invite(size_t language);
     autopilot::Autopilot pilot_{autopilot::Autopilot::good()};
     float time_ = 0;
     ot::Vec2 lastPointer_{0};

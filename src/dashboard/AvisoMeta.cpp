@@ -3,6 +3,7 @@
 #include "platform/Verbs.hpp"
 #include "platform/Globals.hpp"
 #include "state/GameControles.hpp"
+#include "state/Recordes.hpp"
 
 #include <algorithm>
 
@@ -12,8 +13,11 @@ OT_COMPONENT(AvisoMeta)
 static ot::ResetRegistrar resetVista([] { AvisoMeta::vista = false; });
 
 void AvisoMeta::start() {
-    showing_ = !vista;
-    vista = true;
+    // A race nobody plays (the menu's demo, the autopilot) tells no one the goal, and leaves
+    // the card for the player's own first race.
+    const bool unattended = Recordes::corridaDemo && Recordes::corridaDemo();
+    showing_ = !vista && !unattended;
+    if (!unattended) vista = true;
     tempo = 0;
     ot::setVisible(cartao, showing_);
 }
