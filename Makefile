@@ -59,6 +59,17 @@ deb-check: deb
 clean:
 	rm -rf $(BUILD)
 
+# The pictures a command makes again, into docs/ and never tracked (.gitignore): every screen
+# on four shapes in both languages (docs/screens/), the options screen's controls and the
+# first race's hint of them (docs/options-controls-*.png, docs/hint-*.png), and the look's
+# contact sheets as the game is now (docs/look-*-now.jpg). Needs ImageMagick.
+.PHONY: docs-pictures
+docs-pictures: build
+	cmake --build $(BUILD) -j $(JOBS) --target look_shots
+	./scripts/screen-shots $(BUILD)
+	./tools/controls-screenshots.sh $(BUILD) docs
+	./tools/look/sheets.sh $(BUILD) docs now
+
 # Lays out every C++ file of ours by .clang-format (clang-format 14).
 format:
 	git ls-files '*.cpp' '*.hpp' | xargs clang-format-14 -i
