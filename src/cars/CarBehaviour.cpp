@@ -2,6 +2,7 @@
 
 #include "cars/CarControles.hpp"
 #include "cars/CarCore.hpp"
+#include "cars/OpponentCore.hpp"
 #include "dashboard/PainelPontos.hpp"
 #include "platform/Input.hpp"
 #include "state/GameControles.hpp"
@@ -46,6 +47,10 @@ void CarBehaviour::PosicaoCar() {
     desInercia = pista->inercia;
     carPX = carcore::clampX(x, carcore::kRaceLimitX);
     carcore::placeCar(node, carPX, desL, desFator, desU, pista->rotCarY);
+    carcore::turnAlongRoad(
+        *car, aniCarBatida,
+        oppcore::roadHeading(pista->line, desU, oppcore::acrossRoad(pista->line, desU, node.position().x)),
+        pista->rotCarY);
     const float wheelVelo = (carC && carC->pista) ? carC->pista->Velo : pista->Velo;
     carcore::spinWheels(rodasF, rodasTD, rodasTE, wheelVelo);
     if (input().key(Key::S) && pista->Velo > 0) {

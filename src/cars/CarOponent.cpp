@@ -70,6 +70,10 @@ void CarOponent::update() {
     const float spawnerX = carC->node().position().x;
     rotCarY = oppcore::yaw(pista.rotCarY, pista.posC, spawnerX);
     opCar->setEuler({0, rotCarY, 0});
+    // Drawn pointing the way the road runs under it, with its hit box.
+    if (corpo)
+        corpo->setLocalRotation(
+            ot::eulerToQuat({0, oppcore::roadHeading(pista.line, posZ, oppcore::laneFactor(posCar)) - rotCarY, 0}));
 
     velCar = pista.Velo;
     posCarZ = player.node().position().z;

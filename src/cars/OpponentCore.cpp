@@ -5,6 +5,9 @@
 #include "platform/Services.hpp"
 #include "platform/Verbs.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 namespace oppcore {
 
 int drawLane(ot::Random& r, float playerVelo, float playerX) {
@@ -31,6 +34,33 @@ int barUnder(const std::vector<ot::Node*>& line, float z, int current) {
         if (line[i]->position().z < z && z < line[i + 1]->position().z) n = i;
     }
     return n;
+}
+
+namespace {
+int barNear(const std::vector<ot::Node*>& line, float z) {
+    const int last = static_cast<int>(line.size()) - 2;
+    return barUnder(line, z, line[0] && z < line[0]->position().z ? 0 : last);
+}
+}  // namespace
+
+float roadHeading(const std::vector<ot::Node*>& line, float z, float across) {
+    if (line.size() < 4) return 0;
+    const int last = static_cast<int>(line.size()) - 1;
+    const int n = barNear(line, z);
+    const ot::Node* a = line[static_cast<size_t>(std::max(0, n - 1))];
+    const ot::Node* b = line[static_cast<size_t>(std::min(last, n + 2))];
+    if (!a || !b) return 0;
+    const float dz = b->position().z - a->position().z;
+    const float dx = b->position().x + across * b->scale().x - a->position().x - across * a->scale().x;
+    if (!(dz > 1e-6f)) return 0;
+    return glm::degrees(std::atan2(dx, dz));
+}
+
+float acrossRoad(const std::vector<ot::Node*>& line, float z, float x) {
+    if (line.size() < 2) return 0;
+    const ot::Node* bar = line[static_cast<size_t>(barNear(line, z))];
+    if (!bar || !(bar->scale().x > 1e-6f)) return 0;
+    return (x - bar->position().x) / bar->scale().x;
 }
 
 float laneX(const ot::Node& bar, int lane) {

@@ -1,6 +1,7 @@
 #include "options_drive/OptCarBehaviour.hpp"
 
 #include "cars/CarCore.hpp"
+#include "cars/OpponentCore.hpp"
 #include "options_drive/OptPistaLines.hpp"
 #include "platform/Input.hpp"
 #include "state/GameControles.hpp"
@@ -33,6 +34,10 @@ void OptCarBehaviour::PosicaoCar() {
     desInercia = pista->inercia;
     carPX = carcore::clampX(x, kLimitX);
     carcore::placeCar(node, carPX, desL, desFator, desU, pista->rotCarY);
+    carcore::turnAlongRoad(
+        *car, aniCarBatida,
+        oppcore::roadHeading(pista->line, desU, oppcore::acrossRoad(pista->line, desU, node.position().x)),
+        pista->rotCarY);
     carcore::spinWheels(rodasF, rodasTD, rodasTE, pista->Velo);
     if (input().key(Key::S) && pista->Velo > 0) {
         playSound(freio);

@@ -50,7 +50,9 @@ void OptCarOponent::update() {
     }
 
     const float z = opCar->position().z;  // still last frame's placement
-    n = oppcore::barUnder(pista.line, z, n);
+    // The lane from the bar at the depth the car is placed at now, as in the race: last
+    // frame's bar puts a car in a bend part of a lane towards the next one.
+    n = oppcore::barUnder(pista.line, posZ, n);
     if (ot::Node* bar = ot::pick(pista.line, n)) posCarX = oppcore::laneX(*bar, posCar);
 
     float scale = 0;
@@ -59,6 +61,10 @@ void OptCarOponent::update() {
 
     rotCarY = oppcore::yaw(pista.rotCarY, pista.posC, carC->node().position().x);
     opCar->setEuler({0, rotCarY, 0});
+    // Drawn pointing the way the road runs under it, with its hit box.
+    if (corpo)
+        corpo->setLocalRotation(
+            ot::eulerToQuat({0, oppcore::roadHeading(pista.line, posZ, oppcore::laneFactor(posCar)) - rotCarY, 0}));
 
     if (ot::AudioSource* passing = carC->object().audio.get()) {
         passing->setClip(pista.Velo >= 0 ? carC->ultraPassa : carC->retroPassa);
