@@ -40,6 +40,10 @@ float acrossRoad(const std::vector<ot::Node*>& line, float z, float x);
 
 // x of bar n plus its local x scale times the lane factor.
 float laneX(const ot::Node& bar, int lane);
+// The lane's x at depth z on bar n (the bar under z): between bar n and bar n + 1 by where z
+// lies between them, so that a car moving in depth moves smoothly across in a bend instead of
+// by a bar's step.
+float laneXAt(const std::vector<ot::Node*>& line, int n, float z, int lane);
 
 // Heights of the depth table, one per row: z < 6, 5, 4, 3, 2, 1, -1, -3.
 struct DepthHeights {

@@ -16,7 +16,7 @@ using namespace ot::test;
 
 namespace {
 
-constexpr std::uint64_t kExpected = 0xdd374ae2227af4e4ull;
+constexpr std::uint64_t kExpected = 0xc8dcbe1f346d0ca3ull;
 
 std::uint64_t fnv1a(const std::string& s) {
     std::uint64_t h = 1469598103934665603ull;
