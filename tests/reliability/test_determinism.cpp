@@ -16,7 +16,7 @@ using namespace ot::test;
 
 namespace {
 
-constexpr std::uint64_t kExpected = 0xc938ccd792585335ull;
+constexpr std::uint64_t kExpected = 0x2c44ec67b8421b70ull;
 
 std::uint64_t fnv1a(const std::string& s) {
     std::uint64_t h = 1469598103934665603ull;

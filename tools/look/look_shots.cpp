@@ -3,7 +3,10 @@
 //
 //   look_shots phases OUT [WxH]        one frame in the middle of each of the 16 phases
 //   look_shots strip SPEED OUT [WxH]   8 consecutive frames at a steady speed (top: 0.786)
-//   look_shots crash OUT [WxH]         frames after a medium and a heavy crash
+//   look_shots crash OUT [WxH]         frames after a light, a medium and a heavy crash
+//   look_shots curve SPEED N OUT [WxH] N consecutive frames in a curve at a steady speed
+//   look_shots held OUT [WxH]          each phase 1..16 held and driven into for 3 s (quick)
+//   look_shots newday OUT [WxH]        the turn of a day: frames of the new day's card
 //   look_shots scene NAME F1,F2,.. OUT [WxH]   frames of a scene with no input
 #include "autopilot/Autopilot.hpp"
 
@@ -104,7 +107,7 @@ int strip(Engine& e, float speed, const std::string& out) {
 int crash(Engine& e, const std::string& out) {
     // A fresh race for each level: driving straight down the middle lane into the traffic,
     // at a medium speed for the medium crash, flat out for the heavy one.
-    for (int level : {2, 3}) {
+    for (int level : {1, 2, 3}) {
         e.loadSceneNow("PlayCarComum");
         auto* t = findIn<PistaLines>(e);
         auto* car = findIn<CarBehaviour>(e);
@@ -112,13 +115,15 @@ int crash(Engine& e, const std::string& out) {
         for (long f = 0; f < 60L * 200; ++f) {
             e.input.setKey(Key::A, false);
             e.input.setKey(Key::D, false);
-            e.input.setKey(Key::W, level == 3 || t->Velo < 0.38f);
+            e.input.setKey(Key::W, level == 3 || t->Velo < (level == 1 ? 0.2f : 0.38f));
             e.input.setKey(Key::S, false);
             const float v = t->Velo;
             frame(e);
             if (e.scene()->name() != "PlayCarComum") break;
-            if (car->pauseBatida && !was && (level == 3 ? v > 0.43f : v > 0.28f && v <= 0.43f)) {
-                for (int i = 0; i < 8; ++i) frame(e, name(out, level == 3 ? "heavy%d.png" : "medium%d.png", i));
+            const bool right = level == 3 ? v > 0.43f : level == 2 ? v > 0.28f && v <= 0.43f : v <= 0.28f;
+            if (car->pauseBatida && !was && right) {
+                const char* fmt = level == 3 ? "heavy%d.png" : level == 2 ? "medium%d.png" : "light%d.png";
+                for (int i = 0; i < 8; ++i) frame(e, name(out, fmt, i));
                 break;
             }
             was = car->pauseBatida;
@@ -142,15 +147,68 @@ int scene(Engine& e, const std::string& sc, const std::string& list, const std::
     }
     return 0;
 }
+int curve(Engine& e, float speed, int count, const std::string& out) {
+    e.loadSceneNow("PlayCarComum");
+    auto* t = findIn<PistaLines>(e);
+    auto* car = findIn<CarBehaviour>(e);
+    autopilot::Autopilot p;
+    const float target = speed >= 0.78f ? 0 : speed;
+    int steady = 0;
+    for (long f = 0; f < 60L * 230; ++f) {
+        drive(e, p, t, target);
+        if (target == 0) e.input.setKey(Key::W, true), e.input.setKey(Key::S, false);
+        frame(e);
+        const bool near = target > 0 ? std::fabs(t->Velo - speed) < 0.012f : t->Velo > 0.78f;
+        steady = near && !car->pauseBatida && std::abs(t->posC) >= 2 ? steady + 1 : 0;
+        if (steady > 20) break;
+    }
+    for (int i = 0; i < count; ++i) {
+        drive(e, p, t, target);
+        if (target == 0) e.input.setKey(Key::W, true), e.input.setKey(Key::S, false);
+        frame(e, name(out, "curve%02d.png", i));
+    }
+    std::printf("speed %.3f level %d\n", t->Velo, t->posC);
+    return 0;
+}
+
+int held(Engine& e, const std::string& out) {
+    for (int phase = 1; phase <= 16; ++phase) {
+        e.loadSceneNow("PlayCarComum");
+        auto* t = findIn<PistaLines>(e);
+        autopilot::Autopilot p;
+        for (int f = 0; f < 240; ++f) {
+            drive(e, p, t, 0);
+            if (f == 60) t->cenario = phase, t->timeMudaTempo = 100;
+            frame(e, f == 239 ? name(out, "held%02d.png", phase) : std::string());
+        }
+    }
+    return 0;
+}
+
+int newday(Engine& e, const std::string& out) {
+    e.loadSceneNow("PlayCarComum");
+    auto* t = findIn<PistaLines>(e);
+    auto* car = findIn<CarBehaviour>(e);
+    autopilot::Autopilot p;
+    // The day's quota met early (its flag pause over by frame 300), then the day's last moment.
+    for (int f = 0; f < 520; ++f) {
+        drive(e, p, t, 0.5f);
+        if (f == 60) car->nCars = 0;
+        if (f == 320) t->cenario = 16, t->timeMudaTempo = 0.05f;
+        const bool shot = f == 310 || f == 335 || f == 360 || f == 450;
+        frame(e, shot ? name(out, "newday%03d.png", f) : std::string());
+    }
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: look_shots phases|strip|crash|scene ... OUT [WxH]\n");
+        std::fprintf(stderr, "usage: look_shots phases|strip|crash|curve|held|newday|scene ... OUT [WxH]\n");
         return 2;
     }
     const std::string mode = argv[1];
-    const int sizeArg = mode == "strip" ? 4 : mode == "scene" ? 5 : 3;
+    const int sizeArg = mode == "strip" ? 4 : mode == "scene" || mode == "curve" ? 5 : 3;
     if (argc > sizeArg) std::sscanf(argv[sizeArg], "%dx%d", &W, &H);
     std::string err;
     gl = createOffscreen(W, H, err);
@@ -165,6 +223,9 @@ int main(int argc, char** argv) {
     if (mode == "phases") return phases(e, argv[2]);
     if (mode == "strip" && argc > 3) return strip(e, std::atof(argv[2]), argv[3]);
     if (mode == "crash") return crash(e, argv[2]);
+    if (mode == "curve" && argc > 4) return curve(e, std::atof(argv[2]), std::atoi(argv[3]), argv[4]);
+    if (mode == "held") return held(e, argv[2]);
+    if (mode == "newday") return newday(e, argv[2]);
     if (mode == "scene" && argc > 4) return scene(e, argv[2], argv[3], argv[4]);
     std::fprintf(stderr, "bad arguments\n");
     return 2;
