@@ -46,6 +46,9 @@ deb: build
 deb-check: deb
 	@command -v lintian >/dev/null || { echo "make deb-check needs lintian (apt-get install lintian debootstrap)"; exit 1; }
 	lintian --fail-on error $(BUILD)/overtake-*.deb
+	@command -v appstreamcli >/dev/null || { echo "make deb-check needs appstreamcli (apt-get install appstream)"; exit 1; }
+	@rm -rf $(BUILD)/deb-contents && dpkg-deb -x $$(ls -t $(BUILD)/overtake-*.deb | head -1) $(BUILD)/deb-contents
+	appstreamcli validate --no-net --pedantic $(BUILD)/deb-contents/usr/share/metainfo/org.example.overtake.metainfo.xml
 	./scripts/clean-install-check $(BUILD)/overtake-*.deb
 
 clean:

@@ -10,9 +10,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,6 +93,7 @@ struct Flag {
     const char* help;  // lines after the first start with '\n'
     bool (*set)(Options& o, const std::string& val, std::string& error);
     bool sub = false;  // indented under the flag above it in the help
+    bool repeatable = false;  // else a second one is refused
 };
 
 const Flag kFlags[] = {
@@ -220,7 +223,7 @@ const Flag kFlags[] = {
          o.screenshots.emplace_back(f, v.substr(c + 1));
          return true;
      },
-     true},
+     true, true},
     {"--record", "FILE", "a file", "write this session (seed, frame times, input) to FILE",
      [](Options& o, const std::string& v, std::string&) {
          o.recordFile = v;
@@ -274,6 +277,7 @@ std::string usage() {
 }
 
 bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
+    std::vector<const Flag*> seen;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         std::string val;
@@ -288,6 +292,19 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         if (!f) {
             error = "unknown option '" + std::string(argv[i]) + "'";
             return false;
+        }
+        // "--fullscreen=no" must not mean fullscreen.
+        if (!f->needs && inlineVal) {
+            error = std::string(f->name) + " takes no value (got '" + argv[i] + "')";
+            return false;
+        }
+        // A flag given twice would quietly take its last value: which one was meant?
+        if (!f->repeatable) {
+            if (std::find(seen.begin(), seen.end(), f) != seen.end()) {
+                error = std::string(f->name) + " is given twice";
+                return false;
+            }
+            seen.push_back(f);
         }
         if (f->needs && !inlineVal) {
             if (i + 1 >= argc) {
@@ -359,6 +376,9 @@ int readSession(Engine& engine, const Options& opt, InputScript& script, Session
     if (file.empty()) return 0;
     try {
         script = InputScript::load(file, replay);
+    } catch (const std::bad_alloc&) {
+        err << "overtake: " << file << ": out of memory while reading it\n";
+        return 1;
     } catch (const std::exception& e) {
         err << "overtake: " << file << ": " << e.what() << "\n";
         return 2;
@@ -383,6 +403,15 @@ int readSession(Engine& engine, const Options& opt, InputScript& script, Session
     return 0;
 }
 
+std::function<float(long, Input&)> replayFeed(const InputScript& script, Engine& engine) {
+    return [&script, &engine](long frame, Input& in) {
+        int sw = 0, sh = 0;
+        if (script.screen(frame, sw, sh)) engine.setScreenSize(sw, sh);
+        script.apply(frame, in);
+        return script.frameTime(frame, -1.0f);
+    };
+}
+
 SessionHeader sessionHeader(Engine& engine, const Session& session) {
     SessionHeader h;
     h.version = OT_VERSION;
@@ -392,7 +421,8 @@ SessionHeader sessionHeader(Engine& engine, const Session& session) {
     return h;
 }
 
-int runApp(int argc, char** argv) {
+namespace {
+int runGame(int argc, char** argv) {
     Options opt;
     std::string error;
     if (!parseOptions(argc, argv, opt, error)) {
@@ -419,6 +449,19 @@ int runApp(int argc, char** argv) {
     const int status = runWindowedApp(engine, opt);
     engine.keepNow();
     return status;
+}
+
+}  // namespace
+
+int runApp(int argc, char** argv) {
+    // Whatever runs out of memory where no narrower handler is (a huge file, a tight
+    // ulimit) ends with one line, not an abort.
+    try {
+        return runGame(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("overtake: out of memory\n", stderr);
+        return 1;
+    }
 }
 
 }  // namespace ot

@@ -1,6 +1,7 @@
 // The application: command-line flags, the windowed game and the headless driver.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 namespace ot {
 
 class Engine;
+class Input;
 
 struct DumpSpec {
     enum Mode { None, All, Last, List, Every } mode = None;
@@ -66,6 +68,9 @@ struct Session {
 // its session (seed, scene, settings, applied unless the flags say otherwise). Returns the
 // exit status of a failure (with one message on err), 0 when the run can go on.
 int readSession(Engine& engine, const Options& opt, InputScript& script, Session& session, std::ostream& err);
+// The recorded input of a game frame, for Host::feed and the window's replay: the screen
+// size of that frame, its events, its frame time (negative: the host's own step).
+std::function<float(long frame, Input& input)> replayFeed(const InputScript& script, Engine& engine);
 // What a new recording of this session starts with.
 SessionHeader sessionHeader(Engine& engine, const Session& session);
 // Runs the headless driver; dumps go to out. Returns the exit status.

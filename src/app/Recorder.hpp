@@ -2,7 +2,8 @@
 // screen size, settings) and then each frame's time and input — as an input script that
 // --replay plays back frame-exact.
 //
-// The recording goes to FILE.tmp, one write per frame, so a game killed outright leaves
+// The recording goes to a new FILE.tmp (or FILE.tmp-XXXXXXXX when that name is taken), one
+// write per frame, so a game killed outright leaves
 // every whole frame there; it is renamed to FILE when the session ends, or on SIGHUP,
 // SIGINT and SIGTERM. A failed write never leaves half a file in place of a good one.
 #pragma once
@@ -40,8 +41,8 @@ public:
 
     // Called at the start of each frame (Engine::beforeFrame).
     void frame(float dt);
-    // SIGINT and SIGTERM end the game at the end of a frame instead of at once (the window,
-    // where they always quit cleanly); SIGHUP and headless runs still end at once.
+    // SIGHUP, SIGINT and SIGTERM end the game at the end of a frame instead of at once (the
+    // window, where they always quit cleanly); headless runs still end at once.
     static void quitOnSignal(bool on);
 
 private:
@@ -51,6 +52,8 @@ private:
     int fd_ = -1;
     std::string path_, tmp_, error_;
     long frame_ = 0;
+    long written_ = 0;
+    bool full_ = false;
     std::vector<std::string> pending_;
     std::string out_;
     Vec2 lastPointer_{-1, -1};

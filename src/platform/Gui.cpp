@@ -7,7 +7,6 @@
 #include "Input.hpp"
 
 #include <imgui.h>
-#include <stb/stb_image.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -252,6 +251,11 @@ void Gui::beginPass(const Input& input, float dt) {
         ImGui::EndFrame();
         hadFrame_ = true;
     }
+    // A press that began while taps were held back stays away from the controls until it
+    // is let go.
+    if (input.pointerPressed() && tapHold_ > 0) pressHeldBack_ = true;
+    if (!input.pointerHeld() && !input.pointerPressed()) pressHeldBack_ = false;
+    tapHold_ = std::max(0.0f, tapHold_ - (dt > 0 ? dt : 1.0f / 60.0f));
     // A press and release inside one frame: hold it for this pass, release in the next.
     bool down = input.pointerHeld();
     if (releasePending_) {
@@ -266,6 +270,10 @@ void Gui::beginPass(const Input& input, float dt) {
         down = false;
         releasePending_ = false;
         io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+    }
+    if (pressHeldBack_) {
+        down = false;
+        releasePending_ = false;
     }
     io.MouseDown[0] = down;
     for (const KeyBinding& k : kKeys) io.KeysDown[static_cast<int>(k.key)] = input.key(k.key);
@@ -323,11 +331,7 @@ Rect Gui::fitPicture(Texture* t, Rect r, bool centred) {
     if (!t) return Rect{r.x, r.y, 0, 0};
     if (t->width <= 0 && !t->path.empty()) {
         // Only the size is needed here; the pixels wait for the renderer.
-        int w = 0, h = 0, n = 0;
-        if (stbi_info(t->path.c_str(), &w, &h, &n)) {
-            t->width = w;
-            t->height = h;
-        }
+        t->probe();
     }
     float w = r.w, h = r.h;
     if (t->width > 0 && t->height > 0) {
@@ -355,6 +359,13 @@ void Gui::label(Rect r, Texture* picture, bool centred) {
         capPx = pictureCapPx(picture, r);
     }
     record("label", r, picture ? std::string_view(picture->name) : std::string_view(), {}, capPx);
+}
+
+void Gui::shade(Rect r, float alpha) {
+    if (!inPass_ || !validRect(r)) return;
+    use();
+    const int a = static_cast<int>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255.0f));
+    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), IM_COL32(4, 6, 14, a));
 }
 
 // [SECTION] Hit areas and keyboard focus

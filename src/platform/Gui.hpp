@@ -47,6 +47,9 @@ public:
 
     // Controls (inside a pass).
     void label(Rect r, Texture* picture, bool centred = false);
+    // A dark veil over a part of the screen, under the controls drawn after it (alpha 0 to
+    // 1). Not a control: nothing is recorded.
+    void shade(Rect r, float alpha);
     bool button(Rect r, Texture* picture);
     bool toggle(Rect r, bool value, Texture* picture);
     bool toggle(Rect r, bool value, std::string_view text);
@@ -98,6 +101,15 @@ public:
     }
     // A bad value (zero, negative, not a number) means 96.
     void setDpi(float dpi);
+    // A screen just shown ignores taps and clicks for a moment, so a quick second tap meant
+    // for the screen before lands on nothing: a press that begins within these seconds
+    // (real time) presses no control, here or among the 3D buttons, until it is let go.
+    static constexpr float kTapGuard = 0.3f;
+    void holdTaps(float seconds = kTapGuard) { tapHold_ = std::max(tapHold_, seconds); }
+    // A press beginning now would be held back.
+    bool tapsHeld() const { return tapHold_ > 0; }
+    // The press now down began while taps were held back.
+    bool pressHeldBack() const { return pressHeldBack_; }
     // A picture shown over everything, on a darkened screen, while set (the desktop's
     // rotate hint). Not a control: nothing is recorded.
     void setNotice(Texture* picture) { notice_ = picture; }
@@ -144,6 +156,8 @@ private:
     std::vector<char> textBuf_;
     int textMax_ = 0;
     bool releasePending_ = false;
+    float tapHold_ = 0;
+    bool pressHeldBack_ = false;
     void* fonts_[2] = {nullptr, nullptr};
     std::vector<unsigned char> fontData_;  // the atlas reads it while building
     std::string fontMessage_;

@@ -4,6 +4,7 @@
 
 #include "platform/Component.hpp"
 #include "platform/Math.hpp"
+#include "screens/ScreenUtil.hpp"
 
 #include <vector>
 
@@ -22,6 +23,10 @@ public:
     ot::Node* btOpcoes = nullptr;
     std::vector<ot::Texture*> txtFundo;  // by language: 0 English, 1 Portuguese
     int l = 0;
+    // The question EXIT asks before the game ends, and its two answers, by language.
+    std::vector<ot::Texture*> labSair;
+    std::vector<ot::Texture*> btnSairSim;
+    std::vector<ot::Texture*> btnSairNao;
 
     template <class V> void fields(V& v) {
         v("fundoTela", fundoTela);
@@ -35,6 +40,9 @@ public:
         v("btOpcoes", btOpcoes);
         v("txtFundo", txtFundo);
         v("l", l);
+        v("labSair", labSair);
+        v("btnSairSim", btnSairSim);
+        v("btnSairNao", btnSairNao);
     }
     template <class M> static void messages(M& m) {
         m("Play", &TelaPlay::Play);
@@ -49,8 +57,15 @@ public:
     void Exit();
     void start() override;
     void update() override;
+    void onGui() override;
+    // EXIT asked whether to quit and waits for the answer.
+    bool asking() const { return asking_; }
 
 private:
+    void switchButtons(bool on);
+    void leave();
+    bool asking_ = false;
+    screens::BackKey back_;
     // Seconds without any input; a quiet menu starts the demo race.
     float idle_ = 0;
     ot::Vec2 lastPointer_{0};

@@ -48,5 +48,7 @@ std::string settingsText(const ot::Input& input, bool oneLine = false);
 std::string recordsText();
 bool readSettings(const std::string& text, ot::Input& input, std::string& why, std::string& notes);
 bool readRecords(const std::string& text, std::string& why, std::string& notes);
+// The better of each record of the kept text and this game's (two games on one profile).
+std::string mergeRecords(const std::string& kept, const std::string& mine);
 
 }  // namespace guardados

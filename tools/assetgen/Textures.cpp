@@ -186,25 +186,46 @@ Image mark(bool on) {
 
 enum class Look { Normal, Over, Press };
 
-Image button(const Font& font, const std::string& text, Look look) {
-    Image img(256, 96);
+Image button(const Font& font, const std::string& text, Look look, int w = 256) {
+    Image img(w, 96);
+    const float W = static_cast<float>(w);
     const int dy = look == Look::Press ? 4 : 0;
     const Rgba face = look == Look::Normal ? rgb(30, 80, 200)
                       : look == Look::Over ? rgb(255, 170, 0)
                                            : rgb(200, 70, 20);
     const Rgba rim = look == Look::Normal ? rgb(10, 30, 90) : look == Look::Over ? rgb(150, 80, 0) : rgb(110, 30, 10);
     const Rgba ink = look == Look::Over ? rgb(30, 20, 10) : grey(255);
-    img.roundRect(4, 10, 252, 92, 18, rim);
-    img.roundRect(4, 4 + dy, 252, 86 + dy, 18, grey(255));
-    img.roundRect(9, 9 + dy, 247, 81 + dy, 14, face);
-    img.textCap = font.capHeight(font.drawFit(img, text, 20, 12 + dy, 236, 78 + dy, 52, ink));
+    img.roundRect(4, 10, W - 4, 92, 18, rim);
+    img.roundRect(4, 4 + dy, W - 4, 86 + dy, 18, grey(255));
+    img.roundRect(9, 9 + dy, W - 9, 81 + dy, 14, face);
+    img.textCap = font.capHeight(font.drawFit(img, text, 20, 12 + dy, W - 20, 78 + dy, 52, ink));
     return img;
 }
 
-void buttons(const Font& font, std::vector<Texture>& out, const std::string& name, const std::string& text) {
-    add(out, name + "_normal", button(font, text, Look::Normal));
-    add(out, name + "_over", button(font, text, Look::Over));
-    add(out, name + "_press", button(font, text, Look::Press));
+void buttons(const Font& font, std::vector<Texture>& out, const std::string& name, const std::string& text,
+             int w = 256) {
+    add(out, name + "_normal", button(font, text, Look::Normal, w));
+    add(out, name + "_over", button(font, text, Look::Over, w));
+    add(out, name + "_press", button(font, text, Look::Press, w));
+}
+
+// A row caption of the results: light capitals with a dark outline, from the picture's left
+// edge (or ending at its right edge), as large as `room` pixels of width allow, up to a cap
+// height of 60 of its 96.
+Image rowCaption(const Font& font, const std::string& text, bool right = false, int w = 768, float room = 600) {
+    constexpr float kH = 96, kCap = 60, kOutline = 3;
+    Image img(w, static_cast<int>(kH));
+    float px = kCap / font.capHeight(1);
+    while (px > 6 && font.width(text, px) > room) px -= 0.5f;
+    const float cap = font.capHeight(px), tw = font.width(text, px);
+    const float x = right ? static_cast<float>(w) - 8 - tw : 8, base = (kH + cap) / 2;
+    for (int k = 0; k < 16; ++k) {
+        const float t = 6.2831853f * k / 16;
+        font.draw(img, text, x + kOutline * std::cos(t), base + kOutline * std::sin(t), px, rgb(10, 14, 30));
+    }
+    font.draw(img, text, x, base, px, rgb(255, 248, 225));
+    img.textCap = cap;
+    return img;
 }
 
 Image word(const Font& font, const std::string& text, int w = 512, int h = 64) {
@@ -406,6 +427,32 @@ void roadScene(Image& img, Rgba skyTop, Rgba skyLow, Rgba hills, Rgba ground, Rg
         img.polygon({{W * (0.5f - ha), ya}, {W * (0.5f + ha), ya}, {W * (0.5f + hb), yb}, {W * (0.5f - hb), yb}},
                     rgb(255, 240, 200));
     }
+}
+
+// The dashboard's one panel style, shared by every panel of the race: a dark body, which
+// stands out of a bright sky, inside a light rim, which stands out of a dark one, with a thin
+// dark edge round it that keeps the rim apart from fog and snow.
+const Rgba kPlateEdge = rgb(6, 8, 14), kPlateRim = rgb(228, 234, 246), kPlateBody = rgb(18, 22, 38);
+const Rgba kPlateInk = rgb(255, 248, 225);
+
+void plate(Image& img, float x0, float y0, float x1, float y1, float radius, float rim = 4, float edge = 2) {
+    img.roundRect(x0, y0, x1, y1, radius, kPlateEdge);
+    img.roundRect(x0 + edge, y0 + edge, x1 - edge, y1 - edge, radius - edge, kPlateRim);
+    img.roundRect(x0 + edge + rim, y0 + edge + rim, x1 - edge - rim, y1 - edge - rim, radius - edge - rim, kPlateBody);
+}
+
+// A plate exactly as wide as a line of words needs at a fixed height: the node that shows it
+// takes its width from the picture's (the demo's call to play, whose words change with the
+// input the player used).
+Image plateWords(const Font& font, const std::string& text, float cap, Rgba ink) {
+    constexpr float kH = 112, kPadX = 40;
+    const float px = cap / font.capHeight(1);
+    const int w = static_cast<int>(std::ceil(font.width(text, px) + 2 * kPadX));
+    Image img(w, static_cast<int>(kH));
+    plate(img, 0, 0, static_cast<float>(w), kH, 28, 5, 3);
+    font.draw(img, text, kPadX, (kH + font.capHeight(px)) / 2, px, ink);
+    img.textCap = font.capHeight(px);
+    return img;
 }
 
 // A dashboard caption: dark capitals on a light rounded tag that hugs the word, from the
@@ -875,6 +922,8 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
 
     add(out, "unit_kmh", unitSign(font, "km/h"));
     add(out, "unit_mph", unitSign(font, "mph"));
+    add(out, "unit_km", unitSign(font, "km"));
+    add(out, "unit_mi", unitSign(font, "mi"));
     add(out, "sym_car", symCar());
     add(out, "sym_trophy", symTrophy());
     add(out, "flag_a", flag(0.0f));
@@ -900,6 +949,9 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
         buttons(font, out, std::string(b.name) + "_en", b.en);
         buttons(font, out, std::string(b.name) + "_pt", b.pt);
     }
+    // Wider: its words are longer, and it is the screen's first choice.
+    buttons(font, out, "btn_again_en", "PLAY AGAIN", 384);
+    buttons(font, out, "btn_again_pt", "JOGAR DE NOVO", 384);
     buttons(font, out, "btn_kmh", "KM/H");
     buttons(font, out, "btn_mph", "MPH");
 
@@ -908,7 +960,9 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
         {"gui_sound", "SOUND VOLUME", "VOLUME DO SOM"}, {"gui_inertia", "INERTIA", "INÉRCIA"},
         {"gui_steering", "STEERING", "DIREÇÃO"},        {"gui_curves", "CURVES", "CURVAS"},
         {"gui_english", "ENGLISH", "INGLÊS"},           {"gui_portugues", "PORTUGUESE", "PORTUGUÊS"},
-        {"gui_resume", "RESUME", "CONTINUAR"},          {"gui_mainmenu", "MAIN MENU", "MENU PRINCIPAL"}};
+        {"gui_resume", "RESUME", "CONTINUAR"},          {"gui_mainmenu", "MAIN MENU", "MENU PRINCIPAL"},
+        {"gui_quitask", "QUIT THE GAME?", "SAIR DO JOGO?"}, {"gui_quit", "QUIT", "SAIR"},
+        {"gui_cancel", "CANCEL", "CANCELAR"}};
     for (const Pair& w : words) {
         add(out, std::string(w.name) + "_en", word(font, w.en));
         add(out, std::string(w.name) + "_pt", word(font, w.pt));
@@ -928,6 +982,14 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     // The sign over the menu's demo race.
     add(out, "demo_en", captionBar(font, "DEMO", rgb(200, 30, 110)));
     add(out, "demo_pt", captionBar(font, "DEMONSTRAÇÃO", rgb(200, 30, 110)));
+    // Under it, how to take the car: in the words of the input the player used last.
+    const Pair invites[] = {{"demo_play_keys", "PRESS ANY KEY TO PLAY", "PRESSIONE UMA TECLA PARA JOGAR"},
+                            {"demo_play_touch", "TAP TO PLAY", "TOQUE PARA JOGAR"},
+                            {"demo_play_pad", "PRESS ANY BUTTON TO PLAY", "PRESSIONE UM BOTÃO PARA JOGAR"}};
+    for (const Pair& i : invites) {
+        add(out, std::string(i.name) + "_en", plateWords(font, i.en, 56, kPlateInk));
+        add(out, std::string(i.name) + "_pt", plateWords(font, i.pt, 56, kPlateInk));
+    }
     add(out, "gui_kmh", word(font, "KM/H", 256, 64));
     controlsHints(font, out);
     add(out, "gui_mph", word(font, "MPH", 256, 64));
@@ -944,10 +1006,21 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     add(out, "go_bg_1", background(font, "FIM DE JOGO", rgb(60, 0, 20), rgb(230, 60, 40)));
     add(out, "go_bg_2", background(font, "THANKS FOR PLAYING", rgb(10, 30, 80), rgb(90, 160, 230)));
     add(out, "go_bg_3", background(font, "OBRIGADO POR JOGAR", rgb(10, 30, 80), rgb(90, 160, 230)));
-    add(out, "go_maxspeed_0", captionBar(font, "TOP SPEED", rgb(170, 30, 30)));
-    add(out, "go_maxspeed_1", captionBar(font, "MAIOR VELOCIDADE", rgb(170, 30, 30)));
-    add(out, "go_maxspeed_2", captionBar(font, "TOP SPEED", rgb(30, 80, 170)));
-    add(out, "go_maxspeed_3", captionBar(font, "MAIOR VELOCIDADE", rgb(30, 80, 170)));
+    // The results' rows, each under its caption; the top speed's by variant.
+    add(out, "go_maxspeed_0", rowCaption(font, "TOP SPEED"));
+    add(out, "go_maxspeed_1", rowCaption(font, "VELOCIDADE"));
+    add(out, "go_maxspeed_2", rowCaption(font, "TOP SPEED"));
+    add(out, "go_maxspeed_3", rowCaption(font, "VELOCIDADE"));
+    const Pair rows[] = {{"go_row_distance", "DISTANCE", "DISTÂNCIA"},
+                         {"go_row_day", "DAY REACHED", "DIA ATINGIDO"},
+                         {"go_row_flags", "FLAGS", "BANDEIRAS"},
+                         {"go_row_left", "CARS LEFT", "RESTANTES"}};
+    for (const Pair& r : rows) {
+        add(out, std::string(r.name) + "_en", rowCaption(font, r.en, false, 768, 600));
+        add(out, std::string(r.name) + "_pt", rowCaption(font, r.pt, false, 768, 600));
+    }
+    add(out, "go_best_en", rowCaption(font, "BEST", true, 384, 360));
+    add(out, "go_best_pt", rowCaption(font, "MELHOR", true, 384, 360));
     // Records: the main menu's best race, the game-over screen's new-record badge.
     add(out, "rec_distance_en", captionBar(font, "BEST DISTANCE", rgb(20, 110, 60)));
     add(out, "rec_distance_pt", captionBar(font, "MAIOR DISTÂNCIA", rgb(20, 110, 60)));

@@ -63,12 +63,7 @@ int runHeadless(Engine& engine, const Options& opt, std::ostream& out, std::ostr
         if (opt.dump.wants(frame, last)) out << dumpFrame(engine, frame, engine.log.takeNew()).dump() << "\n";
     };
     Host host(engine);
-    host.feed = [&script, &engine](long f, Input& in) {
-        int sw = 0, sh = 0;
-        if (script.screen(f, sw, sh)) engine.setScreenSize(sw, sh);
-        script.apply(f, in);
-        return script.frameTime(f, -1.0f);
-    };
+    host.feed = replayFeed(script, engine);
     int status = 0;
     for (frame = 0; frame < frames; ++frame) {
         std::string shot;

@@ -484,6 +484,8 @@ int main() {
     engine.setRenderer(web.renderer.get());
     web.host = std::make_unique<ot::Host>(engine);
     engine.rumble.play = [](float strength, int ms) { ot_pad_rumble(strength, ms); };
+    // A page cannot end the program: the menu offers no EXIT.
+    engine.canQuit = false;
     web.host->beforeGameFrame = [] {
         web.engine->setScreenSize(web.width, web.height);
         // CSS pixels are 1/96 inch: canvas pixels per CSS pixel give the density.

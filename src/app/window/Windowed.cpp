@@ -135,12 +135,7 @@ int runWindowedApp(Engine& engine, const Options& opt) {
     if (opt.framesGiven) wo.maxFrames = opt.frames;
     if (!opt.replayFile.empty()) {
         if (!opt.framesGiven) wo.maxFrames = script.lastFrame() + 1;
-        wo.replay = [&script, &engine](long frame, Input& in) {
-            int sw = 0, sh = 0;
-            if (script.screen(frame, sw, sh)) engine.setScreenSize(sw, sh);
-            script.apply(frame, in);
-            return script.frameTime(frame, -1.0f);
-        };
+        wo.replay = replayFeed(script, engine);
     }
     int status = 0;
     try {
