@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -219,6 +220,8 @@ TEST(RaceFeel, CrashShakesTheWholeViewByItsLevelAndFlashes) {
         ASSERT_TRUE(onScreen(*r.eye, *r.cam, far, p));
         EXPECT_LT(glm::length(p - rest), 0.01f) << "the view comes back to rest";
     }
+    std::printf("greatest shake of the backdrop at 720p: light %.1f px, medium %.1f px, heavy %.1f px\n", levels[0].most,
+                levels[1].most, levels[2].most);
     EXPECT_GT(levels[0].most, 0.5f);
     EXPECT_GT(levels[1].most, levels[0].most * 1.6f);
     EXPECT_GT(levels[2].most, levels[1].most * 1.6f);

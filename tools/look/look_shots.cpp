@@ -7,12 +7,14 @@
 //   look_shots curve SPEED N OUT [WxH] N consecutive frames in a curve at a steady speed
 //   look_shots held OUT [WxH]          each phase 1..16 held and driven into for 3 s (quick)
 //   look_shots newday OUT [WxH]        the turn of a day: frames of the new day's card
+//                                      (OT_LOOK_LANG=pt: in Portuguese)
 //   look_shots scene NAME F1,F2,.. OUT [WxH]   frames of a scene with no input
 //   look_shots gameover OUT [WxH[@DPI]] the game-over screen after a race that beat two of
 //                                      the three records, in English and in Portuguese
 #include "autopilot/Autopilot.hpp"
 
 #include "cars/CarBehaviour.hpp"
+#include "cars/CarOponent.hpp"
 #include "platform/Engine.hpp"
 #include "platform/gl/Offscreen.hpp"
 #include "state/GameControles.hpp"
@@ -109,17 +111,30 @@ int strip(Engine& e, float speed, const std::string& out) {
 }
 
 int crash(Engine& e, const std::string& out) {
-    // A fresh race for each level: driving straight down the middle lane into the traffic,
-    // at a medium speed for the medium crash, flat out for the heavy one.
+    // A fresh race for each level: driving into the nearest car ahead, slowly for the light
+    // crash, at a medium speed for the medium one, flat out for the heavy one.
     for (int level : {1, 2, 3}) {
         e.loadSceneNow("PlayCarComum");
         auto* t = findIn<PistaLines>(e);
         auto* car = findIn<CarBehaviour>(e);
         bool was = false;
         for (long f = 0; f < 60L * 200; ++f) {
-            e.input.setKey(Key::A, false);
-            e.input.setKey(Key::D, false);
-            e.input.setKey(Key::W, level == 3 || t->Velo < (level == 1 ? 0.2f : 0.38f));
+            // Steer at the nearest car ahead, as a careless driver would.
+            const CarOponent* ahead = nullptr;
+            const Vec3 me = car->car ? car->car->node.position() : Vec3(0);
+            e.scene()->visit([&](SceneObject& o) {
+                if (auto* c = o.get<CarOponent>())
+                    if (!o.removed() && c->opCar) {
+                        // Slow, the traffic comes from behind: steer at the nearest car either way.
+                        const float d = level == 1 ? std::fabs(c->posZ - me.z) : c->posZ - me.z;
+                        const float best = ahead ? (level == 1 ? std::fabs(ahead->posZ - me.z) : ahead->posZ - me.z) : 1e9f;
+                        if (d > 0 && d < best) ahead = c;
+                    }
+            });
+            const float dx = ahead ? ahead->opCar->position().x - me.x : 0;
+            e.input.setKey(Key::A, dx < -0.05f);
+            e.input.setKey(Key::D, dx > 0.05f);
+            e.input.setKey(Key::W, level == 3 || t->Velo < (level == 1 ? 0.27f : 0.38f));
             e.input.setKey(Key::S, false);
             const float v = t->Velo;
             frame(e);
@@ -210,6 +225,10 @@ int held(Engine& e, const std::string& out) {
 }
 
 int newday(Engine& e, const std::string& out) {
+    // OT_LOOK_LANG=pt: the card in Portuguese.
+    const char* lang = std::getenv("OT_LOOK_LANG");
+    GameControles::Ingles = !(lang && std::string(lang) == "pt");
+    GameControles::Portugues = !GameControles::Ingles;
     e.loadSceneNow("PlayCarComum");
     auto* t = findIn<PistaLines>(e);
     auto* car = findIn<CarBehaviour>(e);
