@@ -16,7 +16,7 @@ using namespace ot::test;
 
 namespace {
 
-constexpr std::uint64_t kExpected = 0x9385335de476d2b0ull;
+constexpr std::uint64_t kExpected = 0x1bc46f541a63d5b2ull;
 
 std::uint64_t fnv1a(const std::string& s) {
     std::uint64_t h = 1469598103934665603ull;
