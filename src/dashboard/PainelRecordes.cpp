@@ -32,19 +32,19 @@ void PainelRecordes::update() {
     const int l = GameControles::Ingles ? 0 : 1;
     digits::writeNumber(fimDeCorrida ? Recordes::antesDistancia : Recordes::distancia, digKms, nPre);
     digits::writeNumber(fimDeCorrida ? Recordes::antesDia : Recordes::dia, digDias, nPre);
-    screens::show(capDistancia, screens::pick(txtDistancia, l));
-    screens::show(capDia, screens::pick(txtDia, l));
+    screens::setTexture(capDistancia, screens::pick(txtDistancia, l));
+    screens::setTexture(capDia, screens::pick(txtDia, l));
     ot::Texture* badge = screens::pick(txtNovo, l);
     const bool raced = fimDeCorrida;
-    screens::show(novoRecorde, badge);
+    screens::setTexture(novoRecorde, badge);
     digits::setVisible(novoRecorde, raced && Recordes::novaDistancia);
     if (!raced) return;
     digits::writeNumber(speedIn(Recordes::antesVelocidade, Recordes::antesVelocidadeKmh, TelaOptions::Kmh), digVelo,
                         nPre);
     digits::writeNumber(Recordes::diaDaCorrida, digDiaCorrida, nPre);
-    screens::show(novaVelocidade, badge);
+    screens::setTexture(novaVelocidade, badge);
     digits::setVisible(novaVelocidade, Recordes::novaVelocidade);
-    screens::show(novoDia, badge);
+    screens::setTexture(novoDia, badge);
     digits::setVisible(novoDia, Recordes::novoDia);
 }
 

@@ -141,7 +141,9 @@ public:
     }
     // Touches: began/moved/ended/cancelled as reported; a touch with no report this frame
     // turns stationary; ended and cancelled touches leave the list after their frame.
+    // At most kMaxTouches at once (ended ones count until their frame is over).
     void touchEvent(int id, TouchPhase phase, Vec2 pos);
+    static constexpr int kMaxTouches = 32;
     // A touch that did not begin in a touch region drives the primary pointer, the first such
     // finger until it lifts (call once per frame, after events).
     void touchesAsPointer(bool on) { touchPointer_ = on; }

@@ -45,8 +45,8 @@ void TelaGameOver::start() {
     // Another race is offered after a race only, in the player's language.
     screens::setActive(btAgain, l == 0);
     screens::setActive(btDeNovo, l == 1);
-    screens::show(fundoTela, screens::pick(txtFundo, l));
-    screens::show(maxVelo, screens::pick(txtMaxVelo, l));
+    screens::setTexture(fundoTela, screens::pick(txtFundo, l));
+    screens::setTexture(maxVelo, screens::pick(txtMaxVelo, l));
 }
 
 void TelaGameOver::update() {

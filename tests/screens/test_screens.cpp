@@ -150,7 +150,7 @@ TEST(MainMenu, EachButtonLeadsToItsScene) {
         {"Buttons/BtPlay", "PlayCarComum"},
         {"Buttons/BtOptions", "TelaOptions"},
         {"Buttons/BtCredits", "TelaCreditos"},
-        {"Buttons/BtExit", "TelaGameOver"},
+        {"Buttons/BtExit", "TelaPlay"},  // it asks first
     };
     for (auto& c : cases) {
         auto e = makeEngine();
@@ -158,7 +158,7 @@ TEST(MainMenu, EachButtonLeadsToItsScene) {
         steps(*e, 2);
         click(*e, c.button);
         EXPECT_EQ(e->scene()->name(), c.scene) << c.button;
-        EXPECT_EQ(GameControles::sairGame, std::string(c.scene) == "TelaGameOver");
+        EXPECT_FALSE(GameControles::sairGame);
     }
 }
 
@@ -430,6 +430,7 @@ TEST(TextField, EditsAreLoggedOnceEachAndTheTextStopsAtTwentyFiveCharacters) {
     EXPECT_EQ(t->stringToEdit, "Modify me.");
     EXPECT_TRUE(e->log.takeNew().empty());
     // Click into the field (GUI y from the top), then type.
+    untilTapsCount(*e);
     pointerFrame(*e, {200, h - 20}, true);
     pointerFrame(*e, {200, h - 20}, false);
     EXPECT_TRUE(e->log.takeNew().empty());

@@ -735,24 +735,13 @@ Image igloo() {
     return img;
 }
 
+// The options screen's road-edge post (the race's posts are cuts of the roadside sheet).
 Image post() {
     Image img(32, 128);
     img.roundRect(6, 4, 26, 128, 4, grey(245));
     img.rect(6, 20, 26, 40, rgb(230, 30, 30));
     img.rect(6, 44, 26, 52, grey(20));
     img.rect(6, 108, 26, 128, grey(150));
-    return img;
-}
-
-// A roadside lamp: a slim pole under a wide lamp head, unlike the striped posts, so the eye
-// tells the two rows apart at speed.
-Image lamp() {
-    Image img(64, 256);
-    img.rect(29, 30, 35, 256, grey(120));
-    img.rect(30, 30, 32, 256, grey(175));
-    img.roundRect(8, 14, 56, 30, 5, grey(70));
-    img.roundRect(12, 24, 52, 32, 3, rgb(255, 236, 170));
-    img.rect(22, 244, 42, 256, grey(90));
     return img;
 }
 
@@ -794,59 +783,6 @@ Image beam() {
             img.set(x, y, grey(255, static_cast<int>(200 * a)));
         }
     }
-    return img;
-}
-
-// Sum of sines whose periods divide the width: the picture repeats exactly.
-float periodic(float x, float period, const float* amps, int n, float phase) {
-    float v = 0;
-    for (int k = 0; k < n; ++k) v += amps[k] * std::sin(2 * kPi * (k + 1) * x / period + phase * (k + 1) * 1.7f);
-    return v;
-}
-
-Image backdrop() {
-    const int W = 1024, H = 256;
-    const float P = W - 1;  // column 0 and column W-1 are the same, so the strip tiles
-    Image img(W, H, grey(255));
-    // Flat puffy clouds, each drawn also one period left and right so they wrap around.
-    Rng rng(7);
-    for (int c = 0; c < 6; ++c) {
-        const float cx = P * (c + rng.range(0.1f, 0.6f)) / 6, cy = rng.range(40, 100), r = rng.range(14, 22);
-        const Rgba col = grey(c % 2 ? 236 : 228);
-        for (float shift : {-P, 0.0f, P}) {
-            const float x = cx + shift;
-            img.roundRect(x - 3.2f * r, cy, x + 3.2f * r, cy + r * 0.9f, r * 0.45f, col);
-            img.circle(x - 1.3f * r, cy + 0.1f * r, r * 0.9f, col);
-            img.circle(x + 0.3f * r, cy - 0.3f * r, r * 1.2f, col);
-            img.circle(x + 1.8f * r, cy + 0.2f * r, r * 0.8f, col);
-        }
-    }
-    const float hillA[] = {0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.35f, 0.0f, 0.0f, 0.25f, 0.0f, 0.0f, 0.15f};
-    std::vector<float> nearH(W);
-    for (int x = 0; x < W; ++x) {
-        const float fx = static_cast<float>(x);
-        const float far = 182 - 26 * (0.5f + 0.5f * periodic(fx, P, hillA, 12, 0.9f));
-        nearH[x] = 214 - 18 * (0.5f + 0.5f * periodic(fx, P, hillA, 12, 4.2f));
-        for (int y = static_cast<int>(far); y < H; ++y) img.set(x, y, grey(200));
-    }
-    // A distant town: flat-topped blocks on a grid of 33 columns that divides the period.
-    const int cell = 31;
-    for (int b = 0; b < static_cast<int>(P) / cell; ++b) {
-        const int k = (b * 7919 + 3) % 13;
-        if (k % 3 != 0) continue;
-        const int x0 = b * cell + 4, x1 = b * cell + 4 + 12 + k;
-        float base = 1e9f;
-        for (int x = x0; x < x1; ++x) base = std::min(base, nearH[x % W]);
-        const int top = static_cast<int>(base) - 10 - k * 2;
-        for (int x = x0; x < x1; ++x)
-            for (int y = top; y < H; ++y) img.set(x % W, y, grey(165));
-        for (int wy = top + 4; wy < static_cast<int>(base) - 2; wy += 6)
-            for (int wx = x0 + 2; wx + 2 < x1; wx += 5)
-                img.rect(static_cast<float>(wx), static_cast<float>(wy), wx + 2.0f, wy + 2.0f, grey(215));
-    }
-    for (int x = 0; x < W; ++x)
-        for (int y = static_cast<int>(nearH[x]); y < H; ++y) img.set(x, y, grey(165));
-    for (int y = 0; y < H; ++y) img.set(W - 1, y, img.get(0, y));
     return img;
 }
 
@@ -1031,7 +967,7 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     const Pair btns[] = {
         {"btn_play", "PLAY", "JOGAR"}, {"btn_options", "OPTIONS", "OPÇÕES"}, {"btn_credits", "CREDITS", "CRÉDITOS"},
         {"btn_exit", "EXIT", "SAIR"},  {"btn_back", "BACK", "VOLTAR"},       {"btn_menu", "MAIN MENU", "MENU"},
-        {"btn_quit", "QUIT", "SAIR"}};
+        {"btn_quit", "QUIT", "SAIR"},  {"btn_daily", "DAILY RACE", "DESAFIO"}};
     for (const Pair& b : btns) {
         buttons(font, out, std::string(b.name) + "_en", b.en);
         buttons(font, out, std::string(b.name) + "_pt", b.pt);
@@ -1047,7 +983,9 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
         {"gui_sound", "SOUND VOLUME", "VOLUME DO SOM"}, {"gui_inertia", "INERTIA", "INÉRCIA"},
         {"gui_steering", "STEERING", "DIREÇÃO"},        {"gui_curves", "CURVES", "CURVAS"},
         {"gui_english", "ENGLISH", "INGLÊS"},           {"gui_portugues", "PORTUGUESE", "PORTUGUÊS"},
-        {"gui_resume", "RESUME", "CONTINUAR"},          {"gui_mainmenu", "MAIN MENU", "MENU PRINCIPAL"}};
+        {"gui_resume", "RESUME", "CONTINUAR"},          {"gui_mainmenu", "MAIN MENU", "MENU PRINCIPAL"},
+        {"gui_quitask", "QUIT THE GAME?", "SAIR DO JOGO?"}, {"gui_quit", "QUIT", "SAIR"},
+        {"gui_cancel", "CANCEL", "CANCELAR"}};
     for (const Pair& w : words) {
         add(out, std::string(w.name) + "_en", word(font, w.en));
         add(out, std::string(w.name) + "_pt", word(font, w.pt));
@@ -1086,6 +1024,11 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
 
     add(out, "bg_menu_en", background(font, "MAIN MENU", rgb(30, 20, 90), rgb(255, 120, 60)));
     add(out, "bg_menu_pt", background(font, "MENU PRINCIPAL", rgb(30, 20, 90), rgb(255, 120, 60)));
+    add(out, "bg_board_en", background(font, "TODAY'S BOARD", rgb(20, 40, 90), rgb(250, 190, 60)));
+    add(out, "bg_board_pt", background(font, "PLACAR DO DIA", rgb(20, 40, 90), rgb(250, 190, 60)));
+    // The mark over a run shown from the board.
+    add(out, "replay_en", captionBar(font, "REPLAY", rgb(30, 110, 200)));
+    add(out, "replay_pt", captionBar(font, "REPETIÇÃO", rgb(30, 110, 200)));
     add(out, "bg_options_en", background(font, "OPTIONS", rgb(20, 60, 140), rgb(120, 200, 255)));
     add(out, "bg_options_pt", background(font, "OPÇÕES", rgb(20, 60, 140), rgb(120, 200, 255)));
     add(out, "bg_credits_en", background(font, "CREDITS", rgb(10, 10, 40), rgb(90, 60, 160)));
@@ -1124,13 +1067,11 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     for (int i = 0; i < 4; ++i)
         add(out, "credits_bot_" + std::to_string(i), picture(i == 0 ? 0 : i + 5 > 7 ? 3 : i + 5));
     add(out, "logo", logo(font));
-    add(out, "backdrop", backdrop());
     add(out, "mountain", mountain());
     add(out, "fog", fog());
     add(out, "figure", figure());
     add(out, "igloo", igloo());
     add(out, "post", post());
-    add(out, "lamp", lamp());
     add(out, "crash_puff", crashPuff());
     add(out, "glow", glow());
     add(out, "lamp_pair", lampPair());
@@ -1141,6 +1082,7 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     add(out, "white", Image(4, 4, grey(255)));
     for (int size : {16, 32, 48, 64, 128, 192, 256, 512}) add(out, "icon_" + std::to_string(size), appIcon(size));
     add(out, "icon_maskable_512", appIcon(512, true));
+    makeSceneryTextures(out);
 }
 
 }  // namespace ag
