@@ -51,6 +51,9 @@ deb-board: build
 deb-check: deb
 	@command -v lintian >/dev/null || { echo "make deb-check needs lintian (apt-get install lintian debootstrap)"; exit 1; }
 	lintian --fail-on error $(BUILD)/overtake-*.deb
+	@command -v appstreamcli >/dev/null || { echo "make deb-check needs appstreamcli (apt-get install appstream)"; exit 1; }
+	@rm -rf $(BUILD)/deb-contents && dpkg-deb -x $$(ls -t $(BUILD)/overtake-*.deb | head -1) $(BUILD)/deb-contents
+	appstreamcli validate --no-net --pedantic $(BUILD)/deb-contents/usr/share/metainfo/org.example.overtake.metainfo.xml
 	./scripts/clean-install-check $(BUILD)/overtake-*.deb
 
 clean:
@@ -78,7 +81,7 @@ fuzz: deps
 	@if [ ! -f build-fuzz/CMakeCache.txt ]; then CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DOT_FUZZ=ON -DOT_BUILD_TESTS=OFF; fi
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_scene fuzz_input fuzz_assets fuzz_kept fuzz_song fuzz_font scenes
 	@for t in scene input assets kept song font; do \
-	  seeds=fuzz/corpus/$$t; [ $$t = assets ] && seeds="fuzz/corpus/wav fuzz/corpus/png"; [ $$t = font ] && seeds=build-fuzz/data/fonts; \
+	  seeds=fuzz/corpus/$$t; [ $$t = assets ] && seeds="fuzz/corpus/wav fuzz/corpus/png fuzz/corpus/ogg"; [ $$t = font ] && seeds=build-fuzz/data/fonts; \
 	  work=build-fuzz/corpus-$$t; mkdir -p $$work build-fuzz/crashes; \
 	  echo "== fuzz_$$t ($(FUZZ_SECONDS) s)"; \
 	  ASAN_OPTIONS=detect_leaks=0 ./build-fuzz/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=build-fuzz/crashes/$$t- $$work $$seeds 2>&1 | grep -E "stat::number_of_executed_units|ERROR|crash-|Done" ; \

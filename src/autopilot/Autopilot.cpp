@@ -80,11 +80,14 @@ bool window(const Autopilot::Seen& c, float carZ, float& tIn, float& tOut) {
 void Autopilot::press(ot::Input& in, bool w, bool s, bool a, bool d) {
     const bool want[4] = {w, s, a, d};
     const ot::Key keys[4] = {ot::Key::W, ot::Key::S, ot::Key::A, ot::Key::D};
+    // The pilot's keys are not the player's: the hints keep speaking of the input the player used.
+    const ot::InputDevice used = in.lastDevice();
     for (int i = 0; i < 4; ++i)
         if (want[i] != keys_[i]) {
             in.setKey(keys[i], want[i]);
             keys_[i] = want[i];
         }
+    in.setLastDevice(used);
     holding_ = w || s || a || d;
 }
 

@@ -4,7 +4,7 @@
 #include "board/Site.hpp"
 #include "board/Store.hpp"
 #include "state/Daily.hpp"
-#include "state/DailyRun.hpp"
+#include "app/daily/RunTally.hpp"
 
 #include <nlohmann/json.hpp>
 #include <openssl/crypto.h>

@@ -152,7 +152,7 @@ class BoardApi(unittest.TestCase):
             ("frame times edited", dict(recording=early.replace(" dt 0.0166666675", " dt 0.5")), 422,
              "bad_frame_time"),
             ("10k touches at once", dict(recording="\n".join(lines[:7]) + "\n" + touches + "\n".join(lines[7:])),
-             422, "too_many_touches"),
+             422, "not_replayable", "touches down at once"),
             ("a name with markup", dict(name="<b>Ana</b>"), 422, "bad_name"),
             ("a name with a control character", dict(name="An\x07a"), 422, "bad_name"),
             ("a name of 17 characters", dict(name="A" * 17), 422, "bad_name"),
@@ -160,7 +160,7 @@ class BoardApi(unittest.TestCase):
             ("a name the font cannot draw", dict(name="Ana\u4e2d"), 422, "bad_name"),
             ("no recording", dict(recording=None), 400, "bad_request"),
         ]
-        for what, change, status, code in cases:
+        for what, change, status, code, *words in cases:
             with self.subTest(what):
                 body = dict(date=self.today, name="Ana", recording=early)
                 body.update(change)
@@ -169,6 +169,8 @@ class BoardApi(unittest.TestCase):
                 self.assertEqual((got, answer.get("error")), (status, code), answer)
                 self.assertEqual(answer["status"], "refused")
                 self.assertTrue(answer["message"])
+                for w in words:
+                    self.assertIn(w, answer["message"])
                 self.assertTrue(self.serving())
         raw = [
             ("a body that is not JSON", b"{\"date\": ", {}, 400),

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <csignal>
 #include <vector>
 #include <cstdio>
 #include <cstdlib>
@@ -85,6 +86,33 @@ private:
     double beat_ = 0;
     int quick_ = 0;
     bool pacing_ = false;
+};
+
+// A closing terminal or a logout sends SIGHUP: the game quits as on SIGTERM (which SDL
+// turns into a quit event), at the end of a frame with every setting kept. Under nohup it
+// stays ignored.
+volatile std::sig_atomic_t gHangup = 0;
+extern "C" void onHangup(int) { gHangup = 1; }
+
+class HangupQuits {
+public:
+    HangupQuits() {
+        struct sigaction cur {};
+        ::sigaction(SIGHUP, nullptr, &cur);
+        if (!(cur.sa_flags & SA_SIGINFO) && cur.sa_handler == SIG_IGN) return;
+        struct sigaction sa {};
+        sa.sa_handler = onHangup;
+        sigemptyset(&sa.sa_mask);
+        installed_ = ::sigaction(SIGHUP, &sa, &old_) == 0;
+    }
+    ~HangupQuits() {
+        if (installed_) ::sigaction(SIGHUP, &old_, nullptr);
+    }
+    static bool asked() { return gHangup != 0; }
+
+private:
+    struct sigaction old_ {};
+    bool installed_ = false;
 };
 
 double displayPeriod(SDL_Window* window) {
@@ -202,6 +230,7 @@ bool openWindow(const WindowOptions& opt, Window& w, std::string& error) {
 }  // namespace
 
 int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
+    const HangupQuits hangup;
     Window w;
     if (!openWindow(opt, w, error)) return 1;
     int dw = 1, dh = 1, ww = 1, wh = 1;
@@ -238,16 +267,29 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
         host.feed = opt.replay;  // a replay's input replaces the player's
         SdlView view;
         // A replay keeps the screen size the recording set.
-        if (!opt.replay) host.beforeGameFrame = [&] { engine.setScreenSize(view.drawableW, view.drawableH); };
+        if (!opt.replay)
+            host.beforeGameFrame = [&] {
+                engine.setScreenSize(view.drawableW, view.drawableH);
+                if (opt.gameFrame) opt.gameFrame(host);
+            };
         bool fullscreen = opt.fullscreen;
         // The window's place and size in a window, kept while fullscreen, for the settings.
         struct Geometry {
             int x = 0, y = 0, w = 0, h = 0;
         } geometry{opt.x, opt.y, std::max(opt.width, 64), std::max(opt.height, 64)};
-        if (!fullscreen) {
+        // The place of the window's frame, not of its inside: a window is opened (and placed
+        // by the window manager) by its frame, so the inside's place would move it down by
+        // its title bar at every start.
+        auto readGeometry = [&] {
             SDL_GetWindowPosition(w.window, &geometry.x, &geometry.y);
             SDL_GetWindowSize(w.window, &geometry.w, &geometry.h);
-        }
+            int top = 0, left = 0;
+            if (SDL_GetWindowBordersSize(w.window, &top, &left, nullptr, nullptr) == 0) {
+                geometry.x -= left;
+                geometry.y -= top;
+            }
+        };
+        if (!fullscreen) readGeometry();
         auto reportGeometry = [&] {
             if (opt.geometryChanged) opt.geometryChanged(geometry.x, geometry.y, geometry.w, geometry.h, fullscreen);
         };
@@ -274,8 +316,7 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
                 while (SDL_PollEvent(&ev)) {
                     if (ev.type == SDL_WINDOWEVENT && !fullscreen &&
                         (ev.window.event == SDL_WINDOWEVENT_MOVED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
-                        SDL_GetWindowPosition(w.window, &geometry.x, &geometry.y);
-                        SDL_GetWindowSize(w.window, &geometry.w, &geometry.h);
+                        readGeometry();
                         reportGeometry();
                     }
                     switch (translateSdlEvent(ev, view, host.events)) {
@@ -343,12 +384,19 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
                     cursor = engine.cursorWanted();
                     SDL_ShowCursor(cursor ? SDL_ENABLE : SDL_DISABLE);
                 }
-                if (engine.quitRequested()) running = false;
+                if (engine.quitRequested() || HangupQuits::asked()) running = false;
                 if (opt.maxFrames > 0 && host.gameFrames() >= opt.maxFrames) running = false;
             }
         } catch (const std::exception& e) {
             error = e.what();
             status = 1;
+        }
+        // The frame's size may have come from the window manager after the last move.
+        if (!fullscreen) {
+            const Geometry before = geometry;
+            readGeometry();
+            if (before.x != geometry.x || before.y != geometry.y || before.w != geometry.w || before.h != geometry.h)
+                reportGeometry();
         }
         engine.setRenderer(nullptr);
         engine.rumble.play = nullptr;

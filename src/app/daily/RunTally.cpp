@@ -1,4 +1,4 @@
-#include "state/DailyRun.hpp"
+#include "app/daily/RunTally.hpp"
 
 #include "cars/CarBehaviour.hpp"
 #include "platform/Engine.hpp"

@@ -1,6 +1,8 @@
 // The race's on-screen touch arrows: five regions along the bottom edge of the screen that
 // accelerate, brake and steer while a finger is down in them, and four arrow pictures
-// that light up when touched.
+// that light up when touched. The pad itself is the input layer's (input/TouchRegions);
+// this is its binding to the race's car and track, as OptTouchButton is the options
+// screen's.
 #pragma once
 
 #include "input/TouchRegions.hpp"

@@ -1,4 +1,4 @@
-#include "input/TouchButton.hpp"
+#include "cars/TouchButton.hpp"
 
 #include "cars/CarBehaviour.hpp"
 #include "platform/Engine.hpp"
