@@ -294,6 +294,42 @@ class BoardApi(unittest.TestCase):
                             "%s: %r" % (path, reply[:40]))
             self.assertNotIn(b"outside the site", reply)
 
+    def test_two_boards_share_one_store(self):
+        other = Board(self.db, extra=["--rate", "0", "--submits", "0"]).start()
+        try:
+            # The same recording sent to both at once is kept once; each board shows it.
+            rec = self.later + "# shared\n"
+            with cf.ThreadPoolExecutor(2) as ex:
+                answers = list(ex.map(lambda b: b.json("POST", "/api/runs", {"date": self.today, "name": "Two",
+                                                                             "recording": rec},
+                                                       source=next(self.sources)),
+                                      (self.board, other)))
+            self.assertEqual(sorted(a[0] for a in answers), [200, 201], answers)
+            self.assertEqual(answers[0][1]["run"]["id"], answers[1][1]["run"]["id"])
+            run_id = answers[0][1]["run"]["id"]
+            for b in (self.board, other):
+                status, got, _ = b.json("GET", "/api/runs/%d" % run_id)
+                self.assertEqual((status, got["run"]["name"]), (200, "Two"))
+            self.assertEqual(self.board.json("GET", "/api/board?top=0")[1]["count"],
+                             other.json("GET", "/api/board?top=0")[1]["count"])
+        finally:
+            other.stop()
+
+    def test_a_full_queue_of_replays_says_busy(self):
+        small = Board(self.db, extra=["--rate", "0", "--submits", "0", "--verifiers", "1", "--queue", "1"]).start()
+        try:
+            bodies = [{"date": self.today, "name": "Q", "recording": self.lost + "# queue %d\n" % i} for i in range(6)]
+            with cf.ThreadPoolExecutor(6) as ex:
+                answers = list(ex.map(lambda b: small.json("POST", "/api/runs", b), bodies))
+            codes = [a[0] for a in answers]
+            self.assertIn(201, codes)
+            busy = [a for a in answers if a[0] == 503]
+            self.assertTrue(busy, codes)
+            self.assertEqual(busy[0][1]["error"], "busy")
+            self.assertEqual(busy[0][2].getheader("Retry-After"), "2")
+        finally:
+            small.stop()
+
     def test_the_log_has_one_line_a_request_and_no_names(self):
         self.submit(self.early + "# log\n", name="Zelda Secret")
         self.board.json("GET", "/api/board?name=Zelda%20Secret")
