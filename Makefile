@@ -40,16 +40,35 @@ install: build
 deb: build
 	cd $(BUILD) && cpack -G DEB
 
+# The board's own Debian package in build/ (overtake-board-VERSION-Linux.deb).
+.PHONY: deb-board
+deb-board: build
+	cd $(BUILD) && cpack --config CPackBoardConfig.cmake -G DEB
+
 # The package checked by lintian (errors fail), then installed and run on a clean Debian 12
 # chroot (root, debootstrap and the network to the mirror; a few minutes the first time).
 .PHONY: deb-check
 deb-check: deb
 	@command -v lintian >/dev/null || { echo "make deb-check needs lintian (apt-get install lintian debootstrap)"; exit 1; }
 	lintian --fail-on error $(BUILD)/overtake-*.deb
+	@command -v appstreamcli >/dev/null || { echo "make deb-check needs appstreamcli (apt-get install appstream)"; exit 1; }
+	@rm -rf $(BUILD)/deb-contents && dpkg-deb -x $$(ls -t $(BUILD)/overtake-*.deb | head -1) $(BUILD)/deb-contents
+	appstreamcli validate --no-net --pedantic $(BUILD)/deb-contents/usr/share/metainfo/org.example.overtake.metainfo.xml
 	./scripts/clean-install-check $(BUILD)/overtake-*.deb
 
 clean:
 	rm -rf $(BUILD)
+
+# The pictures a command makes again, into docs/ and never tracked (.gitignore): every screen
+# on four shapes in both languages (docs/screens/), the options screen's controls and the
+# first race's hint of them (docs/options-controls-*.png, docs/hint-*.png), and the look's
+# contact sheets as the game is now (docs/look-*-now.jpg). Needs ImageMagick.
+.PHONY: docs-pictures
+docs-pictures: build
+	cmake --build $(BUILD) -j $(JOBS) --target look_shots
+	./scripts/screen-shots $(BUILD)
+	./tools/controls-screenshots.sh $(BUILD) docs
+	./tools/look/sheets.sh $(BUILD) docs now
 
 # Lays out every C++ file of ours by .clang-format (clang-format 14).
 format:

@@ -218,14 +218,29 @@ bool readOgg(const std::string& path, bool wantSamples, SoundClip& clip) {
     return true;
 }
 
-// Pictures of ours are at most 1024 pixels a side; the limit keeps a tiny file that
-// claims a huge picture from costing gigabytes once decoded.
-constexpr int kMaxTextureSide = 8192;
-constexpr long long kMaxTexturePixels = 4096LL * 4096;
-
 bool pictureSizeOk(int w, int h) {
-    return w > 0 && h > 0 && w <= kMaxTextureSide && h <= kMaxTextureSide &&
-           static_cast<long long>(w) * h <= kMaxTexturePixels;
+    return w > 0 && h > 0 && w <= Texture::kMaxSide && h <= Texture::kMaxSide &&
+           static_cast<long long>(w) * h <= Texture::kMaxPixels;
+}
+
+// The size in a PNG's header, or false for anything that is not a PNG: the image library
+// reads many formats (some whose header alone claims a huge picture), and we ship PNG only.
+bool pngSize(const std::string& path, int& w, int& h) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    unsigned char head[24];
+    const size_t n = std::fread(head, 1, sizeof head, f);
+    std::fclose(f);
+    static const unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    if (n != sizeof head || std::memcmp(head, kSignature, sizeof kSignature) != 0) return false;
+    auto be32 = [&](int at) {
+        return static_cast<unsigned long>(head[at]) << 24 | static_cast<unsigned long>(head[at + 1]) << 16 |
+               static_cast<unsigned long>(head[at + 2]) << 8 | head[at + 3];
+    };
+    const unsigned long bw = be32(16), bh = be32(20);
+    w = bw > 0x7fffffffUL ? 0x7fffffff : static_cast<int>(bw);
+    h = bh > 0x7fffffffUL ? 0x7fffffff : static_cast<int>(bh);
+    return true;
 }
 
 }  // namespace
@@ -234,10 +249,15 @@ bool Texture::load() {
     if (loaded) return true;
     if (path.empty()) return false;
     int w = 0, h = 0, n = 0;
-    // The header first: its size is checked before a pixel is decoded.
-    if (!stbi_info(path.c_str(), &w, &h, &n) || !pictureSizeOk(w, h)) return false;
+    // The header first: a PNG, and its size checked before a pixel is decoded.
+    if (!pngSize(path, w, h) || !pictureSizeOk(w, h)) return false;
+    const int claimedW = w, claimedH = h;
     unsigned char* px = stbi_load(path.c_str(), &w, &h, &n, 4);
     if (!px) return false;
+    if (w != claimedW || h != claimedH) {  // the file changed under us
+        stbi_image_free(px);
+        return false;
+    }
     width = w;
     height = h;
     rgba.assign(px, px + static_cast<size_t>(w) * h * 4);
@@ -255,8 +275,8 @@ bool Texture::load() {
 bool Texture::probe() {
     if (probed || loaded) return true;
     if (path.empty()) return false;
-    int w = 0, h = 0, n = 0;
-    if (!stbi_info(path.c_str(), &w, &h, &n)) return false;
+    int w = 0, h = 0;
+    if (!pngSize(path, w, h)) return false;
     width = w;
     height = h;
     if (!pictureSizeOk(w, h)) return false;
