@@ -267,7 +267,11 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
         host.feed = opt.replay;  // a replay's input replaces the player's
         SdlView view;
         // A replay keeps the screen size the recording set.
-        if (!opt.replay) host.beforeGameFrame = [&] { engine.setScreenSize(view.drawableW, view.drawableH); };
+        if (!opt.replay)
+            host.beforeGameFrame = [&] {
+                engine.setScreenSize(view.drawableW, view.drawableH);
+                if (opt.gameFrame) opt.gameFrame(host);
+            };
         bool fullscreen = opt.fullscreen;
         // The window's place and size in a window, kept while fullscreen, for the settings.
         struct Geometry {
