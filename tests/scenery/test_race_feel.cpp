@@ -8,6 +8,7 @@
 #include "scenery/CartaoDia.hpp"
 #include "scenery/CenariosProgs.hpp"
 #include "scenery/EnfeitesPista.hpp"
+#include "scenery/FarolPista.hpp"
 #include "scenery/ListrasPista.hpp"
 #include "scenery/NaEstrada.hpp"
 #include "scenery/Paralaxe.hpp"
@@ -326,4 +327,35 @@ TEST(RaceFeel, RearLampsAreRedAtNight) {
             }
     }
     EXPECT_EQ(looks.size(), 3u) << "all three night looks seen";
+}
+
+// The player's beam lies on the road ahead of the car at night, inside the road's edges and
+// bent with it, narrowing with it; by day it is not drawn.
+TEST(RaceFeel, HeadlightBeamLiesOnTheRoadAheadOnlyAtNight) {
+    Race r;
+    auto* beam = find<FarolPista>(*r.e);
+    ASSERT_TRUE(beam && beam->pecas.size() >= 3 && beam->carro == &r.car->car->node);
+    for (Node* n : beam->pecas) EXPECT_FALSE(n->object()->renderer->enabled) << "by day";
+    r.pista->cenario = 13;
+    r.pista->timeMudaTempo = 100;
+    for (int level : {0, 3, -4}) {
+        r.pista->pntCurvas = r.pista->p1 = r.pista->posC = level;
+        r.pista->timeRnd = 1000;
+        steps(*r.e, 2);
+        const scenery::Faixa road(r.pista->line);
+        const Vec3 car = r.car->car->node.position();
+        float lastZ = car.z, lastW = 1e9f;
+        for (Node* n : beam->pecas) {
+            ASSERT_TRUE(n->object()->renderer->enabled) << "level " << level;
+            const Vec3 p = n->position();
+            const scenery::NaEstrada centre = road.at(p.z, 0);
+            EXPECT_GT(p.z, lastZ) << "ahead, one piece after another";
+            EXPECT_NEAR(p.y, centre.p.y + beam->altura, 0.02f) << "on the road, not standing up";
+            EXPECT_LT(std::fabs(p.x - centre.p.x), 5 * centre.largura) << "inside the road, level " << level;
+            const float w = n->scale().x;
+            EXPECT_LT(w, lastW) << "narrowing with the road";
+            lastZ = p.z;
+            lastW = w;
+        }
+    }
 }
