@@ -3,6 +3,8 @@
 // colours that blend, and the card at the turn of a day. Measured on the real race scene.
 #include "support/TestSupport.hpp"
 
+#include "support/AllocCounter.hpp"
+
 #include "cars/CarBehaviour.hpp"
 #include "cars/CarOponent.hpp"
 #include "scenery/CartaoDia.hpp"
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -358,4 +361,38 @@ TEST(RaceFeel, HeadlightBeamLiesOnTheRoadAheadOnlyAtNight) {
             lastW = w;
         }
     }
+}
+
+// The moments this look adds to a race allocate nothing in their frames: a phase change and
+// its blend, a crash of each level with its flash and shake, the turn of a day and its card.
+TEST(RaceFeel, PhaseChangeCrashAndNewDayFramesAllocateNothing) {
+    Race r;
+    press(*r.e, Key::W);
+    steps(*r.e, 120);
+    struct Moment {
+        const char* what;
+        std::function<void()> start;
+    };
+    const Moment moments[] = {
+        {"phase change", [&] { r.pista->startGame = true, r.pista->timeMudaTempo = 0.001f; }},
+        {"light crash", [&] { r.car->pauseBatida = true, r.car->timePause = 0.6f; }},
+        {"heavy crash", [&] { r.car->pauseBatida = true, r.car->timePause = 2.0f; }},
+        {"new day", [&] { r.car->nCars = 0, r.pista->cenario = 16, r.pista->timeMudaTempo = 0.001f; }},
+    };
+    for (const Moment& m : moments) {
+        m.start();
+        int counted = 0;
+        for (int f = 0; f < 90; ++f) {
+            const long changes = r.e->scene()->structuralChanges();
+            test::allocations = 0;
+            test::countingAllocations = true;
+            step(*r.e);
+            test::countingAllocations = false;
+            if (r.e->scene()->structuralChanges() != changes) continue;  // a car made or gone
+            ++counted;
+            ASSERT_EQ(test::allocations, 0) << m.what << ", frame " << f;
+        }
+        EXPECT_GT(counted, 45) << m.what;
+    }
+    EXPECT_EQ(r.car->nFase, 2);
 }
