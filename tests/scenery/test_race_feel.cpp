@@ -396,3 +396,29 @@ TEST(RaceFeel, PhaseChangeCrashAndNewDayFramesAllocateNothing) {
     }
     EXPECT_EQ(r.car->nFase, 2);
 }
+
+// Standing still, no sprite comes round: a new mood still reaches every sprite, fading out
+// and in again rather than popping, within about three seconds.
+TEST(RaceFeel, AtRestANewMoodReachesEverySpriteThroughAFade) {
+    Race r;
+    EnfeitesPista* row = all<EnfeitesPista>(*r.e).front();
+    ASSERT_EQ(row->clima(0), 0);
+    r.pista->cenario = 13;  // night
+    r.pista->timeMudaTempo = 100;
+    float least = 1;
+    int frames = 0;
+    auto allNight = [&] {
+        for (std::size_t i = 0; i < row->enfeites.size(); ++i)
+            if (row->clima(i) != 3) return false;
+        return true;
+    };
+    while (!allNight() && frames < 400) {
+        step(*r.e);
+        ++frames;
+        for (Node* s : row->enfeites) least = std::min(least, s->object()->renderer->material.color.a);
+    }
+    EXPECT_LE(frames, 200);
+    EXPECT_LT(least, 0.2f) << "faded out before the change";
+    steps(*r.e, 30);
+    for (Node* s : row->enfeites) EXPECT_FLOAT_EQ(s->object()->renderer->material.color.a, 1.0f) << "and back in";
+}
