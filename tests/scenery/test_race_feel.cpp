@@ -418,7 +418,7 @@ TEST(RaceFeel, AtRestANewMoodReachesEverySpriteThroughAFade) {
         for (Node* s : row->enfeites) least = std::min(least, s->object()->renderer->material.color.a);
     }
     EXPECT_LE(frames, 200);
-    EXPECT_LT(least, 0.2f) << "faded out before the change";
+    EXPECT_LT(least, 0.2f) << "faded out before the change; frames " << frames;
     steps(*r.e, 30);
     for (Node* s : row->enfeites) EXPECT_FLOAT_EQ(s->object()->renderer->material.color.a, 1.0f) << "and back in";
 }
