@@ -82,11 +82,11 @@ void CarOponent::update() {
     // two touch (its body sized as it is drawn at each depth tried).
     if (corpo && corpo->object() && corpo->object()->collider && corpo->object()->activeInHierarchy() && player.car &&
         player.car->collider) {
-        const float playerZ = player.node().position().z;
-        if (std::fabs(posZ - playerZ) < 3.0f) {
+        if (std::fabs(posZ - player.node().position().z) < 3.0f) {
             EscalaSuave* smooth = object().get<EscalaSuave>();
-            posZ = contact::stopInDepth(
-                *corpo->object()->collider, *player.car->collider, playerZ, bodyZ, posZ, [&](float at) {
+            posZ = contact::stopAtContact(
+                *corpo->object()->collider, *player.car->collider, player.node().position(), bodyZ, posZ,
+                [&](float at) {
                     // Where it would stand at that depth: its lane there.
                     n = oppcore::barUnder(pista.line, at, n);
                     if (ot::pick(pista.line, n)) posCarX = oppcore::laneXAt(pista.line, n, at, posCar);
@@ -94,7 +94,11 @@ void CarOponent::update() {
                     corpo->setLocalRotation(ot::eulerToQuat(
                         {0, oppcore::roadHeading(pista.line, at, oppcore::laneFactor(posCar)) - rotCarY, 0}));
                     if (smooth) smooth->place();
+                },
+                [&](float dx) {
+                    opCar->setPosition({posCarX + dx, posY, opCar->position().z});
                 });
+            posCarX = opCar->position().x;
         }
     }
 

@@ -161,7 +161,8 @@ int gameover(Engine& e, const std::string& out) {
         GameControles::numBand = 3;
         GameControles::cars = 17;
         e.loadSceneNow("TelaGameOver");
-        for (int f = 0; f < 30; ++f) frame(e, f == 29 ? name(out, english ? "gameover_en.png" : "gameover_pt.png", 0) : "");
+        for (int f = 0; f < 30; ++f)
+            frame(e, f == 29 ? name(out, english ? "gameover_en.png" : "gameover_pt.png", 0) : "");
     }
     return 0;
 }
