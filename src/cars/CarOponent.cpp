@@ -16,7 +16,10 @@
 
 OT_COMPONENT(CarOponent)
 
-void CarOponent::start() { DefineCar(); }
+void CarOponent::start() {
+    placements_ = 0;  // a kept copy taken again starts unplaced
+    DefineCar();
+}
 
 void CarOponent::tamCar(float xT, float yT, float zT) {
     if (opCar) opCar->setScale({xT, yT, zT});
