@@ -22,6 +22,8 @@ constexpr float kTouch = 0.01f;
 
 // Whether two colliders, as they stand now, go into each other further than a touch.
 bool inside(const ot::Collider& a, const ot::Collider& b);
+// Whether two colliders stand within `margin` of the spheres round them (a cheap first look).
+bool near(const ot::Collider& a, const ot::Collider& b, float margin);
 
 // An opponent moving in depth: `place(z)` puts its body at depth z (in its lane there) and
 // `shove(dx)` moves it dx sideways from there. If its body at `z` is inside the player's box
