@@ -5,7 +5,8 @@
 //   BM_RaceFiveMinutesMemory  peak resident memory of a five-minute race
 // Each benchmark ends by checking it measured a race, and fails otherwise.
 //
-// Heap allocations of a race with traffic, spawns included (operator new is counted here):
+// Heap allocations of a race with traffic, spawns included (operator new counted by the
+// tests' counting allocator, linked in):
 //   bench_game --count-allocs DAY FRAMES SEEDS
 // Deterministic counts for callgrind (only the timed frames are collected):
 //   valgrind --tool=callgrind --collect-atstart=no bench_game --count-race DAY FRAMES
@@ -20,36 +21,14 @@
 #include <benchmark/benchmark.h>
 #include <valgrind/callgrind.h>
 
+#include "support/AllocCounter.hpp"
+
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sys/resource.h>
-
-// Every operator new while `countingNew` is set (the no-throw and array forms go through it).
-namespace {
-std::atomic<bool> countingNew{false};
-std::atomic<long> newCalls{0};
-}  // namespace
-void* operator new(std::size_t n) {
-    if (countingNew.load(std::memory_order_relaxed)) newCalls.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
-    if (countingNew.load(std::memory_order_relaxed)) newCalls.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n ? n : 1);
-}
-void* operator new[](std::size_t n, const std::nothrow_t& t) noexcept { return operator new(n, t); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
 
 namespace {
 
@@ -383,10 +362,10 @@ int countAllocs(int day, int frames, int seeds) {
     for (int s = 1; s <= seeds; ++s) {
         Race r = bench::startRace(day, static_cast<unsigned>(s));
         const long changes = r.engine->scene()->structuralChanges();
-        newCalls = 0;
-        countingNew = true;
+        ot::test::allocations = 0;
+        ot::test::countingAllocations = true;
         for (int f = 0; f < frames && r.inRace(); ++f) r.play();
-        countingNew = false;
+        ot::test::countingAllocations = false;
         spawns += r.engine->scene()->structuralChanges() - changes;
         // A race still on (a crash pause at the last frame slows the car, and counts too).
         std::string whyNot;
@@ -394,7 +373,7 @@ int countAllocs(int day, int frames, int seeds) {
         if (!racing) why = whyNot;
         ok = ok && racing;
         if (s > 1) per += ',';
-        per += std::to_string(static_cast<double>(newCalls.load()) / frames);
+        per += std::to_string(static_cast<double>(ot::test::allocations.load()) / frames);
     }
     std::printf(
         "{\"frames\":%d,\"seeds\":%d,\"spawns_and_removals\":%ld,\"allocs_per_frame\":%s],\"racing\":%s,"

@@ -117,9 +117,10 @@ TEST(Lanes, NeighboursPassCleanTheOwnLaneAndAStraddlingCarAreHit) {
                     EXPECT_EQ(p.hit, own) << at << " car lane " << carLane << " opponent lane " << opLane;
                     // The crash begins in the frame that starts from the first picture of them
                     // touching, or in the next.
-                    if (p.hit)
+                    if (p.hit) {
                         EXPECT_TRUE(p.promptly())
                             << at << " car lane " << carLane << ": touched " << p.touched << ", crashed " << p.crashed;
+                    }
                     EXPECT_LT(p.deepest, 0.05f) << at << " car lane " << carLane << " opponent lane " << opLane;
                 }
             // On the line between two lanes, two cars side by side in them: one is hit.
