@@ -4,6 +4,7 @@
 
 #include "platform/Song.hpp"
 #include "platform/al/OpenAL.hpp"
+#include "state/GameControles.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -86,6 +87,7 @@ TEST_F(Heard, TheIntroNeverFallsSilentForHalfASecond) {
 
 // The race scene's piece of the first day, heard through its first pass and into the next.
 TEST_F(Heard, TheRacePieceComesRoundAgainWithoutAGap) {
+    GameControles::soundVol = 0;  // the music alone: the engine idles from the start
     load(*engine, "PlayCarComum");
     SceneObject* music = nullptr;
     engine->scene()->visit([&](SceneObject& o) {
@@ -100,6 +102,7 @@ TEST_F(Heard, TheRacePieceComesRoundAgainWithoutAGap) {
     const double level = rms(w, 20, static_cast<size_t>((length - 1) * 20));
     EXPECT_GT(dB(level), -40) << "the music plays";
     EXPECT_LE(deepestDipNear(w, length, level), 10.0) << "at the loop point, " << length << " s";
+    GameControles::resetDefaults();
 }
 
 // Every piece of the game as a looping source plays it: its end runs into its start.
