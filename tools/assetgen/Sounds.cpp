@@ -96,11 +96,16 @@ Sound engine() {
         const float swell = 1.0f + 0.07f * std::sin(kTwoPi * 2 * u) + 0.05f * std::sin(kTwoPi * 5 * u + 1.0f);
         const float a = (0.85f + 0.3f * rng.uniform()) * swell;
         const int start = c * period + rng.below(6);
+        // The combustion's crack: noise, smoothed so that played high its single samples do
+        // not step, rising over a millisecond.
+        float crack = 0;
         for (int i = 0; i < period * 2; ++i) {
             const float t = static_cast<float>(i) / kRate;
+            crack += 0.25f * ((rng.uniform() * 2 - 1) - crack);
+            const float rise = std::min(1.0f, t / 0.001f);
             const float v = a * (0.9f * std::exp(-t * 90.0f) * std::sin(kTwoPi * 180.0f * t) +
                                  0.45f * std::exp(-t * 160.0f) * std::sin(kTwoPi * 520.0f * t) +
-                                 0.2f * std::exp(-t * 400.0f) * (rng.uniform() * 2 - 1));
+                                 0.35f * rise * std::exp(-t * 400.0f) * crack);
             s.samples[(start + i) % n] += v * pulseTail(i, period * 2);
         }
     }
