@@ -1082,7 +1082,7 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     add(out, "white", Image(4, 4, grey(255)));
     for (int size : {16, 32, 48, 64, 128, 192, 256, 512}) add(out, "icon_" + std::to_string(size), appIcon(size));
     add(out, "icon_maskable_512", appIcon(512, true));
-    makeSceneryTextures(out);
+    makeSceneryTextures(font, out);
 }
 
 }  // namespace ag
