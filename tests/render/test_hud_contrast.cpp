@@ -1,7 +1,7 @@
 // Every dashboard panel stands out of the sky of every scenery phase, measured on the
 // rendered picture as a player's eye meets it: the panel's outline (its dark edge and its light
-// rim) or its body against the sky just around it, by the luminance contrast of the web's
-// accessibility rules, (L1 + 0.05) / (L2 + 0.05), at least 3 to 1. The table it prints is the
+// rim) or its body against the sky just around it, by the luminance contrast that web
+// accessibility guidelines use, (L1 + 0.05) / (L2 + 0.05), at least 3 to 1. The table it prints is the
 // measurement: `test_render --gtest_filter=HudContrast.*`.
 #include "support/TestSupport.hpp"
 
