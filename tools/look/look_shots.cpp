@@ -186,7 +186,8 @@ int gameover(Engine& e, const std::string& out) {
         GameControles::numBand = 3;
         GameControles::cars = 17;
         e.loadSceneNow("TelaGameOver");
-        for (int f = 0; f < 30; ++f) frame(e, f == 29 ? name(out, english ? "gameover_en.png" : "gameover_pt.png", 0) : "");
+        for (int f = 0; f < 30; ++f)
+            frame(e, f == 29 ? name(out, english ? "gameover_en.png" : "gameover_pt.png", 0) : "");
     }
     return 0;
 }
@@ -271,7 +272,8 @@ int newday(Engine& e, const std::string& out) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: look_shots phases|strip|crash|curve|held|newday|scene|gameover|demo ... OUT [WxH[@DPI]]\n");
+        std::fprintf(
+            stderr, "usage: look_shots phases|strip|crash|curve|held|newday|scene|gameover|demo ... OUT [WxH[@DPI]]\n");
         return 2;
     }
     const std::string mode = argv[1];
