@@ -96,7 +96,10 @@ protected:
 
 TEST_F(Heard, TheIntroNeverFallsSilentForHalfASecond) {
     load(*engine, "TelaIntro");
-    int frames = 0;
+    frame();
+    // Its piece follows the player's music volume, as every piece does.
+    EXPECT_NEAR(object(*engine, "IntroMusica").audio->volume, GameControles::musicVol * 0.9f, 1e-4f);
+    int frames = 1;
     while (engine->scene()->name() == "TelaIntro" && frames < 60 * 20) {
         frame();
         ++frames;
