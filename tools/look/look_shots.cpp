@@ -14,6 +14,8 @@
 //   look_shots lanes OUT [WxH]         the car between cars in the lanes either side of it,
 //                                      level and a length ahead, on the straight and in the
 //                                      sharpest bends
+//   look_shots demo OUT [WxH[@DPI]]     the menu's demo race with its call to play, then the
+//                                      player's first race after it, in both languages
 #include "autopilot/Autopilot.hpp"
 
 #include "cars/CarBehaviour.hpp"
@@ -22,6 +24,9 @@
 #include "cars/OpponentCore.hpp"
 #include "platform/Engine.hpp"
 #include "platform/gl/Offscreen.hpp"
+#include "autopilot/Demo.hpp"
+#include "dashboard/AvisoMeta.hpp"
+#include "dashboard/ControlsHint.hpp"
 #include "state/GameControles.hpp"
 #include "state/Recordes.hpp"
 #include "track/PistaLines.hpp"
@@ -191,6 +196,25 @@ int gameover(Engine& e, const std::string& out) {
     }
     return 0;
 }
+int demo(Engine& e, const std::string& out) {
+    for (bool english : {true, false}) {
+        GameControles::Ingles = english;
+        GameControles::Portugues = !english;
+        AvisoMeta::vista = false;
+        ControlsHint::shown = false;
+        const char* l = english ? "en" : "pt";
+        e.loadSceneNow("TelaPlay");
+        for (int f = 0; f < 60 * 40 && !DemoState::running; ++f) frame(e);
+        for (int f = 0; f < 240; ++f) frame(e, f == 239 ? out + "/demo_" + l + ".png" : "");
+        e.input.setKey(Key::Return, true);
+        frame(e);
+        e.input.setKey(Key::Return, false);
+        frame(e);
+        e.loadSceneNow("PlayCarComum");
+        for (int f = 0; f < 30; ++f) frame(e, f == 29 ? out + "/first_race_" + l + ".png" : "");
+    }
+    return 0;
+}
 
 int curve(Engine& e, float speed, int count, const std::string& out) {
     e.loadSceneNow("PlayCarComum");
@@ -294,7 +318,8 @@ int lanes(Engine& e, const std::string& out) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: look_shots phases|strip|crash|curve|held|newday|scene|gameover ... OUT [WxH[@DPI]]\n");
+        std::fprintf(
+            stderr, "usage: look_shots phases|strip|crash|curve|held|newday|scene|gameover|demo ... OUT [WxH[@DPI]]\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -320,6 +345,7 @@ int main(int argc, char** argv) {
     if (mode == "newday") return newday(e, argv[2]);
     if (mode == "gameover") return gameover(e, argv[2]);
     if (mode == "lanes") return lanes(e, argv[2]);
+    if (mode == "demo") return demo(e, argv[2]);
     if (mode == "scene" && argc > 4) return scene(e, argv[2], argv[3], argv[4]);
     std::fprintf(stderr, "bad arguments\n");
     return 2;
