@@ -15,9 +15,11 @@ void AvisoMeta::start() {
 
 void AvisoMeta::update() {
     if (!showing_ || !cartao || !cartao->object() || !cartao->object()->renderer) return;
+    ot::Renderer& r = *cartao->object()->renderer;
+    // Hidden under the pause panel; its time waits and it comes back on resuming.
+    r.enabled = !GameControles::gamePausado;
     if (GameControles::gamePausado) return;
     tempo += deltaTime();
-    ot::Renderer& r = *cartao->object()->renderer;
     ot::Color c = r.material.color;
     c.a = std::clamp((duracao - tempo) / std::max(0.01f, sumir), 0.0f, 1.0f);
     r.setColor(c);

@@ -66,7 +66,9 @@ void BotoesAjustados::fit(ot::Vec2 screen, float dpi) {
     const float m = margem * px;
     // The screen part the group keeps to: under the other group upright, if one is given,
     // else right of the line, if one is given.
-    float left = m, top = m;
+    // Inside the safe area, clear of the system's gesture strips.
+    const ot::Rect safe = gui().safeArea();
+    float left = safe.x + m, top = safe.y + m;
     const float under = abaixoDe && screen.y > screen.x ? bottomOf(*s, *abaixoDe, screen) : -1;
     if (under >= 0) {
         top = std::max(top, under + 2 * m);
@@ -74,7 +76,8 @@ void BotoesAjustados::fit(ot::Vec2 screen, float dpi) {
         const ot::Vec3 line = glm::inverse(eye.rotation()) * (ot::Vec3(esquerda, 0, 0) - eye.position());
         left = std::max(left, (line.x / (halfH * aspect) + 1) * 0.5f * screen.x);
     }
-    const float right = screen.x - m, bottom = screen.y - m;
+    const float right = safe.x + safe.w - m, bottom = safe.y + safe.h - m;
+    const float finger = std::max(ot::kFingerMm * px, gui().fingerPx());
     // How much the smallest button, or any words, falls short, and the group's pixels.
     float grow = 1;
     auto measure = [&](float& x0, float& y0, float& x1, float& y1, bool needs) {
@@ -88,7 +91,7 @@ void BotoesAjustados::fit(ot::Vec2 screen, float dpi) {
             x1 = std::max(x1, r.x + r.w);
             y1 = std::max(y1, r.y + r.h);
             if (!needs) return;
-            if (o.tag == "Button") grow = std::max(grow, ot::kFingerMm * px / std::min(r.w, r.h));
+            if (o.tag == "Button") grow = std::max(grow, finger / std::min(r.w, r.h));
             const ot::Texture* t = o.renderer->material.texture;
             if (t && t->textCap > 0 && t->height > 0)
                 grow = std::max(grow, ot::kCapitalMm * px / (r.h * t->textCap / static_cast<float>(t->height)));

@@ -30,6 +30,8 @@ public:
     void update() override;
     // Sizes and places the group for a screen of that size (pixels) and density.
     void fit(ot::Vec2 screen, float dpi);
+    // Where the group stands before it is fitted (its local position), from now on.
+    void setHome(ot::Vec3 local) { local0_ = local; }
 
 private:
     ot::Vec3 scale0_{1};

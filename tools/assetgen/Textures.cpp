@@ -194,10 +194,11 @@ Image button(const Font& font, const std::string& text, Look look) {
                                            : rgb(200, 70, 20);
     const Rgba rim = look == Look::Normal ? rgb(10, 30, 90) : look == Look::Over ? rgb(150, 80, 0) : rgb(110, 30, 10);
     const Rgba ink = look == Look::Over ? rgb(30, 20, 10) : grey(255);
-    img.roundRect(4, 10, 252, 92, 18, rim);
-    img.roundRect(4, 4 + dy, 252, 86 + dy, 18, grey(255));
-    img.roundRect(9, 9 + dy, 247, 81 + dy, 14, face);
-    img.textCap = font.capHeight(font.drawFit(img, text, 20, 12 + dy, 236, 78 + dy, 52, ink));
+    // The button fills its picture: it is drawn as large as it is hit.
+    img.roundRect(0, 6, 256, 96, 18, rim);
+    img.roundRect(0, dy, 256, 90 + dy, 18, grey(255));
+    img.roundRect(5, 5 + dy, 251, 85 + dy, 14, face);
+    img.textCap = font.capHeight(font.drawFit(img, text, 16, 8 + dy, 240, 82 + dy, 52, ink));
     return img;
 }
 
@@ -207,7 +208,10 @@ void buttons(const Font& font, std::vector<Texture>& out, const std::string& nam
     add(out, name + "_press", button(font, text, Look::Press));
 }
 
-Image word(const Font& font, const std::string& text, int w = 512, int h = 64) {
+// A caption: as wide as its words unless a width is given, so a caption drawn from its left
+// edge starts with its words, and captions drawn at one height have capitals of one size.
+Image word(const Font& font, const std::string& text, int w = 0, int h = 64) {
+    if (w <= 0) w = static_cast<int>(std::ceil(font.width(text, 56.0f) + 14.0f));
     Image img(w, h);
     img.textCap = font.capHeight(font.drawFit(img, text, 4, 2, static_cast<float>(w - 4), static_cast<float>(h - 2), 56,
                                               grey(255), 3, rgb(10, 14, 30)));
@@ -967,14 +971,19 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     buttons(font, out, "btn_kmh", "KM/H");
     buttons(font, out, "btn_mph", "MPH");
 
-    const Pair words[] = {
-        {"gui_paused", "GAME PAUSED", "JOGO PAUSADO"},  {"gui_music", "MUSIC VOLUME", "VOLUME DA MÚSICA"},
-        {"gui_sound", "SOUND VOLUME", "VOLUME DO SOM"}, {"gui_inertia", "INERTIA", "INÉRCIA"},
-        {"gui_steering", "STEERING", "DIREÇÃO"},        {"gui_curves", "CURVES", "CURVAS"},
-        {"gui_english", "ENGLISH", "INGLÊS"},           {"gui_portugues", "PORTUGUESE", "PORTUGUÊS"},
-        {"gui_resume", "RESUME", "CONTINUAR"},          {"gui_mainmenu", "MAIN MENU", "MENU PRINCIPAL"},
-        {"gui_quitask", "QUIT THE GAME?", "SAIR DO JOGO?"}, {"gui_quit", "QUIT", "SAIR"},
-        {"gui_cancel", "CANCEL", "CANCELAR"}};
+    const Pair words[] = {{"gui_paused", "GAME PAUSED", "JOGO PAUSADO"},
+                          {"gui_music", "MUSIC VOLUME", "VOLUME DA MÚSICA"},
+                          {"gui_sound", "SOUND VOLUME", "VOLUME DO SOM"},
+                          {"gui_inertia", "INERTIA", "INÉRCIA"},
+                          {"gui_steering", "STEERING", "DIREÇÃO"},
+                          {"gui_curves", "CURVES", "CURVAS"},
+                          {"gui_english", "ENGLISH", "INGLÊS"},
+                          {"gui_portugues", "PORTUGUESE", "PORTUGUÊS"},
+                          {"gui_resume", "RESUME", "CONTINUAR"},
+                          {"gui_mainmenu", "MAIN MENU", "MENU PRINCIPAL"},
+                          {"gui_quitask", "QUIT THE GAME?", "SAIR DO JOGO?"},
+                          {"gui_quit", "QUIT", "SAIR"},
+                          {"gui_cancel", "CANCEL", "CANCELAR"}};
     for (const Pair& w : words) {
         add(out, std::string(w.name) + "_en", word(font, w.en));
         add(out, std::string(w.name) + "_pt", word(font, w.pt));
@@ -994,9 +1003,9 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     // The sign over the menu's demo race.
     add(out, "demo_en", captionBar(font, "DEMO", rgb(200, 30, 110)));
     add(out, "demo_pt", captionBar(font, "DEMONSTRAÇÃO", rgb(200, 30, 110)));
-    add(out, "gui_kmh", word(font, "KM/H", 256, 64));
+    add(out, "gui_kmh", word(font, "KM/H"));
     controlsHints(font, out);
-    add(out, "gui_mph", word(font, "MPH", 256, 64));
+    add(out, "gui_mph", word(font, "MPH"));
 
     add(out, "bg_menu_en", background(font, "MAIN MENU", rgb(30, 20, 90), rgb(255, 120, 60)));
     add(out, "bg_menu_pt", background(font, "MENU PRINCIPAL", rgb(30, 20, 90), rgb(255, 120, 60)));
