@@ -114,7 +114,9 @@ TEST(SettingsCard, RowsReadLikeASettingsPage) {
                         EXPECT_FALSE(
                             overlaps(g.hit.w > 0 ? g.hit : g.rect, list[j]->hit.w > 0 ? list[j]->hit : list[j]->rect))
                             << at << g.picture << " over " << list[j]->picture;
-                    if (bar) EXPECT_FALSE(overlaps(g.rect, bar->rect)) << at << g.picture << " under the scroll bar";
+                    if (bar) {
+                        EXPECT_FALSE(overlaps(g.rect, bar->rect)) << at << g.picture << " under the scroll bar";
+                    }
                     const std::string base = g.picture.substr(0, g.picture.rfind('_'));
                     const char* names[] = {"gui_music", "gui_sound", "gui_curves", "gui_inertia", "gui_steering"};
                     const int rows[] = {MusicLabel, SoundLabel, CurvesLabel, InertiaLabel, SteeringLabel};
@@ -150,7 +152,9 @@ TEST_F(Drive, EveryPassDrawsThePanelInOrderWithTheLanguagePictures) {
                                       ""};
     for (size_t i = 0; i < recs.size(); ++i) {
         EXPECT_EQ(recs[i]->kind, kKinds[i]) << i;
-        if (*pictures[i]) EXPECT_EQ(recs[i]->picture, pictures[i]) << i;
+        if (*pictures[i]) {
+            EXPECT_EQ(recs[i]->picture, pictures[i]) << i;
+        }
         // Clear of the test drive's touch regions at the bottom (5/16 of the height).
         EXPECT_LE(recs[i]->rect.y + recs[i]->rect.h, 720 - 225 + 0.02f) << i;
     }

@@ -145,7 +145,9 @@ TEST(PausePanel, BigRowsOnAVeilWithResumeTheLargest) {
             if (g.kind != "label") {
                 EXPECT_GE(std::min(g.hit.w, g.hit.h), finger - 0.01f) << at << "control " << i << " under a finger";
                 EXPECT_TRUE(same(g.hit, g.rect)) << at << "control " << i << " is not hit where it is drawn";
-                if (i != Resume) EXPECT_LT(g.rect.w * g.rect.h, p.rec(Resume).rect.w * p.rec(Resume).rect.h) << at << i;
+                if (i != Resume) {
+                    EXPECT_LT(g.rect.w * g.rect.h, p.rec(Resume).rect.w * p.rec(Resume).rect.h) << at << i;
+                }
             }
             for (int j = i + 1; j < Controls; ++j)
                 EXPECT_FALSE(overlaps(g.rect, p.rec(j).rect)) << at << "control " << i << " lies over " << j;

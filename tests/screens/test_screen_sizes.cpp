@@ -227,9 +227,10 @@ void check(const std::vector<Area>& areas, const Device& d, const std::string& w
         if (finger) {
             EXPECT_GE(mm(std::min(a.r.w, a.r.h), d.dpi), kFingerMm - 0.01f)
                 << where << "too small for a finger: " << show(a, d.dpi);
-            if (a.drawn.w > 0)
+            if (a.drawn.w > 0) {
                 EXPECT_GE(mm(std::min(a.drawn.w, a.drawn.h), d.dpi), kFingerMm - 0.01f)
                     << where << "drawn smaller than a finger: " << show(a, d.dpi);
+            }
         }
         if (a.capsPx > 0) {
             EXPECT_GE(mm(a.capsPx, d.dpi), wordsGoal(a) - 0.01f) << where << "words too small: " << show(a, d.dpi);
