@@ -171,10 +171,15 @@ void OptPistaLines::swipe(ot::Gui& g, const SettingsCard& c) {
                        GameControles::soundVol,
                        GameControles::inerFator,
                        GameControles::desFator,
-                       posC};
+                       posC,
+                       g.screenWidth(),
+                       g.screenHeight()};
     }
     if (!swipe_.on) return;
-    if (!in.pointerHeld() || in.pointerCancelled()) {
+    // A resize or a turn ends the gesture where it stands; a press taken from the controls by
+    // something else is no swipe.
+    const bool resized = g.screenWidth() != swipe_.width || g.screenHeight() != swipe_.height;
+    if (!in.pointerHeld() || in.pointerCancelled() || resized || (g.pressHeldBack() && !swipe_.scrolling)) {
         swipe_.on = false;
         return;
     }

@@ -121,6 +121,7 @@ private:
         float x0 = 0, y0 = 0, scroll0 = 0;
         float musicVol = 0, soundVol = 0, inerFator = 0, desFator = 0;
         int posC = 0;
+        int width = 0, height = 0;  // the screen it began on
     } swipe_;
     // Where the card goes: clear of the title, the 3D buttons, the speed readout, the touch
     // regions and the system's edges; the test drive stays in view beside or under it.
