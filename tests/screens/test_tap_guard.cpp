@@ -46,7 +46,9 @@ TEST(TapGuard, QuickTapsOnGameOverMenuStayInTheGame) {
             EXPECT_FALSE(GameControles::sairGame) << what << "the game is leaving";
             EXPECT_EQ(e->scene()->name(), "TelaPlay") << what;
             // Taps far enough apart reach the menu's EXIT, and its question holds.
-            if (gap > 0.3f && taps >= 3) EXPECT_TRUE(asked) << what << "EXIT was never reached";
+            if (gap > 0.3f && taps >= 3) {
+                EXPECT_TRUE(asked) << what << "EXIT was never reached";
+            }
         }
     GameControles::resetDefaults();
 }
