@@ -40,16 +40,35 @@ install: build
 deb: build
 	cd $(BUILD) && cpack -G DEB
 
+# The board's own Debian package in build/ (overtake-board-VERSION-Linux.deb).
+.PHONY: deb-board
+deb-board: build
+	cd $(BUILD) && cpack --config CPackBoardConfig.cmake -G DEB
+
 # The package checked by lintian (errors fail), then installed and run on a clean Debian 12
 # chroot (root, debootstrap and the network to the mirror; a few minutes the first time).
 .PHONY: deb-check
 deb-check: deb
 	@command -v lintian >/dev/null || { echo "make deb-check needs lintian (apt-get install lintian debootstrap)"; exit 1; }
 	lintian --fail-on error $(BUILD)/overtake-*.deb
+	@command -v appstreamcli >/dev/null || { echo "make deb-check needs appstreamcli (apt-get install appstream)"; exit 1; }
+	@rm -rf $(BUILD)/deb-contents && dpkg-deb -x $$(ls -t $(BUILD)/overtake-*.deb | head -1) $(BUILD)/deb-contents
+	appstreamcli validate --no-net --pedantic $(BUILD)/deb-contents/usr/share/metainfo/org.example.overtake.metainfo.xml
 	./scripts/clean-install-check $(BUILD)/overtake-*.deb
 
 clean:
 	rm -rf $(BUILD)
+
+# The pictures a command makes again, into docs/ and never tracked (.gitignore): every screen
+# on four shapes in both languages (docs/screens/), the options screen's controls and the
+# first race's hint of them (docs/options-controls-*.png, docs/hint-*.png), and the look's
+# contact sheets as the game is now (docs/look-*-now.jpg). Needs ImageMagick.
+.PHONY: docs-pictures
+docs-pictures: build
+	cmake --build $(BUILD) -j $(JOBS) --target look_shots
+	./scripts/screen-shots $(BUILD)
+	./tools/controls-screenshots.sh $(BUILD) docs
+	./tools/look/sheets.sh $(BUILD) docs now
 
 # Lays out every C++ file of ours by .clang-format (clang-format 14).
 format:
@@ -73,7 +92,7 @@ fuzz: deps
 	@if [ ! -f build-fuzz/CMakeCache.txt ]; then CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DOT_FUZZ=ON -DOT_BUILD_TESTS=OFF; fi
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_scene fuzz_input fuzz_assets fuzz_kept fuzz_song fuzz_font scenes
 	@for t in scene input assets kept song font; do \
-	  seeds=fuzz/corpus/$$t; [ $$t = assets ] && seeds="fuzz/corpus/wav fuzz/corpus/png"; [ $$t = font ] && seeds=build-fuzz/data/fonts; \
+	  seeds=fuzz/corpus/$$t; [ $$t = assets ] && seeds="fuzz/corpus/wav fuzz/corpus/png fuzz/corpus/ogg"; [ $$t = font ] && seeds=build-fuzz/data/fonts; \
 	  work=build-fuzz/corpus-$$t; mkdir -p $$work build-fuzz/crashes; \
 	  echo "== fuzz_$$t ($(FUZZ_SECONDS) s)"; \
 	  ASAN_OPTIONS=detect_leaks=0 ./build-fuzz/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=build-fuzz/crashes/$$t- $$work $$seeds 2>&1 | grep -E "stat::number_of_executed_units|ERROR|crash-|Done" ; \
@@ -106,5 +125,8 @@ serve-web: web
 	@echo "Overtake on http://$(WEB_BIND):$(WEB_PORT)/ (Ctrl+C stops)"
 	/usr/bin/python3 tools/web/serve.py $(WEB_BUILD)/site --bind $(WEB_BIND) --port $(WEB_PORT)
 
+# The test's server and Chromium take any free ports unless given (WEB_TEST_PORTS="8601 8602").
+WEB_TEST_PORTS ?=
 test-web: web
-	/usr/bin/python3 tests/web/browser_test.py $(WEB_BUILD)/site --screenshot $(WEB_BUILD)/web-race.png
+	/usr/bin/python3 tests/web/browser_test.py $(WEB_BUILD)/site --screenshot $(WEB_BUILD)/web-race.png \
+	  $(if $(WEB_TEST_PORTS),--port $(word 1,$(WEB_TEST_PORTS)) --devtools-port $(word 2,$(WEB_TEST_PORTS)))

@@ -1,4 +1,5 @@
 #include "app/App.hpp"
+#include "app/daily/BoardLink.hpp"
 #include "app/Parse.hpp"
 
 #include "app/InputScript.hpp"
@@ -10,9 +11,11 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <new>
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,6 +94,7 @@ struct Flag {
     const char* help;  // lines after the first start with '\n'
     bool (*set)(Options& o, const std::string& val, std::string& error);
     bool sub = false;  // indented under the flag above it in the help
+    bool repeatable = false;  // else a second one is refused
 };
 
 const Flag kFlags[] = {
@@ -236,7 +240,7 @@ const Flag kFlags[] = {
          o.screenshots.emplace_back(f, v.substr(c + 1));
          return true;
      },
-     true},
+     true, true},
     {"--record", "FILE", "a file", "write this session (seed, frame times, input) to FILE",
      [](Options& o, const std::string& v, std::string&) {
          o.recordFile = v;
@@ -246,6 +250,16 @@ const Flag kFlags[] = {
      "play a recorded session back, frame-exact (with --headless\nit runs the recorded frames unless --frames is given)",
      [](Options& o, const std::string& v, std::string&) {
          o.replayFile = v;
+         return true;
+     }},
+    {"--board", "URL", "an address",
+     "the day's board (http:// or https://), instead of the\none the settings name (\"board\")",
+     [](Options& o, const std::string& v, std::string& e) {
+         if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) {
+             e = "--board needs an http:// or https:// address";
+             return false;
+         }
+         o.boardUrl = v;
          return true;
      }},
     {"--help", nullptr, nullptr, "show this help and exit",
@@ -290,6 +304,7 @@ std::string usage() {
 }
 
 bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
+    std::vector<const Flag*> seen;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         std::string val;
@@ -304,6 +319,19 @@ bool parseOptions(int argc, char** argv, Options& o, std::string& error) {
         if (!f) {
             error = "unknown option '" + std::string(argv[i]) + "'";
             return false;
+        }
+        // "--fullscreen=no" must not mean fullscreen.
+        if (!f->needs && inlineVal) {
+            error = std::string(f->name) + " takes no value (got '" + argv[i] + "')";
+            return false;
+        }
+        // A flag given twice would quietly take its last value: which one was meant?
+        if (!f->repeatable) {
+            if (std::find(seen.begin(), seen.end(), f) != seen.end()) {
+                error = std::string(f->name) + " is given twice";
+                return false;
+            }
+            seen.push_back(f);
         }
         if (f->needs && !inlineVal) {
             if (i + 1 >= argc) {
@@ -357,6 +385,10 @@ std::string findDataDir(const std::string& given) {
     return "data";
 }
 
+std::unique_ptr<BoardLink> boardLink(const Options& opt) {
+    return makeHttpBoardLink(opt.boardUrl.empty() ? guardados::boardUrl() : opt.boardUrl);
+}
+
 void openKept(Engine& engine, const Options& opt) {
     // Headless runs are tests and replays: they keep nothing unless told where. A replay
     // reproduces a session: it neither reads nor changes the player's own.
@@ -375,6 +407,9 @@ int readSession(Engine& engine, const Options& opt, InputScript& script, Session
     if (file.empty()) return 0;
     try {
         script = InputScript::load(file, replay);
+    } catch (const std::bad_alloc&) {
+        err << "overtake: " << file << ": out of memory while reading it\n";
+        return 1;
     } catch (const std::exception& e) {
         err << "overtake: " << file << ": " << e.what() << "\n";
         return 2;
@@ -399,6 +434,15 @@ int readSession(Engine& engine, const Options& opt, InputScript& script, Session
     return 0;
 }
 
+std::function<float(long, Input&)> replayFeed(const InputScript& script, Engine& engine) {
+    return [&script, &engine](long frame, Input& in) {
+        int sw = 0, sh = 0;
+        if (script.screen(frame, sw, sh)) engine.setScreenSize(sw, sh);
+        script.apply(frame, in);
+        return script.frameTime(frame, -1.0f);
+    };
+}
+
 SessionHeader sessionHeader(Engine& engine, const Session& session) {
     SessionHeader h;
     h.version = OT_VERSION;
@@ -408,7 +452,8 @@ SessionHeader sessionHeader(Engine& engine, const Session& session) {
     return h;
 }
 
-int runApp(int argc, char** argv) {
+namespace {
+int runGame(int argc, char** argv) {
     Options opt;
     std::string error;
     if (!parseOptions(argc, argv, opt, error)) {
@@ -435,6 +480,19 @@ int runApp(int argc, char** argv) {
     const int status = runWindowedApp(engine, opt);
     engine.keepNow();
     return status;
+}
+
+}  // namespace
+
+int runApp(int argc, char** argv) {
+    // Whatever runs out of memory where no narrower handler is (a huge file, a tight
+    // ulimit) ends with one line, not an abort.
+    try {
+        return runGame(argc, argv);
+    } catch (const std::bad_alloc&) {
+        std::fputs("overtake: out of memory\n", stderr);
+        return 1;
+    }
 }
 
 }  // namespace ot

@@ -1,13 +1,16 @@
 // The application: command-line flags, the windowed game and the headless driver.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace ot {
 
 class Engine;
+class Input;
 
 struct DumpSpec {
     enum Mode { None, All, Last, List, Every } mode = None;
@@ -40,9 +43,13 @@ struct Options {
     std::string profileDir;  // where settings and records are kept (--profile)
     bool stats = false;  // print frame time and draw calls once a second (window)
     bool autopilot = false;  // the autopilot drives the race (a player's input takes over, in a window)
+    std::string boardUrl;  // the day's board (--board), else the settings' one
 };
 
 extern const char* const kIntroScene;
+class BoardLink;
+// The link to the day's board: --board, else the settings' "board"; null without one.
+std::unique_ptr<BoardLink> boardLink(const Options& opt);
 // This game's version (recordings carry it; a replay needs the same).
 const char* gameVersion();
 
@@ -67,6 +74,9 @@ struct Session {
 // its session (seed, scene, settings, applied unless the flags say otherwise). Returns the
 // exit status of a failure (with one message on err), 0 when the run can go on.
 int readSession(Engine& engine, const Options& opt, InputScript& script, Session& session, std::ostream& err);
+// The recorded input of a game frame, for Host::feed and the window's replay: the screen
+// size of that frame, its events, its frame time (negative: the host's own step).
+std::function<float(long frame, Input& input)> replayFeed(const InputScript& script, Engine& engine);
 // What a new recording of this session starts with.
 SessionHeader sessionHeader(Engine& engine, const Session& session);
 // Runs the headless driver; dumps go to out. Returns the exit status.

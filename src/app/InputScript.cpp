@@ -1,8 +1,10 @@
 #include "app/InputScript.hpp"
 #include "app/Parse.hpp"
 
+#include "platform/JsonDepth.hpp"
 #include "platform/SceneLoader.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -12,6 +14,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <unordered_set>
 
 namespace ot {
 
@@ -95,12 +98,51 @@ std::string printable(std::string_view s, size_t max) {
     return out;
 }
 
-InputScript InputScript::parse(const std::string& text, bool recording) {
+// What the reader carries from line to line.
+struct InputScript::Reading {
+    Reading(const ScriptLimits& l, bool rec) : limits(l), recording(rec) {}
+    const ScriptLimits& limits;
+    bool recording;
+    int lineNo = 0;
+    std::unordered_set<int> liveTouches;  // began and not yet ended
+    double seconds = 0;  // the recorded frame times so far
+    ScriptEvent event;  // the line's event
+};
+
+namespace {
+// The words of a line before its comment: '#' at the start or after whitespace (typed text
+// may hold '#'). body is the line without its comment.
+std::vector<std::string> words(const std::string& line, std::string& body) {
+    size_t hash = std::string::npos;
+    for (size_t i = 0; i < line.size(); ++i)
+        if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
+            hash = i;
+            break;
+        }
+    body = line.substr(0, hash);
+    std::istringstream ls(body);
+    std::vector<std::string> tok;
+    for (std::string t; ls >> t;) tok.push_back(t);
+    return tok;
+}
+
+// The rest of the line after the event's name, as written, without its outer blanks.
+std::string restAfter(const std::string& body, const std::vector<std::string>& tok) {
+    const size_t k = body.find(tok[1], body.find_first_not_of(" \t") + tok[0].size());
+    std::string t = body.substr(k + tok[1].size());
+    const size_t b = t.find_first_not_of(" \t");
+    t = b == std::string::npos ? std::string() : t.substr(b);
+    while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.pop_back();
+    return t;
+}
+}  // namespace
+
+InputScript InputScript::parse(const std::string& text, bool recording, const ScriptLimits& limits) {
     InputScript script;
     std::string_view all = text;
     // A recording whose last line has no end was cut while it was written: that line may
     // hold half a number, so it is left out rather than read wrong.
-    int lines = 0;
+    long lines = 0;
     for (char c : all) lines += c == '\n';
     if (recording && !all.empty() && all.back() != '\n') {
         const size_t lastEnd = all.rfind('\n');
@@ -108,122 +150,134 @@ InputScript InputScript::parse(const std::string& text, bool recording) {
         script.cutNote_ = "cut short in line " + std::to_string(lines + 1) + "; replaying the " +
                           std::to_string(lines) + " complete lines before it";
     }
-    int lineNo = 0;
+    Reading r(limits, recording);
     size_t at = 0;
     while (at < all.size()) {
         size_t end = all.find('\n', at);
         if (end == std::string_view::npos) end = all.size();
+        if (static_cast<long>(end - at) > limits.maxLineBytes)
+            bad(r.lineNo + 1, "longer than " + std::to_string(limits.maxLineBytes) + " bytes");
         std::string line(all.substr(at, end - at));
         at = end + 1;
-        ++lineNo;
+        ++r.lineNo;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        // Comments: '#' at the start of a line or after whitespace (typed text may hold '#').
-        size_t hash = std::string::npos;
-        for (size_t i = 0; i < line.size(); ++i)
-            if (line[i] == '#' && (i == 0 || line[i - 1] == ' ' || line[i - 1] == '\t')) {
-                hash = i;
-                break;
-            }
-        std::string body = line.substr(0, hash);
-        std::istringstream ls(body);
-        std::vector<std::string> tok;
-        for (std::string t; ls >> t;) tok.push_back(t);
-        if (tok.empty()) continue;
-        long frame = 0;
-        if (!parseLong(tok[0], frame) || frame < 0 || frame > kMaxScriptFrame)
-            bad(lineNo, "expected a frame number from 0 to " + std::to_string(kMaxScriptFrame) + ", got '" +
-                            printable(tok[0]) + "'");
-        if (tok.size() < 2) bad(lineNo, "expected an event after the frame number");
-        ScriptEvent ev;
-        const std::string& kind = tok[1];
-        // The rest of the line after the event's name, as written.
-        auto rest = [&]() {
-            const size_t k = body.find(kind, body.find_first_not_of(" \t") + tok[0].size());
-            std::string t = body.substr(k + kind.size());
-            const size_t b = t.find_first_not_of(" \t");
-            t = b == std::string::npos ? std::string() : t.substr(b);
-            while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.pop_back();
-            return t;
-        };
-        if (kind == "key") {
-            if (tok.size() < 4) bad(lineNo, "expected: <frame> key <NAME> <down|up>");
-            std::string name = tok[2];
-            for (size_t i = 3; i + 1 < tok.size(); ++i) name += " " + tok[i];
-            const std::string& state = tok.back();
-            if (state != "down" && state != "up")
-                bad(lineNo, "key state must be down or up, got '" + printable(state) + "'");
-            if (!keyFromName(name, ev.key)) bad(lineNo, "unknown key '" + printable(name) + "'");
-            ev.kind = ScriptEvent::KeyEv;
-            ev.down = state == "down";
-        } else if (kind == "text") {
-            // Words written apart read as one space between them (hand-written scripts);
-            // recordings write every space as \s, so they come back exactly.
-            if (tok.size() < 3) bad(lineNo, "expected: <frame> text <characters> (a space is written \\s)");
-            for (size_t i = 2; i < tok.size(); ++i) {
-                std::string part;
-                if (!unescapeText(tok[i], part))
-                    bad(lineNo, "bad escape in '" + printable(tok[i]) + "' (\\s, \\t, \\\\ or \\xHH)");
-                if (i > 2) ev.text += ' ';
-                ev.text += part;
-            }
-            ev.kind = ScriptEvent::Text;
-        } else if (kind == "pointer") {
-            if (tok.size() != 4 && tok.size() != 5) bad(lineNo, "expected: <frame> pointer <x> <y> [down|up]");
-            if (!toFloat(tok[2], ev.pos.x) || !toFloat(tok[3], ev.pos.y)) bad(lineNo, "bad pointer position");
-            ev.kind = ScriptEvent::Pointer;
-            if (tok.size() == 5) {
-                if (tok[4] != "down" && tok[4] != "up") bad(lineNo, "pointer button must be down or up");
-                ev.hasButton = true;
-                ev.down = tok[4] == "down";
-            }
-        } else if (kind == "touch") {
-            long id = 0;
-            if (tok.size() != 6) bad(lineNo, "expected: <frame> touch <id> <phase> <x> <y>");
-            // Ids beyond int would merge with others once cut down.
-            if (!parseLong(tok[2], id) || id < INT_MIN || id > INT_MAX)
-                bad(lineNo, "bad touch id '" + printable(tok[2]) + "'");
-            if (!touchPhaseFromName(tok[3], ev.phase)) bad(lineNo, "unknown touch phase '" + printable(tok[3]) + "'");
-            if (!toFloat(tok[4], ev.pos.x) || !toFloat(tok[5], ev.pos.y)) bad(lineNo, "bad touch position");
-            ev.kind = ScriptEvent::TouchEv;
-            ev.touchId = static_cast<int>(id);
-        } else if (kind == "dt") {
-            if (tok.size() == 3 && tok[2] == "default") ev.dt = -1;
-            else if (tok.size() != 3 || !toFloat(tok[2], ev.dt) || ev.dt < 0 || ev.dt > 10)
-                bad(lineNo, "expected: <frame> dt <seconds (0 to 10) or default>");
-            ev.kind = ScriptEvent::FrameTime;
-        } else if (kind == "seed") {
-            if (tok.size() != 3 || !parseLong(tok[2], ev.number) || ev.number < 0 || ev.number > 0xFFFFFFFFL)
-                bad(lineNo, "expected: <frame> seed <N>");
-            ev.kind = ScriptEvent::Seed;
-        } else if (kind == "screen") {
-            long w = 0, h = 0;
-            if (tok.size() != 4 || !parseLong(tok[2], w) || !parseLong(tok[3], h) || w < 1 || h < 1 || w > 16384 ||
-                h > 16384)
-                bad(lineNo, "expected: <frame> screen <width> <height>");
-            ev.kind = ScriptEvent::Screen;
-            ev.width = static_cast<int>(w);
-            ev.height = static_cast<int>(h);
-        } else if (kind == "scene") {
-            if (tok.size() != 3 || !validSceneName(tok[2])) bad(lineNo, "expected: <frame> scene <NAME>");
-            script.scene_ = tok[2];
-            continue;
-        } else if (kind == "version") {
-            if (tok.size() != 3 || tok[2].size() > 40) bad(lineNo, "expected: <frame> version <VERSION>");
-            script.version_ = tok[2];
-            continue;
-        } else if (kind == "settings") {
-            script.settings_ = rest();
-            if (script.settings_.empty()) bad(lineNo, "expected: <frame> settings <JSON>");
-            continue;
-        } else {
-            bad(lineNo, "unknown event '" + printable(kind) + "'");
-        }
-        script.events_[frame].push_back(ev);
+        script.readLine(r, line);
     }
+    // The work the file asks for: the frames it runs, each at least one of its lines.
+    if (recording && limits.framesWithinLines && script.lastFrame() >= r.lineNo + limits.spareFrames)
+        throw std::runtime_error("asks for " + std::to_string(script.lastFrame() + 1) + " frames in " +
+                                 std::to_string(r.lineNo) + " lines; a recording holds a line for every frame");
     return script;
 }
 
-InputScript InputScript::load(const std::string& path, bool recording) {
+void InputScript::readLine(Reading& r, const std::string& line) {
+    std::string body;
+    const std::vector<std::string> tok = words(line, body);
+    if (tok.empty()) return;
+    long frame = 0;
+    if (!parseLong(tok[0], frame) || frame < 0 || frame > r.limits.maxFrame)
+        bad(r.lineNo, "expected a frame number from 0 to " + std::to_string(r.limits.maxFrame) + ", got '" +
+                          printable(tok[0]) + "'");
+    if (tok.size() < 2) bad(r.lineNo, "expected an event after the frame number");
+    const std::string& kind = tok[1];
+    // What the recording says about its session: not events of a frame.
+    if (kind == "scene") {
+        if (tok.size() != 3 || !validSceneName(tok[2])) bad(r.lineNo, "expected: <frame> scene <NAME>");
+        scene_ = tok[2];
+    } else if (kind == "version") {
+        if (tok.size() != 3 || tok[2].size() > 40) bad(r.lineNo, "expected: <frame> version <VERSION>");
+        version_ = tok[2];
+    } else if (kind == "settings") {
+        settings_ = restAfter(body, tok);
+        if (settings_.empty()) bad(r.lineNo, "expected: <frame> settings <JSON>");
+        if (static_cast<long>(settings_.size()) > r.limits.maxSettingsBytes)
+            bad(r.lineNo, "the settings are longer than " + std::to_string(r.limits.maxSettingsBytes) + " bytes");
+        if (jsonNesting(settings_) > r.limits.maxSettingsDepth)
+            bad(r.lineNo, "the settings are nested more than " + std::to_string(r.limits.maxSettingsDepth) +
+                              " levels deep");
+    } else {
+        readEvent(r, tok);
+        events_[frame].push_back(r.event);
+    }
+}
+
+void InputScript::readEvent(Reading& r, const std::vector<std::string>& tok) {
+    const int lineNo = r.lineNo;
+    const std::string& kind = tok[1];
+    ScriptEvent& ev = r.event;
+    ev = ScriptEvent{};
+    if (kind == "key") {
+        if (tok.size() < 4) bad(lineNo, "expected: <frame> key <NAME> <down|up>");
+        std::string name = tok[2];
+        for (size_t i = 3; i + 1 < tok.size(); ++i) name += " " + tok[i];
+        const std::string& state = tok.back();
+        if (state != "down" && state != "up")
+            bad(lineNo, "key state must be down or up, got '" + printable(state) + "'");
+        if (!keyFromName(name, ev.key)) bad(lineNo, "unknown key '" + printable(name) + "'");
+        ev.kind = ScriptEvent::KeyEv;
+        ev.down = state == "down";
+    } else if (kind == "text") {
+        // Words written apart read as one space between them (hand-written scripts);
+        // recordings write every space as \s, so they come back exactly.
+        if (tok.size() < 3) bad(lineNo, "expected: <frame> text <characters> (a space is written \\s)");
+        for (size_t i = 2; i < tok.size(); ++i) {
+            std::string part;
+            if (!unescapeText(tok[i], part))
+                bad(lineNo, "bad escape in '" + printable(tok[i]) + "' (\\s, \\t, \\\\ or \\xHH)");
+            if (i > 2) ev.text += ' ';
+            ev.text += part;
+        }
+        ev.kind = ScriptEvent::Text;
+    } else if (kind == "pointer") {
+        if (tok.size() != 4 && tok.size() != 5) bad(lineNo, "expected: <frame> pointer <x> <y> [down|up]");
+        if (!toFloat(tok[2], ev.pos.x) || !toFloat(tok[3], ev.pos.y)) bad(lineNo, "bad pointer position");
+        ev.kind = ScriptEvent::Pointer;
+        if (tok.size() == 5) {
+            if (tok[4] != "down" && tok[4] != "up") bad(lineNo, "pointer button must be down or up");
+            ev.hasButton = true;
+            ev.down = tok[4] == "down";
+        }
+    } else if (kind == "touch") {
+        long id = 0;
+        if (tok.size() != 6) bad(lineNo, "expected: <frame> touch <id> <phase> <x> <y>");
+        // Ids beyond int would merge with others once cut down.
+        if (!parseLong(tok[2], id) || id < INT_MIN || id > INT_MAX)
+            bad(lineNo, "bad touch id '" + printable(tok[2]) + "'");
+        if (!touchPhaseFromName(tok[3], ev.phase)) bad(lineNo, "unknown touch phase '" + printable(tok[3]) + "'");
+        if (!toFloat(tok[4], ev.pos.x) || !toFloat(tok[5], ev.pos.y)) bad(lineNo, "bad touch position");
+        ev.kind = ScriptEvent::TouchEv;
+        ev.touchId = static_cast<int>(id);
+        if (ev.phase == TouchPhase::Ended || ev.phase == TouchPhase::Canceled) r.liveTouches.erase(ev.touchId);
+        else if (r.liveTouches.insert(ev.touchId).second &&
+                 static_cast<int>(r.liveTouches.size()) > r.limits.maxTouches)
+            bad(lineNo, "more than " + std::to_string(r.limits.maxTouches) + " touches down at once");
+    } else if (kind == "dt") {
+        if (tok.size() == 3 && tok[2] == "default") ev.dt = -1;
+        else if (tok.size() != 3 || !toFloat(tok[2], ev.dt) || ev.dt < 0 || ev.dt > 10)
+            bad(lineNo, "expected: <frame> dt <seconds (0 to 10) or default>");
+        ev.kind = ScriptEvent::FrameTime;
+        r.seconds += std::max(0.0f, ev.dt);
+        if (r.recording && r.seconds > r.limits.maxSeconds)
+            bad(lineNo, "the frame times add up to more than " + std::to_string(std::lround(r.limits.maxSeconds)) +
+                            " seconds");
+    } else if (kind == "seed") {
+        if (tok.size() != 3 || !parseLong(tok[2], ev.number) || ev.number < 0 || ev.number > 0xFFFFFFFFL)
+            bad(lineNo, "expected: <frame> seed <N>");
+        ev.kind = ScriptEvent::Seed;
+    } else if (kind == "screen") {
+        long w = 0, h = 0;
+        if (tok.size() != 4 || !parseLong(tok[2], w) || !parseLong(tok[3], h) || w < 1 || h < 1 || w > 16384 ||
+            h > 16384)
+            bad(lineNo, "expected: <frame> screen <width> <height>");
+        ev.kind = ScriptEvent::Screen;
+        ev.width = static_cast<int>(w);
+        ev.height = static_cast<int>(h);
+    } else {
+        bad(lineNo, "unknown event '" + printable(kind) + "'");
+    }
+}
+
+InputScript InputScript::load(const std::string& path, bool recording, const ScriptLimits& limits) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) throw std::runtime_error("cannot read input script '" + path + "': " + std::strerror(errno));
     struct stat st;
@@ -231,11 +285,11 @@ InputScript InputScript::load(const std::string& path, bool recording) {
         ::close(fd);
         throw std::runtime_error("'" + path + "' is not a file");
     }
-    if (st.st_size > kMaxScriptBytes) {
+    if (st.st_size > limits.maxBytes) {
         ::close(fd);
         throw std::runtime_error("'" + path + "' is " + std::to_string(st.st_size / (1024 * 1024)) +
                                  " MB; scripts and recordings end at " +
-                                 std::to_string(kMaxScriptBytes / (1024 * 1024)) + " MB");
+                                 std::to_string(limits.maxBytes / (1024 * 1024)) + " MB");
     }
     std::string text;
     char buf[65536];
@@ -248,10 +302,14 @@ InputScript InputScript::load(const std::string& path, bool recording) {
         }
         if (n == 0) break;
         text.append(buf, static_cast<size_t>(n));
-        if (text.size() > static_cast<size_t>(kMaxScriptBytes)) break;  // grew while read
+        if (text.size() > static_cast<size_t>(limits.maxBytes)) {  // grew while read
+            ::close(fd);
+            throw std::runtime_error("'" + path + "' grew past " + std::to_string(limits.maxBytes / (1024 * 1024)) +
+                                     " MB while it was read");
+        }
     }
     ::close(fd);
-    return parse(text, recording);
+    return parse(text, recording, limits);
 }
 
 void InputScript::apply(long frame, Input& input) const {

@@ -40,6 +40,29 @@ struct ScriptEvent {
 constexpr long kMaxScriptFrame = 1000000000L;  // 190 days at 60 frames a second
 constexpr long kMaxScriptBytes = 64L * 1024 * 1024;  // twelve hours of recorded play
 
+// What a script or recording may ask of its reader and of the game that plays it. The
+// defaults are the game's own; a reader of other people's recordings may pass tighter ones.
+// Together they make the cost of a recording at most proportional to its size: parsing is
+// linear, every frame it runs is one of its lines, every live touch one of a few.
+struct ScriptLimits {
+    long maxBytes = kMaxScriptBytes;
+    long maxFrame = kMaxScriptFrame;
+    // Touches down at once (the input model sees no more than this).
+    int maxTouches = Input::kMaxTouches;
+    // A recording runs its last frame + 1 frames; it may ask for at most one per line it
+    // holds (the game writes a frame time line for every frame), and a second more for a
+    // hand-made one ...
+    bool framesWithinLines = true;
+    long spareFrames = 60;
+    // ... and for at most this much in-game time, the sum of its frame times.
+    double maxSeconds = 48 * 3600.0;
+    // Any line (no event needs more; a longer one is refused before it is copied).
+    long maxLineBytes = 128 * 1024;
+    // The settings line: its length and how deep its brackets go.
+    long maxSettingsBytes = 64 * 1024;
+    int maxSettingsDepth = 8;
+};
+
 // The text of a typed-text event as the script writes it: every character comes back.
 std::string escapeText(std::string_view utf8);
 // A piece of a file shown in a message: printable ASCII kept, every other byte as \xHH.
@@ -50,9 +73,10 @@ public:
     // Throws std::runtime_error "line N: ..." on a bad line. A recording that ends without
     // its last line's end (the game was killed while writing it) drops that line and
     // notes where it stopped in cutNote().
-    static InputScript parse(const std::string& text, bool recording = false);
-    // Refuses what is not a regular file, and files beyond kMaxScriptBytes.
-    static InputScript load(const std::string& path, bool recording = false);
+    // Refuses what goes past limits (in a recording, framesWithinLines and maxSeconds).
+    static InputScript parse(const std::string& text, bool recording = false, const ScriptLimits& limits = {});
+    // Refuses what is not a regular file, and files beyond limits.maxBytes.
+    static InputScript load(const std::string& path, bool recording = false, const ScriptLimits& limits = {});
     // Feeds frame f's events into the input model.
     void apply(long frame, Input& input) const;
     // Frame time set by the script for frame f; fallback when none (or "default").
@@ -70,6 +94,9 @@ public:
     const std::map<long, std::vector<ScriptEvent>>& events() const { return events_; }
 
 private:
+    struct Reading;
+    void readLine(Reading& r, const std::string& line);
+    static void readEvent(Reading& r, const std::vector<std::string>& tok);
     std::map<long, std::vector<ScriptEvent>> events_;
     std::string scene_, version_, settings_, cutNote_;
 };

@@ -2,6 +2,8 @@
 
 #include "app/InputScript.hpp"
 #include "platform/Engine.hpp"
+#include "platform/Kept.hpp"
+#include "platform/Services.hpp"
 
 #include <cerrno>
 #include <csignal>
@@ -40,7 +42,7 @@ void onSignal(int sig) {
     }
     // The window quits as it did before the recording took the signal over: at the end of
     // the frame, with everything saved.
-    if (gQuitOnSignal && (sig == SIGINT || sig == SIGTERM)) {
+    if (gQuitOnSignal && (sig == SIGINT || sig == SIGTERM || sig == SIGHUP)) {
         gQuitAsked = 1;
         return;
     }
@@ -80,7 +82,7 @@ void removeHandlers() {
 bool Recorder::open(Engine& engine, const std::string& path, const SessionHeader& header, std::string& error) {
     std::string ignored;
     close(ignored);
-    if (path.size() + 5 >= sizeof gTmp) {
+    if (path.size() + 16 >= sizeof gTmp) {
         error = "the path is too long";
         return false;
     }
@@ -93,26 +95,30 @@ bool Recorder::open(Engine& engine, const std::string& path, const SessionHeader
         return false;
     }
     path_ = path;
-    tmp_ = direct ? path : path + ".tmp";
-    fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd_ < 0) {
-        error = std::strerror(errno);
-        return false;
+    if (direct) {
+        tmp_ = path;
+        fd_ = ::open(tmp_.c_str(), O_WRONLY | O_CLOEXEC);
+        if (fd_ < 0) {
+            error = std::strerror(errno);
+            return false;
+        }
+    } else {
+        // A new file of our own: never through a link or a pipe someone left at FILE.tmp,
+        // nor over a killed session's FILE.tmp (it stays for the player to replay).
+        std::string why;
+        fd_ = createTemporary(path, tmp_, 0644, why);
+        if (fd_ < 0) {
+            const std::string prefix = "cannot write " + path + ": ";
+            error = why.rfind(prefix, 0) == 0 ? why.substr(prefix.size()) : why;
+            return false;
+        }
     }
-    error_.clear();
-    engine_ = &engine;
-    frame_ = 0;
-    out_ = "# Overtake session recording; replay with: overtake --replay FILE\n";
-    if (!header.version.empty()) out_ += "0 version " + header.version + "\n";
-    out_ += "0 seed " + std::to_string(header.seed) + "\n";
-    if (!header.scene.empty()) out_ += "0 scene " + header.scene + "\n";
-    if (!header.settings.empty()) out_ += "0 settings " + header.settings + "\n";
-    write(out_);
-    out_.clear();
+    begin(engine, header);
     if (!error_.empty()) {
         error = error_;
-        std::string e;
-        close(e);
+        ::close(fd_);
+        fd_ = -1;
+        if (!direct) ::unlink(tmp_.c_str());  // a full disk leaves no empty file behind
         return false;
     }
     if (!direct) {
@@ -127,6 +133,47 @@ bool Recorder::open(Engine& engine, const std::string& path, const SessionHeader
     return true;
 }
 
+// The header lines; the frames follow.
+void Recorder::begin(Engine& engine, const SessionHeader& header) {
+    error_.clear();
+    engine_ = &engine;
+    frame_ = 0;
+    written_ = 0;
+    full_ = false;
+    pending_.clear();
+    lastPointer_ = Vec2{-1, -1};
+    lastScreen_ = Vec2{0, 0};
+    out_ = "# Overtake session recording; replay with: overtake --replay FILE\n";
+    if (!header.version.empty()) out_ += "0 version " + header.version + "\n";
+    out_ += "0 seed " + std::to_string(header.seed) + "\n";
+    if (!header.scene.empty()) out_ += "0 scene " + header.scene + "\n";
+    if (!header.settings.empty()) out_ += "0 settings " + header.settings + "\n";
+    write(out_);
+    out_.clear();
+}
+
+void Recorder::openInMemory(Engine& engine, const SessionHeader& header) {
+    std::string ignored;
+    close(ignored);
+    inMemory_ = true;
+    memory_.clear();
+    begin(engine, header);
+    engine.input.listener = this;
+    // What already runs at the start of a frame (an autopilot pressing keys) goes first, so
+    // its keys are in the frame recorded.
+    chained_ = engine.beforeFrame;
+    engine.beforeFrame = [this](float dt) {
+        if (chained_) chained_(dt);
+        frame(dt);
+    };
+}
+
+std::string Recorder::takeText() {
+    std::string ignored;
+    close(ignored);
+    return std::move(memory_);
+}
+
 Recorder::~Recorder() {
     std::string ignored;
     close(ignored);
@@ -135,9 +182,11 @@ Recorder::~Recorder() {
 bool Recorder::close(std::string& error) {
     if (engine_) {
         engine_->input.listener = nullptr;
-        engine_->beforeFrame = nullptr;
+        engine_->beforeFrame = inMemory_ ? chained_ : nullptr;
         engine_ = nullptr;
     }
+    chained_ = nullptr;
+    inMemory_ = false;
     if (fd_ < 0) return true;
     const bool renameHere = gArmed && tmp_ != path_;
     gArmed = 0;
@@ -152,18 +201,23 @@ bool Recorder::close(std::string& error) {
         ok = false;
     }
     fd_ = -1;
-    if (renameHere) {
-        if (ok && ::rename(tmp_.c_str(), path_.c_str()) != 0) {
-            error_ = std::strerror(errno);
-            ok = false;
-        }
-        if (!ok) ::unlink(tmp_.c_str());  // the old recording, if any, stays as it was
+    if (renameHere && ok && ::rename(tmp_.c_str(), path_.c_str()) != 0) {
+        error_ = std::strerror(errno);
+        ok = false;
     }
+    // The old recording, if any, stays as it was; a temporary file that a signal did not
+    // already put in place goes.
+    if (!ok && renameHere) ::unlink(tmp_.c_str());
     if (!ok) error = error_;
     return ok;
 }
 
 void Recorder::write(const std::string& text) {
+    if (inMemory_) {
+        memory_ += text;
+        written_ += static_cast<long>(text.size());
+        return;
+    }
     if (fd_ < 0 || !error_.empty()) return;
     size_t done = 0;
     while (done < text.size()) {
@@ -175,6 +229,7 @@ void Recorder::write(const std::string& text) {
         }
         done += static_cast<size_t>(n);
     }
+    written_ += static_cast<long>(text.size());
 }
 
 void Recorder::pending(const std::string& body) { pending_.push_back(body); }
@@ -202,7 +257,7 @@ void Recorder::onText(std::string_view utf8) {
 void Recorder::quitOnSignal(bool on) { gQuitOnSignal = on; }
 
 void Recorder::frame(float dt) {
-    if (fd_ < 0 || !engine_) return;
+    if ((fd_ < 0 && !inMemory_) || !engine_) return;
     if (gQuitAsked) {
         gQuitAsked = 0;
         engine_->quit();
@@ -217,6 +272,14 @@ void Recorder::frame(float dt) {
     out_ += f + "dt " + num(dt) + "\n";
     for (auto& p : pending_) out_ += f + p + "\n";
     pending_.clear();
+    // A replay reads no more than this: the frames past it are not written (and said once).
+    if (written_ + static_cast<long>(out_.size()) > kMaxScriptBytes) {
+        if (!full_) engine_->log.write("The recording " + path_ + " stops at frame " + std::to_string(frame_) +
+                                       ": a replay reads at most " +
+                                       std::to_string(kMaxScriptBytes / (1024 * 1024)) + " MB.");
+        full_ = true;
+        out_.clear();
+    }
     // Whole frames, one write each: a kill leaves no half line behind.
     write(out_);
     out_.clear();

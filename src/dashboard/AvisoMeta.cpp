@@ -1,21 +1,31 @@
 #include "dashboard/AvisoMeta.hpp"
 
+#include "platform/Verbs.hpp"
+#include "platform/Globals.hpp"
 #include "state/GameControles.hpp"
+#include "state/Recordes.hpp"
 
 #include <algorithm>
 
 OT_COMPONENT(AvisoMeta)
 
+// A new game shows the goal card again.
+static ot::ResetRegistrar resetVista([] { AvisoMeta::vista = false; });
+
 void AvisoMeta::start() {
-    showing_ = !vista;
-    vista = true;
+    // A race nobody plays (the menu's demo, the autopilot) tells no one the goal, and leaves
+    // the card for the player's own first race.
+    const bool unattended = Recordes::corridaDemo && Recordes::corridaDemo();
+    showing_ = !vista && !unattended;
+    if (!unattended) vista = true;
     tempo = 0;
-    if (cartao && cartao->object() && cartao->object()->renderer) cartao->object()->renderer->enabled = showing_;
+    ot::setVisible(cartao, showing_);
 }
 
 void AvisoMeta::update() {
-    if (!showing_ || !cartao || !cartao->object() || !cartao->object()->renderer) return;
-    ot::Renderer& r = *cartao->object()->renderer;
+    ot::Renderer* card = ot::rendererOf(cartao);
+    if (!showing_ || !card) return;
+    ot::Renderer& r = *card;
     // Hidden under the pause panel; its time waits and it comes back on resuming.
     r.enabled = !GameControles::gamePausado;
     if (GameControles::gamePausado) return;

@@ -23,7 +23,11 @@ public:
     bool loaded = false;
     unsigned glId = 0;  // owned by the GL backend
     bool load();  // decode from path; false on failure
-    bool probe();  // read the header only (size); false when the file is not a picture
+    bool probe();  // read the header only (size); false when the file is not a PNG or too large
+    // Pictures of ours are at most 1024 pixels a side; the limit keeps a tiny file that
+    // claims a huge picture from costing much once decoded (16 MB at most).
+    static constexpr int kMaxSide = 4096;
+    static constexpr long long kMaxPixels = 2048LL * 2048;
     bool probed = false;
     // Height of the capitals of the words drawn in the picture, in its own pixels (0: none).
     float textCap = 0;

@@ -188,9 +188,12 @@ void Input::setPointerButton(bool down) {
 }
 
 void Input::touchEvent(int id, TouchPhase phase, Vec2 pos) {
+    auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == id; });
+    // No hand has more fingers than this: a touch beyond them is not seen (nor recorded),
+    // which keeps every search of the list short however many a device or file reports.
+    if (it == touches_.end() && touches_.size() >= static_cast<size_t>(kMaxTouches)) return;
     if (listener) listener->onTouch(id, phase, pos);
     device_ = InputDevice::Touch;
-    auto it = std::find_if(touches_.begin(), touches_.end(), [&](const Touch& t) { return t.id == id; });
     if (it == touches_.end()) {
         if (phase == TouchPhase::Moved || phase == TouchPhase::Stationary) phase = TouchPhase::Began;
         touches_.push_back(Touch{id, pos, phase});

@@ -120,6 +120,8 @@ public:
     const std::vector<Touch>& touches() const { return touches_; }
     const std::string& text() const { return text_; }  // typed this frame (UTF-8)
     InputDevice lastDevice() const { return device_; }
+    // A driver that is not the player (the autopilot) puts back the kind its keys changed.
+    void setLastDevice(InputDevice d) { device_ = d; }
 
     // Backend side: events of one frame, then endFrame() before the next frame's events.
     void setKey(Key k, bool down);  // a physical key or pad button
@@ -139,7 +141,9 @@ public:
     }
     // Touches: began/moved/ended/cancelled as reported; a touch with no report this frame
     // turns stationary; ended and cancelled touches leave the list after their frame.
+    // At most kMaxTouches at once (ended ones count until their frame is over).
     void touchEvent(int id, TouchPhase phase, Vec2 pos);
+    static constexpr int kMaxTouches = 32;
     // A touch that did not begin in a touch region drives the primary pointer, the first such
     // finger until it lifts (call once per frame, after events).
     void touchesAsPointer(bool on) { touchPointer_ = on; }

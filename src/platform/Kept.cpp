@@ -3,9 +3,13 @@
 #include "Services.hpp"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <random>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,6 +72,75 @@ bool writeAll(int fd, const std::string& data) {
 }
 }  // namespace
 
+int createTemporary(const std::string& path, std::string& tmp, unsigned mode, std::string& error) {
+    // The plain name first (what a reader expects after a kill), then names no one can guess.
+    static std::mt19937 pick(static_cast<unsigned>(std::random_device{}()) ^ static_cast<unsigned>(::getpid()));
+    static const char kDigits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 32; ++attempt) {
+        tmp = path + ".tmp";
+        if (attempt > 0) {
+            tmp += '-';
+            for (int i = 0; i < 8; ++i) tmp += kDigits[pick() % (sizeof kDigits - 1)];
+        }
+        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                              static_cast<mode_t>(mode));
+        if (fd >= 0) return fd;
+        if (errno == EEXIST) continue;
+        // ENOENT from a folder that is there: it takes no new files (/proc, /sys).
+        const int why = errno;
+        struct stat st;
+        const std::string folder = folderOf(path);
+        if (why == ENOENT && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            error = "cannot write " + path + ": no new file can be made in " + folder;
+        else {
+            errno = why;
+            error = sysError("cannot write", path);
+        }
+        return -1;
+    }
+    error = "cannot write " + path + ": 32 temporary names beside it are taken";
+    return -1;
+}
+
+void removeTemporaries(const std::string& path) {
+    const std::string folder = folderOf(path);
+    const std::string base = path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1) + ".tmp";
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string n = e->d_name;
+        if (n == base || (n.size() == base.size() + 9 && n.compare(0, base.size() + 1, base + "-") == 0))
+            ::unlinkat(::dirfd(d), n.c_str(), 0);  // a link goes, never what it points at
+    }
+    ::closedir(d);
+}
+
+FileLock::FileLock(const std::string& lockPath, std::string& error) {
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        error = fd < 0 ? sysError("cannot lock", lockPath) : "cannot lock " + lockPath + ": not a regular file";
+        if (fd >= 0) ::close(fd);
+        return;
+    }
+    // Another game holds it for a write of a few milliseconds; one that holds it for
+    // seconds is stuck, and this game plays on rather than wait with it.
+    for (int i = 0; i < 1000; ++i) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            fd_ = fd;
+            return;
+        }
+        if (errno != EWOULDBLOCK && errno != EINTR) break;
+        ::usleep(5000);
+    }
+    error = errno == EWOULDBLOCK ? "cannot lock " + lockPath + ": another game holds it" : sysError("cannot lock", lockPath);
+    ::close(fd);
+}
+
+FileLock::~FileLock() {
+    if (fd_ >= 0) ::close(fd_);  // closing lets go of the lock
+}
+
 bool writeFileWhole(const std::string& path, const std::string& data, std::string& error, unsigned mode) {
     // A device or a pipe (/dev/stdout, /dev/full) cannot be replaced: it is written straight.
     struct stat st;
@@ -85,12 +158,9 @@ bool writeFileWhole(const std::string& path, const std::string& data, std::strin
         ::close(fd);
         return true;
     }
-    const std::string tmp = path + ".tmp";
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, static_cast<mode_t>(mode));
-    if (fd < 0) {
-        error = sysError("cannot write", tmp);
-        return false;
-    }
+    std::string tmp;
+    const int fd = createTemporary(path, tmp, mode, error);
+    if (fd < 0) return false;
     bool ok = writeAll(fd, data);
     if (!ok) error = sysError("cannot write", tmp);
     if (ok && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) {
@@ -150,7 +220,56 @@ FolderStore::FolderStore(std::string configDir, std::string dataDir)
 
 std::string FolderStore::where(KeptPlace place, const std::string& name) const { return dir(place) + "/" + name; }
 
+std::string FolderStore::prepare() {
+    std::string notes;
+    for (const std::string* d : {&config_, &data_}) {
+        if (d == &data_ && data_ == config_) break;
+        struct stat st;
+        if (::stat(d->c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) continue;
+        if (st.st_uid != ::geteuid()) {
+            refused_ = "the folder " + *d + " belongs to another user";
+            notes += "The folder " + *d + " belongs to another user: nothing is kept there. ";
+        } else if (st.st_mode & 022) {
+            if (::chmod(d->c_str(), 0700) == 0)
+                notes += "The folder " + *d + " could be written by others: it is now the player's alone. ";
+            else {
+                refused_ = sysError("others can write the folder and it cannot be tightened:", *d);
+                notes += "The folder " + *d + " can be written by others and cannot be made the player's alone: "
+                         "nothing is kept there. ";
+            }
+        }
+    }
+    if (!notes.empty()) notes.pop_back();
+    return notes;
+}
+
+bool FolderStore::folderReady(KeptPlace place, std::string& error) {
+    if (!refused_.empty()) {
+        error = refused_;
+        return false;
+    }
+    // User-only: these folders say what the player did.
+    if (!makeFolders(dir(place), 0700, error)) return false;
+    prepare();  // one made loose since the start is tightened too
+    if (refused_.empty()) return true;
+    error = refused_;
+    return false;
+}
+
 KeptStore::Read FolderStore::read(KeptPlace place, const std::string& name, std::string& text, std::string& error) {
+    // Under the lock, a temporary twin is a dead game's: it goes (at start, as this is read).
+    struct stat st;
+    if (refused_.empty() && ::stat(dir(place).c_str(), &st) == 0) {
+        std::string lockError;
+        const FileLock lock(where(place, name) + ".lock", lockError);
+        if (lock.held()) removeTemporaries(where(place, name));
+        return readUnlocked(place, name, text, error);
+    }
+    return readUnlocked(place, name, text, error);
+}
+
+KeptStore::Read FolderStore::readUnlocked(KeptPlace place, const std::string& name, std::string& text,
+                                          std::string& error) {
     text.clear();
     const std::string path = where(place, name);
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -192,14 +311,56 @@ KeptStore::Read FolderStore::read(KeptPlace place, const std::string& name, std:
 }
 
 bool FolderStore::write(KeptPlace place, const std::string& name, const std::string& text, std::string& error) {
-    // User-only: these folders say what the player did.
-    if (!makeFolders(dir(place), 0700, error)) return false;
-    return writeFileWhole(where(place, name), text, error, 0600);
+    std::string written;
+    return writeMerged(place, name, text, nullptr, written, error);
+}
+
+bool FolderStore::writeMerged(KeptPlace place, const std::string& name, const std::string& text, const Merge& merge,
+                              std::string& written, std::string& error) {
+    if (!folderReady(place, error)) return false;
+    const std::string path = where(place, name);
+    const FileLock lock(path + ".lock", error);
+    if (!lock.held()) return false;
+    removeTemporaries(path);
+    written = text;
+    if (merge) {
+        std::string kept, e;
+        if (readUnlocked(place, name, kept, e) != Read::Ok) kept.clear();
+        written = merge(kept, text);
+    }
+    return writeFileWhole(path, written, error, 0600);
 }
 
 void FolderStore::setAside(KeptPlace place, const std::string& name) {
+    std::string keptAs, error;
+    setAsideAs(place, name, keptAs, error);
+}
+
+bool FolderStore::setAsideAs(KeptPlace place, const std::string& name, std::string& keptAs, std::string& error) {
     const std::string path = where(place, name);
-    ::rename(path.c_str(), (path + ".bad").c_str());
+    // An older bad file stays: the new one takes the first free name (a hard link never
+    // replaces what is there).
+    for (int n = 1; n <= 9; ++n) {
+        char suffix[16] = ".bad";
+        if (n > 1) std::snprintf(suffix, sizeof suffix, ".bad.%d", n);
+        keptAs = name + suffix;
+        const std::string to = dir(place) + "/" + keptAs;
+        if (::link(path.c_str(), to.c_str()) == 0) {
+            ::unlink(path.c_str());
+            return true;
+        }
+        if (errno == EEXIST) continue;
+        if (errno == EPERM || errno == ENOTSUP || errno == EXDEV) {
+            // A file system without hard links: a rename to a name that is free.
+            struct stat st;
+            if (::lstat(to.c_str(), &st) == 0) continue;
+            if (::rename(path.c_str(), to.c_str()) == 0) return true;
+        }
+        error = std::strerror(errno);
+        return false;
+    }
+    error = "nine bad copies are there already";
+    return false;
 }
 
 void Kept::open(std::unique_ptr<KeptStore> store, Log* log) {
@@ -208,6 +369,16 @@ void Kept::open(std::unique_ptr<KeptStore> store, Log* log) {
     log_ = log;
     files_.clear();
     saidCannotSave_ = false;
+    if (store_) {
+        const std::string notes = store_->prepare();
+        if (!notes.empty() && log_) log_->write(notes);
+    }
+}
+
+void Kept::setMerge(const std::string& name, KeptStore::Merge merge, std::function<void(const std::string&)> applied) {
+    File& f = files_[name];
+    f.merge = std::move(merge);
+    f.applied = std::move(applied);
 }
 
 void Kept::remember(KeptPlace place, const std::string& name, const std::string& text) {
@@ -244,9 +415,12 @@ void Kept::flush() {
 void Kept::writeOut(const std::string& name, File& f, double now) {
     f.dirty = false;
     f.lastWrite = now;
-    std::string error;
-    if (store_->write(f.place, name, f.waiting, error)) {
-        f.written = f.waiting;
+    std::string error, written;
+    const bool ok = f.merge ? store_->writeMerged(f.place, name, f.waiting, f.merge, written, error)
+                            : store_->write(f.place, name, f.waiting, error);
+    if (ok) {
+        f.written = f.merge ? written : f.waiting;
+        if (f.applied && written != f.waiting) f.applied(written);
         return;
     }
     // The game plays on; a later change tries again, but the player hears about it once.

@@ -1,4 +1,5 @@
 #include "SceneLoader.hpp"
+#include "JsonDepth.hpp"
 
 #include "Component.hpp"
 #include "Engine.hpp"
@@ -89,20 +90,7 @@ bool readFile(const std::string& path, std::string& text, std::string& why) {
 
 // Deepest nesting of brackets outside strings: the JSON library's own recursion (and the
 // destruction of what it built) must stay well inside the stack.
-int nesting(const std::string& text) {
-    int depth = 0, deepest = 0;
-    bool inString = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (inString) {
-            if (c == '\\') ++i;
-            else if (c == '"') inString = false;
-        } else if (c == '"') inString = true;
-        else if (c == '[' || c == '{') deepest = std::max(deepest, ++depth);
-        else if (c == ']' || c == '}') --depth;
-    }
-    return deepest;
-}
+int nesting(const std::string& text) { return jsonNesting(text); }
 
 // A whole number of a pattern, in range; false for anything else.
 bool patternNumber(const std::string& s, size_t& at, long long& out) {
@@ -340,8 +328,9 @@ public:
             if (t->width > 0 && t->height > 0)
                 fail(file, where,
                      "field '" + f + "': texture file '" + t->path + "' is " + std::to_string(t->width) + " x " +
-                         std::to_string(t->height) + " pixels, beyond 8192 a side or 16 megapixels");
-            fail(file, where, "field '" + f + "': texture file '" + t->path + "' is not a picture");
+                         std::to_string(t->height) + " pixels, beyond " + std::to_string(Texture::kMaxSide) +
+                         " a side or " + std::to_string(Texture::kMaxPixels / 1000000) + " megapixels");
+            fail(file, where, "field '" + f + "': texture file '" + t->path + "' is not a PNG picture");
         }
         return t;
     }

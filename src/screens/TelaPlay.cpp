@@ -1,10 +1,11 @@
 #include "screens/TelaPlay.hpp"
 
-#include "autopilot/Demo.hpp"
+#include "input/PlayerInput.hpp"
 #include "platform/GuiFit.hpp"
 #include "platform/Gui.hpp"
 #include "platform/Engine.hpp"
 #include "screens/ScreenUtil.hpp"
+#include "state/DemoState.hpp"
 #include "state/GameControles.hpp"
 
 #include <algorithm>
@@ -12,6 +13,8 @@
 void TelaPlay::Play() { loadScene("PlayCarComum"); }
 void TelaPlay::Options() { loadScene("TelaOptions"); }
 void TelaPlay::Creditos() { loadScene("TelaCreditos"); }
+// The day's race starts from its board, where the player sees what to beat.
+void TelaPlay::Daily() { loadScene("TelaBoard"); }
 
 void TelaPlay::Exit() {
     // A page cannot end the program: there is nothing to leave for.
@@ -39,11 +42,13 @@ void TelaPlay::switchButtons(bool on) {
         screens::setActive(btExit, exit);
         screens::setActive(btCredits, on);
         screens::setActive(btOptions, on);
+        screens::setActive(btDaily, on);
     } else {
         screens::setActive(btJogar, on);
         screens::setActive(btSair, exit);
         screens::setActive(btCreditos, on);
         screens::setActive(btOpcoes, on);
+        screens::setActive(btDiaria, on);
     }
 }
 
@@ -96,7 +101,7 @@ void TelaPlay::update() {
     // Only the current language's buttons are switched on; the scene starts all of them off.
     l = GameControles::Ingles ? 0 : 1;
     switchButtons(!asking_);
-    screens::show(fundoTela, screens::pick(txtFundo, l));
+    screens::setTexture(fundoTela, screens::pick(txtFundo, l));
     screens::musicVolume(object(), GameControles::musicVol);
 
     // The attract loop: a menu left alone for a while shows a race driven by the autopilot.

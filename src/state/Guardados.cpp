@@ -1,10 +1,12 @@
 #include "state/Guardados.hpp"
 
+#include "platform/JsonDepth.hpp"
 #include "platform/Services.hpp"
 #include "platform/Engine.hpp"
-#include "screens/TelaOptions.hpp"
+#include "state/DailyState.hpp"
 #include "state/GameControles.hpp"
 #include "state/Recordes.hpp"
+#include "state/SpeedUnit.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -57,10 +59,17 @@ void readString(const json& j, const char* key, std::string& out, size_t maxLen)
         out = it->get<std::string>();
 }
 
+constexpr int kMaxDepth = 8;
+
 // The header every kept file starts with: an object with a format this game reads.
 bool checkFormat(const std::string& text, json& j, std::string& why) {
     if (text.find_first_not_of(" \t\r\n") == std::string::npos) {
         why = "empty";
+        return false;
+    }
+    // Nothing the game writes goes deeper than three; the parser's memory grows with depth.
+    if (ot::jsonNesting(text) > kMaxDepth) {
+        why = "nested more than " + std::to_string(kMaxDepth) + " levels deep";
         return false;
     }
     j = json::parse(text, nullptr, false);
@@ -77,13 +86,14 @@ bool checkFormat(const std::string& text, json& j, std::string& why) {
         why = "no format number";
         return false;
     }
-    const long long v = f->get<long long>();
-    if (v > kFormat) {
-        why = "written by a newer version of the game (format " + std::to_string(v) + ")";
+    // As written: a number beyond long long is not read as a negative one.
+    if (f->is_number_unsigned() ? f->get<unsigned long long>() > static_cast<unsigned long long>(kFormat)
+                                : f->get<long long>() > kFormat) {
+        why = "written by a newer version of the game (format " + f->dump() + ")";
         return false;
     }
-    if (v < 1) {
-        why = "unknown format " + std::to_string(v);
+    if (!f->is_number_unsigned() && f->get<long long>() < 1) {
+        why = "unknown format " + f->dump();
         return false;
     }
     return true;
@@ -110,15 +120,18 @@ template <class Reader> void loadOne(ot::Engine& e, ot::KeptPlace place, const c
         e.log.write(where + " is not there yet: the defaults are in force");
         return;
     }
+    // Says where the bad file went, or that it stays where it is.
+    auto setAside = [&] {
+        std::string keptAs, failed;
+        if (store->setAsideAs(place, name, keptAs, failed)) return "it is kept as " + keptAs;
+        return "it could not be set aside (" + failed + ") and stays as it is";
+    };
     if (r == ot::KeptStore::Read::Failed) {
-        store->setAside(place, name);
-        e.log.write(where + " cannot be read (" + error + "): the defaults are in force; it is kept as " + name +
-                    ".bad");
+        e.log.write(where + " cannot be read (" + error + "): the defaults are in force; " + setAside());
         return;
     }
     if (!reader(text, why, notes)) {
-        store->setAside(place, name);
-        e.log.write(where + " is " + why + ": the defaults are in force; it is kept as " + name + ".bad");
+        e.log.write(where + " is " + why + ": the defaults are in force; " + setAside());
         return;
     }
     if (!notes.empty()) e.log.write(where + ": " + notes);
@@ -131,6 +144,11 @@ Janela& janela() {
     return j;
 }
 
+std::string& boardUrl() {
+    static std::string url;
+    return url;
+}
+
 std::string settingsText(const ot::Input& input, bool oneLine) {
     json j;
     j["format"] = kFormat;
@@ -139,7 +157,7 @@ std::string settingsText(const ot::Input& input, bool oneLine) {
     j["inerFator"] = tidy(GameControles::inerFator);
     j["desFator"] = tidy(GameControles::desFator);
     j["language"] = GameControles::Ingles ? "en" : "pt";
-    j["speedUnit"] = TelaOptions::Kmh ? "km/h" : "mph";
+    j["speedUnit"] = SpeedUnit::Kmh ? "km/h" : "mph";
     j["rumble"] = ot::Rumble::enabled;
     json keys = json::object();
     for (int l = 0; l < ot::kLogicalKeys; ++l) {
@@ -148,6 +166,12 @@ std::string settingsText(const ot::Input& input, bool oneLine) {
         keys[ot::keyName(ot::kLogical[l])] = list;
     }
     j["keys"] = keys;
+    // Who the player is on the day's board, and where that board is: the player's own, so
+    // not in a recording's one-line copy.
+    if (!oneLine) {
+        if (!DailyState::playerName.empty()) j["name"] = DailyState::playerName;
+        if (!boardUrl().empty()) j["board"] = boardUrl();
+    }
     const Janela& w = janela();
     if (w.known) {
         json win = {{"width", w.width}, {"height", w.height}, {"fullscreen", w.fullscreen}};
@@ -177,8 +201,8 @@ bool readSettings(const std::string& text, ot::Input& input, std::string& why, s
     }
     if (auto it = j.find("speedUnit"); it != j.end()) {
         if (*it == "km/h" || *it == "mph") {
-            TelaOptions::Kmh = *it == "km/h";
-            TelaOptions::Mph = !TelaOptions::Kmh;
+            SpeedUnit::Kmh = *it == "km/h";
+            SpeedUnit::Mph = !SpeedUnit::Kmh;
         } else {
             note(notes, "speedUnit must be \"km/h\" or \"mph\"");
         }
@@ -224,6 +248,16 @@ bool readSettings(const std::string& text, ot::Input& input, std::string& why, s
         }
         std::string reason;
         input.setBindings(b, reason);
+    }
+    if (auto it = j.find("name"); it != j.end()) {
+        if (it->is_string()) DailyState::playerName = DailyState::cleanName(it->get<std::string>());
+        else note(notes, "name must be a string");
+    }
+    if (auto it = j.find("board"); it != j.end()) {
+        const bool web = it->is_string() && (it->get<std::string>().rfind("http://", 0) == 0 ||
+                                             it->get<std::string>().rfind("https://", 0) == 0);
+        if (web && it->get<std::string>().size() <= 512) boardUrl() = it->get<std::string>();
+        else note(notes, "board must be an http:// or https:// address");
     }
     if (auto it = j.find("window"); it != j.end() && !it->is_object()) note(notes, "window ignored (not an object)");
     if (auto it = j.find("window"); it != j.end() && it->is_object()) {
@@ -274,8 +308,41 @@ bool readRecords(const std::string& text, std::string& why, std::string& notes) 
     return true;
 }
 
+// The better of each record of two texts (the file as another game left it, and this
+// game's): a record of the kept text that is valid and better replaces this game's.
+std::string mergeRecords(const std::string& kept, const std::string& mine) {
+    json k, m;
+    std::string why;
+    if (!checkFormat(mine, m, why)) return mine;
+    if (!checkFormat(kept, k, why)) return mine;
+    auto value = [](const json& r, int hi, double& out) {
+        if (!r.is_object()) return false;
+        auto v = r.find("value");
+        if (v == r.end() || !v->is_number()) return false;
+        out = v->get<double>();
+        return out >= 0 && out <= hi;
+    };
+    auto kmh = [](const json& r, double v) {
+        auto u = r.find("unit");
+        return u != r.end() && *u == "mph" ? v * 4.445 / 2.76 : v;
+    };
+    for (auto [key, hi] : {std::pair<const char*, int>{"bestDistance", 99999}, {"highestDay", 100}, {"topSpeed", 999}}) {
+        double kv = 0, mv = 0;
+        if (!k.contains(key) || !value(k[key], hi, kv)) continue;
+        const bool mineValid = m.contains(key) && value(m[key], hi, mv);
+        const bool speed = std::string(key) == "topSpeed";
+        if (!mineValid || (speed ? kmh(k[key], kv) > kmh(m[key], mv) + 1e-9 : kv > mv)) m[key] = k[key];
+    }
+    return m.dump(2) + "\n";
+}
+
 void load(ot::Engine& e) {
     if (!e.kept.isOpen()) return;
+    // Two games on one profile: each write of the records keeps the better of each.
+    e.kept.setMerge(kRecords, mergeRecords, [](const std::string& written) {
+        std::string why, notes;
+        readRecords(written, why, notes);
+    });
     loadOne(e, ot::KeptPlace::Config, kSettings, [&](const std::string& t, std::string& why, std::string& notes) {
         return readSettings(t, e.input, why, notes);
     });
@@ -315,26 +382,33 @@ void Recordes::resetDefaults() {
     dataDia.clear();
     dataVelocidade.clear();
     velocidadeKmh = true;
-    novoRecorde = false;
+    novoRecorde = novaDistancia = novoDia = novaVelocidade = false;
+    antesDistancia = antesDia = antesVelocidade = diaDaCorrida = 0;
+    antesVelocidadeKmh = true;
     maxKmhEmKmh = true;
 }
 
 bool Recordes::fimDaCorrida(ot::Engine& engine, bool perdida) {
-    novoRecorde = false;
+    novoRecorde = novaDistancia = novoDia = novaVelocidade = false;
+    antesDistancia = distancia;
+    antesDia = dia;
+    antesVelocidade = velocidade;
+    antesVelocidadeKmh = velocidadeKmh;
+    // A lost race has already moved to the day after the one it failed on.
+    const int day = perdida ? GameControles::fase - 1 : GameControles::fase;
+    diaDaCorrida = std::max(0, day);
     if (corridaDemo && corridaDemo()) return false;
     const std::string date = guardados::today();
     const int distance = GameControles::pontos;
-    // A lost race has already moved to the day after the one it failed on.
-    const int day = perdida ? GameControles::fase - 1 : GameControles::fase;
     if (distance > distancia) {
         distancia = distance;
         dataDistancia = date;
-        novoRecorde = true;
+        novoRecorde = novaDistancia = true;
     }
     if (day > dia) {
         dia = day;
         dataDia = date;
-        novoRecorde = true;
+        novoRecorde = novoDia = true;
     }
     // Speeds shown in different units compare in km/h.
     auto kmh = [](int v, bool inKmh) { return inKmh ? v * 1.0 : v * 4.445 / 2.76; };
@@ -342,7 +416,7 @@ bool Recordes::fimDaCorrida(ot::Engine& engine, bool perdida) {
         velocidade = GameControles::maxKmh;
         velocidadeKmh = maxKmhEmKmh;
         dataVelocidade = date;
-        novoRecorde = true;
+        novoRecorde = novaVelocidade = true;
     }
     if (novoRecorde) guardados::saveRecords(engine);
     return novoRecorde;

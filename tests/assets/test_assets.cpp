@@ -205,7 +205,7 @@ TEST(Assets, MusicIsComposedAtLengthAndSitsUnderEffects) {
         const std::string path = soundPath(n);
         std::string why;
         const double len = ot::songLength(path, why);
-        EXPECT_GE(len, 30.0) << n;
+        EXPECT_GE(len, n == "music_intro" ? 5.0 : 30.0) << n;  // the intro's own piece lasts the intro
         EXPECT_LE(len, 90.0) << n;
         std::vector<std::int16_t> s;
         int rate = 0, ch = 0;
@@ -220,7 +220,7 @@ TEST(Assets, MusicIsComposedAtLengthAndSitsUnderEffects) {
         text << f.rdbuf();
         distinct.insert(text.str());
     }
-    EXPECT_EQ(distinct.size(), 11u) << "pieces repeat";
+    EXPECT_EQ(distinct.size(), 12u) << "pieces repeat";
 }
 
 TEST(Assets, BrokenSongFilesAreRefusedWithAReason) {
@@ -284,6 +284,37 @@ TEST(Assets, RestartedClipsFadeInAndMarkTheirSteadyPeriodicPart) {
     EXPECT_LE(std::abs(e.samples.back() - e.samples.front()), maxStep);
 }
 
+// A damaged sound file is refused (a cut one too: its length is on its last page), and a
+// whole one reads back at the length it claims, its loop rebuilt.
+TEST(Assets, BrokenOggFilesAreRefusedAndWholeOnesReadAtTheirLength) {
+    const ot::test::TempFolder folder;
+    std::ifstream in(soundPath("brake"), std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 1000u);
+    const struct {
+        std::string bytes;
+        bool decodes;
+    } cases[] = {
+        {"", false},
+        {"OggS", false},
+        {whole.substr(0, 200), false},  // the headers cut short
+        {whole.substr(0, whole.size() / 2), false},
+        {"OggS" + std::string(4000, '\x7f'), false},
+        {whole, true},
+    };
+    for (const auto& c : cases) {
+        const std::string path = folder.path() + "/x.ogg";
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        ot::SoundClip clip;
+        clip.path = path;
+        const bool ok = clip.probe() && clip.decode();
+        EXPECT_EQ(ok, c.decodes) << c.bytes.size() << " bytes";
+        if (!ok) continue;
+        EXPECT_EQ(clip.samples.size(), static_cast<size_t>(std::lround(clip.lengthSeconds * clip.sampleRate)));
+        EXPECT_GT(clip.loopEnd, clip.loopStart);
+    }
+}
+
 // No clip carries a DC offset, and every clip but the engine loop starts and ends at silence,
 // so starting or cutting one never clicks.
 TEST(Assets, SoundsHaveNoDcAndOneShotsFadeAtBothEnds) {
@@ -294,7 +325,7 @@ TEST(Assets, SoundsHaveNoDcAndOneShotsFadeAtBothEnds) {
         int peak = 0;
         for (std::int16_t v : c.samples) sum += v, peak = std::max(peak, std::abs(static_cast<int>(v)));
         EXPECT_LT(std::fabs(sum / c.samples.size()), 0.004 * 32767) << n << " has a DC offset";
-        if (n == "engine") continue;
+        if (n == "engine" || n == "engine_load") continue;  // loops: their end runs into their start
         EXPECT_LT(std::abs(static_cast<int>(c.samples.front())), peak / 50 + 2) << n << " starts with a step";
         EXPECT_LT(std::abs(static_cast<int>(c.samples.back())), peak / 50 + 2) << n << " ends with a step";
     }

@@ -14,6 +14,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <sstream>
 #include <sys/wait.h>
@@ -203,6 +204,43 @@ TEST(HostileAssets, SongsPicturesAndSoundsBeyondTheLimitsAreRefusedBeforeTheyCos
     EXPECT_FALSE(tooLong.probe());
 }
 
+TEST(HostileAssets, APictureIsAPngWithinTheSizeWeShipOrNothing) {
+    const TempFolder dir;
+    const std::string white = readAll(std::string(OT_TEST_DATA_DIR) + "/assets/textures/white.png");
+    auto sized = [&](unsigned w, unsigned h) {
+        std::string png = white;
+        for (auto [at, v] : {std::pair<int, unsigned>{16, w}, {20, h}})
+            for (int i = 0; i < 4; ++i) png[static_cast<size_t>(at + i)] = static_cast<char>(v >> (24 - 8 * i) & 255);
+        return png;
+    };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool probes;
+    } cases[] = {
+        {"our own picture", white, true},
+        {"a PNM header claiming 8192 x 2048", "P6\n8192 2048\n255\n" + std::string(16, '\0'), false},
+        {"a GIF", std::string("GIF89a\x10\0\x10\0\0\0\0", 13) + std::string(20, '\0'), false},
+        {"a Photoshop file", std::string("8BPS\0\1", 6) + std::string(40, '\0'), false},
+        {"a Radiance picture", "#?RADIANCE\nFORMAT=32-bit_rle_rgbe\n\n-Y 2048 +X 8192\n", false},
+        {"a PNG 4097 pixels wide", sized(4097, 1), false},
+        {"a PNG of 2049 x 2048", sized(2049, 2048), false},
+        {"a PNG of 2048 x 2048", sized(2048, 2048), true},
+        {"the signature alone", white.substr(0, 8), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeAll(dir / "p.png", c.bytes);
+        Texture t;
+        t.path = dir / "p.png";
+        EXPECT_EQ(t.probe(), c.probes);
+        if (!c.probes) {
+            EXPECT_FALSE(t.load());
+            EXPECT_TRUE(t.rgba.empty());
+        }
+    }
+}
+
 TEST(Recordings, TypedTextOfEveryCharacterComesBack) {
     std::string all;
     for (int c = 1; c < 256; ++c) all += static_cast<char>(c);
@@ -295,6 +333,94 @@ TEST(Recordings, ARecordingReplaysInItsSceneWithItsSettingsAndAnotherVersionIsRe
     EXPECT_NE(errors.find("cannot replay it exactly"), std::string::npos) << errors;
 }
 
+TEST(Recordings, WhatARecordingAsksForIsBoundedByItsSize) {
+    auto lines = [](int n, const std::function<std::string(int)>& line) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += line(i);
+        return out;
+    };
+    ScriptLimits tight;
+    tight.maxTouches = 2;
+    tight.maxSeconds = 1;
+    tight.maxSettingsDepth = 3;
+    struct Case {
+        const char* what;
+        std::string text;
+        ScriptLimits limits;
+        const char* refusal;  // null: read
+    } cases[] = {
+        {"brackets in the settings", "0 settings " + repeat("[", 60000) + "\n", {}, "line 1: the settings are nested more than 8 levels deep"},
+        {"settings as deep as the game's", "0 settings {\"keys\":{\"W\":[\"W\"]}}\n", tight, nullptr},
+        {"deeper than a tight reader takes", "0 settings {\"a\":{\"b\":[[1]]}}\n", tight, "nested more than 3 levels"},
+        {"a long settings line", "0 settings \"" + repeat("x", 70000) + "\"\n", {}, "longer than 65536 bytes"},
+        {"a line of 60 MB", "0 dt 0\n0 settings " + repeat("[", 60 << 20) + "\n", {}, "line 2: longer than 131072 bytes"},
+        {"one line asking for a billion frames", "1000000000 dt 0.0166666675\n", {}, "asks for 1000000001 frames in 1 lines"},
+        {"a frame for every line, and a second more", lines(100, [](int i) { return std::to_string(i) + " dt 0.0166666675\n"; }) + "159 key W down\n", {}, nullptr},
+        {"and a frame beyond", "161 key W down\n" + lines(100, [](int i) { return std::to_string(i) + " dt 0.0166666675\n"; }), {}, "asks for 162 frames in 101 lines"},
+        {"touches that never end", lines(33, [](int i) { return "0 touch " + std::to_string(i) + " began 1 1\n"; }), {},
+         "line 33: more than 32 touches down at once"},
+        {"touches that end", lines(200000, [](int i) { return "0 touch " + std::to_string(i / 2) + (i % 2 ? " ended 1 1\n" : " began 1 1\n"); }), {}, nullptr},
+        {"a third touch for a tight reader", "0 touch 1 began 0 0\n0 touch 2 began 0 0\n0 touch 3 began 0 0\n", tight, "line 3: more than 2 touches"},
+        {"48 hours of frame times", lines(17281, [](int i) { return std::to_string(i) + " dt 10\n"; }), {}, "line 17281: the frame times add up to more than 172800 seconds"},
+        {"a second for a tight reader", "0 dt 0.6\n1 dt 0.6\n", tight, "line 2: the frame times add up to more than 1 seconds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string message;
+        try {
+            InputScript::parse(c.text, true, c.limits);
+        } catch (const std::runtime_error& e) {
+            message = e.what();
+        }
+        if (!c.refusal) EXPECT_EQ(message, "");
+        else EXPECT_NE(message.find(c.refusal), std::string::npos) << message;
+    }
+    // A hand-written script with --frames is not a recording: frames far apart are fine there.
+    EXPECT_NO_THROW(InputScript::parse("0 key W down\n100000 key W up\n"));
+}
+
+TEST(Recordings, TheInputModelHoldsAFewTouchesHoweverManyBeginAndRecordsNoMore) {
+    auto e = makeEngine();
+    const TempFolder dir;
+    Recorder rec;
+    std::string error;
+    ASSERT_TRUE(rec.open(*e, dir / "t.rec", SessionHeader{}, error)) << error;
+    e->beforeFrame(1.0f / 60);
+    for (int i = 0; i < 100000; ++i) e->input.touchEvent(i, TouchPhase::Began, Vec2(1, 1));
+    EXPECT_EQ(e->input.touches().size(), static_cast<size_t>(Input::kMaxTouches));
+    e->input.touchEvent(5, TouchPhase::Moved, Vec2(2, 2));  // one already down still moves
+    EXPECT_EQ(e->input.touches()[5].position.x, 2.0f);
+    e->beforeFrame(1.0f / 60);
+    ASSERT_TRUE(rec.close(error)) << error;
+    const auto script = InputScript::parse(readAll(dir / "t.rec"), true);
+    EXPECT_EQ(script.events().at(1).size(), 1u + Input::kMaxTouches + 1) << "the frame time, the touches seen, the move";
+}
+
+TEST(Recordings, RunningOutOfMemoryWhileReadingARecordingIsAMessage) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
+#endif
+#endif
+    const TempFolder dir;
+    // Within every limit, but its events do not fit in 120 MB of address space.
+    std::string text;
+    for (int f = 0; text.size() < (24u << 20); ++f) {
+        text += std::to_string(f) + " dt 0.0166666675\n";
+        for (int k = 0; k < 8; ++k) text += std::to_string(f) + " key W down\n";
+    }
+    writeAll(dir / "big.rec", text);
+    const std::string out = dir / "out.txt";
+    const std::string cmd = "sh -c 'ulimit -v 120000; exec " + std::string(OT_BINARY_DIR) +
+                            "/overtake --headless --replay " + (dir / "big.rec") + "' >" + out + " 2>&1";
+    const int st = std::system(cmd.c_str());
+    ASSERT_TRUE(WIFEXITED(st)) << readAll(out);
+    EXPECT_EQ(WEXITSTATUS(st), 1) << readAll(out);
+    EXPECT_NE(readAll(out).find("big.rec: out of memory while reading it"), std::string::npos) << readAll(out);
+}
+
 TEST(Recordings, AHangupPutsTheRecordingInPlaceAndAKillLeavesOnlyWholeFrames) {
     const TempFolder dir;
     for (int sig : {SIGHUP, SIGTERM, SIGKILL}) {
@@ -327,8 +453,9 @@ TEST(Recordings, AHangupPutsTheRecordingInPlaceAndAKillLeavesOnlyWholeFrames) {
         EXPECT_EQ(script.scene(), "PlayCarComum");
         EXPECT_GT(script.lastFrame(), 10);
     }
-    // In the window, Ctrl+C and SIGTERM quit at the end of a frame, as they always did there.
-    for (int sig : {SIGINT, SIGTERM}) {
+    // In the window, a hangup, Ctrl+C and SIGTERM quit at the end of a frame (everything kept,
+    // exit 0), as the last two always did there.
+    for (int sig : {SIGHUP, SIGINT, SIGTERM}) {
         SCOPED_TRACE(sig);
         const std::string rec = dir / ("window" + std::to_string(sig) + ".rec");
         const pid_t pid = fork();

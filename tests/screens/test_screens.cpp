@@ -264,7 +264,8 @@ TEST(ResultsPanel, UnitSignsFollowTheUnitAndTheSymbolNeedsAPublishedDayAboveSix)
         load(*e, "TelaGameOver");
         step(*e);
         EXPECT_EQ(textureOf(*e, "Panel/SimbKm"), c.sign);
-        EXPECT_EQ(textureOf(*e, "Panel/SimbKm2"), c.sign);
+        // The distance carries a unit of length, never the speed's sign.
+        EXPECT_EQ(textureOf(*e, "Panel/SimbKm2"), c.kmh ? "unit_km" : "unit_mi");
         EXPECT_EQ(object(*e, "Panel/Trofeu").renderer->enabled, c.symbol) << "day " << c.fase;
     }
     TelaOptions::Kmh = true;
@@ -476,7 +477,7 @@ TEST(ScreensLook, IntroAndCreditsShowTheRaceCarAndTheCreditsScrollUnderTheTitle)
     EXPECT_EQ(bar.renderer->material.texture->name, "bar_credits_pt");
 }
 
-TEST(ResultsPanel, ALostRaceInMphShowsTheMphSignOnTheResults) {
+TEST(ResultsPanel, ALostRaceInMphShowsTheMphSignAndMilesOnTheResults) {
     for (bool kmh : {false, true}) {
         auto e = makeEngine();
         TelaOptions::Kmh = kmh;
@@ -494,9 +495,8 @@ TEST(ResultsPanel, ALostRaceInMphShowsTheMphSignOnTheResults) {
         for (int f = 0; f < 60 * 8 && e->scene()->name() != "TelaGameOver"; ++f) step(*e);
         ASSERT_EQ(e->scene()->name(), "TelaGameOver");
         step(*e);
-        const char* sign = kmh ? "unit_kmh" : "unit_mph";
-        EXPECT_EQ(textureOf(*e, "Panel/SimbKm"), sign);
-        EXPECT_EQ(textureOf(*e, "Panel/SimbKm2"), sign);
+        EXPECT_EQ(textureOf(*e, "Panel/SimbKm"), kmh ? "unit_kmh" : "unit_mph");
+        EXPECT_EQ(textureOf(*e, "Panel/SimbKm2"), kmh ? "unit_km" : "unit_mi") << "the distance's unit";
     }
     TelaOptions::Kmh = true;
     TelaOptions::Mph = false;

@@ -19,6 +19,7 @@
 #include <sstream>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -263,21 +264,133 @@ TEST(KeptSettings, KeysCanBeReboundButNeverMadeUnreachable) {
 TEST(KeptFiles, AWriteKilledBeforeTheRenameLeavesTheOldFileIntact) {
     TempFolder dir;
     const std::string path = dir / "settings.json";
+    ot::FolderStore store(dir.path(), dir.path());
     std::string error;
-    ASSERT_TRUE(ot::writeFileWhole(path, "old and good\n", error)) << error;
+    ASSERT_TRUE(store.write(ot::KeptPlace::Config, "settings.json", "old and good\n", error)) << error;
     EXPECT_EXIT(
         {
             ot::beforeRenameForTests = [] { std::raise(SIGKILL); };
             std::string e;
-            ot::writeFileWhole(path, "new\n", e);
+            store.write(ot::KeptPlace::Config, "settings.json", "new\n", e);
             std::exit(0);
         },
         ::testing::KilledBySignal(SIGKILL), "");
     EXPECT_EQ(readFile(path), "old and good\n");
-    // The next write goes through the same temporary name and replaces it.
-    ASSERT_TRUE(ot::writeFileWhole(path, "newer\n", error)) << error;
+    EXPECT_TRUE(exists(path + ".tmp"));
+    // The next write removes the dead game's temporary file and replaces the file.
+    ASSERT_TRUE(store.write(ot::KeptPlace::Config, "settings.json", "newer\n", error)) << error;
     EXPECT_EQ(readFile(path), "newer\n");
     EXPECT_FALSE(exists(path + ".tmp"));
+}
+
+TEST(KeptFiles, TwoGamesEndingTogetherOnOneProfileKeepTheBetterOfEachRecord) {
+    TempFolder dir;
+    // Each round two games end a race at the same moment, each better at something.
+    for (int round = 0; round < 100; ++round) {
+        int go[2];
+        ASSERT_EQ(::pipe(go), 0);
+        pid_t pids[2];
+        for (int g = 0; g < 2; ++g) {
+            pids[g] = ::fork();
+            ASSERT_GE(pids[g], 0);
+            if (pids[g] != 0) continue;
+            ::close(go[1]);
+            auto e = ot::test::makeEngine();
+            openFolder(*e, dir.path());
+            Recordes::distancia = 1000 + round * 10 + (g == 0 ? 5 : 0);
+            Recordes::dia = round + g;
+            Recordes::velocidade = 100 + round;
+            Recordes::velocidadeKmh = g == 0;  // game 1 is faster: the same number in mph
+            char c;
+            if (::read(go[0], &c, 1) < 0) std::_Exit(3);  // the end of the pipe is the start
+            guardados::saveRecords(*e);
+            e->kept.flush();
+            for (const std::string& line : e->log.lines())
+                if (line.find("Cannot save") != std::string::npos) std::_Exit(2);
+            std::_Exit(e->kept.cannotSave() ? 1 : 0);
+        }
+        ::close(go[0]);
+        ::usleep(5000);  // both have read the old records
+        ::close(go[1]);   // both go at once
+        for (pid_t pid : pids) {
+            int st = 0;
+            ::waitpid(pid, &st, 0);
+            ASSERT_TRUE(WIFEXITED(st) && WEXITSTATUS(st) == 0) << "round " << round << " status " << st;
+        }
+        const auto kept = nlohmann::json::parse(readFile(dir / "records.json"));
+        ASSERT_EQ(kept["bestDistance"]["value"], 1000 + round * 10 + 5) << "round " << round;
+        ASSERT_EQ(kept["highestDay"]["value"], round + 1) << "round " << round;
+        ASSERT_EQ(kept["topSpeed"]["value"], 100 + round) << "round " << round;
+        ASSERT_EQ(kept["topSpeed"]["unit"], "mph") << "round " << round;
+    }
+}
+
+TEST(KeptFiles, ALinkOrAPipeAtEveryTemporaryNameRedirectsNothingAndHangsNothing) {
+    TempFolder dir;
+    const std::string victim = dir / "victim";
+    const std::string bin = std::string(OT_BINARY_DIR) + "/overtake";
+    // What writes each file: settings and records through the store, recordings and
+    // screenshots through the game.
+    struct Case {
+        const char* file;
+        std::string run;  // empty: the store writes it
+    } cases[] = {
+        {"settings.json", ""},
+        {"records.json", ""},
+        {"session.rec", "--headless --scene TelaPlay --frames 3 --record " + (dir / "session.rec")},
+        {"shot.png", "--headless --scene TelaPlay --frames 2 --screenshot 1:" + (dir / "shot.png")},
+    };
+    for (const Case& c : cases)
+        for (const char* plant : {"link", "pipe"}) {
+            SCOPED_TRACE(std::string(c.file) + " with a " + plant);
+            writeFile(victim, "the victim's own\n");
+            const std::string path = dir / c.file;
+            ::unlink(path.c_str());
+            ::unlink((path + ".tmp").c_str());
+            if (std::string(plant) == "link") ASSERT_EQ(::symlink(victim.c_str(), (path + ".tmp").c_str()), 0);
+            else ASSERT_EQ(::mkfifo((path + ".tmp").c_str(), 0666), 0);
+            if (c.run.empty()) {
+                ot::FolderStore store(dir.path(), dir.path());
+                std::string error;
+                ASSERT_TRUE(store.write(ot::KeptPlace::Data, c.file, "{\"format\": 1}\n", error)) << error;
+            } else {
+                const std::string out = dir / "out.txt";
+                const int st = std::system(("timeout 20 " + bin + " " + c.run + " >" + out + " 2>&1").c_str());
+                ASSERT_TRUE(WIFEXITED(st)) << st;
+                ASSERT_EQ(WEXITSTATUS(st), 0) << readFile(out);
+            }
+            EXPECT_EQ(readFile(victim), "the victim's own\n");
+            struct stat st;
+            ASSERT_EQ(::lstat(path.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISREG(st.st_mode));
+            EXPECT_GT(st.st_size, 0);
+        }
+}
+
+TEST(KeptFiles, AtStartALooseFolderIsTightenedDeadTemporariesGoAndAnOlderBadFileStays) {
+    TempFolder dir;
+    const std::string profile = dir / "profile";
+    ::mkdir(profile.c_str(), 0700);
+    ::chmod(profile.c_str(), 0777);
+    writeFile(profile + "/records.json.tmp", "half a rec");
+    writeFile(profile + "/records.json.tmp-abcd1234", "half another");
+    writeFile(profile + "/records.json.tmpx", "not ours");
+    writeFile(profile + "/records.json", "{");
+    writeFile(profile + "/records.json.bad", "an older bad file");
+    writeFile(profile + "/settings.json", R"({"format": 18446744073709551615})");
+    auto e = ot::test::makeEngine();
+    openFolder(*e, profile);
+    EXPECT_EQ(modeOf(profile), 0700u);
+    EXPECT_FALSE(exists(profile + "/records.json.tmp"));
+    EXPECT_FALSE(exists(profile + "/records.json.tmp-abcd1234"));
+    EXPECT_TRUE(exists(profile + "/records.json.tmpx"));
+    EXPECT_EQ(readFile(profile + "/records.json.bad"), "an older bad file");
+    EXPECT_EQ(readFile(profile + "/records.json.bad.2"), "{");
+    std::string log;
+    for (const std::string& line : e->log.lines()) log += line + "\n";
+    EXPECT_NE(log.find("could be written by others: it is now the player's alone"), std::string::npos) << log;
+    EXPECT_NE(log.find("it is kept as records.json.bad.2"), std::string::npos) << log;
+    EXPECT_NE(log.find("newer version of the game (format 18446744073709551615)"), std::string::npos) << log;
 }
 
 TEST(KeptFiles, ADiskThatCannotBeWrittenIsSaidOnceAndTheGamePlaysOn) {
@@ -391,13 +504,13 @@ TEST(KeptRecords, ALostRaceRaisesTheRecordsAndTheGameOverScreenShowsTheSign) {
         ASSERT_EQ(e->scene()->name(), "TelaGameOver");
         ot::test::step(*e);
     };
-    auto badge = [&] { return ot::test::object(*e, "Recordes/NovoRecorde").renderer->enabled; };
+    auto badge = [&] { return ot::test::object(*e, "Panel/NovoRecorde").renderer->enabled; };
 
     raceToGameOver(true);
     const int distance = GameControles::pontos;
     ASSERT_GT(distance, 0);
     EXPECT_TRUE(badge()) << "a first race beats the empty records";
-    EXPECT_EQ(ot::test::object(*e, "Recordes/NovoRecorde").renderer->material.texture->name, "rec_new_en");
+    EXPECT_EQ(ot::test::object(*e, "Panel/NovoRecorde").renderer->material.texture->name, "rec_new_en");
     auto kept = nlohmann::json::parse(readFile(dir / "records.json"));
     EXPECT_EQ(kept["format"], 1);
     EXPECT_EQ(kept["bestDistance"]["value"], distance);
@@ -436,7 +549,7 @@ TEST(KeptRecords, LeavingFromTheMenuCountsNoRaceAndATopSpeedInMphComparesInKmh) 
     ot::test::load(*e, "TelaGameOver");
     ot::test::step(*e);
     EXPECT_EQ(Recordes::distancia, 0) << "the leaving variant follows no race";
-    EXPECT_FALSE(ot::test::object(*e, "Recordes/NovoRecorde").renderer->enabled);
+    EXPECT_FALSE(ot::test::object(*e, "Panel/NovoRecorde").renderer->enabled);
 
     Recordes::velocidade = 200;  // km/h
     Recordes::velocidadeKmh = true;

@@ -9,6 +9,7 @@ import socket
 import sys
 import tempfile
 import threading
+import time
 import unittest
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools", "web"))
@@ -32,6 +33,11 @@ class ServeTest(unittest.TestCase):
             with open(os.path.join(cls.root, name), "wb") as f:
                 f.write(data)
         os.symlink(os.path.join(cls.top, "secret.txt"), os.path.join(cls.root, "link.txt"))
+        # Twins that lead out of the site: a link, and a folder where a file should be.
+        with open(os.path.join(cls.root, "app.js"), "wb") as f:
+            f.write(b"plain app")
+        os.symlink(os.path.join(cls.top, "secret.txt"), os.path.join(cls.root, "app.js.br"))
+        os.makedirs(os.path.join(cls.root, "app.js.gz"))
         cls.server = serve.make_server(cls.root, "127.0.0.1", 0, quiet=True)
         cls.port = cls.server.server_address[1]
         threading.Thread(target=cls.server.serve_forever, daemon=True).start()
@@ -100,6 +106,44 @@ class ServeTest(unittest.TestCase):
             c.close()
             self.assertTrue(reply.startswith(b"HTTP/1.1 404"), "%s: %r" % (path, reply[:40]))
             self.assertNotIn(b"outside the site", reply)
+
+    def test_a_twin_is_checked_as_its_plain_file_is(self):
+        r, data = self.get("/app.js", **{"Accept-Encoding": "br, gzip"})
+        self.assertEqual((r.status, data, r.getheader("Content-Encoding")), (200, b"plain app", None))
+
+    def test_a_single_range_is_served_and_an_impossible_one_refused(self):
+        body = b"\0asm" + b"x" * 4000
+        cases = [("bytes=0-3", 206, body[:4], "bytes 0-3/4004"), ("bytes=4000-", 206, body[4000:], "bytes 4000-4003/4004"),
+                 ("bytes=-2", 206, body[-2:], "bytes 4002-4003/4004"), ("bytes=10-99999", 206, body[10:], "bytes 10-4003/4004"),
+                 ("bytes=5000-", 416, b"", "bytes */4004"), ("bytes=0-1,5-6", 200, body, None), ("lines=1-2", 200, body, None)]
+        for header, status, want, content_range in cases:
+            r, data = self.get("/" + HASHED, Range=header)
+            self.assertEqual((r.status, data, r.getheader("Content-Range")), (status, want, content_range), header)
+        r, data = self.get("/" + HASHED, Range="bytes=0-3", **{"If-Range": '"stale"'})
+        self.assertEqual((r.status, data), (200, body))
+
+    def test_silent_clients_are_let_go_and_threads_stay_bounded(self):
+        srv = serve.make_server(self.root, port=0, quiet=True, timeout=0.3, max_threads=4)
+        threading.Thread(target=srv.serve_forever, daemon=True).start()
+        port = srv.server_address[1]
+        try:
+            before = threading.active_count()
+            idle = [socket.create_connection(("127.0.0.1", port), timeout=5) for _ in range(12)]
+            peak = threading.active_count()
+            for _ in range(20):  # while the server takes them in
+                time.sleep(0.01)
+                peak = max(peak, threading.active_count())
+            self.assertLessEqual(peak - before, 4)
+            # Each silent one is closed by the server, and a real request is answered after them.
+            for c in idle:
+                self.assertEqual(c.recv(100), b"")
+                c.close()
+            c = http.client.HTTPConnection("127.0.0.1", port, timeout=5)
+            c.request("GET", "/index.html")
+            self.assertEqual(c.getresponse().status, 200)
+        finally:
+            srv.shutdown()
+            srv.server_close()
 
     def test_only_this_machine_by_default(self):
         srv = serve.make_server(self.root, port=0, quiet=True)
