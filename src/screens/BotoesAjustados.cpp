@@ -32,6 +32,35 @@ float bottomOf(ot::Scene& s, ot::Node& n, ot::Vec2 screen) {
 
 }  // namespace
 
+void BotoesAjustados::arrange(bool upright) {
+    if (!colunaDeEmPe) return;
+    if (children_.empty())
+        for (ot::Node* c : node().children())
+            if (c) children_.push_back({c, c->localPosition()});
+    if (!upright) {
+        for (const Child& c : children_) c.node->setLocalPosition(c.row);
+        return;
+    }
+    // The places of the row, left to right; buttons at one place (one per language) share it.
+    std::vector<float> xs;
+    float rowH = 0, mid = 0;
+    for (const Child& c : children_) {
+        if (std::none_of(xs.begin(), xs.end(), [&](float x) { return std::abs(x - c.row.x) < 0.01f; }))
+            xs.push_back(c.row.x);
+        rowH = std::max(rowH, c.node->scale().y);
+        mid += c.row.x;
+    }
+    if (xs.size() < 2) return;
+    std::sort(xs.begin(), xs.end());
+    mid /= static_cast<float>(children_.size());
+    const float step = rowH * 1.35f;
+    for (const Child& c : children_) {
+        const auto at = std::find_if(xs.begin(), xs.end(), [&](float x) { return std::abs(x - c.row.x) < 0.01f; });
+        const float k = static_cast<float>(at - xs.begin());
+        c.node->setLocalPosition({mid, c.row.y - k * step, c.row.z});
+    }
+}
+
 void BotoesAjustados::start() {
     scale0_ = node().scale();
     local0_ = node().localPosition();
@@ -47,6 +76,7 @@ void BotoesAjustados::fit(ot::Vec2 screen, float dpi) {
     if (!started_ || !cam || !cam->object || screen.x <= 0 || screen.y <= 0 || !(dpi > 0)) return;
     node().setScale(scale0_);
     node().setLocalPosition(local0_);
+    arrange(screen.y > screen.x);
     const ot::Node& eye = cam->object->node;
     ot::Vec3 q = cam->toView(node().position());
     if (q.z <= 0) {

@@ -199,7 +199,7 @@ Image button(const Font& font, const std::string& text, Look look, int w = 256) 
     img.roundRect(0, 6, W, 96, 18, rim);
     img.roundRect(0, dy, W, 90 + dy, 18, grey(255));
     img.roundRect(5, 5 + dy, W - 5, 85 + dy, 14, face);
-    img.textCap = font.capHeight(font.drawFit(img, text, 16, 8 + dy, W - 16, 82 + dy, 52, ink));
+    img.textCap = font.capHeight(font.drawFit(img, text, 11, 8 + dy, W - 11, 82 + dy, 52, ink));
     return img;
 }
 
@@ -968,13 +968,17 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
         const char* en;
         const char* pt;
     };
-    const Pair btns[] = {
-        {"btn_play", "PLAY", "JOGAR"}, {"btn_options", "OPTIONS", "OPÇÕES"}, {"btn_credits", "CREDITS", "CRÉDITOS"},
-        {"btn_exit", "EXIT", "SAIR"},  {"btn_back", "BACK", "VOLTAR"},       {"btn_menu", "MAIN MENU", "MENU"},
-        {"btn_quit", "QUIT", "SAIR"},  {"btn_daily", "DAILY RACE", "DESAFIO"}};
+    const Pair btns[] = {{"btn_play", "PLAY", "JOGAR"},          {"btn_options", "OPTIONS", "OPÇÕES"},
+                         {"btn_credits", "CREDITS", "CRÉDITOS"}, {"btn_exit", "EXIT", "SAIR"},
+                         {"btn_back", "BACK", "VOLTAR"},         {"btn_menu", "MAIN MENU", "MENU"},
+                         {"btn_quit", "QUIT", "SAIR"},           {"btn_daily", "DAILY RACE", "DESAFIO"}};
+    // The main menu's buttons a little wider, so DAILY RACE reads as large as the rest.
     for (const Pair& b : btns) {
-        buttons(font, out, std::string(b.name) + "_en", b.en);
-        buttons(font, out, std::string(b.name) + "_pt", b.pt);
+        const std::string name = b.name;
+        const bool menu = name == "btn_play" || name == "btn_options" || name == "btn_credits" || name == "btn_exit" ||
+                          name == "btn_daily";
+        buttons(font, out, name + "_en", b.en, menu ? 288 : 256);
+        buttons(font, out, name + "_pt", b.pt, menu ? 288 : 256);
     }
     // Wider: its words are longer, and it is the screen's first choice.
     buttons(font, out, "btn_again_en", "PLAY AGAIN", 384);
