@@ -174,9 +174,14 @@ ot::GuiNav TelaPauseGame::keys() const {
 }
 
 void TelaPauseGame::onGui() {
-    if (!GameControles::gamePausado) return;
     ot::Gui& g = gui();
-    if (!pausedBefore_) opened(g);
+    if (!GameControles::gamePausado) {
+        shownLastPass_ = false;
+        pauseButton(g);
+        return;
+    }
+    if (!shownLastPass_) opened(g);
+    shownLastPass_ = true;
     const Slots s = slots(g);
     // A dark veil: nothing of the race shows through the panel.
     g.shade({0, 0, static_cast<float>(g.screenWidth()), static_cast<float>(g.screenHeight())}, 0.97f);
@@ -201,6 +206,16 @@ void TelaPauseGame::opened(ot::Gui& g) {
     g.setFocus(kResumeFocus);
     g.holdTaps();
     backArmed_ = false;
+}
+
+// A touch player has no Escape: after a touch, a pause button in the top right corner of
+// the safe area, clear of the touch arrows at the bottom.
+void TelaPauseGame::pauseButton(ot::Gui& g) {
+    if (!engine().pauseButtonShown || input().lastDevice() != ot::InputDevice::Touch || !btnPausa) return;
+    const ot::Rect safe = g.safeArea();
+    const float side = g.fingerPx() * 1.15f, margin = g.mm(1.5f);
+    if (g.button({safe.x + safe.w - side - margin, safe.y + margin, side, side}, btnPausa))
+        GameControles::gamePausado = true;
 }
 
 void TelaPauseGame::drawUnits(ot::Gui& g, const Slots& s) {

@@ -29,6 +29,7 @@ public:
     std::vector<ot::Texture*> labDirecao;
     std::vector<ot::Texture*> labSoundVol;
     std::vector<ot::Texture*> labMusicVol;
+    ot::Texture* btnPausa = nullptr;  // the touch pause button's picture
     float inerFator = 0;
     float desFator = 0;
     float soundVol = 0;
@@ -49,6 +50,7 @@ public:
         v("labDirecao", labDirecao);
         v("labSoundVol", labSoundVol);
         v("labMusicVol", labMusicVol);
+        v("btnPausa", btnPausa);
         v("inerFator", inerFator);
         v("desFator", desFator);
         v("soundVol", soundVol);
@@ -82,6 +84,8 @@ private:
     void muteTrack(bool mute);
     ot::GuiNav keys() const;
     void opened(ot::Gui& g);
+    void pauseButton(ot::Gui& g);
+    bool shownLastPass_ = false;  // the panel was drawn in the last GUI pass
     void drawUnits(ot::Gui& g, const Slots& s);
     void drawSliders(ot::Gui& g, const Slots& s);
     void drawLeaving(ot::Gui& g, const Slots& s);

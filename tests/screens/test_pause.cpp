@@ -484,3 +484,40 @@ TEST(PausePanel, OnASmallScreenEachSliderKeepsItsOwnTouches) {
         EXPECT_EQ(GameControles::musicVol > 0.9f, !t.sound) << t.where;
     }
 }
+
+// A touch player has no Escape: after a touch the race shows a pause button in the top right
+// corner, a finger large, that opens the panel; a page that shows its own shows none here.
+TEST(PausePanel, ATouchPlayerPausesWithTheButtonInTheCorner) {
+    for (bool own : {true, false}) {
+        Panel p;
+        p.e->pauseButtonShown = own;
+        p.step();
+        EXPECT_TRUE(p.records().empty()) << "a pause button before any touch";
+        // A finger on the road, away from the arrows.
+        const ot::Vec2 road{640, 500};
+        p.e->input.touchEvent(3, ot::TouchPhase::Began, road);
+        p.step();
+        p.e->input.touchEvent(3, ot::TouchPhase::Ended, road);
+        p.steps(2);
+        const ot::GuiRecord* button = nullptr;
+        for (const ot::GuiRecord& g : p.records())
+            if (g.kind == "button" && g.picture == "gui_pause") button = &g;
+        if (!own) {
+            EXPECT_EQ(button, nullptr) << "the page shows its own";
+            continue;
+        }
+        ASSERT_NE(button, nullptr);
+        const ot::Rect r = button->hit;
+        EXPECT_GE(std::min(r.w, r.h), p.e->gui.fingerPx());
+        EXPECT_GT(r.x, 1280 * 0.8f);
+        EXPECT_LT(r.y + r.h, 720 * 0.25f);
+        const ot::Vec2 at = p.centre(r);
+        p.e->input.touchEvent(4, ot::TouchPhase::Began, at);
+        p.step();
+        p.e->input.touchEvent(4, ot::TouchPhase::Ended, at);
+        p.steps(2);
+        EXPECT_TRUE(GameControles::gamePausado) << "the button did not pause";
+        EXPECT_EQ(p.e->gui.focus(), FResume) << "the panel opens on resume";
+        EXPECT_TRUE(p.e->gui.tapsHeld()) << "a second tap lands on the panel at once";
+    }
+}

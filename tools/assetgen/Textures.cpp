@@ -1091,6 +1091,13 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     add(out, "beam", beam());
     add(out, "smoke", smoke());
     add(out, "hud_pause", Image(16, 16, rgb(0, 0, 0, 150)));
+    // The touch pause button's picture: two bars.
+    {
+        Image pause(64, 64);
+        pause.roundRect(18, 14, 28, 50, 3, grey(255));
+        pause.roundRect(36, 14, 46, 50, 3, grey(255));
+        add(out, "gui_pause", pause);
+    }
     add(out, "rotate_hint", rotateHint());
     add(out, "white", Image(4, 4, grey(255)));
     for (int size : {16, 32, 48, 64, 128, 192, 256, 512}) add(out, "icon_" + std::to_string(size), appIcon(size));
