@@ -40,6 +40,11 @@ install: build
 deb: build
 	cd $(BUILD) && cpack -G DEB
 
+# The board's own Debian package in build/ (overtake-board-VERSION-Linux.deb).
+.PHONY: deb-board
+deb-board: build
+	cd $(BUILD) && cpack --config CPackBoardConfig.cmake -G DEB
+
 # The package checked by lintian (errors fail), then installed and run on a clean Debian 12
 # chroot (root, debootstrap and the network to the mirror; a few minutes the first time).
 .PHONY: deb-check
@@ -53,6 +58,17 @@ deb-check: deb
 
 clean:
 	rm -rf $(BUILD)
+
+# The pictures a command makes again, into docs/ and never tracked (.gitignore): every screen
+# on four shapes in both languages (docs/screens/), the options screen's controls and the
+# first race's hint of them (docs/options-controls-*.png, docs/hint-*.png), and the look's
+# contact sheets as the game is now (docs/look-*-now.jpg). Needs ImageMagick.
+.PHONY: docs-pictures
+docs-pictures: build
+	cmake --build $(BUILD) -j $(JOBS) --target look_shots
+	./scripts/screen-shots $(BUILD)
+	./tools/controls-screenshots.sh $(BUILD) docs
+	./tools/look/sheets.sh $(BUILD) docs now
 
 # Lays out every C++ file of ours by .clang-format (clang-format 14).
 format:
@@ -76,7 +92,7 @@ fuzz: deps
 	@if [ ! -f build-fuzz/CMakeCache.txt ]; then CC=clang-14 CXX=clang++-14 cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=Debug -DOT_FUZZ=ON -DOT_BUILD_TESTS=OFF; fi
 	cmake --build build-fuzz -j $(JOBS) --target fuzz_scene fuzz_input fuzz_assets fuzz_kept fuzz_song fuzz_font scenes
 	@for t in scene input assets kept song font; do \
-	  seeds=fuzz/corpus/$$t; [ $$t = assets ] && seeds="fuzz/corpus/wav fuzz/corpus/png"; [ $$t = font ] && seeds=build-fuzz/data/fonts; \
+	  seeds=fuzz/corpus/$$t; [ $$t = assets ] && seeds="fuzz/corpus/wav fuzz/corpus/png fuzz/corpus/ogg"; [ $$t = font ] && seeds=build-fuzz/data/fonts; \
 	  work=build-fuzz/corpus-$$t; mkdir -p $$work build-fuzz/crashes; \
 	  echo "== fuzz_$$t ($(FUZZ_SECONDS) s)"; \
 	  ASAN_OPTIONS=detect_leaks=0 ./build-fuzz/fuzz/fuzz_$$t -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 -artifact_prefix=build-fuzz/crashes/$$t- $$work $$seeds 2>&1 | grep -E "stat::number_of_executed_units|ERROR|crash-|Done" ; \

@@ -347,6 +347,13 @@ raw["size_bytes"], raw["binary_bytes"] = size_all, size_bin
 row("installed size (binary + data)", f"{size_all / 1e6:.2f} MB (binary {size_bin / 1e6:.2f} MB)", "< 8 MB",
     size_all < 8e6)
 
+# ---- the board ------------------------------------------------------------------------
+log("the board: verification, load on loopback, kill -9 during a burst...")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import board_bench  # noqa: E402
+
+board_bench.measure(B, row, mmm, raw, failures, QUICK)
+
 w = max(len(r[0]) for r in rows)
 wv = min(70, max(len(r[1]) for r in rows))
 print(f"Overtake benchmarks on {os.cpu_count()} cores (LP_NUM_THREADS={THREADS}{', quick' if QUICK else ''})")

@@ -1,4 +1,5 @@
-// Fuzzes the asset readers (WAV and PNG files) through the same calls the game makes.
+// Fuzzes the asset readers (PNG, WAV and Ogg Vorbis files) through the same calls the game
+// makes; the first byte chooses the kind.
 #include "platform/Assets.hpp"
 
 #include <cstdint>
@@ -11,8 +12,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, size_t size) {
         char tmpl[] = "/tmp/ot-fuzz-XXXXXX";
         return std::string(mkdtemp(tmpl));
     }();
-    const bool png = size > 0 && (data[0] & 1);
-    const std::string path = dir + (png ? "/x.png" : "/x.wav");
+    const int kind = size > 0 ? data[0] % 3 : 0;
+    const bool png = kind == 1;
+    const std::string path = dir + (png ? "/x.png" : kind == 2 ? "/x.ogg" : "/x.wav");
     if (FILE* f = std::fopen(path.c_str(), "wb")) {
         if (size > 1) std::fwrite(data + 1, 1, size - 1, f);
         std::fclose(f);

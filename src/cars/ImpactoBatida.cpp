@@ -1,5 +1,6 @@
 #include "cars/ImpactoBatida.hpp"
 
+#include "platform/Verbs.hpp"
 #include "cars/CarBehaviour.hpp"
 #include "state/GameControles.hpp"
 
@@ -9,7 +10,7 @@
 OT_COMPONENT(ImpactoBatida)
 
 void ImpactoBatida::start() {
-    if (fumaca && fumaca->object() && fumaca->object()->renderer) fumaca->object()->renderer->enabled = false;
+    ot::setVisible(fumaca, false);
 }
 
 void ImpactoBatida::update() {
@@ -37,8 +38,8 @@ void ImpactoBatida::update() {
         camera->setLocalPosition(camera->localPosition() - shake_ + shake);
         shake_ = shake;
     }
-    if (fumaca && fumaca->object() && fumaca->object()->renderer) {
-        ot::Renderer& r = *fumaca->object()->renderer;
+    if (ot::Renderer* smoke = ot::rendererOf(fumaca)) {
+        ot::Renderer& r = *smoke;
         r.enabled = running;
         if (running && car->car) {
             const ot::Vec3 p = car->car->node.position();

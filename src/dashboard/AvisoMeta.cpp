@@ -1,23 +1,33 @@
 #include "dashboard/AvisoMeta.hpp"
 
+#include "platform/Verbs.hpp"
+#include "platform/Globals.hpp"
 #include "state/GameControles.hpp"
+#include "state/Recordes.hpp"
 
 #include <algorithm>
 
 OT_COMPONENT(AvisoMeta)
 
+// A new game shows the goal card again.
+static ot::ResetRegistrar resetVista([] { AvisoMeta::vista = false; });
+
 void AvisoMeta::start() {
-    showing_ = !vista;
-    vista = true;
+    // A race nobody plays (the menu's demo, the autopilot) tells no one the goal, and leaves
+    // the card for the player's own first race.
+    const bool unattended = Recordes::corridaDemo && Recordes::corridaDemo();
+    showing_ = !vista && !unattended;
+    if (!unattended) vista = true;
     tempo = 0;
-    if (cartao && cartao->object() && cartao->object()->renderer) cartao->object()->renderer->enabled = showing_;
+    ot::setVisible(cartao, showing_);
 }
 
 void AvisoMeta::update() {
-    if (!showing_ || !cartao || !cartao->object() || !cartao->object()->renderer) return;
+    ot::Renderer* card = ot::rendererOf(cartao);
+    if (!showing_ || !card) return;
     if (GameControles::gamePausado) return;
     tempo += deltaTime();
-    ot::Renderer& r = *cartao->object()->renderer;
+    ot::Renderer& r = *card;
     ot::Color c = r.material.color;
     c.a = std::clamp((duracao - tempo) / std::max(0.01f, sumir), 0.0f, 1.0f);
     r.setColor(c);

@@ -1,6 +1,7 @@
-// The goal of a day, told once: at the start of the first race of the session a card says how
-// many cars to overtake before the day ends, for a few seconds, then fades away. It sits
-// high between the dashboard's panels, clear of the road and of the controls hint below it.
+// The goal of a day, told once: at the start of the player's first race of the session (the
+// menu's demo does not count) a card says how many cars to overtake before the day ends, for
+// a few seconds, then fades away. It sits high between the dashboard's panels, clear of the
+// road and of the controls hint below it.
 #pragma once
 
 #include "platform/Component.hpp"

@@ -26,8 +26,9 @@ void FinalPainelPontos::update() {
     setText(numFase, fasesBand);
 
     ot::Texture* unit = TelaOptions::Kmh ? txtKmh : txtMph;
+    ot::Texture* length = TelaOptions::Kmh ? txtKm : txtMi;
     digits::setTexture(simbKm, unit);
-    digits::setTexture(simbKm2, unit);
+    digits::setTexture(simbKm2, length ? length : unit);
 
     pos = digits::writeText(numPts, digKms, nPre);
     pos = digits::writeText(numKmh, digKmh, nPre);

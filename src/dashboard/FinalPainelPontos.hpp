@@ -1,5 +1,5 @@
-// The results panel of the game-over screen: score, top speed with its unit signs, days with
-// the flag, cars left, and a symbol for a race that got past day 6, all as digit pictures on
+// The results panel of the game-over screen: the distance with its unit of length, the top
+// speed with its unit sign, days with the flag, cars left, and a symbol for a race that got past day 6, all as digit pictures on
 // 3D nodes, redrawn every frame from the results the race left behind.
 #pragma once
 
@@ -28,6 +28,10 @@ public:
     ot::Texture* txtBEsq = nullptr;
     ot::Texture* txtKmh = nullptr;
     ot::Texture* txtMph = nullptr;
+    // The distance's unit (the odometer counts in the speed's unit of length): km or mi.
+    // Without them the distance would carry the speed's sign, which reads as a speed.
+    ot::Texture* txtKm = nullptr;
+    ot::Texture* txtMi = nullptr;
     std::string numPts;
     std::string numCars;
     std::string numFase;
@@ -52,6 +56,8 @@ public:
         v("txtBEsq", txtBEsq);
         v("txtKmh", txtKmh);
         v("txtMph", txtMph);
+        v("txtKm", txtKm);
+        v("txtMi", txtMi);
         v("numPts", numPts);
         v("numCars", numCars);
         v("numFase", numFase);

@@ -1,5 +1,6 @@
 #include "dashboard/RelogioDia.hpp"
 
+#include "platform/Verbs.hpp"
 #include "track/PistaLines.hpp"
 
 #include <algorithm>
@@ -37,6 +38,5 @@ void RelogioDia::update() {
     // Measured from the track each frame, so the bar follows the dashboard wherever it is laid out.
     if (fundo) left_ = fundo->localPosition() + ot::Vec3{margem - fundo->scale().x * 0.5f, 0, 0};
     barra->setLocalPosition(left_ + ot::Vec3{w * 0.5f, 0, 0});
-    if (barra->object() && barra->object()->renderer)
-        barra->object()->renderer->setColor(pista->cenario >= 15 ? corFim : cor);
+    ot::setColour(barra, pista->cenario >= 15 ? corFim : cor);
 }

@@ -52,8 +52,11 @@ void InputController::pointer(const ot::Input& in) {
         }
     }
     // Where the press began decides what it may click; a press on a GUI control is the GUI's.
+    // A press in the screen's first moments is a tap meant for the screen before.
     if (in.pointerPressed())
-        pressOn_ = under && isButton(*under) && !gui().pointsAtControl(in.pointerPosition()) ? under->id() : 0;
+        pressOn_ = under && isButton(*under) && !gui().pointsAtControl(in.pointerPosition()) && !gui().tapsHeld()
+                       ? under->id()
+                       : 0;
     if (in.pointerCancelled()) pressOn_ = 0;
     if (under) {
         ot::SceneObject& target = *under;

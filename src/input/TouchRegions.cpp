@@ -54,16 +54,14 @@ void placeOver(ot::SceneObject* arrow, const ot::Vec4& region, const ot::Scene& 
     ot::Camera* cam = scene.mainCamera();
     if (!arrow || !cam || !cam->object || screen.x <= 0 || screen.y <= 0) return;
     const ot::Node& eye = cam->object->node;
-    const ot::Quat rot = eye.rotation();
-    ot::Vec3 q = glm::inverse(rot) * (arrow->node.position() - eye.position());
+    ot::Vec3 q = cam->toView(arrow->node.position());
     if (q.z <= 0) return;
-    const float aspect = screen.x / screen.y;
-    const float t = cam->tanHalfView(aspect);
+    const auto [halfW, halfH] = cam->viewAt(q.z, screen.x / screen.y);
     const float nx = (region.x + region.z) / screen.x - 1.0f;  // centre of the region, -1..1
     const float ny = (region.y + region.w) / screen.y - 1.0f;
-    q.x = nx * t * aspect * q.z;
-    q.y = ny * t * q.z;
-    arrow->node.setPosition(eye.position() + rot * q);
+    q.x = nx * halfW;
+    q.y = ny * halfH;
+    arrow->node.setPosition(eye.position() + eye.rotation() * q);
 }
 
 void pass(const std::vector<ot::Touch>& touches, const std::vector<ot::Vec4>& posSeta, const Arrows& arrows,

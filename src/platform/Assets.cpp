@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sys/stat.h>
@@ -109,6 +110,114 @@ bool readWav(const std::string& path, bool wantSamples, SoundClip& clip) {
     return false;
 }
 
+// Ogg Vorbis through stb_vorbis. The generator marks a clip's periodic part with the
+// comments LOOPSTART, LOOPEND and LENGTH (all in frames) and keeps only one period of it
+// in the stream: the clip is rebuilt here with the period repeated exactly. FADEIN and
+// FADEOUT say the clip starts or ends at silence: the coder's noise there is faded out
+// over so many frames. Bad comments are ignored; a stream of more than kMaxWavData bytes
+// of samples is refused.
+struct VorbisLoop {
+    long start = 0, end = 0, length = 0;
+    long fadeIn = 0, fadeOut = 0;  // the clip starts or ends at silence: over so many frames
+    bool folded(long frames) const {
+        return start > 0 && end >= 2 * start && length > end && length <= static_cast<long>(kMaxWavData / 2) &&
+               frames == length - (end - (2 * start + (end - start) % start));
+    }
+};
+
+VorbisLoop vorbisLoop(stb_vorbis* v) {
+    VorbisLoop l;
+    const stb_vorbis_comment c = stb_vorbis_get_comment(v);
+    for (int i = 0; i < c.comment_list_length; ++i) {
+        const char* t = c.comment_list[i];
+        if (!t) continue;
+        long* to = std::strncmp(t, "LOOPSTART=", 10) == 0 ? &l.start
+                   : std::strncmp(t, "LOOPEND=", 8) == 0  ? &l.end
+                   : std::strncmp(t, "LENGTH=", 7) == 0   ? &l.length
+                   : std::strncmp(t, "FADEIN=", 7) == 0   ? &l.fadeIn
+                   : std::strncmp(t, "FADEOUT=", 8) == 0  ? &l.fadeOut
+                                                          : nullptr;
+        if (!to) continue;
+        const char* num = std::strchr(t, '=') + 1;
+        char* stop = nullptr;
+        const long n = std::strtol(num, &stop, 10);
+        if (stop != num && *stop == '\0' && n > 0 && n < 0x40000000L) *to = n;
+    }
+    return l;
+}
+
+bool readOgg(const std::string& path, bool wantSamples, SoundClip& clip) {
+    int err = 0;
+    stb_vorbis* v = stb_vorbis_open_filename(path.c_str(), &err, nullptr);
+    if (!v) return false;
+    struct Closer {
+        stb_vorbis* v;
+        ~Closer() { stb_vorbis_close(v); }
+    } closer{v};
+    const stb_vorbis_info info = stb_vorbis_get_info(v);
+    if (info.channels < 1 || info.channels > 2 || info.sample_rate == 0 || info.sample_rate > 384000) return false;
+    const int ch = info.channels;
+    const VorbisLoop loop = vorbisLoop(v);
+    const unsigned claimed = stb_vorbis_stream_length_in_samples(v);
+    if (static_cast<std::uint64_t>(claimed) * ch * 2 > kMaxWavData) {
+        clip.error = "more than 64 MB of samples";
+        return false;
+    }
+    const bool folded = loop.folded(static_cast<long>(claimed));
+    const long frames = folded ? loop.length : static_cast<long>(claimed);
+    clip.sampleRate = static_cast<int>(info.sample_rate);
+    clip.channels = ch;
+    clip.lengthSeconds = static_cast<double>(frames) / info.sample_rate;
+    if (folded) {
+        clip.loopStart = static_cast<int>(loop.start);
+        clip.loopEnd = static_cast<int>(loop.end);
+    }
+    clip.probed = true;
+    if (!wantSamples) return true;
+    // Decoded piece by piece, never past what the header claims (a broken file may
+    // promise little and carry more).
+    std::vector<std::int16_t> got(static_cast<size_t>(claimed) * ch);
+    size_t at = 0;
+    while (at < got.size()) {
+        const int n = stb_vorbis_get_samples_short_interleaved(v, ch, got.data() + at, static_cast<int>(std::min<size_t>(got.size() - at, 4096)));
+        if (n <= 0) break;
+        at += static_cast<size_t>(n) * ch;
+    }
+    if (at == 0) return false;
+    const bool whole = at == got.size();
+    got.resize(at);
+    const size_t have = at / static_cast<size_t>(ch);
+    auto fade = [&](long n, bool atEnd) {
+        const size_t len = std::min<size_t>(static_cast<size_t>(n), have / 2);
+        for (size_t i = 0; i < len; ++i)
+            for (int c = 0; c < ch; ++c) {
+                std::int16_t& x = got[(atEnd ? have - 1 - i : i) * ch + static_cast<size_t>(c)];
+                x = static_cast<std::int16_t>(x * static_cast<long>(i) / static_cast<long>(len));
+            }
+    };
+    fade(loop.fadeIn, false);
+    fade(loop.fadeOut, true);
+    if (!folded || !whole) {
+        if (folded) {  // shorter than claimed: no loop to rebuild
+            clip.loopStart = clip.loopEnd = 0;
+            clip.lengthSeconds = static_cast<double>(at / ch) / info.sample_rate;
+        }
+        clip.samples = std::move(got);
+        clip.decoded = true;
+        return true;
+    }
+    // [0, 2a + m) then the period repeated up to the loop's end, then the rest.
+    const size_t a = static_cast<size_t>(loop.start) * ch, b = static_cast<size_t>(loop.end) * ch;
+    const size_t keep = static_cast<size_t>(2 * loop.start + (loop.end - loop.start) % loop.start) * ch;
+    std::vector<std::int16_t> out(static_cast<size_t>(loop.length) * ch);
+    std::copy(got.begin(), got.begin() + static_cast<long>(2 * a), out.begin());
+    for (size_t i = 2 * a; i < b; ++i) out[i] = out[i - a];
+    std::copy(got.begin() + static_cast<long>(keep), got.end(), out.begin() + static_cast<long>(b));
+    clip.samples = std::move(out);
+    clip.decoded = true;
+    return true;
+}
+
 bool pictureSizeOk(int w, int h) {
     return w > 0 && h > 0 && w <= Texture::kMaxSide && h <= Texture::kMaxSide &&
            static_cast<long long>(w) * h <= Texture::kMaxPixels;
@@ -185,18 +294,7 @@ bool SoundClip::probe() {
         probed = true;
         return true;
     }
-    if (endsWith(path, ".ogg")) {
-        int err = 0;
-        stb_vorbis* v = stb_vorbis_open_filename(path.c_str(), &err, nullptr);
-        if (!v) return false;
-        const stb_vorbis_info info = stb_vorbis_get_info(v);
-        sampleRate = static_cast<int>(info.sample_rate);
-        channels = info.channels;
-        lengthSeconds = stb_vorbis_stream_length_in_seconds(v);
-        stb_vorbis_close(v);
-        probed = true;
-        return true;
-    }
+    if (endsWith(path, ".ogg")) return readOgg(path, false, *this);
     return false;
 }
 
@@ -211,19 +309,7 @@ bool SoundClip::decode() {
         probed = decoded = true;
         return true;
     }
-    if (endsWith(path, ".ogg")) {
-        int ch = 0, rate = 0;
-        short* out = nullptr;
-        const int frames = stb_vorbis_decode_filename(path.c_str(), &ch, &rate, &out);
-        if (frames < 0 || !out) return false;
-        samples.assign(out, out + static_cast<size_t>(frames) * ch);
-        std::free(out);
-        channels = ch;
-        sampleRate = rate;
-        lengthSeconds = static_cast<double>(frames) / rate;
-        probed = decoded = true;
-        return true;
-    }
+    if (endsWith(path, ".ogg")) return readOgg(path, true, *this);
     return false;
 }
 

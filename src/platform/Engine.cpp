@@ -59,6 +59,8 @@ void Engine::loadSceneNow(const std::string& name) {
     scene_.reset();  // the old scene goes first: its sounds stop before the new ones start
     scene_ = std::move(s);
     sceneRan_ = false;
+    // A tap meant for the old screen does not land on the new one.
+    gui.holdTaps();
     // The old screen's touch regions and borrowed keys go with it.
     input.clearTouchRegions();
     input.returnLentKeys();

@@ -96,6 +96,9 @@ public:
     void keepPreviousPoses(bool on) { keepPrevious_ = on; }
     void setRenderBlend(float alpha) { blend_ = alpha; }
 
+    // A host that can end the program (a window, the headless driver); a page cannot, so
+    // the game offers no way out there.
+    bool canQuit = true;
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
     // The mouse cursor. It shows wherever a pointer is useful; a screen on which it is of no

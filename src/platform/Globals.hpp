@@ -1,5 +1,7 @@
 // Process-wide fields that the game registers, so the dump can show them under "globals"
-// without the engine knowing the game's classes.
+// without the engine knowing the game's classes; and the resets of process-wide statics,
+// each registered beside its static, so a new game (or a test) puts them all back without
+// one file including every class that has one.
 #pragma once
 
 #include "Fields.hpp"
@@ -27,6 +29,21 @@ struct GlobalsRegistrar {
     GlobalsRegistrar(std::string name, Globals::Provider p) {
         Globals::providers().emplace_back(std::move(name), std::move(p));
     }
+};
+
+class Resets {
+public:
+    static std::vector<std::function<void()>>& all() {
+        static std::vector<std::function<void()>> r;
+        return r;
+    }
+    static void run() {
+        for (auto& r : all()) r();
+    }
+};
+
+struct ResetRegistrar {
+    explicit ResetRegistrar(std::function<void()> reset) { Resets::all().push_back(std::move(reset)); }
 };
 
 }  // namespace ot

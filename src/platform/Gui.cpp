@@ -251,6 +251,11 @@ void Gui::beginPass(const Input& input, float dt) {
         ImGui::EndFrame();
         hadFrame_ = true;
     }
+    // A press that began while taps were held back stays away from the controls until it
+    // is let go.
+    if (input.pointerPressed() && tapHold_ > 0) pressHeldBack_ = true;
+    if (!input.pointerHeld() && !input.pointerPressed()) pressHeldBack_ = false;
+    tapHold_ = std::max(0.0f, tapHold_ - (dt > 0 ? dt : 1.0f / 60.0f));
     // A press and release inside one frame: hold it for this pass, release in the next.
     bool down = input.pointerHeld();
     if (releasePending_) {
@@ -265,6 +270,10 @@ void Gui::beginPass(const Input& input, float dt) {
         down = false;
         releasePending_ = false;
         io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
+    }
+    if (pressHeldBack_) {
+        down = false;
+        releasePending_ = false;
     }
     io.MouseDown[0] = down;
     for (const KeyBinding& k : kKeys) io.KeysDown[static_cast<int>(k.key)] = input.key(k.key);
@@ -350,6 +359,13 @@ void Gui::label(Rect r, Texture* picture, bool centred) {
         capPx = pictureCapPx(picture, r);
     }
     record("label", r, picture ? std::string_view(picture->name) : std::string_view(), {}, capPx);
+}
+
+void Gui::shade(Rect r, float alpha) {
+    if (!inPass_ || !validRect(r)) return;
+    use();
+    const int a = static_cast<int>(std::lround(std::clamp(alpha, 0.0f, 1.0f) * 255.0f));
+    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), IM_COL32(4, 6, 14, a));
 }
 
 // [SECTION] Hit areas and keyboard focus
@@ -464,6 +480,83 @@ bool Gui::button(Rect r, Texture* picture) {
     }
     record("button", r, hit, picture ? std::string_view(picture->name) : std::string_view(), clicked ? "1" : "0",
            capPx);
+    return clicked;
+}
+
+// Words in a rectangle, upright in its middle: in the large font when asked and when they
+// fit its width, else the small one; wrapped onto more lines when they still do not fit.
+// Returns the capital height.
+float Gui::drawWords(Rect r, std::string_view words, bool centred, bool large) {
+    ImFont* small = static_cast<ImFont*>(fonts_[0]);
+    ImFont* f = static_cast<ImFont*>(fonts_[large ? 1 : 0]);
+    if (!f || !small) return 0;
+    const char* b = words.data();
+    const char* e = words.data() + words.size();
+    if (f != small && f->CalcTextSizeA(f->FontSize, FLT_MAX, 0, b, e).x > r.w) f = small;
+    const float fs = f->FontSize;
+    const bool wrap = f->CalcTextSizeA(fs, FLT_MAX, 0, b, e).x > r.w;
+    const ImVec2 size = f->CalcTextSizeA(fs, FLT_MAX, wrap ? r.w : 0, b, e);
+    const ImVec4 clip(r.x, r.y, r.x + r.w, r.y + r.h);
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const float top = r.y + std::max(0.0f, (r.h - size.y) * 0.5f);
+    if (!wrap) {
+        const float x = centred ? r.x + std::max(0.0f, (r.w - size.x) * 0.5f) : r.x;
+        dl->AddText(f, fs, ImVec2(x, top), ImGui::GetColorU32(ImGuiCol_Text), b, e, 0, &clip);
+    } else {
+        // Line by line, so each can be centred.
+        const char* line = b;
+        float y = top;
+        while (line < e) {
+            const char* end = f->CalcWordWrapPositionA(1.0f, line, e, r.w);
+            if (end == line) end = line + 1;
+            const ImVec2 ls = f->CalcTextSizeA(fs, FLT_MAX, 0, line, end);
+            const float x = centred ? r.x + std::max(0.0f, (r.w - ls.x) * 0.5f) : r.x;
+            dl->AddText(f, fs, ImVec2(x, y), ImGui::GetColorU32(ImGuiCol_Text), line, end, 0, &clip);
+            y += fs;
+            line = end;
+            while (line < e && *line == ' ') ++line;
+        }
+    }
+    return capOf(f);
+}
+
+void Gui::backdrop(Rect r) {
+    if (!inPass_ || !validRect(r)) return;
+    use();
+    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), IM_COL32(8, 12, 32, 215),
+                                              10 * scale_);
+}
+
+void Gui::text(Rect r, std::string_view words, bool centred, bool large) {
+    float capPx = 0;
+    if (inPass_ && validRect(r)) {
+        use();
+        capPx = drawWords(r, words, centred, large);
+    }
+    record("label", r, Rect{}, words, {}, capPx);
+}
+
+bool Gui::textButton(Rect r, std::string_view words) {
+    bool clicked = false;
+    Rect hit = r;
+    float capPx = 0;
+    if (inPass_ && validRect(r)) {
+        use();
+        hit = separate(r);
+        const bool focused = focusNext();
+        ImGui::PushID(idCounter_++);
+        ImGui::SetCursorScreenPos(ImVec2(hit.x, hit.y));
+        clicked = ImGui::InvisibleButton("w", ImVec2(hit.w, hit.h));
+        if (focused && nav_.activate) clicked = true;
+        const ImU32 bg = ImGui::GetColorU32(ImGui::IsItemActive()               ? ImGuiCol_ButtonActive
+                                            : ImGui::IsItemHovered() || focused ? ImGuiCol_ButtonHovered
+                                                                                : ImGuiCol_Button);
+        ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), bg, 4);
+        capPx = drawWords(r, words, true, false);
+        if (focused) drawFocus(r);
+        ImGui::PopID();
+    }
+    record("button", r, hit, words, clicked ? "1" : "0", capPx);
     return clicked;
 }
 
@@ -648,6 +741,11 @@ float Gui::verticalSlider(Rect r, float value, float topValue, float bottomValue
     const int n = std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
     record("slider", r, hit, {}, std::string_view(buf, static_cast<size_t>(std::max(n, 0))));
     return v;
+}
+
+bool Gui::typing() const {
+    use();
+    return ImGui::GetIO().WantTextInput;
 }
 
 bool Gui::editText(Rect r, std::string& text, int maxLength) {

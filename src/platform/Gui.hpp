@@ -47,6 +47,9 @@ public:
 
     // Controls (inside a pass).
     void label(Rect r, Texture* picture, bool centred = false);
+    // A dark veil over a part of the screen, under the controls drawn after it (alpha 0 to
+    // 1). Not a control: nothing is recorded.
+    void shade(Rect r, float alpha);
     bool button(Rect r, Texture* picture);
     bool toggle(Rect r, bool value, Texture* picture);
     bool toggle(Rect r, bool value, std::string_view text);
@@ -57,9 +60,18 @@ public:
     // length (a scroll bar's grab is as long as the part in view), 0 for a square grab.
     float verticalSlider(Rect r, float value, float topValue, float bottomValue, float navStep = 0,
                          float grabShare = 0);
+    // Words given at run time (names from a board): drawn as plain text, never read as a
+    // format or markup. large: the GUI's large font.
+    void text(Rect r, std::string_view words, bool centred = false, bool large = false);
+    // A dark card behind a group of controls, so they read over any background (not a control).
+    void backdrop(Rect r);
+    // A button with words instead of a picture.
+    bool textButton(Rect r, std::string_view words);
     std::string textField(Rect r, const std::string& text, int maxLength);
     // The same, editing text in place (no copy per pass); true when it changed.
     bool editText(Rect r, std::string& text, int maxLength);
+    // A text field has the keyboard (keys type there, they do not move through a screen).
+    bool typing() const;
     // A control changed its value in this pass.
     bool changed() const { return changed_; }
     // The engine clears the flag before each component's pass, so one component's
@@ -98,6 +110,15 @@ public:
     }
     // A bad value (zero, negative, not a number) means 96.
     void setDpi(float dpi);
+    // A screen just shown ignores taps and clicks for a moment, so a quick second tap meant
+    // for the screen before lands on nothing: a press that begins within these seconds
+    // (real time) presses no control, here or among the 3D buttons, until it is let go.
+    static constexpr float kTapGuard = 0.3f;
+    void holdTaps(float seconds = kTapGuard) { tapHold_ = std::max(tapHold_, seconds); }
+    // A press beginning now would be held back.
+    bool tapsHeld() const { return tapHold_ > 0; }
+    // The press now down began while taps were held back.
+    bool pressHeldBack() const { return pressHeldBack_; }
     // A picture shown over everything, on a darkened screen, while set (the desktop's
     // rotate hint). Not a control: nothing is recorded.
     void setNotice(Texture* picture) { notice_ = picture; }
@@ -125,6 +146,7 @@ private:
     void record(const char* kind, Rect r, Rect hit, std::string_view picture, std::string_view value, float textPx = 0);
     void use() const;
     void drawPicture(Texture* t, Rect r, bool centred);
+    float drawWords(Rect r, std::string_view words, bool centred, bool large);
     Rect fitPicture(Texture* t, Rect r, bool centred);
     // Where rectangles of controls overlap, the control drawn on top keeps the overlap and
     // the one under it gives it up, so one touch reaches one control; the drawing keeps the
@@ -144,6 +166,8 @@ private:
     std::vector<char> textBuf_;
     int textMax_ = 0;
     bool releasePending_ = false;
+    float tapHold_ = 0;
+    bool pressHeldBack_ = false;
     void* fonts_[2] = {nullptr, nullptr};
     std::vector<unsigned char> fontData_;  // the atlas reads it while building
     std::string fontMessage_;

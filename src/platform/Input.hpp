@@ -120,6 +120,8 @@ public:
     const std::vector<Touch>& touches() const { return touches_; }
     const std::string& text() const { return text_; }  // typed this frame (UTF-8)
     InputDevice lastDevice() const { return device_; }
+    // A driver that is not the player (the autopilot) puts back the kind its keys changed.
+    void setLastDevice(InputDevice d) { device_ = d; }
 
     // Backend side: events of one frame, then endFrame() before the next frame's events.
     void setKey(Key k, bool down);  // a physical key or pad button

@@ -31,6 +31,11 @@ float Camera::verticalFov(float aspect) const {
 
 float Camera::tanHalfView(float aspect) const { return std::tan(glm::radians(verticalFov(aspect)) * 0.5f); }
 
+Vec3 Camera::toView(Vec3 world) const {
+    const Node& eye = object->node;
+    return glm::inverse(eye.rotation()) * (world - eye.position());
+}
+
 // ---- AudioSource ----------------------------------------------------------------------
 
 void AudioSource::setClip(SoundClip* c) {

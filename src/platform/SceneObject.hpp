@@ -128,6 +128,18 @@ public:
     float verticalFov(float aspect) const;
     // Half the view's height at a depth of 1 (the view at depth z is 2 z tanHalfView high).
     float tanHalfView(float aspect) const;
+    // Half the view's width and height at a depth ahead of the camera: what a picture,
+    // a word or a button laid out on the screen at that depth is measured against.
+    struct View {
+        float halfW, halfH;
+    };
+    View viewAt(float depth, float aspect) const {
+        const float halfH = tanHalfView(aspect) * depth;
+        return {halfH * aspect, halfH};
+    }
+    // A world point in the camera's own space: x right, y up, z the depth ahead. The
+    // camera must be on an object.
+    Vec3 toView(Vec3 world) const;
     float nearPlane = 0.1f;
     float farPlane = 500;
     Color clearColor{0.4f, 0.6f, 0.9f, 1};

@@ -102,6 +102,64 @@ bool parseWave(const char* s, Wave& w) {
     return false;
 }
 
+// One line of each kind into the song: null, or what is wrong with the line.
+const char* readNote(const char* rest, Song& song) {
+    Note n{};
+    if (std::sscanf(rest, "%d %d %d %f %f", &n.voice, &n.tick, &n.length, &n.note, &n.velocity) != 5)
+        return "bad note line";
+    if (n.voice < 0 || n.voice >= 16 || !song.voices[n.voice].defined) return "note on undefined voice";
+    if (n.tick < 0 || n.tick > 100000 || n.length <= 0 || n.length > 100000 || !inRange(n.note, 0, 127) ||
+        !inRange(n.velocity, 0, 4))
+        return "note out of range";
+    if (song.notes.size() >= kMaxNotes) return "more notes than a song may hold (20000)";
+    song.notes.push_back(n);
+    return nullptr;
+}
+
+const char* readVoice(const char* rest, Song& song) {
+    int id = -1;
+    char wave[16] = {0};
+    Voice v;
+    if (std::sscanf(rest, "%d %15s %f %f %f %f %f %f %f %f", &id, wave, &v.vol, &v.pan, &v.attack, &v.decay,
+                    &v.sustain, &v.release, &v.duty, &v.vibrato) != 10)
+        return "bad voice line";
+    if (id < 0 || id >= 16) return "voice id out of range";
+    if (!inRange(v.vol, 0, 4) || !inRange(v.pan, -1, 1) || !inRange(v.attack, 0, kMaxEnvelope) ||
+        !inRange(v.decay, 0, kMaxEnvelope) || !inRange(v.sustain, 0, 1) || !inRange(v.release, 0, kMaxEnvelope) ||
+        !inRange(v.duty, 0.01f, 0.99f) || !inRange(v.vibrato, 0, 12))
+        return "voice value out of range";
+    if (!parseWave(wave, v.wave)) return "unknown wave";
+    v.defined = true;
+    song.voices[id] = v;
+    return nullptr;
+}
+
+// A header line: rate, bpm, tpb, len or peak and its value.
+const char* readValue(const char* key, const char* rest, Song& song) {
+    double value = 0;
+    if (std::sscanf(rest, "%lf", &value) != 1) return "missing value";
+    if (!(value >= -1e6 && value <= 1e6)) return "value out of range";
+    if (std::strcmp(key, "rate") == 0) song.rate = static_cast<int>(value);
+    else if (std::strcmp(key, "bpm") == 0) song.bpm = static_cast<int>(value);
+    else if (std::strcmp(key, "tpb") == 0) song.tpb = static_cast<int>(value);
+    else if (std::strcmp(key, "len") == 0) song.len = static_cast<int>(value);
+    else if (std::strcmp(key, "peak") == 0) song.peak = static_cast<float>(value);
+    else return "unknown keyword";
+    return nullptr;
+}
+
+// The work of rendering a song, in samples: every note for as long as it sounds.
+double renderWork(const Song& song) {
+    double work = 0;
+    for (const Note& n : song.notes) {
+        const double start = n.tick * song.tickSeconds();
+        if (start >= song.seconds()) continue;
+        const double sounding = soundingSeconds(song.voices[n.voice], static_cast<float>(n.length * song.tickSeconds()));
+        work += std::min(sounding, song.seconds() - start) * song.rate;
+    }
+    return work;
+}
+
 // Parses the whole file; with headerOnly the note lines are skipped.
 bool parseSong(const std::string& path, Song& song, bool headerOnly, std::string& error) {
     std::string text;
@@ -139,43 +197,16 @@ bool parseSong(const std::string& path, Song& song, bool headerOnly, std::string
             magic = true;
             continue;
         }
+        const char* bad = nullptr;
         if (std::strcmp(key, "n") == 0) {
             if (headerOnly) continue;
-            Note n{};
-            if (std::sscanf(rest, "%d %d %d %f %f", &n.voice, &n.tick, &n.length, &n.note, &n.velocity) != 5)
-                return fail("bad note line");
-            if (n.voice < 0 || n.voice >= 16 || !song.voices[n.voice].defined) return fail("note on undefined voice");
-            if (n.tick < 0 || n.tick > 100000 || n.length <= 0 || n.length > 100000 || !inRange(n.note, 0, 127) ||
-                !inRange(n.velocity, 0, 4))
-                return fail("note out of range");
-            if (song.notes.size() >= kMaxNotes) return fail("more notes than a song may hold (20000)");
-            song.notes.push_back(n);
+            bad = readNote(rest, song);
         } else if (std::strcmp(key, "voice") == 0) {
-            int id = -1;
-            char wave[16] = {0};
-            Voice v;
-            if (std::sscanf(rest, "%d %15s %f %f %f %f %f %f %f %f", &id, wave, &v.vol, &v.pan, &v.attack, &v.decay,
-                            &v.sustain, &v.release, &v.duty, &v.vibrato) != 10)
-                return fail("bad voice line");
-            if (id < 0 || id >= 16) return fail("voice id out of range");
-            if (!inRange(v.vol, 0, 4) || !inRange(v.pan, -1, 1) || !inRange(v.attack, 0, kMaxEnvelope) ||
-                !inRange(v.decay, 0, kMaxEnvelope) || !inRange(v.sustain, 0, 1) ||
-                !inRange(v.release, 0, kMaxEnvelope) || !inRange(v.duty, 0.01f, 0.99f) || !inRange(v.vibrato, 0, 12))
-                return fail("voice value out of range");
-            if (!parseWave(wave, v.wave)) return fail("unknown wave");
-            v.defined = true;
-            song.voices[id] = v;
+            bad = readVoice(rest, song);
         } else {
-            double value = 0;
-            if (std::sscanf(rest, "%lf", &value) != 1) return fail("missing value");
-            if (!(value >= -1e6 && value <= 1e6)) return fail("value out of range");
-            if (std::strcmp(key, "rate") == 0) song.rate = static_cast<int>(value);
-            else if (std::strcmp(key, "bpm") == 0) song.bpm = static_cast<int>(value);
-            else if (std::strcmp(key, "tpb") == 0) song.tpb = static_cast<int>(value);
-            else if (std::strcmp(key, "len") == 0) song.len = static_cast<int>(value);
-            else if (std::strcmp(key, "peak") == 0) song.peak = static_cast<float>(value);
-            else return fail("unknown keyword");
+            bad = readValue(key, rest, song);
         }
+        if (bad) return fail(bad);
     }
     if (!magic) {
         lineNo = 0;
@@ -185,20 +216,9 @@ bool parseSong(const std::string& path, Song& song, bool headerOnly, std::string
         song.len <= 0 || song.len > 100000 || !(song.peak > 0 && song.peak <= 1))
         return fail("header values out of range");
     if (song.seconds() > kMaxSeconds) return fail("song too long (5 minutes at most)");
-    if (!headerOnly) {
-        // The work of rendering it: every note for as long as it sounds.
-        double work = 0;
-        for (const Note& n : song.notes) {
-            const double start = n.tick * song.tickSeconds();
-            if (start >= song.seconds()) continue;
-            const double sounding =
-                soundingSeconds(song.voices[n.voice], static_cast<float>(n.length * song.tickSeconds()));
-            work += std::min(sounding, song.seconds() - start) * song.rate;
-        }
-        if (work > kMaxWork) {
-            lineNo = 0;
-            return fail("too many notes sounding for too long to render");
-        }
+    if (!headerOnly && renderWork(song) > kMaxWork) {
+        lineNo = 0;
+        return fail("too many notes sounding for too long to render");
     }
     return true;
 }

@@ -4,8 +4,9 @@
 OT_COMPONENT(CopiaCor)
 
 void CopiaCor::update() {
-    if (!origem || !origem->object() || !origem->object()->renderer) return;
-    ot::Color c = origem->object()->renderer->material.color;
+    const ot::Renderer* from = ot::rendererOf(origem);
+    if (!from) return;
+    ot::Color c = from->material.color;
     c.a *= alfa;
     for (ot::Node* n : destinos) ot::setColour(n, c);
 }

@@ -1,7 +1,6 @@
 #include "scenery/MarcasPista.hpp"
 
 #include "dashboard/PainelPontos.hpp"
-#include "options_drive/OptPistaLines.hpp"
 #include "state/GameControles.hpp"
 #include "track/PistaLines.hpp"
 #include "platform/Verbs.hpp"
@@ -12,7 +11,10 @@
 OT_COMPONENT(MarcasPista)
 
 void MarcasPista::update() {
-    const TrackCore* track = pista ? static_cast<const TrackCore*>(pista) : optPista;
+    // The options screen's test road is a TrackCore too, reached through the component base
+    // so the scenery needs nothing of the options screen.
+    const TrackCore* track = pista ? static_cast<const TrackCore*>(pista)
+                                   : dynamic_cast<const TrackCore*>(ot::componentToBase(optPista));
     if (!track || periodo <= 0 || track->line.size() < 2) return;
     const auto& line = track->line;
     if (!GameControles::gamePausado && !(painel && painel->pauseBand)) {

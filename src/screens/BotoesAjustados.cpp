@@ -48,19 +48,18 @@ void BotoesAjustados::fit(ot::Vec2 screen, float dpi) {
     node().setScale(scale0_);
     node().setLocalPosition(local0_);
     const ot::Node& eye = cam->object->node;
-    const ot::Quat toEye = glm::inverse(eye.rotation());
-    ot::Vec3 q = toEye * (node().position() - eye.position());
+    ot::Vec3 q = cam->toView(node().position());
     if (q.z <= 0) {
         // A group that rides on the camera (a HUD): the depth of what it shows.
         float depth = 0;
         eachRendered(node(), [&](ot::SceneObject& o) {
-            if (depth <= 0) depth = (toEye * (o.node.position() - eye.position())).z;
+            if (depth <= 0) depth = cam->toView(o.node.position()).z;
         });
         q.z = depth;
     }
     if (q.z <= 0) return;
     const float aspect = screen.x / screen.y;
-    const float halfH = cam->tanHalfView(aspect) * q.z;
+    const auto [halfW, halfH] = cam->viewAt(q.z, aspect);
     const float perPixel = 2 * halfH / screen.y;  // world units a pixel at the group's depth
     const float px = dpi / 25.4f;  // pixels a millimetre
     const float m = margem * px;
@@ -71,8 +70,8 @@ void BotoesAjustados::fit(ot::Vec2 screen, float dpi) {
     if (under >= 0) {
         top = std::max(top, under + 2 * m);
     } else if (esquerda > -1e8f) {
-        const ot::Vec3 line = glm::inverse(eye.rotation()) * (ot::Vec3(esquerda, 0, 0) - eye.position());
-        left = std::max(left, (line.x / (halfH * aspect) + 1) * 0.5f * screen.x);
+        const ot::Vec3 line = cam->toView(ot::Vec3(esquerda, 0, 0));
+        left = std::max(left, (line.x / halfW + 1) * 0.5f * screen.x);
     }
     const float right = screen.x - m, bottom = screen.y - m;
     // How much the smallest button, or any words, falls short, and the group's pixels.

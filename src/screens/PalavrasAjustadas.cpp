@@ -16,8 +16,7 @@ void PalavrasAjustadas::start() {
     ot::Scene* s = object().scene();
     ot::Camera* cam = s ? s->mainCamera() : nullptr;
     if (cam && cam->object) {
-        const ot::Node& eye = cam->object->node;
-        const ot::Vec3 q = glm::inverse(eye.rotation()) * (node().position() - eye.position());
+        const ot::Vec3 q = cam->toView(node().position());
         left0_ = q.x - std::fabs(scale0_.x) * 0.5f;
     }
     fit(engine().screenSize(), engine().dpi());
@@ -34,12 +33,9 @@ void PalavrasAjustadas::fit(ot::Vec2 screen, float dpi) {
         screen.y <= 0 || !(dpi > 0))
         return;
     const ot::Node& eye = cam->object->node;
-    const ot::Quat rot = eye.rotation();
-    ot::Vec3 q = glm::inverse(rot) * (node().position() - eye.position());
+    ot::Vec3 q = cam->toView(node().position());
     if (q.z <= 0) return;
-    const float aspect = screen.x / screen.y;
-    const float halfH = cam->tanHalfView(aspect) * q.z;
-    const float halfW = halfH * aspect;
+    const auto [halfW, halfH] = cam->viewAt(q.z, screen.x / screen.y);
     const float perUnit = screen.y / (2 * halfH);  // pixels per world unit at the words' depth
     const float mmPx = dpi / 25.4f;
     const float w0 = std::fabs(scale0_.x);
@@ -53,7 +49,7 @@ void PalavrasAjustadas::fit(ot::Vec2 screen, float dpi) {
         // Right of the line if the words reach their size there; else over the whole width,
         // for words that can be read matter more than the car they pass over.
         const ot::Vec3 line =
-            glm::inverse(rot) * (ot::Vec3(esquerda, node().position().y, node().position().z) - eye.position());
+            cam->toView(ot::Vec3(esquerda, node().position().y, node().position().z));
         const float kept = std::max(left, std::min(line.x, left0_));
         if (right - kept >= w0 * want) left = kept;
     }
@@ -62,5 +58,5 @@ void PalavrasAjustadas::fit(ot::Vec2 screen, float dpi) {
     const float x0 = std::max(left, std::min(left0_, right - width));
     node().setScale({scale0_.x * grow, scale0_.y * grow, scale0_.z});
     q.x = x0 + width * 0.5f;
-    node().setPosition(eye.position() + rot * q);
+    node().setPosition(eye.position() + eye.rotation() * q);
 }

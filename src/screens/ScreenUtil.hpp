@@ -1,4 +1,5 @@
-// Small helpers the screens share: switching a node's object, picking a picture by index.
+// Small helpers the screens share: switching a node's object, picking a picture by index
+// and showing it (the engine's verbs), the music's volume, the back key.
 #pragma once
 
 #include "platform/Input.hpp"
@@ -12,12 +13,7 @@ namespace screens {
 
 using ot::pick;
 using ot::setActive;
-
-// Shows a picture on a renderer; a missing renderer or picture leaves it as it is.
-inline void show(ot::Renderer* r, ot::Texture* t) {
-    if (r && t) r->setTexture(t);
-}
-inline void show(ot::Node* n, ot::Texture* t) { show(ot::rendererOf(n), t); }
+using ot::setTexture;
 
 inline void musicVolume(ot::SceneObject& o, float v) {
     if (o.audio) o.audio->volume = v;

@@ -17,8 +17,8 @@ void TelaCreditos::start() {
     posY1 = worldY(dizeres);
     posY2 = worldY(dizerUP);
     posY3 = worldY(dizerBot);
-    screens::show(dizerUP, screens::pick(dizerUp, random().range(0, 8)));
-    screens::show(dizerBot, screens::pick(dizerBt, 0));
+    screens::setTexture(dizerUP, screens::pick(dizerUp, random().range(0, 8)));
+    screens::setTexture(dizerBot, screens::pick(dizerBt, 0));
 }
 
 void TelaCreditos::update() {
@@ -34,9 +34,9 @@ void TelaCreditos::update() {
     if (h >= 3.5f) {
         posY3 = -58.5f;
         // Entry 7 of the top pictures only ever shows on start.
-        screens::show(dizerUP, screens::pick(dizerUp, random().range(0, 7)));
+        screens::setTexture(dizerUP, screens::pick(dizerUp, random().range(0, 7)));
         x = x >= 3 ? 0 : x + 1;
-        screens::show(dizerBot, screens::pick(dizerBt, x));
+        screens::setTexture(dizerBot, screens::pick(dizerBt, x));
     }
     posY1 += 0.015f;
     posY2 += 0.015f;
@@ -60,8 +60,8 @@ void TelaCreditos::update() {
     }
 
     // Last frame's language: the first frame always shows the English pictures.
-    screens::show(fundoTela, screens::pick(txtFundo, l));
-    screens::show(dizeres, screens::pick(txtDizeres, l));
+    screens::setTexture(fundoTela, screens::pick(txtFundo, l));
+    screens::setTexture(dizeres, screens::pick(txtDizeres, l));
 
     if (GameControles::Ingles) {
         l = 0;

@@ -5,6 +5,11 @@
 
 void TelaGameOver::Menu() { loadScene("TelaPlay"); }
 
+// The next race straight away, without the trip through the menu.
+void TelaGameOver::PlayAgain() {
+    if (!GameControles::sairGame) loadScene("PlayCarComum");
+}
+
 // Ends the application: the window closes its audio and window, the headless run stops.
 void TelaGameOver::Exit() { quit(); }
 
@@ -37,8 +42,11 @@ void TelaGameOver::start() {
             screens::setActive(btMenu, false);
         }
     }
-    screens::show(fundoTela, screens::pick(txtFundo, l));
-    screens::show(maxVelo, screens::pick(txtMaxVelo, l));
+    // Another race is offered after a race only, in the player's language.
+    screens::setActive(btAgain, l == 0);
+    screens::setActive(btDeNovo, l == 1);
+    screens::setTexture(fundoTela, screens::pick(txtFundo, l));
+    screens::setTexture(maxVelo, screens::pick(txtMaxVelo, l));
 }
 
 void TelaGameOver::update() {

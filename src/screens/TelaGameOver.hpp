@@ -1,5 +1,6 @@
-// The game-over screen: after a race it shows the results and a button back to the menu;
-// when the player chose to leave it shows only a quit button. The variant is fixed on start.
+// The game-over screen: after a race it shows the results, a button that starts the next race
+// at once and one back to the menu; when the player chose to leave it shows only a quit
+// button. The variant is fixed on start.
 #pragma once
 
 #include "platform/Component.hpp"
@@ -24,6 +25,8 @@ public:
     ot::Node* btExit = nullptr;
     ot::Node* btSair = nullptr;
     ot::Node* btMenu = nullptr;
+    ot::Node* btAgain = nullptr;  // English play-again button, after a race only
+    ot::Node* btDeNovo = nullptr;  // Portuguese play-again button
     // By variant: 0 English after a race, 1 Portuguese after a race, 2 and 3 the same leaving.
     std::vector<ot::Texture*> txtMaxVelo;
     std::vector<ot::Texture*> txtFundo;
@@ -41,6 +44,8 @@ public:
         v("btExit", btExit);
         v("btSair", btSair);
         v("btMenu", btMenu);
+        v("btAgain", btAgain);
+        v("btDeNovo", btDeNovo);
         v("txtMaxVelo", txtMaxVelo);
         v("txtFundo", txtFundo);
         v("l", l);
@@ -48,9 +53,11 @@ public:
     template <class M> static void messages(M& m) {
         m("Menu", &TelaGameOver::Menu);
         m("Exit", &TelaGameOver::Exit);
+        m("PlayAgain", &TelaGameOver::PlayAgain);
     }
 
     void Menu();
+    void PlayAgain();
     void Exit();
     void start() override;
     void update() override;

@@ -3,6 +3,7 @@
 
 #include "platform/Component.hpp"
 #include "screens/ScreenUtil.hpp"
+#include "state/SpeedUnit.hpp"
 
 class InputController;
 
@@ -10,9 +11,10 @@ class TelaOptions : public ot::ComponentT<TelaOptions> {
 public:
     static constexpr const char* kType = "TelaOptions";
 
-    // Process-wide speed unit: Kmh alone decides; Mph is always its complement.
-    static inline bool Kmh = true;
-    static inline bool Mph = false;
+    // Process-wide speed unit (kept in state/SpeedUnit.hpp): Kmh alone decides; Mph is
+    // always its complement.
+    static inline bool& Kmh = SpeedUnit::Kmh;
+    static inline bool& Mph = SpeedUnit::Mph;
 
     ot::Renderer* KmhSelect = nullptr;
     ot::Renderer* MphSelect = nullptr;

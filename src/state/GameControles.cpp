@@ -1,12 +1,10 @@
 #include "state/GameControles.hpp"
 
 #include "platform/Globals.hpp"
-#include "dashboard/AvisoMeta.hpp"
-#include "input/SetasOcultas.hpp"
-#include "screens/TelaOptions.hpp"
+#include "platform/Services.hpp"
 #include "state/Guardados.hpp"
 #include "state/Recordes.hpp"
-#include "platform/Services.hpp"
+#include "state/SpeedUnit.hpp"
 
 void GameControles::resetDefaults() {
     cars = 0;
@@ -23,13 +21,13 @@ void GameControles::resetDefaults() {
     gamePausado = false;
     Portugues = false;
     Ingles = true;
-    TelaOptions::Kmh = true;
-    TelaOptions::Mph = false;
-    AvisoMeta::vista = false;
-    SetasOcultas::tocado = false;
+    SpeedUnit::Kmh = true;
+    SpeedUnit::Mph = false;
     ot::Rumble::enabled = true;
     Recordes::resetDefaults();
     guardados::janela() = {};
+    // The statics of other classes (a goal card seen, arrows touched) reset themselves.
+    ot::Resets::run();
 }
 
 OT_COMPONENT(GameControles)
@@ -37,6 +35,6 @@ OT_COMPONENT(GameControles)
 // The dump shows every process-wide field under "globals".
 static ot::GlobalsRegistrar gameGlobals("GameControles", [](ot::FieldVisitor& v) {
     GameControles::globals(v);
-    v("Kmh", TelaOptions::Kmh);
-    v("Mph", TelaOptions::Mph);
+    v("Kmh", SpeedUnit::Kmh);
+    v("Mph", SpeedUnit::Mph);
 });

@@ -3,9 +3,10 @@
 #include "platform/JsonDepth.hpp"
 #include "platform/Services.hpp"
 #include "platform/Engine.hpp"
-#include "screens/TelaOptions.hpp"
+#include "state/DailyState.hpp"
 #include "state/GameControles.hpp"
 #include "state/Recordes.hpp"
+#include "state/SpeedUnit.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -143,6 +144,11 @@ Janela& janela() {
     return j;
 }
 
+std::string& boardUrl() {
+    static std::string url;
+    return url;
+}
+
 std::string settingsText(const ot::Input& input, bool oneLine) {
     json j;
     j["format"] = kFormat;
@@ -151,7 +157,7 @@ std::string settingsText(const ot::Input& input, bool oneLine) {
     j["inerFator"] = tidy(GameControles::inerFator);
     j["desFator"] = tidy(GameControles::desFator);
     j["language"] = GameControles::Ingles ? "en" : "pt";
-    j["speedUnit"] = TelaOptions::Kmh ? "km/h" : "mph";
+    j["speedUnit"] = SpeedUnit::Kmh ? "km/h" : "mph";
     j["rumble"] = ot::Rumble::enabled;
     json keys = json::object();
     for (int l = 0; l < ot::kLogicalKeys; ++l) {
@@ -160,6 +166,12 @@ std::string settingsText(const ot::Input& input, bool oneLine) {
         keys[ot::keyName(ot::kLogical[l])] = list;
     }
     j["keys"] = keys;
+    // Who the player is on the day's board, and where that board is: the player's own, so
+    // not in a recording's one-line copy.
+    if (!oneLine) {
+        if (!DailyState::playerName.empty()) j["name"] = DailyState::playerName;
+        if (!boardUrl().empty()) j["board"] = boardUrl();
+    }
     const Janela& w = janela();
     if (w.known) {
         json win = {{"width", w.width}, {"height", w.height}, {"fullscreen", w.fullscreen}};
@@ -189,8 +201,8 @@ bool readSettings(const std::string& text, ot::Input& input, std::string& why, s
     }
     if (auto it = j.find("speedUnit"); it != j.end()) {
         if (*it == "km/h" || *it == "mph") {
-            TelaOptions::Kmh = *it == "km/h";
-            TelaOptions::Mph = !TelaOptions::Kmh;
+            SpeedUnit::Kmh = *it == "km/h";
+            SpeedUnit::Mph = !SpeedUnit::Kmh;
         } else {
             note(notes, "speedUnit must be \"km/h\" or \"mph\"");
         }
@@ -236,6 +248,16 @@ bool readSettings(const std::string& text, ot::Input& input, std::string& why, s
         }
         std::string reason;
         input.setBindings(b, reason);
+    }
+    if (auto it = j.find("name"); it != j.end()) {
+        if (it->is_string()) DailyState::playerName = DailyState::cleanName(it->get<std::string>());
+        else note(notes, "name must be a string");
+    }
+    if (auto it = j.find("board"); it != j.end()) {
+        const bool web = it->is_string() && (it->get<std::string>().rfind("http://", 0) == 0 ||
+                                             it->get<std::string>().rfind("https://", 0) == 0);
+        if (web && it->get<std::string>().size() <= 512) boardUrl() = it->get<std::string>();
+        else note(notes, "board must be an http:// or https:// address");
     }
     if (auto it = j.find("window"); it != j.end() && !it->is_object()) note(notes, "window ignored (not an object)");
     if (auto it = j.find("window"); it != j.end() && it->is_object()) {
@@ -360,26 +382,33 @@ void Recordes::resetDefaults() {
     dataDia.clear();
     dataVelocidade.clear();
     velocidadeKmh = true;
-    novoRecorde = false;
+    novoRecorde = novaDistancia = novoDia = novaVelocidade = false;
+    antesDistancia = antesDia = antesVelocidade = diaDaCorrida = 0;
+    antesVelocidadeKmh = true;
     maxKmhEmKmh = true;
 }
 
 bool Recordes::fimDaCorrida(ot::Engine& engine, bool perdida) {
-    novoRecorde = false;
+    novoRecorde = novaDistancia = novoDia = novaVelocidade = false;
+    antesDistancia = distancia;
+    antesDia = dia;
+    antesVelocidade = velocidade;
+    antesVelocidadeKmh = velocidadeKmh;
+    // A lost race has already moved to the day after the one it failed on.
+    const int day = perdida ? GameControles::fase - 1 : GameControles::fase;
+    diaDaCorrida = std::max(0, day);
     if (corridaDemo && corridaDemo()) return false;
     const std::string date = guardados::today();
     const int distance = GameControles::pontos;
-    // A lost race has already moved to the day after the one it failed on.
-    const int day = perdida ? GameControles::fase - 1 : GameControles::fase;
     if (distance > distancia) {
         distancia = distance;
         dataDistancia = date;
-        novoRecorde = true;
+        novoRecorde = novaDistancia = true;
     }
     if (day > dia) {
         dia = day;
         dataDia = date;
-        novoRecorde = true;
+        novoRecorde = novoDia = true;
     }
     // Speeds shown in different units compare in km/h.
     auto kmh = [](int v, bool inKmh) { return inKmh ? v * 1.0 : v * 4.445 / 2.76; };
@@ -387,7 +416,7 @@ bool Recordes::fimDaCorrida(ot::Engine& engine, bool perdida) {
         velocidade = GameControles::maxKmh;
         velocidadeKmh = maxKmhEmKmh;
         dataVelocidade = date;
-        novoRecorde = true;
+        novoRecorde = novaVelocidade = true;
     }
     if (novoRecorde) guardados::saveRecords(engine);
     return novoRecorde;

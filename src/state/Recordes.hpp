@@ -19,8 +19,17 @@ public:
     static inline bool velocidadeKmh = true;  // the unit the top speed was shown in
     static inline std::string dataVelocidade;
 
-    // What the last race beat, for the game-over screen.
+    // What the last race beat, for the game-over screen: any record, and each one.
     static inline bool novoRecorde = false;
+    static inline bool novaDistancia = false;
+    static inline bool novoDia = false;
+    static inline bool novaVelocidade = false;
+    // The records as they stood before the last race raised them, and the day it reached.
+    static inline int antesDistancia = 0;
+    static inline int antesDia = 0;
+    static inline int antesVelocidade = 0;
+    static inline bool antesVelocidadeKmh = true;
+    static inline int diaDaCorrida = 0;
     // The unit in force when the dashboard last raised the process-wide top speed.
     static inline bool maxKmhEmKmh = true;
     // Set while a race runs unattended (the demo): it never counts.

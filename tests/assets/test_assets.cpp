@@ -284,6 +284,37 @@ TEST(Assets, RestartedClipsFadeInAndMarkTheirSteadyPeriodicPart) {
     EXPECT_LE(std::abs(e.samples.back() - e.samples.front()), maxStep);
 }
 
+// A damaged sound file is refused (a cut one too: its length is on its last page), and a
+// whole one reads back at the length it claims, its loop rebuilt.
+TEST(Assets, BrokenOggFilesAreRefusedAndWholeOnesReadAtTheirLength) {
+    const ot::test::TempFolder folder;
+    std::ifstream in(soundPath("brake"), std::ios::binary);
+    const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 1000u);
+    const struct {
+        std::string bytes;
+        bool decodes;
+    } cases[] = {
+        {"", false},
+        {"OggS", false},
+        {whole.substr(0, 200), false},  // the headers cut short
+        {whole.substr(0, whole.size() / 2), false},
+        {"OggS" + std::string(4000, '\x7f'), false},
+        {whole, true},
+    };
+    for (const auto& c : cases) {
+        const std::string path = folder.path() + "/x.ogg";
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        ot::SoundClip clip;
+        clip.path = path;
+        const bool ok = clip.probe() && clip.decode();
+        EXPECT_EQ(ok, c.decodes) << c.bytes.size() << " bytes";
+        if (!ok) continue;
+        EXPECT_EQ(clip.samples.size(), static_cast<size_t>(std::lround(clip.lengthSeconds * clip.sampleRate)));
+        EXPECT_GT(clip.loopEnd, clip.loopStart);
+    }
+}
+
 // No clip carries a DC offset, and every clip but the engine loop starts and ends at silence,
 // so starting or cutting one never clicks.
 TEST(Assets, SoundsHaveNoDcAndOneShotsFadeAtBothEnds) {

@@ -54,7 +54,7 @@ struct Rig {
     // A clip made by the generator, from the build's data folder.
     void buildFromData(const std::string& name) {
         clip.name = name;
-        clip.path = std::string(OT_TEST_DATA_DIR) + "/assets/sounds/" + name + ".wav";
+        clip.path = std::string(OT_TEST_DATA_DIR) + "/assets/sounds/" + name + ".ogg";
         clip.probe();
         Scene& s = loadText(*engine, R"({"objects": [{"name": "Speaker", "audio": {}}]})");
         obj = s.find("Speaker");

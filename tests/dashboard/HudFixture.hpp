@@ -7,7 +7,7 @@
 
 #include "cars/CarBehaviour.hpp"
 #include "dashboard/PainelPontos.hpp"
-#include "input/TouchButton.hpp"
+#include "cars/TouchButton.hpp"
 #include "screens/TelaPauseGame.hpp"
 #include "state/GameControles.hpp"
 #include "track/PistaLines.hpp"

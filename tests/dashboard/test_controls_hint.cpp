@@ -1,4 +1,5 @@
-// The controls shown at the start of the first race of a session.
+// The controls shown at the start of the first race of a session, and the goal card beside
+// them; the menu's demo, which tells how to take the car and uses neither up.
 #include "autopilot/Demo.hpp"
 #include "dashboard/ControlsHint.hpp"
 #include "state/GameControles.hpp"
@@ -92,4 +93,68 @@ TEST(ControlsHint, TheMenusDemoRaceIsNoPlayersFirstRace) {
     load(*e, "PlayCarComum");
     steps(*e, 2);
     EXPECT_EQ(hintShown(*e), "hint_keys_en") << "the player's own first race";
+}
+
+// The menu is left alone until its demo runs; the demo calls the player in the words of the
+// input used on the menu; the player takes over, and then the first race the player starts
+// shows the goal card and the controls hint that the demo did not show.
+TEST(ControlsHint, TheGoalCardAndTheHintWaitThroughTheDemoForThePlayersFirstRace) {
+    struct Case {
+        const char* used;
+        bool english;
+        const char* invite;
+        const char* hint;
+    } cases[] = {{"keys", true, "demo_play_keys_en", "hint_keys_en"},
+                 {"touch", false, "demo_play_touch_pt", "hint_touch_pt"},
+                 {"pad", true, "demo_play_pad_en", "hint_pad_en"}};
+    for (const Case& c : cases) {
+        auto e = makeEngine();
+        GameControles::Ingles = c.english;
+        GameControles::Portugues = !c.english;
+        load(*e, "TelaPlay");
+        const std::string used = c.used;
+        const auto touchOnce = [&] {
+            e->input.touchEvent(1, TouchPhase::Began, {5, 5});
+            step(*e);
+            e->input.touchEvent(1, TouchPhase::Ended, {5, 5});
+            step(*e);
+        };
+        if (used == "pad") {
+            press(*e, Key::PadA);
+            step(*e);
+            release(*e, Key::PadA);
+        } else if (used == "touch") {
+            touchOnce();
+        } else {
+            press(*e, Key::Down);
+            step(*e);
+            release(*e, Key::Down);
+        }
+        steps(*e, static_cast<int>(60 * DemoState::kIdleSeconds) + 5);
+        ASSERT_EQ(e->scene()->name(), "PlayCarComum") << c.used << ": the demo runs";
+        ASSERT_TRUE(DemoState::running);
+        steps(*e, 60 * 2);
+        SceneObject& card = object(*e, "CamMan/Camera/Mostrador/Meta");
+        EXPECT_FALSE(card.renderer->enabled) << c.used << ": the demo tells no one the goal";
+        EXPECT_EQ(hintShown(*e), "") << c.used;
+        Renderer& invite = *object(*e, "CamMan/Camera/DemoConvite").renderer;
+        EXPECT_TRUE(invite.enabled) << c.used;
+        EXPECT_EQ(invite.material.texture->name, c.invite) << "the pilot's own keys are not the player's";
+        // The player takes the car back with the same input; the menu comes back.
+        if (used == "touch") touchOnce();
+        else {
+            press(*e, used == "pad" ? Key::PadA : Key::Down);
+            step(*e);
+            release(*e, used == "pad" ? Key::PadA : Key::Down);
+            step(*e);
+        }
+        ASSERT_EQ(e->scene()->name(), "TelaPlay") << c.used;
+        load(*e, "PlayCarComum");  // the menu's play
+        steps(*e, 2);
+        SceneObject& own = object(*e, "CamMan/Camera/Mostrador/Meta");
+        EXPECT_TRUE(own.renderer->enabled) << c.used << ": the player's first race shows the goal";
+        EXPECT_FALSE(object(*e, "CamMan/Camera/DemoConvite").renderer->enabled) << c.used;
+        EXPECT_EQ(hintShown(*e), c.hint) << c.used;
+    }
+    GameControles::resetDefaults();
 }

@@ -60,6 +60,6 @@ TEST(DigitText, RightAlignedWithNonDigitsAsZeroAndShortRowsSafe) {
     std::vector<ot::Texture*> few(tex.begin(), tex.begin() + 3);
     digits::writeText("958", row, few);  // digits without a picture leave their node alone
     EXPECT_EQ(shown(), "096");
-    digits::setTexture(nullptr, tex[1]);
+    digits::setTexture(static_cast<ot::Node*>(nullptr), tex[1]);
     digits::setVisible(nullptr, false);
 }

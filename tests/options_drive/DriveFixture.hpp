@@ -40,8 +40,10 @@ protected:
     void steps(int n, float dt = 1.0f / 60.0f) { ot::test::steps(*e, n, dt); }
 
     // Press and release the pointer at (x, y) in GUI pixels (origin top left). The first
-    // frame only moves the pointer there, so the control is hovered before the press.
+    // frame only moves the pointer there, so the control is hovered before the press. A
+    // player's tap comes once the screen takes taps.
     void click(float x, float y) {
+        ot::test::untilTapsCount(*e);
         const float h = e->screenSize().y;
         e->input.setPointer({x, h - y});
         step();

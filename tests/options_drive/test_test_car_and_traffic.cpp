@@ -3,7 +3,7 @@
 #include "DriveFixture.hpp"
 
 #include "cars/CarBehaviour.hpp"
-#include "input/TouchButton.hpp"
+#include "cars/TouchButton.hpp"
 #include "track/PistaLines.hpp"
 
 using namespace drive;

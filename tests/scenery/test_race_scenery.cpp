@@ -84,7 +84,7 @@ TEST(RaceScenery, LosingTheRaceSilencesTheMusicAndTheFogWaitsForItsPhase) {
     EXPECT_TRUE(music.isPlaying());
     EXPECT_EQ(music.clip()->name, "music_race1");
     EXPECT_FALSE(fog.activeSelf());
-    EXPECT_EQ(object(*e, "Scenery/Backdrop/Sky1").renderer->material.color, find<CenariosProgs>(*e)->c1);
+    EXPECT_EQ(object(*e, "Scenery/Layers/Clouds/Tile1").renderer->material.color, find<CenariosProgs>(*e)->c1);
 
     // The last second of the day with cars still to pass.
     pista->startGame = true;
@@ -106,12 +106,19 @@ TEST(RaceScenery, LosingTheRaceSilencesTheMusicAndTheFogWaitsForItsPhase) {
 TEST(RaceScenery, PostsStayApartAndNeverReadBackwardsAtSteadySpeeds) {
     auto e = makeEngine();
     load(*e, "PlayCarComum");
+    step(*e);  // at rest: the pairs keep their bars, their looks are cut from their sheet
     std::vector<int> start;
-    std::vector<const Texture*> look;
+    struct Look {
+        const Texture* picture;
+        Vec4 cut;
+        bool operator==(const Look& o) const { return picture == o.picture && cut == o.cut; }
+    };
+    std::vector<Look> look;
     e->scene()->visit([&](SceneObject& o) {
         if (auto* p = o.get<CoisasNaPista>()) {
             start.push_back(p->n);
-            look.push_back(p->c1->object()->renderer->material.texture);
+            const Renderer& r = *p->c1->object()->renderer;
+            look.push_back({r.material.texture, r.uvRect});
         }
     });
     ASSERT_GE(start.size(), 2u);

@@ -31,8 +31,10 @@ inline void pointerFrame(ot::Engine& e, ot::Vec2 p, bool held) {
     ot::test::step(e);
 }
 
-// Press and release over an object: one frame held, one frame released.
+// Press and release over an object: one frame held, one frame released, once the screen
+// takes taps.
 inline void click(ot::Engine& e, const std::string& path) {
+    ot::test::untilTapsCount(e);
     const ot::Vec2 p = screenOf(e, path);
     pointerFrame(e, p, true);
     pointerFrame(e, p, false);

@@ -263,6 +263,7 @@ TEST(ScreenSizes, EveryScreenOnEveryDeviceIsReachableReadableAndWhole) {
             // them is dragged down a step at a time.
             std::set<std::string> seen;
             seeSettings(*e, seen, where);
+            test::untilTapsCount(*e);
             if (const GuiRecord* bar = scrollBar(*e)) {
                 const Rect r = bar->rect;
                 const auto at = [&](float y) { return Vec2(r.x + r.w * 0.5f, static_cast<float>(d.h) - y); };

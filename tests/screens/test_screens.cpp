@@ -150,7 +150,7 @@ TEST(MainMenu, EachButtonLeadsToItsScene) {
         {"Buttons/BtPlay", "PlayCarComum"},
         {"Buttons/BtOptions", "TelaOptions"},
         {"Buttons/BtCredits", "TelaCreditos"},
-        {"Buttons/BtExit", "TelaGameOver"},
+        {"Buttons/BtExit", "TelaPlay"},  // it asks first
     };
     for (auto& c : cases) {
         auto e = makeEngine();
@@ -158,7 +158,7 @@ TEST(MainMenu, EachButtonLeadsToItsScene) {
         steps(*e, 2);
         click(*e, c.button);
         EXPECT_EQ(e->scene()->name(), c.scene) << c.button;
-        EXPECT_EQ(GameControles::sairGame, std::string(c.scene) == "TelaGameOver");
+        EXPECT_FALSE(GameControles::sairGame);
     }
 }
 
@@ -264,7 +264,8 @@ TEST(ResultsPanel, UnitSignsFollowTheUnitAndTheSymbolNeedsAPublishedDayAboveSix)
         load(*e, "TelaGameOver");
         step(*e);
         EXPECT_EQ(textureOf(*e, "Panel/SimbKm"), c.sign);
-        EXPECT_EQ(textureOf(*e, "Panel/SimbKm2"), c.sign);
+        // The distance carries a unit of length, never the speed's sign.
+        EXPECT_EQ(textureOf(*e, "Panel/SimbKm2"), c.kmh ? "unit_km" : "unit_mi");
         EXPECT_EQ(object(*e, "Panel/Trofeu").renderer->enabled, c.symbol) << "day " << c.fase;
     }
     TelaOptions::Kmh = true;
@@ -429,6 +430,7 @@ TEST(TextField, EditsAreLoggedOnceEachAndTheTextStopsAtTwentyFiveCharacters) {
     EXPECT_EQ(t->stringToEdit, "Modify me.");
     EXPECT_TRUE(e->log.takeNew().empty());
     // Click into the field (GUI y from the top), then type.
+    untilTapsCount(*e);
     pointerFrame(*e, {200, h - 20}, true);
     pointerFrame(*e, {200, h - 20}, false);
     EXPECT_TRUE(e->log.takeNew().empty());
@@ -475,7 +477,7 @@ TEST(ScreensLook, IntroAndCreditsShowTheRaceCarAndTheCreditsScrollUnderTheTitle)
     EXPECT_EQ(bar.renderer->material.texture->name, "bar_credits_pt");
 }
 
-TEST(ResultsPanel, ALostRaceInMphShowsTheMphSignOnTheResults) {
+TEST(ResultsPanel, ALostRaceInMphShowsTheMphSignAndMilesOnTheResults) {
     for (bool kmh : {false, true}) {
         auto e = makeEngine();
         TelaOptions::Kmh = kmh;
@@ -493,9 +495,8 @@ TEST(ResultsPanel, ALostRaceInMphShowsTheMphSignOnTheResults) {
         for (int f = 0; f < 60 * 8 && e->scene()->name() != "TelaGameOver"; ++f) step(*e);
         ASSERT_EQ(e->scene()->name(), "TelaGameOver");
         step(*e);
-        const char* sign = kmh ? "unit_kmh" : "unit_mph";
-        EXPECT_EQ(textureOf(*e, "Panel/SimbKm"), sign);
-        EXPECT_EQ(textureOf(*e, "Panel/SimbKm2"), sign);
+        EXPECT_EQ(textureOf(*e, "Panel/SimbKm"), kmh ? "unit_kmh" : "unit_mph");
+        EXPECT_EQ(textureOf(*e, "Panel/SimbKm2"), kmh ? "unit_km" : "unit_mi") << "the distance's unit";
     }
     TelaOptions::Kmh = true;
     TelaOptions::Mph = false;

@@ -503,13 +503,13 @@ TEST(KeptRecords, ALostRaceRaisesTheRecordsAndTheGameOverScreenShowsTheSign) {
         ASSERT_EQ(e->scene()->name(), "TelaGameOver");
         ot::test::step(*e);
     };
-    auto badge = [&] { return ot::test::object(*e, "Recordes/NovoRecorde").renderer->enabled; };
+    auto badge = [&] { return ot::test::object(*e, "Panel/NovoRecorde").renderer->enabled; };
 
     raceToGameOver(true);
     const int distance = GameControles::pontos;
     ASSERT_GT(distance, 0);
     EXPECT_TRUE(badge()) << "a first race beats the empty records";
-    EXPECT_EQ(ot::test::object(*e, "Recordes/NovoRecorde").renderer->material.texture->name, "rec_new_en");
+    EXPECT_EQ(ot::test::object(*e, "Panel/NovoRecorde").renderer->material.texture->name, "rec_new_en");
     auto kept = nlohmann::json::parse(readFile(dir / "records.json"));
     EXPECT_EQ(kept["format"], 1);
     EXPECT_EQ(kept["bestDistance"]["value"], distance);
@@ -548,7 +548,7 @@ TEST(KeptRecords, LeavingFromTheMenuCountsNoRaceAndATopSpeedInMphComparesInKmh) 
     ot::test::load(*e, "TelaGameOver");
     ot::test::step(*e);
     EXPECT_EQ(Recordes::distancia, 0) << "the leaving variant follows no race";
-    EXPECT_FALSE(ot::test::object(*e, "Recordes/NovoRecorde").renderer->enabled);
+    EXPECT_FALSE(ot::test::object(*e, "Panel/NovoRecorde").renderer->enabled);
 
     Recordes::velocidade = 200;  // km/h
     Recordes::velocidadeKmh = true;

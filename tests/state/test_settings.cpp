@@ -1,6 +1,9 @@
 // The process-wide settings: their defaults, and that scene loads leave them alone.
 #include "track/TrackScene.hpp"
 
+#include "dashboard/AvisoMeta.hpp"
+#include "input/SetasOcultas.hpp"
+#include "platform/Services.hpp"
 #include "screens/TelaOptions.hpp"
 #include "state/GameControles.hpp"
 
@@ -24,6 +27,22 @@ TEST(Settings, FreshDefaults) {
               0);
     EXPECT_TRUE(TelaOptions::Kmh);
     EXPECT_FALSE(TelaOptions::Mph);
+}
+
+// The statics of other classes register their own reset: a new game shows the goal card
+// and hides the touch arrows again, in the unit and with the rumble of a fresh start.
+TEST(Settings, ANewGamePutsBackTheStaticsOfOtherClassesToo) {
+    AvisoMeta::vista = true;
+    SetasOcultas::tocado = true;
+    TelaOptions::Kmh = false;
+    TelaOptions::Mph = true;
+    Rumble::enabled = false;
+    GameControles::resetDefaults();
+    EXPECT_FALSE(AvisoMeta::vista);
+    EXPECT_FALSE(SetasOcultas::tocado);
+    EXPECT_TRUE(TelaOptions::Kmh);
+    EXPECT_FALSE(TelaOptions::Mph);
+    EXPECT_TRUE(Rumble::enabled);
 }
 
 TEST(Settings, SurviveSceneLoadsAndReachTheTrackEachFrame) {

@@ -38,6 +38,10 @@ void steps(Engine& e, int frames, float dt) {
     for (int i = 0; i < frames; ++i) step(e, dt);
 }
 
+void untilTapsCount(Engine& e) {
+    for (int i = 0; i < 600 && e.gui.tapsHeld(); ++i) step(e);
+}
+
 void press(Engine& e, Key k) { e.input.setKey(k, true); }
 void release(Engine& e, Key k) { e.input.setKey(k, false); }
 

@@ -26,6 +26,9 @@ Scene& loadText(Engine& e, const std::string& json, const std::string& name = "T
 void step(Engine& e, float dt = 1.0f / 60.0f);
 void steps(Engine& e, int frames, float dt = 1.0f / 60.0f);
 
+// Runs frames until the screen takes taps (a screen ignores them for its first moments).
+void untilTapsCount(Engine& e);
+
 // Holds a key from this frame on (until release).
 void press(Engine& e, Key k);
 void release(Engine& e, Key k);

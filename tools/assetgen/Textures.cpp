@@ -186,25 +186,46 @@ Image mark(bool on) {
 
 enum class Look { Normal, Over, Press };
 
-Image button(const Font& font, const std::string& text, Look look) {
-    Image img(256, 96);
+Image button(const Font& font, const std::string& text, Look look, int w = 256) {
+    Image img(w, 96);
+    const float W = static_cast<float>(w);
     const int dy = look == Look::Press ? 4 : 0;
     const Rgba face = look == Look::Normal ? rgb(30, 80, 200)
                       : look == Look::Over ? rgb(255, 170, 0)
                                            : rgb(200, 70, 20);
     const Rgba rim = look == Look::Normal ? rgb(10, 30, 90) : look == Look::Over ? rgb(150, 80, 0) : rgb(110, 30, 10);
     const Rgba ink = look == Look::Over ? rgb(30, 20, 10) : grey(255);
-    img.roundRect(4, 10, 252, 92, 18, rim);
-    img.roundRect(4, 4 + dy, 252, 86 + dy, 18, grey(255));
-    img.roundRect(9, 9 + dy, 247, 81 + dy, 14, face);
-    img.textCap = font.capHeight(font.drawFit(img, text, 20, 12 + dy, 236, 78 + dy, 52, ink));
+    img.roundRect(4, 10, W - 4, 92, 18, rim);
+    img.roundRect(4, 4 + dy, W - 4, 86 + dy, 18, grey(255));
+    img.roundRect(9, 9 + dy, W - 9, 81 + dy, 14, face);
+    img.textCap = font.capHeight(font.drawFit(img, text, 20, 12 + dy, W - 20, 78 + dy, 52, ink));
     return img;
 }
 
-void buttons(const Font& font, std::vector<Texture>& out, const std::string& name, const std::string& text) {
-    add(out, name + "_normal", button(font, text, Look::Normal));
-    add(out, name + "_over", button(font, text, Look::Over));
-    add(out, name + "_press", button(font, text, Look::Press));
+void buttons(const Font& font, std::vector<Texture>& out, const std::string& name, const std::string& text,
+             int w = 256) {
+    add(out, name + "_normal", button(font, text, Look::Normal, w));
+    add(out, name + "_over", button(font, text, Look::Over, w));
+    add(out, name + "_press", button(font, text, Look::Press, w));
+}
+
+// A row caption of the results: light capitals with a dark outline, from the picture's left
+// edge (or ending at its right edge), as large as `room` pixels of width allow, up to a cap
+// height of 60 of its 96.
+Image rowCaption(const Font& font, const std::string& text, bool right = false, int w = 768, float room = 600) {
+    constexpr float kH = 96, kCap = 60, kOutline = 3;
+    Image img(w, static_cast<int>(kH));
+    float px = kCap / font.capHeight(1);
+    while (px > 6 && font.width(text, px) > room) px -= 0.5f;
+    const float cap = font.capHeight(px), tw = font.width(text, px);
+    const float x = right ? static_cast<float>(w) - 8 - tw : 8, base = (kH + cap) / 2;
+    for (int k = 0; k < 16; ++k) {
+        const float t = 6.2831853f * k / 16;
+        font.draw(img, text, x + kOutline * std::cos(t), base + kOutline * std::sin(t), px, rgb(10, 14, 30));
+    }
+    font.draw(img, text, x, base, px, rgb(255, 248, 225));
+    img.textCap = cap;
+    return img;
 }
 
 Image word(const Font& font, const std::string& text, int w = 512, int h = 64) {
@@ -406,6 +427,32 @@ void roadScene(Image& img, Rgba skyTop, Rgba skyLow, Rgba hills, Rgba ground, Rg
         img.polygon({{W * (0.5f - ha), ya}, {W * (0.5f + ha), ya}, {W * (0.5f + hb), yb}, {W * (0.5f - hb), yb}},
                     rgb(255, 240, 200));
     }
+}
+
+// The dashboard's one panel style, shared by every panel of the race: a dark body, which
+// stands out of a bright sky, inside a light rim, which stands out of a dark one, with a thin
+// dark edge round it that keeps the rim apart from fog and snow.
+const Rgba kPlateEdge = rgb(6, 8, 14), kPlateRim = rgb(228, 234, 246), kPlateBody = rgb(18, 22, 38);
+const Rgba kPlateInk = rgb(255, 248, 225);
+
+void plate(Image& img, float x0, float y0, float x1, float y1, float radius, float rim = 4, float edge = 2) {
+    img.roundRect(x0, y0, x1, y1, radius, kPlateEdge);
+    img.roundRect(x0 + edge, y0 + edge, x1 - edge, y1 - edge, radius - edge, kPlateRim);
+    img.roundRect(x0 + edge + rim, y0 + edge + rim, x1 - edge - rim, y1 - edge - rim, radius - edge - rim, kPlateBody);
+}
+
+// A plate exactly as wide as a line of words needs at a fixed height: the node that shows it
+// takes its width from the picture's (the demo's call to play, whose words change with the
+// input the player used).
+Image plateWords(const Font& font, const std::string& text, float cap, Rgba ink) {
+    constexpr float kH = 112, kPadX = 40;
+    const float px = cap / font.capHeight(1);
+    const int w = static_cast<int>(std::ceil(font.width(text, px) + 2 * kPadX));
+    Image img(w, static_cast<int>(kH));
+    plate(img, 0, 0, static_cast<float>(w), kH, 28, 5, 3);
+    font.draw(img, text, kPadX, (kH + font.capHeight(px)) / 2, px, ink);
+    img.textCap = font.capHeight(px);
+    return img;
 }
 
 // A dashboard caption: dark capitals on a light rounded tag that hugs the word, from the
@@ -666,24 +713,13 @@ Image igloo() {
     return img;
 }
 
+// The options screen's road-edge post (the race's posts are cuts of the roadside sheet).
 Image post() {
     Image img(32, 128);
     img.roundRect(6, 4, 26, 128, 4, grey(245));
     img.rect(6, 20, 26, 40, rgb(230, 30, 30));
     img.rect(6, 44, 26, 52, grey(20));
     img.rect(6, 108, 26, 128, grey(150));
-    return img;
-}
-
-// A roadside lamp: a slim pole under a wide lamp head, unlike the striped posts, so the eye
-// tells the two rows apart at speed.
-Image lamp() {
-    Image img(64, 256);
-    img.rect(29, 30, 35, 256, grey(120));
-    img.rect(30, 30, 32, 256, grey(175));
-    img.roundRect(8, 14, 56, 30, 5, grey(70));
-    img.roundRect(12, 24, 52, 32, 3, rgb(255, 236, 170));
-    img.rect(22, 244, 42, 256, grey(90));
     return img;
 }
 
@@ -725,59 +761,6 @@ Image beam() {
             img.set(x, y, grey(255, static_cast<int>(200 * a)));
         }
     }
-    return img;
-}
-
-// Sum of sines whose periods divide the width: the picture repeats exactly.
-float periodic(float x, float period, const float* amps, int n, float phase) {
-    float v = 0;
-    for (int k = 0; k < n; ++k) v += amps[k] * std::sin(2 * kPi * (k + 1) * x / period + phase * (k + 1) * 1.7f);
-    return v;
-}
-
-Image backdrop() {
-    const int W = 1024, H = 256;
-    const float P = W - 1;  // column 0 and column W-1 are the same, so the strip tiles
-    Image img(W, H, grey(255));
-    // Flat puffy clouds, each drawn also one period left and right so they wrap around.
-    Rng rng(7);
-    for (int c = 0; c < 6; ++c) {
-        const float cx = P * (c + rng.range(0.1f, 0.6f)) / 6, cy = rng.range(40, 100), r = rng.range(14, 22);
-        const Rgba col = grey(c % 2 ? 236 : 228);
-        for (float shift : {-P, 0.0f, P}) {
-            const float x = cx + shift;
-            img.roundRect(x - 3.2f * r, cy, x + 3.2f * r, cy + r * 0.9f, r * 0.45f, col);
-            img.circle(x - 1.3f * r, cy + 0.1f * r, r * 0.9f, col);
-            img.circle(x + 0.3f * r, cy - 0.3f * r, r * 1.2f, col);
-            img.circle(x + 1.8f * r, cy + 0.2f * r, r * 0.8f, col);
-        }
-    }
-    const float hillA[] = {0.0f, 0.0f, 0.0f, 0.5f, 0.0f, 0.35f, 0.0f, 0.0f, 0.25f, 0.0f, 0.0f, 0.15f};
-    std::vector<float> nearH(W);
-    for (int x = 0; x < W; ++x) {
-        const float fx = static_cast<float>(x);
-        const float far = 182 - 26 * (0.5f + 0.5f * periodic(fx, P, hillA, 12, 0.9f));
-        nearH[x] = 214 - 18 * (0.5f + 0.5f * periodic(fx, P, hillA, 12, 4.2f));
-        for (int y = static_cast<int>(far); y < H; ++y) img.set(x, y, grey(200));
-    }
-    // A distant town: flat-topped blocks on a grid of 33 columns that divides the period.
-    const int cell = 31;
-    for (int b = 0; b < static_cast<int>(P) / cell; ++b) {
-        const int k = (b * 7919 + 3) % 13;
-        if (k % 3 != 0) continue;
-        const int x0 = b * cell + 4, x1 = b * cell + 4 + 12 + k;
-        float base = 1e9f;
-        for (int x = x0; x < x1; ++x) base = std::min(base, nearH[x % W]);
-        const int top = static_cast<int>(base) - 10 - k * 2;
-        for (int x = x0; x < x1; ++x)
-            for (int y = top; y < H; ++y) img.set(x % W, y, grey(165));
-        for (int wy = top + 4; wy < static_cast<int>(base) - 2; wy += 6)
-            for (int wx = x0 + 2; wx + 2 < x1; wx += 5)
-                img.rect(static_cast<float>(wx), static_cast<float>(wy), wx + 2.0f, wy + 2.0f, grey(215));
-    }
-    for (int x = 0; x < W; ++x)
-        for (int y = static_cast<int>(nearH[x]); y < H; ++y) img.set(x, y, grey(165));
-    for (int y = 0; y < H; ++y) img.set(W - 1, y, img.get(0, y));
     return img;
 }
 
@@ -939,6 +922,8 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
 
     add(out, "unit_kmh", unitSign(font, "km/h"));
     add(out, "unit_mph", unitSign(font, "mph"));
+    add(out, "unit_km", unitSign(font, "km"));
+    add(out, "unit_mi", unitSign(font, "mi"));
     add(out, "sym_car", symCar());
     add(out, "sym_trophy", symTrophy());
     add(out, "flag_a", flag(0.0f));
@@ -959,11 +944,14 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     const Pair btns[] = {
         {"btn_play", "PLAY", "JOGAR"}, {"btn_options", "OPTIONS", "OPÇÕES"}, {"btn_credits", "CREDITS", "CRÉDITOS"},
         {"btn_exit", "EXIT", "SAIR"},  {"btn_back", "BACK", "VOLTAR"},       {"btn_menu", "MAIN MENU", "MENU"},
-        {"btn_quit", "QUIT", "SAIR"}};
+        {"btn_quit", "QUIT", "SAIR"},  {"btn_daily", "DAILY RACE", "DESAFIO"}};
     for (const Pair& b : btns) {
         buttons(font, out, std::string(b.name) + "_en", b.en);
         buttons(font, out, std::string(b.name) + "_pt", b.pt);
     }
+    // Wider: its words are longer, and it is the screen's first choice.
+    buttons(font, out, "btn_again_en", "PLAY AGAIN", 384);
+    buttons(font, out, "btn_again_pt", "JOGAR DE NOVO", 384);
     buttons(font, out, "btn_kmh", "KM/H");
     buttons(font, out, "btn_mph", "MPH");
 
@@ -972,7 +960,9 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
         {"gui_sound", "SOUND VOLUME", "VOLUME DO SOM"}, {"gui_inertia", "INERTIA", "INÉRCIA"},
         {"gui_steering", "STEERING", "DIREÇÃO"},        {"gui_curves", "CURVES", "CURVAS"},
         {"gui_english", "ENGLISH", "INGLÊS"},           {"gui_portugues", "PORTUGUESE", "PORTUGUÊS"},
-        {"gui_resume", "RESUME", "CONTINUAR"},          {"gui_mainmenu", "MAIN MENU", "MENU PRINCIPAL"}};
+        {"gui_resume", "RESUME", "CONTINUAR"},          {"gui_mainmenu", "MAIN MENU", "MENU PRINCIPAL"},
+        {"gui_quitask", "QUIT THE GAME?", "SAIR DO JOGO?"}, {"gui_quit", "QUIT", "SAIR"},
+        {"gui_cancel", "CANCEL", "CANCELAR"}};
     for (const Pair& w : words) {
         add(out, std::string(w.name) + "_en", word(font, w.en));
         add(out, std::string(w.name) + "_pt", word(font, w.pt));
@@ -992,12 +982,25 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     // The sign over the menu's demo race.
     add(out, "demo_en", captionBar(font, "DEMO", rgb(200, 30, 110)));
     add(out, "demo_pt", captionBar(font, "DEMONSTRAÇÃO", rgb(200, 30, 110)));
+    // Under it, how to take the car: in the words of the input the player used last.
+    const Pair invites[] = {{"demo_play_keys", "PRESS ANY KEY TO PLAY", "PRESSIONE UMA TECLA PARA JOGAR"},
+                            {"demo_play_touch", "TAP TO PLAY", "TOQUE PARA JOGAR"},
+                            {"demo_play_pad", "PRESS ANY BUTTON TO PLAY", "PRESSIONE UM BOTÃO PARA JOGAR"}};
+    for (const Pair& i : invites) {
+        add(out, std::string(i.name) + "_en", plateWords(font, i.en, 56, kPlateInk));
+        add(out, std::string(i.name) + "_pt", plateWords(font, i.pt, 56, kPlateInk));
+    }
     add(out, "gui_kmh", word(font, "KM/H", 256, 64));
     controlsHints(font, out);
     add(out, "gui_mph", word(font, "MPH", 256, 64));
 
     add(out, "bg_menu_en", background(font, "MAIN MENU", rgb(30, 20, 90), rgb(255, 120, 60)));
     add(out, "bg_menu_pt", background(font, "MENU PRINCIPAL", rgb(30, 20, 90), rgb(255, 120, 60)));
+    add(out, "bg_board_en", background(font, "TODAY'S BOARD", rgb(20, 40, 90), rgb(250, 190, 60)));
+    add(out, "bg_board_pt", background(font, "PLACAR DO DIA", rgb(20, 40, 90), rgb(250, 190, 60)));
+    // The mark over a run shown from the board.
+    add(out, "replay_en", captionBar(font, "REPLAY", rgb(30, 110, 200)));
+    add(out, "replay_pt", captionBar(font, "REPETIÇÃO", rgb(30, 110, 200)));
     add(out, "bg_options_en", background(font, "OPTIONS", rgb(20, 60, 140), rgb(120, 200, 255)));
     add(out, "bg_options_pt", background(font, "OPÇÕES", rgb(20, 60, 140), rgb(120, 200, 255)));
     add(out, "bg_credits_en", background(font, "CREDITS", rgb(10, 10, 40), rgb(90, 60, 160)));
@@ -1008,10 +1011,21 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     add(out, "go_bg_1", background(font, "FIM DE JOGO", rgb(60, 0, 20), rgb(230, 60, 40)));
     add(out, "go_bg_2", background(font, "THANKS FOR PLAYING", rgb(10, 30, 80), rgb(90, 160, 230)));
     add(out, "go_bg_3", background(font, "OBRIGADO POR JOGAR", rgb(10, 30, 80), rgb(90, 160, 230)));
-    add(out, "go_maxspeed_0", captionBar(font, "TOP SPEED", rgb(170, 30, 30)));
-    add(out, "go_maxspeed_1", captionBar(font, "MAIOR VELOCIDADE", rgb(170, 30, 30)));
-    add(out, "go_maxspeed_2", captionBar(font, "TOP SPEED", rgb(30, 80, 170)));
-    add(out, "go_maxspeed_3", captionBar(font, "MAIOR VELOCIDADE", rgb(30, 80, 170)));
+    // The results' rows, each under its caption; the top speed's by variant.
+    add(out, "go_maxspeed_0", rowCaption(font, "TOP SPEED"));
+    add(out, "go_maxspeed_1", rowCaption(font, "VELOCIDADE"));
+    add(out, "go_maxspeed_2", rowCaption(font, "TOP SPEED"));
+    add(out, "go_maxspeed_3", rowCaption(font, "VELOCIDADE"));
+    const Pair rows[] = {{"go_row_distance", "DISTANCE", "DISTÂNCIA"},
+                         {"go_row_day", "DAY REACHED", "DIA ATINGIDO"},
+                         {"go_row_flags", "FLAGS", "BANDEIRAS"},
+                         {"go_row_left", "CARS LEFT", "RESTANTES"}};
+    for (const Pair& r : rows) {
+        add(out, std::string(r.name) + "_en", rowCaption(font, r.en, false, 768, 600));
+        add(out, std::string(r.name) + "_pt", rowCaption(font, r.pt, false, 768, 600));
+    }
+    add(out, "go_best_en", rowCaption(font, "BEST", true, 384, 360));
+    add(out, "go_best_pt", rowCaption(font, "MELHOR", true, 384, 360));
     // Records: the main menu's best race, the game-over screen's new-record badge.
     add(out, "rec_distance_en", captionBar(font, "BEST DISTANCE", rgb(20, 110, 60)));
     add(out, "rec_distance_pt", captionBar(font, "MAIOR DISTÂNCIA", rgb(20, 110, 60)));
@@ -1025,13 +1039,11 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     for (int i = 0; i < 4; ++i)
         add(out, "credits_bot_" + std::to_string(i), picture(i == 0 ? 0 : i + 5 > 7 ? 3 : i + 5));
     add(out, "logo", logo(font));
-    add(out, "backdrop", backdrop());
     add(out, "mountain", mountain());
     add(out, "fog", fog());
     add(out, "figure", figure());
     add(out, "igloo", igloo());
     add(out, "post", post());
-    add(out, "lamp", lamp());
     add(out, "crash_puff", crashPuff());
     add(out, "glow", glow());
     add(out, "lamp_pair", lampPair());
@@ -1042,6 +1054,7 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     add(out, "white", Image(4, 4, grey(255)));
     for (int size : {16, 32, 48, 64, 128, 192, 256, 512}) add(out, "icon_" + std::to_string(size), appIcon(size));
     add(out, "icon_maskable_512", appIcon(512, true));
+    makeSceneryTextures(out);
 }
 
 }  // namespace ag

@@ -1,5 +1,5 @@
 // assetgen: writes every texture, sound and song of the game.
-//   assetgen OUT_DIR                  writes OUT_DIR/textures/*.png and OUT_DIR/sounds/*
+//   assetgen OUT_DIR                  writes OUT_DIR/textures/*.png and OUT_DIR/sounds/* (.ogg, .song)
 //   assetgen --contact-sheet OUT.png [--thumb PIXELS]
 //                                     one picture showing every texture with its name
 #include "Gen.hpp"
@@ -13,11 +13,19 @@
 #include <sys/stat.h>
 #include <thread>
 
+#include <vorbis/vorbisenc.h>
+#define STB_VORBIS_HEADER_ONLY
+#include <stb/stb_vorbis.h>
+
 #ifndef AG_FONT
 #define AG_FONT "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"
 #endif
 
 namespace {
+
+// Vorbis quality (-0.1 .. 1): 0.6 is about 80 kbit/s for these 24 kHz mono clips; below it
+// the coder's noise ahead of an attack lifts the clips' first samples off silence (a click).
+constexpr float kVorbisQuality = 0.6f;
 
 bool makeDir(const std::string& p) {
     if (::mkdir(p.c_str(), 0755) == 0) return true;
@@ -32,51 +40,114 @@ bool makeDirs(const std::string& p) {
     return true;
 }
 
-void put16(std::FILE* f, unsigned v) {
-    std::fputc(v & 0xff, f);
-    std::fputc((v >> 8) & 0xff, f);
-}
-void put32(std::FILE* f, unsigned v) {
-    put16(f, v & 0xffff);
-    put16(f, v >> 16);
+// Ogg Vorbis, which a phone downloads in a tenth of the PCM's bytes. A clip with a
+// periodic part (loopStart, loopEnd) keeps its fade-in, one period and the rest after the
+// loop; the reader repeats the period exactly, so a restart can still jump back by whole
+// periods unheard (a lossy coder would not repeat it sample for sample). The clip is
+// re-encoded a little quieter if the coder's ripple lifts its peak above the master's.
+bool encodeVorbis(const ag::Sound& s, const std::vector<float>& pcm, float gain, std::vector<unsigned char>& out) {
+    vorbis_info vi;
+    vorbis_info_init(&vi);
+    if (vorbis_encode_init_vbr(&vi, 1, s.rate, kVorbisQuality) != 0) {
+        vorbis_info_clear(&vi);
+        return false;
+    }
+    vorbis_comment vc;
+    vorbis_comment_init(&vc);
+    // Where the clip starts or ends at silence, the reader fades the first or last 2 ms
+    // back to it: the coder's noise ahead of an attack would otherwise click there.
+    float peak = 0;
+    for (float v : s.samples) peak = std::max(peak, std::fabs(v));
+    const std::string fade = "=" + std::to_string(s.rate / 500);
+    if (!s.samples.empty() && std::fabs(s.samples.front()) < peak / 50) vorbis_comment_add(&vc, ("FADEIN" + fade).c_str());
+    if (!s.samples.empty() && std::fabs(s.samples.back()) < peak / 50) vorbis_comment_add(&vc, ("FADEOUT" + fade).c_str());
+    if (s.loopEnd > s.loopStart) {
+        const std::string tags[] = {"LOOPSTART=" + std::to_string(s.loopStart), "LOOPEND=" + std::to_string(s.loopEnd),
+                                    "LENGTH=" + std::to_string(s.samples.size())};
+        for (const std::string& t : tags) vorbis_comment_add(&vc, t.c_str());
+    }
+    vorbis_dsp_state vd;
+    vorbis_block vb;
+    vorbis_analysis_init(&vd, &vi);
+    vorbis_block_init(&vd, &vb);
+    ogg_stream_state os;
+    ogg_stream_init(&os, 1);  // a fixed serial: the same sound gives the same bytes
+    auto put = [&](const ogg_page& pg) {
+        out.insert(out.end(), pg.header, pg.header + pg.header_len);
+        out.insert(out.end(), pg.body, pg.body + pg.body_len);
+    };
+    ogg_packet head, comm, code;
+    vorbis_analysis_headerout(&vd, &vc, &head, &comm, &code);
+    ogg_stream_packetin(&os, &head);
+    ogg_stream_packetin(&os, &comm);
+    ogg_stream_packetin(&os, &code);
+    ogg_page pg;
+    while (ogg_stream_flush(&os, &pg)) put(pg);
+    size_t at = 0;
+    bool end = false;
+    while (!end) {
+        const size_t n = std::min<size_t>(1024, pcm.size() - at);
+        if (n == 0) {
+            vorbis_analysis_wrote(&vd, 0);
+        } else {
+            float** buf = vorbis_analysis_buffer(&vd, static_cast<int>(n));
+            for (size_t i = 0; i < n; ++i) buf[0][i] = std::clamp(pcm[at + i] * gain, -1.0f, 1.0f);
+            vorbis_analysis_wrote(&vd, static_cast<int>(n));
+            at += n;
+        }
+        while (vorbis_analysis_blockout(&vd, &vb) == 1) {
+            vorbis_analysis(&vb, nullptr);
+            vorbis_bitrate_addblock(&vb);
+            ogg_packet op;
+            while (vorbis_bitrate_flushpacket(&vd, &op)) {
+                ogg_stream_packetin(&os, &op);
+                while (!end && ogg_stream_pageout(&os, &pg)) {
+                    put(pg);
+                    end = ogg_page_eos(&pg) != 0;
+                }
+            }
+        }
+    }
+    ogg_stream_clear(&os);
+    vorbis_block_clear(&vb);
+    vorbis_dsp_clear(&vd);
+    vorbis_comment_clear(&vc);
+    vorbis_info_clear(&vi);
+    return true;
 }
 
-bool writeWav(const std::string& path, const ag::Sound& s) {
+bool writeOgg(const std::string& path, const ag::Sound& s) {
+    std::vector<float> pcm = s.samples;
+    const int a = s.loopStart, b = s.loopEnd;
+    if (b > a && a > 0 && b >= 2 * a && static_cast<size_t>(b) <= pcm.size()) {
+        // Keep [0, 2a + m) and [b, end): m makes what is kept end where the loop's last
+        // period ends, so the two pieces join as the whole clip does.
+        const size_t keep = static_cast<size_t>(2 * a + (b - a) % a);
+        std::vector<float> folded(pcm.begin(), pcm.begin() + static_cast<long>(keep));
+        folded.insert(folded.end(), pcm.begin() + b, pcm.end());
+        pcm.swap(folded);
+    }
+    float peak = 0;
+    for (float v : s.samples) peak = std::max(peak, std::fabs(v));
+    std::vector<unsigned char> bytes;
+    float gain = 1.0f;
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        bytes.clear();
+        if (!encodeVorbis(s, pcm, gain, bytes)) return false;
+        int ch = 0, rate = 0;
+        short* dec = nullptr;
+        const int frames = stb_vorbis_decode_memory(bytes.data(), static_cast<int>(bytes.size()), &ch, &rate, &dec);
+        if (frames <= 0 || !dec) return false;
+        int got = 0;
+        for (int i = 0; i < frames * ch; ++i) got = std::max(got, std::abs(static_cast<int>(dec[i])));
+        std::free(dec);
+        const float want = std::max(peak * gain, 1e-6f) * 32767.0f;
+        if (got <= want + 1) break;
+        gain *= want / static_cast<float>(got) * 0.995f;
+    }
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return false;
-    const unsigned bytes = static_cast<unsigned>(s.samples.size() * 2);
-    const bool loop = s.loopEnd > s.loopStart;
-    const unsigned smpl = loop ? 8 + 60 : 0;
-    std::fwrite("RIFF", 1, 4, f);
-    put32(f, 36 + smpl + bytes);
-    std::fwrite("WAVEfmt ", 1, 8, f);
-    put32(f, 16);
-    put16(f, 1);
-    put16(f, 1);
-    put32(f, static_cast<unsigned>(s.rate));
-    put32(f, static_cast<unsigned>(s.rate * 2));
-    put16(f, 2);
-    put16(f, 16);
-    if (loop) {
-        // A sampler chunk with one forward loop: the periodic part of a restarted clip.
-        std::fwrite("smpl", 1, 4, f);
-        put32(f, 60);
-        for (int i = 0; i < 7; ++i) put32(f, i == 2 ? 1000000000u / static_cast<unsigned>(s.rate) : i == 3 ? 60u : 0u);
-        put32(f, 1);  // one loop
-        put32(f, 0);  // no sampler data
-        put32(f, 0);  // cue id
-        put32(f, 0);  // forward
-        put32(f, static_cast<unsigned>(s.loopStart));
-        put32(f, static_cast<unsigned>(s.loopEnd - 1));  // the last sample of the loop
-        put32(f, 0);
-        put32(f, 0);
-    }
-    std::fwrite("data", 1, 4, f);
-    put32(f, bytes);
-    for (float v : s.samples) {
-        const long q = std::lrint(std::clamp(v, -1.0f, 1.0f) * 32767.0f);
-        put16(f, static_cast<unsigned>(static_cast<std::int16_t>(q)) & 0xffff);
-    }
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
     return std::fclose(f) == 0;
 }
 
@@ -184,8 +255,8 @@ int main(int argc, char** argv) {
         ok = false;
     }
     for (const ag::Sound& s : sounds)
-        if (!writeWav(sndDir + "/" + s.name + ".wav", s)) {
-            std::fprintf(stderr, "assetgen: cannot write %s.wav\n", s.name.c_str());
+        if (!writeOgg(sndDir + "/" + s.name + ".ogg", s)) {
+            std::fprintf(stderr, "assetgen: cannot write %s.ogg\n", s.name.c_str());
             ok = false;
         }
     for (const ag::SongFile& s : songs)

@@ -5,11 +5,15 @@
 //   look_shots strip SPEED OUT [WxH]   8 consecutive frames at a steady speed (top: 0.786)
 //   look_shots crash OUT [WxH]         frames after a medium and a heavy crash
 //   look_shots scene NAME F1,F2,.. OUT [WxH]   frames of a scene with no input
+//   look_shots gameover OUT [WxH[@DPI]] the game-over screen after a race that beat two of
+//                                      the three records, in English and in Portuguese
 #include "autopilot/Autopilot.hpp"
 
 #include "cars/CarBehaviour.hpp"
 #include "platform/Engine.hpp"
 #include "platform/gl/Offscreen.hpp"
+#include "state/GameControles.hpp"
+#include "state/Recordes.hpp"
 #include "track/PistaLines.hpp"
 
 #include <cmath>
@@ -142,16 +146,36 @@ int scene(Engine& e, const std::string& sc, const std::string& list, const std::
     }
     return 0;
 }
+int gameover(Engine& e, const std::string& out) {
+    for (bool english : {true, false}) {
+        GameControles::Ingles = english;
+        GameControles::Portugues = !english;
+        // The records before the race; the race beats the distance and the day, not the speed.
+        Recordes::distancia = 987;
+        Recordes::dia = 2;
+        Recordes::velocidade = 301;
+        Recordes::velocidadeKmh = true;
+        GameControles::pontos = 1234;
+        GameControles::maxKmh = 276;
+        GameControles::fase = 5;  // lost on day 4
+        GameControles::numBand = 3;
+        GameControles::cars = 17;
+        e.loadSceneNow("TelaGameOver");
+        for (int f = 0; f < 30; ++f) frame(e, f == 29 ? name(out, english ? "gameover_en.png" : "gameover_pt.png", 0) : "");
+    }
+    return 0;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: look_shots phases|strip|crash|scene ... OUT [WxH]\n");
+        std::fprintf(stderr, "usage: look_shots phases|strip|crash|scene|gameover ... OUT [WxH[@DPI]]\n");
         return 2;
     }
     const std::string mode = argv[1];
     const int sizeArg = mode == "strip" ? 4 : mode == "scene" ? 5 : 3;
-    if (argc > sizeArg) std::sscanf(argv[sizeArg], "%dx%d", &W, &H);
+    float dpi = 96;
+    if (argc > sizeArg) std::sscanf(argv[sizeArg], "%dx%d@%f", &W, &H, &dpi);
     std::string err;
     gl = createOffscreen(W, H, err);
     if (!gl) {
@@ -161,10 +185,12 @@ int main(int argc, char** argv) {
     Engine e(OT_LOOK_DATA_DIR);
     e.log.echo = false;
     e.setScreenSize(W, H);
+    e.setDpi(dpi);
     e.random.seed(7);
     if (mode == "phases") return phases(e, argv[2]);
     if (mode == "strip" && argc > 3) return strip(e, std::atof(argv[2]), argv[3]);
     if (mode == "crash") return crash(e, argv[2]);
+    if (mode == "gameover") return gameover(e, argv[2]);
     if (mode == "scene" && argc > 4) return scene(e, argv[2], argv[3], argv[4]);
     std::fprintf(stderr, "bad arguments\n");
     return 2;

@@ -3,6 +3,8 @@
 // frames. The page (web/index.html) calls main when the player taps to start, so the
 // audio context is made inside a user gesture and the intro does not run unseen.
 #include "app/Host.hpp"
+#include "app/daily/DailyHost.hpp"
+#include "autopilot/Takeover.hpp"
 #include "platform/Component.hpp"
 #include "platform/Dump.hpp"
 #include "platform/Engine.hpp"
@@ -36,6 +38,12 @@ constexpr const char* kFirstStageScenes[] = {"TelaIntro", "TelaPlay"};
 
 // The bodies below are JavaScript: the C++ layout would break them.
 // clang-format off
+// ?autopilot on the page's address: the autopilot drives (tests, a shop window); any input
+// of the player takes the car back.
+EM_JS(int, ot_page_autopilot, (), {
+    return new URLSearchParams(location.search).has('autopilot') ? 1 : 0;
+});
+
 // The canvas's place on the page in CSS pixels, read once a frame.
 EM_JS(void, ot_canvas_rect, (double* out), {
     const c = Module['canvas'] || document.getElementById('canvas');
@@ -140,6 +148,8 @@ struct Web {
     bool cursor = true;
     double left = 0, top = 0, cssW = 1, cssH = 1;  // canvas rect, CSS pixels
     std::unique_ptr<ot::Host> host;  // game frames at 60 a second, input queued between
+    std::unique_ptr<ot::DailyHost> daily;  // the day's race and the board that served the page
+    std::unique_ptr<autopilot::Takeover> pilot;  // ?autopilot
     double last = 0;
     // Display and game frame rates, and the engine's own work per game frame, over the
     // last second.
@@ -484,16 +494,22 @@ int main() {
     engine.setRenderer(web.renderer.get());
     web.host = std::make_unique<ot::Host>(engine);
     engine.rumble.play = [](float strength, int ms) { ot_pad_rumble(strength, ms); };
+    // A page cannot end the program: the menu offers no EXIT.
+    engine.canQuit = false;
     web.host->beforeGameFrame = [] {
         web.engine->setScreenSize(web.width, web.height);
         // CSS pixels are 1/96 inch: canvas pixels per CSS pixel give the density.
         web.engine->setDpi(static_cast<float>(96.0 * web.width / std::max(web.cssW, 1.0)));
+        if (web.daily) web.daily->beforeGameFrame(*web.host);
     };
     web.audio = ot::createOpenAL(error);
     if (web.audio) engine.setAudio(web.audio.get());
     else engine.log.write("No audio device (" + error + "): the game plays silently.");
 
     engine.openKept(std::make_unique<PageStore>());
+    web.daily = std::make_unique<ot::DailyHost>(engine, ot::makeHttpBoardLink({}));
+    if (ot_page_autopilot())
+        web.pilot = std::make_unique<autopilot::Takeover>(engine, autopilot::Autopilot::good(), true);
 
     fitCanvas();
     engine.setScreenSize(web.width, web.height);

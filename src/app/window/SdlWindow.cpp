@@ -285,7 +285,11 @@ public:
         };
         host_.feed = opt.replay;  // a replay's input replaces the player's
         // A replay keeps the screen size the recording set.
-        if (!opt.replay) host_.beforeGameFrame = [this] { engine_.setScreenSize(view_.drawableW, view_.drawableH); };
+        if (!opt.replay)
+            host_.beforeGameFrame = [this] {
+                engine_.setScreenSize(view_.drawableW, view_.drawableH);
+                if (opt_.gameFrame) opt_.gameFrame(host_);
+            };
         if (!fullscreen_) readGeometry();
         SDL_ShowCursor(SDL_ENABLE);
         readView();

@@ -1,0 +1,66 @@
+#include "scenery/ListrasPista.hpp"
+
+#include "dashboard/PainelPontos.hpp"
+#include "platform/Verbs.hpp"
+#include "scenery/NaEstrada.hpp"
+#include "state/GameControles.hpp"
+#include "track/PistaLines.hpp"
+
+#include <cmath>
+
+OT_COMPONENT(ListrasPista)
+
+namespace {
+ot::Color mix(ot::Color a, ot::Color b, float t) {
+    ot::Color c = a + (b - a) * t;
+    c.a = 1;
+    return c;
+}
+}  // namespace
+
+float ListrasPista::inicioPeca(std::size_t i) const {
+    const float z0 = pista && !pista->line.empty() && pista->line.front() ? pista->line.front()->position().z : 0;
+    return z0 - antes + static_cast<float>(i) * comprimento - desloc;
+}
+
+void ListrasPista::update() {
+    if (!pista || comprimento <= 0 || porCor <= 0) return;
+    const scenery::Faixa road(pista->line);
+    if (!road.ok()) return;
+    const float P = periodo();
+    if (!GameControles::gamePausado && !(painel && painel->pauseBand)) {
+        // Reversing, the train slides away from the camera; either way it stays within a period.
+        desloc = std::fmod(desloc + pista->Velo * fator, P);
+        if (desloc < 0) desloc += P;
+    }
+    ot::Color a = corA, b = corB;
+    if (const ot::Renderer* r = ot::rendererOf(origem)) {
+        a = mix(r->material.color, corA, misturaA);
+        b = mix(r->material.color, corB, misturaB);
+    }
+    const float zMin = road.z0() - antes, zMax = road.z1() + alem;
+    for (std::size_t i = 0; i < pecas.size(); ++i) {
+        ot::Node* n = pecas[i];
+        if (!n) continue;
+        const float za = inicioPeca(i), zb = za + comprimento;
+        const bool on = zb > zMin && za < zMax;
+        ot::setVisible(n, on);
+        if (!on) continue;
+        ot::setColour(n, pecaA(i) ? a : b);
+        const float zc = 0.5f * (za + zb);
+        if (!segueEstrada) {
+            const ot::Vec3 s = n->scale();
+            n->setPosition({0, (origem ? origem->position().y : road.at(zc, 0).p.y) + altura, zc});
+            n->setScale({s.x, s.y, comprimento / 10.0f});
+            continue;
+        }
+        // Laid along the chord between its two ends, as long as the chord, so the kerb keeps
+        // to the edge however sharply the road bends.
+        const scenery::NaEstrada c = road.at(zc, pos);
+        const ot::Vec3 pa = road.at(za, pos).p, pb = road.at(zb, pos).p;
+        const float dx = pb.x - pa.x, dz = pb.z - pa.z;
+        n->setPosition({c.p.x, c.p.y + altura, zc});
+        n->setEuler({0, std::atan2(dx, dz) * 57.29578f, 0});
+        n->setScale({largura * c.largura / 10.0f, 1, std::sqrt(dx * dx + dz * dz) / 10.0f});
+    }
+}
