@@ -5,6 +5,7 @@ stands for many players."""
 import concurrent.futures as cf
 import json
 import os
+import re
 import resource
 import shutil
 import statistics
@@ -65,6 +66,19 @@ def measure(B, row, mmm, raw, failures, quick):
             budget = name == "day"
             row(f"board: {label}, {verdict['frames']:,} frames, CPU ms min/median/max", mmm(cpu, "{:.0f}"),
                 "<= 150 ms" if budget else "", (statistics.median(cpu) <= 150) if budget else None)
+
+        # The same count of instructions on any load of the machine (callgrind).
+        if not quick and shutil.which("valgrind"):
+            out = os.path.join(tmp, "cg.out")
+            with open(paths["day"]) as f:
+                p = subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}",
+                                    os.environ["OT_BOARD"], "--verify", "--data", os.environ["OT_DATA"], "--seed",
+                                    str(seed), "--game-version", date_seed["version"], "--memory-mb", "65536"],
+                                   stdin=f, capture_output=True, text=True)
+            m = re.search(r"Collected : (\d+)", p.stderr)
+            if m and '"ok":true' in p.stdout:
+                raw["board_verify_day_instructions"] = int(m.group(1))
+                row("  instructions of that verification", f"{int(m.group(1)) / 1e6:,.0f}M", "(callgrind)")
 
         # ---- load on loopback
         def run_load(**kw):

@@ -23,8 +23,8 @@ constexpr float kLane[5] = {-3.1f, -1.6f, 0.0f, 1.6f, 3.1f};
 // Depths around the car within which an opponent can touch it, and the lateral reach of
 // the two cars together in bar widths at the car's depth (the shapes that touch, and a
 // margin for the steps the steering takes).
-constexpr float kReachZ = 0.95f;
-constexpr float kReachX = 0.62f;
+constexpr float kReachZ = 1.35f;
+constexpr float kReachX = 0.64f;
 // How far ahead (frames) the driver looks for what will come level with the car.
 constexpr int kHorizon = 90;
 

@@ -18,7 +18,7 @@
 #include <fcntl.h>
 #include <iostream>
 #include <poll.h>
-#include <set>
+#include <algorithm>
 #include <spawn.h>
 #include <sys/mman.h>
 #include <sys/prctl.h>
@@ -78,22 +78,16 @@ Verdict check(const ot::InputScript& script, const VerifyRequest& req, const Rec
         return refuse("too_long", "the recording has " + std::to_string(script.lastFrame() + 1) +
                                       " frames; at most " + std::to_string(lim.frames) + " are taken");
     const float step = static_cast<float>(ot::FixedStep::kStep);
-    std::set<int> live;
     long touches = 0;
     for (const auto& [frame, evs] : script.events())
         for (const ot::ScriptEvent& e : evs) {
             if (e.kind == ot::ScriptEvent::FrameTime && e.dt >= 0 && e.dt != step)
                 return refuse("bad_frame_time", "frame " + std::to_string(frame) +
                                                     " has a frame time other than the game's 1/60 s");
-            if (e.kind != ot::ScriptEvent::TouchEv) continue;
-            if (++touches > lim.touchEvents)
+            // Fingers down at once are bounded by the reader; these are all its touch lines.
+            if (e.kind == ot::ScriptEvent::TouchEv && ++touches > lim.touchEvents)
                 return refuse("too_many_touches",
                               "the recording has more than " + std::to_string(lim.touchEvents) + " touch events");
-            if (e.phase == ot::TouchPhase::Ended || e.phase == ot::TouchPhase::Canceled) live.erase(e.touchId);
-            else live.insert(e.touchId);
-            if (static_cast<int>(live.size()) > lim.liveTouches)
-                return refuse("too_many_touches", "frame " + std::to_string(frame) + " has more than " +
-                                                      std::to_string(lim.liveTouches) + " fingers on the screen");
         }
     return Verdict{true, {}, {}, 0, 0, 0, 0, 0, {}};
 }
@@ -117,6 +111,8 @@ Verdict replay(const std::string& dataDir, const ot::InputScript& script, const 
         return refuse("verifier_failed", std::string("the board cannot load the race: ") + e.what());
     }
     ot::Host host(engine);
+    // The replay feed of the game's hosts (app/App.cpp's replayFeed, which the board does not
+    // link: it brings the window along).
     host.feed = [&script, &engine](long f, ot::Input& in) {
         int sw = 0, sh = 0;
         if (script.screen(f, sw, sh)) engine.setScreenSize(sw, sh);
@@ -206,7 +202,11 @@ int runVerifyChild(int argc, char** argv) {
         v = refuse("too_large", "the recording is larger than " + std::to_string(lim.bytes) + " bytes");
     } else {
         try {
-            const ot::InputScript script = ot::InputScript::parse(text, true);
+            // The reader --replay uses, with its own bounds and the board's on bytes.
+            ot::ScriptLimits bounds;
+            bounds.maxBytes = lim.bytes;
+            bounds.maxTouches = std::min(lim.liveTouches, bounds.maxTouches);
+            const ot::InputScript script = ot::InputScript::parse(text, true, bounds);
             v = check(script, req, lim);
             if (v.ok) v = replay(dataDir, script, req);
         } catch (const std::bad_alloc&) {

@@ -152,7 +152,7 @@ class BoardApi(unittest.TestCase):
             ("frame times edited", dict(recording=early.replace(" dt 0.0166666675", " dt 0.5")), 422,
              "bad_frame_time"),
             ("10k touches at once", dict(recording="\n".join(lines[:7]) + "\n" + touches + "\n".join(lines[7:])),
-             422, "too_many_touches"),
+             422, "too_many_touches", "touches down at once"),
             ("a name with markup", dict(name="<b>Ana</b>"), 422, "bad_name"),
             ("a name with a control character", dict(name="An\x07a"), 422, "bad_name"),
             ("a name of 17 characters", dict(name="A" * 17), 422, "bad_name"),
@@ -160,7 +160,7 @@ class BoardApi(unittest.TestCase):
             ("a name the font cannot draw", dict(name="Ana\u4e2d"), 422, "bad_name"),
             ("no recording", dict(recording=None), 400, "bad_request"),
         ]
-        for what, change, status, code in cases:
+        for what, change, status, code, *words in cases:
             with self.subTest(what):
                 body = dict(date=self.today, name="Ana", recording=early)
                 body.update(change)
@@ -169,6 +169,8 @@ class BoardApi(unittest.TestCase):
                 self.assertEqual((got, answer.get("error")), (status, code), answer)
                 self.assertEqual(answer["status"], "refused")
                 self.assertTrue(answer["message"])
+                for w in words:
+                    self.assertIn(w, answer["message"])
                 self.assertTrue(self.serving())
         raw = [
             ("a body that is not JSON", b"{\"date\": ", {}, 400),
@@ -291,6 +293,42 @@ class BoardApi(unittest.TestCase):
             self.assertTrue(reply.startswith(b"HTTP/1.1 404") or reply.startswith(b"HTTP/1.1 400"),
                             "%s: %r" % (path, reply[:40]))
             self.assertNotIn(b"outside the site", reply)
+
+    def test_two_boards_share_one_store(self):
+        other = Board(self.db, extra=["--rate", "0", "--submits", "0"]).start()
+        try:
+            # The same recording sent to both at once is kept once; each board shows it.
+            rec = self.later + "# shared\n"
+            with cf.ThreadPoolExecutor(2) as ex:
+                answers = list(ex.map(lambda b: b.json("POST", "/api/runs", {"date": self.today, "name": "Two",
+                                                                             "recording": rec},
+                                                       source=next(self.sources)),
+                                      (self.board, other)))
+            self.assertEqual(sorted(a[0] for a in answers), [200, 201], answers)
+            self.assertEqual(answers[0][1]["run"]["id"], answers[1][1]["run"]["id"])
+            run_id = answers[0][1]["run"]["id"]
+            for b in (self.board, other):
+                status, got, _ = b.json("GET", "/api/runs/%d" % run_id)
+                self.assertEqual((status, got["run"]["name"]), (200, "Two"))
+            self.assertEqual(self.board.json("GET", "/api/board?top=0")[1]["count"],
+                             other.json("GET", "/api/board?top=0")[1]["count"])
+        finally:
+            other.stop()
+
+    def test_a_full_queue_of_replays_says_busy(self):
+        small = Board(self.db, extra=["--rate", "0", "--submits", "0", "--verifiers", "1", "--queue", "1"]).start()
+        try:
+            bodies = [{"date": self.today, "name": "Q", "recording": self.lost + "# queue %d\n" % i} for i in range(6)]
+            with cf.ThreadPoolExecutor(6) as ex:
+                answers = list(ex.map(lambda b: small.json("POST", "/api/runs", b), bodies))
+            codes = [a[0] for a in answers]
+            self.assertIn(201, codes)
+            busy = [a for a in answers if a[0] == 503]
+            self.assertTrue(busy, codes)
+            self.assertEqual(busy[0][1]["error"], "busy")
+            self.assertEqual(busy[0][2].getheader("Retry-After"), "2")
+        finally:
+            small.stop()
 
     def test_the_log_has_one_line_a_request_and_no_names(self):
         self.submit(self.early + "# log\n", name="Zelda Secret")

@@ -60,6 +60,12 @@ EM_JS(double, ot_page_pixel_ceiling, (), {
     return v > 0 ? v : 0;
 });
 
+// What the page found out about the graphics before the game started (web/page.js):
+// 1 multisample the canvas, 2 the browser draws with a software renderer.
+EM_JS(int, ot_page_graphics, (), {
+    return (Module['multisample'] ? 1 : 0) | (Module['softwareRenderer'] ? 2 : 0);
+});
+
 // The mouse cursor over the canvas: shown where a pointer is of use.
 EM_JS(void, ot_cursor, (int shown), {
     const c = Module['canvas'] || document.getElementById('canvas');
@@ -462,12 +468,14 @@ int main() {
     attrs.minorVersion = 0;
     attrs.alpha = EM_FALSE;
     attrs.depth = EM_TRUE;
-    // Phones and tablets multisample on their graphics chip almost for free; the browser
-    // turns it down where it cannot.
-    attrs.antialias = EM_TRUE;
+    // A phone's graphics chip multisamples almost for free; a software renderer pays for
+    // every sample (a third of its frame), so it gets none unless the page forces it.
+    const int graphics = ot_page_graphics();
+    attrs.antialias = (graphics & 1) ? EM_TRUE : EM_FALSE;
     attrs.premultipliedAlpha = EM_FALSE;
-    // Screenshots of the canvas (the browser test) read the last frame.
-    attrs.preserveDrawingBuffer = EM_TRUE;
+    // The browser may hand the frame to the compositor without keeping a copy; a picture
+    // of the canvas (the browser test's screenshot) is taken from the compositor.
+    attrs.preserveDrawingBuffer = EM_FALSE;
     web.gl = emscripten_webgl_create_context(kCanvas, &attrs);
     if (web.gl <= 0) {
         ot_page_stopped("This browser gives no WebGL 2 context.");
@@ -484,6 +492,9 @@ int main() {
         return false;
     };
     web.budget.setCeiling(ot_page_pixel_ceiling());
+    // A software renderer cannot fill a dense screen 60 times a second: it starts at one
+    // canvas pixel per CSS pixel instead of stepping down to it through late seconds.
+    if (graphics & 2) web.budget.startAt(1.0);
     engine.log.echo = true;
     std::string error;
     web.renderer = std::make_unique<ot::GlRenderer>(error);
