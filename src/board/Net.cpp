@@ -135,7 +135,7 @@ bool BoardServer::process_and_close_socket(socket_t sock) {
     {
         std::lock_guard<std::mutex> g(lock_);
         int& n = open_[ip];
-        if (n < connectionsPerClient) {
+        if (n < connectionsPerClient || (!trustedProxy.empty() && ip == trustedProxy)) {
             ++n;
             admitted = true;
         }

@@ -18,6 +18,7 @@ std::chrono::steady_clock::time_point requestStart();
 class BoardServer : public httplib::Server {
 public:
     int connectionsPerClient = 16;
+    std::string trustedProxy;  // holds the connections of many clients: not capped
     int requestSeconds = 10;  // head and body of a request
     int responseSeconds = 60;  // writing the answer
     // Called for a connection refused for its address's count (for the log).

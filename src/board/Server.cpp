@@ -421,6 +421,19 @@ struct Board {
 
 std::atomic<int> gStopSignal{0};
 
+// The address a request comes from: the peer's, or behind the trusted proxy (and only
+// there) the one the proxy saw, the last of X-Forwarded-For. Anyone else's header is
+// ignored, since a client may write anything in it.
+std::string clientOf(const httplib::Request& req, const std::string& trustedProxy) {
+    if (trustedProxy.empty() || req.remote_addr != trustedProxy) return req.remote_addr;
+    const std::string fwd = req.get_header_value("X-Forwarded-For");
+    const size_t comma = fwd.rfind(',');
+    std::string last = comma == std::string::npos ? fwd : fwd.substr(comma + 1);
+    last.erase(0, last.find_first_not_of(" \t"));
+    last.erase(last.find_last_not_of(" \t") + 1);
+    return last.empty() ? req.remote_addr : last.substr(0, 64);
+}
+
 }  // namespace
 
 bool cleanName(const std::string& in, std::string& out, std::string& why) {
@@ -526,6 +539,7 @@ int serve(const Config& cfg) {
 
     BoardServer svr;
     svr.connectionsPerClient = cfg.connectionsPerClient;
+    svr.trustedProxy = cfg.trustedProxy;
     svr.requestSeconds = cfg.requestSeconds;
     const int threads = std::max(2, cfg.threads);
     svr.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
@@ -546,8 +560,9 @@ int serve(const Config& cfg) {
             refuse(res, 415, "bad_request", "only a submitted run may be compressed");
             return httplib::Server::HandlerResponse::Handled;
         }
-        int wait = board.requests.take(req.remote_addr);
-        if (!wait && submitting) wait = board.submits.take(req.remote_addr);
+        const std::string who = clientOf(req, board.cfg.trustedProxy);
+        int wait = board.requests.take(who);
+        if (!wait && submitting) wait = board.submits.take(who);
         if (wait) {
             res.set_header("Retry-After", std::to_string(wait));
             res.set_header("Connection", "close");

@@ -251,6 +251,23 @@ class BoardApi(unittest.TestCase):
         self.assertEqual(got, [422] * 6 + [429] * 2)
         self.assertEqual(self.submit(self.early, source="127.0.0.5")[0] in (200, 201), True)
 
+    def test_behind_the_trusted_proxy_each_client_has_its_own_share(self):
+        proxied = Board(self.db, extra=["--rate", "5", "--trusted-proxy", "127.0.0.6"]).start()
+        try:
+            def statuses(source, forwarded, n=14):
+                return [proxied.request("GET", "/api/today", headers={"X-Forwarded-For": forwarded},
+                                        source=source)[0].status for _ in range(n)]
+
+            # Bursts of 10: past them the same client is refused, another one is not.
+            self.assertIn(429, statuses("127.0.0.6", "198.51.100.7, 203.0.113.1"))
+            self.assertEqual(statuses("127.0.0.6", "198.51.100.7, 203.0.113.2", 5), [200] * 5)
+            # Anyone else's header names nobody: all its requests are its own address's.
+            got = [proxied.request("GET", "/api/today", headers={"X-Forwarded-For": "203.0.113.%d" % i},
+                                   source="127.0.0.7")[0].status for i in range(14)]
+            self.assertIn(429, got)
+        finally:
+            proxied.stop()
+
     def test_only_the_admin_token_removes_a_run(self):
         status, a, _ = self.submit(self.early + "# removed later\n", name="Del")
         self.assertEqual(status, 201, a)
