@@ -296,6 +296,9 @@ class BoardApi(unittest.TestCase):
         self.assertEqual((r2.status, data), (304, b""))
         r, data = self.board.request("GET", "/page.js", headers={"Accept-Encoding": "br"})
         self.assertEqual((r.status, data, r.getheader("Content-Encoding")), (200, b"plain page", None))
+        for wanted, status, body in (("bytes=2-4", 206, b"ain"), ("bytes=-4", 206, b"page"), ("bytes=99-", 416, b"")):
+            r, data = self.board.request("GET", "/page.js", headers={"Range": wanted})
+            self.assertEqual((r.status, data), (status, body), wanted)
         for path in ("/../secret.txt", "/%2e%2e/secret.txt", "/link.txt", "/.hidden", "/missing.js",
                      "/index.html%00.png", "/..%5csecret.txt"):
             s = socket.create_connection(("127.0.0.1", self.board.port), timeout=5)
