@@ -18,7 +18,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from board_fixture import Board, Recordings, slow_client, store_for_test, today, wait_until  # noqa: E402
+from board_fixture import Board, Postgres, Recordings, slow_client, store_for_test, today, wait_until  # noqa: E402
 
 STORE = "sqlite"
 TOKEN = "a-test-admin-token-0123456789"
@@ -417,6 +417,39 @@ class KillDuringSubmissions(unittest.TestCase):
                 con.close()
         finally:
             cleanup()
+            shutil.rmtree(tmp, ignore_errors=True)
+
+
+class PostgresGoneAndBack(unittest.TestCase):
+    """A PostgreSQL that stops: the board answers that its store is unreachable (never
+    "accepted"), serves on, and uses the database again once it is back."""
+
+    def test_the_board_outlives_its_database(self):
+        if STORE != "postgres":
+            self.skipTest("a PostgreSQL store's case")
+        if not Postgres.available():
+            self.skipTest("the PostgreSQL binaries are absent: the PostgreSQL store is not tested")
+        tmp = tempfile.mkdtemp(prefix="ot-board-pgback-")
+        pg = Postgres().start()
+        board = Board(pg.url(), extra=["--rate", "0", "--submits", "0"]).start()
+        try:
+            seed = board.json("GET", "/api/today")[1]["seed"]
+            run = Recordings(seed, tmp).given_up("back", 100)
+            body = {"date": today().isoformat(), "name": "Pg", "recording": run}
+            self.assertEqual(board.json("POST", "/api/runs", body)[0], 201)
+            pg.stop_server()
+            status, answer, r = board.json("POST", "/api/runs", dict(body, recording=run + "# 2\n"))
+            self.assertEqual((status, answer["error"]), (503, "store_unavailable"))
+            self.assertTrue(r.getheader("Retry-After"))
+            self.assertEqual(board.json("GET", "/api/board")[0], 503)
+            self.assertEqual(board.json("GET", "/api/today")[0], 200)  # needs no store
+            pg.start_server()
+            status, top, _ = board.json("GET", "/api/board")
+            self.assertEqual((status, top["count"]), (200, 1))
+            self.assertEqual(board.json("POST", "/api/runs", dict(body, recording=run + "# 2\n"))[0], 201)
+        finally:
+            board.stop()
+            pg.stop()
             shutil.rmtree(tmp, ignore_errors=True)
 
 
