@@ -7,6 +7,7 @@ kill -9 during a burst of submissions."""
 import concurrent.futures as cf
 import datetime
 import gzip
+import json
 import os
 import shutil
 import socket
@@ -18,7 +19,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from board_fixture import Board, Postgres, Recordings, slow_client, store_for_test, today, wait_until  # noqa: E402
+from board_fixture import Board, Postgres, Recordings, game, slow_client, store_for_test, today, wait_until  # noqa: E402,E501
 
 STORE = "sqlite"
 TOKEN = "a-test-admin-token-0123456789"
