@@ -59,6 +59,17 @@ deb-check: deb
 clean:
 	rm -rf $(BUILD)
 
+# The pictures a command makes again, into docs/ and never tracked (.gitignore): every screen
+# on four shapes in both languages (docs/screens/), the options screen's controls and the
+# first race's hint of them (docs/options-controls-*.png, docs/hint-*.png), and the look's
+# contact sheets as the game is now (docs/look-*-now.jpg). Needs ImageMagick.
+.PHONY: docs-pictures
+docs-pictures: build
+	cmake --build $(BUILD) -j $(JOBS) --target look_shots
+	./scripts/screen-shots $(BUILD)
+	./tools/controls-screenshots.sh $(BUILD) docs
+	./tools/look/sheets.sh $(BUILD) docs now
+
 # Lays out every C++ file of ours by .clang-format (clang-format 14).
 format:
 	git ls-files '*.cpp' '*.hpp' | xargs clang-format-14 -i
@@ -114,5 +125,8 @@ serve-web: web
 	@echo "Overtake on http://$(WEB_BIND):$(WEB_PORT)/ (Ctrl+C stops)"
 	/usr/bin/python3 tools/web/serve.py $(WEB_BUILD)/site --bind $(WEB_BIND) --port $(WEB_PORT)
 
+# The test's server and Chromium take any free ports unless given (WEB_TEST_PORTS="8601 8602").
+WEB_TEST_PORTS ?=
 test-web: web
-	/usr/bin/python3 tests/web/browser_test.py $(WEB_BUILD)/site --screenshot $(WEB_BUILD)/web-race.png
+	/usr/bin/python3 tests/web/browser_test.py $(WEB_BUILD)/site --screenshot $(WEB_BUILD)/web-race.png \
+	  $(if $(WEB_TEST_PORTS),--port $(word 1,$(WEB_TEST_PORTS)) --devtools-port $(word 2,$(WEB_TEST_PORTS)))

@@ -155,6 +155,8 @@ InputScript InputScript::parse(const std::string& text, bool recording, const Sc
     while (at < all.size()) {
         size_t end = all.find('\n', at);
         if (end == std::string_view::npos) end = all.size();
+        if (static_cast<long>(end - at) > limits.maxLineBytes)
+            bad(r.lineNo + 1, "longer than " + std::to_string(limits.maxLineBytes) + " bytes");
         std::string line(all.substr(at, end - at));
         at = end + 1;
         ++r.lineNo;

@@ -212,7 +212,10 @@ int runVerifyChild(int argc, char** argv) {
         } catch (const std::bad_alloc&) {
             v = refuse("too_costly", "the recording needs more memory than a run may use");
         } catch (const std::exception& e) {
-            v = refuse("not_replayable", std::string("the recording does not replay: ") + e.what());
+            // The reader stops a recording with more fingers down than the game can hold.
+            const bool touches = std::string(e.what()).find("touches down at once") != std::string::npos;
+            v = refuse(touches ? "too_many_touches" : "not_replayable",
+                       std::string("the recording does not replay: ") + e.what());
         }
     }
     std::cout << toJson(v).dump() << "\n" << std::flush;

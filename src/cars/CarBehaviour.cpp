@@ -2,6 +2,8 @@
 
 #include "cars/CarControles.hpp"
 #include "cars/CarCore.hpp"
+#include "cars/Contato.hpp"
+#include "cars/OpponentCore.hpp"
 #include "dashboard/PainelPontos.hpp"
 #include "platform/Input.hpp"
 #include "state/GameControles.hpp"
@@ -46,6 +48,15 @@ void CarBehaviour::PosicaoCar() {
     desInercia = pista->inercia;
     carPX = carcore::clampX(x, carcore::kRaceLimitX);
     carcore::placeCar(node, carPX, desL, desFator, desU, pista->rotCarY);
+    carcore::turnAlongRoad(
+        *car, aniCarBatida,
+        oppcore::roadHeading(pista->line, desU, oppcore::acrossRoad(pista->line, desU, node.position().x)),
+        pista->rotCarY);
+    // Sideways into a car it is stopped where the two touch (from where it stood last frame,
+    // the curve push included).
+    if (car->collider && car->scene() && placed_) contact::stopSideways(*car->scene(), *car->collider, node, placedX_);
+    placedX_ = node.position().x;
+    placed_ = true;
     const float wheelVelo = (carC && carC->pista) ? carC->pista->Velo : pista->Velo;
     carcore::spinWheels(rodasF, rodasTD, rodasTE, wheelVelo);
     if (input().key(Key::S) && pista->Velo > 0) {

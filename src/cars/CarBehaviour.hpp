@@ -100,4 +100,7 @@ private:
     // The car's own audio source: give it a clip and play it from the start.
     void playSound(ot::SoundClip* clip);
     void playJolt(ot::AnimationClip* clip);
+    // Where the position step left the car last, for the stop at a car beside it.
+    float placedX_ = 0;
+    bool placed_ = false;
 };

@@ -23,6 +23,19 @@ void placeCar(ot::Node& car, float carPX, float desL, float desFator, float desU
     car.setEuler({0, yawDegrees, 0});
 }
 
+void turnAlongRoad(ot::SceneObject& car, ot::Animation* bodyJolts, float headingDegrees, float nodeYaw) {
+    const ot::Quat turn = ot::eulerToQuat({0, headingDegrees - nodeYaw, 0});
+    if (car.collider) car.collider->rotation = turn;
+    if (!bodyJolts || !bodyJolts->object) return;
+    ot::Node& body = bodyJolts->object->node;
+    if (!bodyJolts->restCaptured) {
+        bodyJolts->restPosition = body.localPosition();
+        bodyJolts->restCaptured = true;
+    }
+    bodyJolts->restRotation = turn;
+    if (!bodyJolts->isPlaying()) body.setLocalRotation(turn);
+}
+
 void spinWheels(ot::Node* a, ot::Node* b, ot::Node* c, float velo) {
     const ot::Vec3 turn{0, velo * -200.0f, 0};
     for (ot::Node* w : {a, b, c})

@@ -49,6 +49,11 @@ inline float clampX(float x, float limit) {
 // and turn it to the track's yaw.
 void placeCar(ot::Node& car, float carPX, float desL, float desFator, float desU, float yawDegrees);
 
+// The car drawn along the road: its body (and the hit box on the car's node) turned so that it
+// points the way the road runs under it, `headingDegrees`, while the node keeps its own yaw
+// `nodeYaw`. The body's jolts play on top of that turn.
+void turnAlongRoad(ot::SceneObject& car, ot::Animation* bodyJolts, float headingDegrees, float nodeYaw);
+
 // Spin wheels about their own axes by the speed (null wheels are skipped).
 void spinWheels(ot::Node* a, ot::Node* b, ot::Node* c, float velo);
 

@@ -3,12 +3,16 @@
 #include "cars/CarBehaviour.hpp"
 #include "cars/CarControles.hpp"
 #include "cars/CarCore.hpp"
+#include "cars/Contato.hpp"
+#include "cars/EscalaSuave.hpp"
 #include "cars/OpponentCore.hpp"
 #include "dashboard/PainelPontos.hpp"
 #include "platform/Services.hpp"
 #include "state/GameControles.hpp"
 #include "track/PistaLines.hpp"
 #include "platform/Verbs.hpp"
+
+#include <cmath>
 
 OT_COMPONENT(CarOponent)
 
@@ -57,7 +61,7 @@ void CarOponent::update() {
     // one frame's move behind, and in a bend at speed that shifts the car a third of a lane
     // towards the next one, into the player's car.
     n = oppcore::barUnder(pista.line, posZ, n);
-    if (ot::Node* bar = ot::pick(pista.line, n)) posCarX = oppcore::laneX(*bar, posCar);
+    if (ot::pick(pista.line, n)) posCarX = oppcore::laneXAt(pista.line, n, posZ, posCar);
 
     float scale = 0;
     if (oppcore::depthStep(bodyZ, oppcore::kRaceHeights, scale, posY)) tamCar(scale, scale, scale);
@@ -70,6 +74,29 @@ void CarOponent::update() {
     const float spawnerX = carC->node().position().x;
     rotCarY = oppcore::yaw(pista.rotCarY, pista.posC, spawnerX);
     opCar->setEuler({0, rotCarY, 0});
+    // Drawn pointing the way the road runs under it, with its hit box.
+    if (corpo)
+        corpo->setLocalRotation(
+            ot::eulerToQuat({0, oppcore::roadHeading(pista.line, posZ, oppcore::laneFactor(posCar)) - rotCarY, 0}));
+    // Never drawn inside the player's car: where it would go into it, it is held where the
+    // two touch (its body sized as it is drawn at each depth tried).
+    if (corpo && corpo->object() && corpo->object()->collider && corpo->object()->activeInHierarchy() && player.car &&
+        player.car->collider) {
+        const float playerZ = player.node().position().z;
+        if (std::fabs(posZ - playerZ) < 3.0f) {
+            EscalaSuave* smooth = object().get<EscalaSuave>();
+            posZ = contact::stopInDepth(
+                *corpo->object()->collider, *player.car->collider, playerZ, bodyZ, posZ, [&](float at) {
+                    // Where it would stand at that depth: its lane there.
+                    n = oppcore::barUnder(pista.line, at, n);
+                    if (ot::pick(pista.line, n)) posCarX = oppcore::laneXAt(pista.line, n, at, posCar);
+                    opCar->setPosition({posCarX, posY, at});
+                    corpo->setLocalRotation(ot::eulerToQuat(
+                        {0, oppcore::roadHeading(pista.line, at, oppcore::laneFactor(posCar)) - rotCarY, 0}));
+                    if (smooth) smooth->place();
+                });
+        }
+    }
 
     velCar = pista.Velo;
     posCarZ = player.node().position().z;

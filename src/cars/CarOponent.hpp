@@ -18,6 +18,7 @@ public:
     CarControles* carC = nullptr;
     std::vector<ot::Node*> carPeca;
     ot::Node* opCar = nullptr;
+    ot::Node* corpo = nullptr;  // the drawn body below opCar: turned along the road
     float velo = 0;
     float veloI = 0;
     float velCar = 0;
@@ -44,6 +45,7 @@ public:
         v("carC", carC);
         v("carPeca", carPeca);
         v("opCar", opCar);
+        v("corpo", corpo);
         v("velo", velo);
         v("veloI", veloI);
         v("velCar", velCar);

@@ -30,7 +30,7 @@ float EscalaSuave::heightAt(float z, const std::vector<float>& heights) {
     return along(z, [&](int i) { return heights[static_cast<size_t>(i)]; });
 }
 
-void EscalaSuave::update() {
+void EscalaSuave::place() {
     if (!opCar || !corpo) return;
     const ot::Vec3 p = opCar->position();
     const float stepped = opCar->scale().x;

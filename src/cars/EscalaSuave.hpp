@@ -24,7 +24,10 @@ public:
         v("alturas", alturas);
     }
 
-    void update() override;
+    void update() override { place(); }
+    // Size and lift the body for the node's depth now (also run by the opponent's own step,
+    // which needs the body as drawn to find where it meets the player's car).
+    void place();
 
     // The smooth size at depth z, and the smooth height for a table of 8 step heights.
     static float scaleAt(float z);

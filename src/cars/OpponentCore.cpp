@@ -5,6 +5,9 @@
 #include "platform/Services.hpp"
 #include "platform/Verbs.hpp"
 
+#include <algorithm>
+#include <cmath>
+
 namespace oppcore {
 
 int drawLane(ot::Random& r, float playerVelo, float playerX) {
@@ -31,6 +34,58 @@ int barUnder(const std::vector<ot::Node*>& line, float z, int current) {
         if (line[i]->position().z < z && z < line[i + 1]->position().z) n = i;
     }
     return n;
+}
+
+namespace {
+int barNear(const std::vector<ot::Node*>& line, float z) {
+    const int last = static_cast<int>(line.size()) - 2;
+    return barUnder(line, z, line[0] && z < line[0]->position().z ? 0 : last);
+}
+}  // namespace
+
+namespace {
+// The heading of the line through bars n - 1 and n + 2.
+float headingAtBar(const std::vector<ot::Node*>& line, int n, float across) {
+    const int last = static_cast<int>(line.size()) - 1;
+    const ot::Node* a = line[static_cast<size_t>(std::clamp(n - 1, 0, last))];
+    const ot::Node* b = line[static_cast<size_t>(std::clamp(n + 2, 0, last))];
+    if (!a || !b) return 0;
+    const float dz = b->position().z - a->position().z;
+    const float dx = b->position().x + across * b->scale().x - a->position().x - across * a->scale().x;
+    if (!(dz > 1e-6f)) return 0;
+    return glm::degrees(std::atan2(dx, dz));
+}
+}  // namespace
+
+float roadHeading(const std::vector<ot::Node*>& line, float z, float across) {
+    if (line.size() < 4) return 0;
+    const int n = barNear(line, z);
+    // Between the bar under z and the next, by depth: a car turns smoothly as it moves.
+    const ot::Node* a = line[static_cast<size_t>(n)];
+    const ot::Node* b = line[static_cast<size_t>(n) + 1];
+    const float h0 = headingAtBar(line, n, across);
+    if (!a || !b || !(b->position().z > a->position().z)) return h0;
+    const float t = std::clamp((z - a->position().z) / (b->position().z - a->position().z), 0.0f, 1.0f);
+    return h0 + (headingAtBar(line, n + 1, across) - h0) * t;
+}
+
+float acrossRoad(const std::vector<ot::Node*>& line, float z, float x) {
+    if (line.size() < 2) return 0;
+    const ot::Node* bar = line[static_cast<size_t>(barNear(line, z))];
+    if (!bar || !(bar->scale().x > 1e-6f)) return 0;
+    return (x - bar->position().x) / bar->scale().x;
+}
+
+float laneXAt(const std::vector<ot::Node*>& line, int n, float z, int lane) {
+    if (n < 0 || static_cast<size_t>(n) >= line.size() || !line[static_cast<size_t>(n)]) return 0;
+    const ot::Node& a = *line[static_cast<size_t>(n)];
+    const float xa = laneX(a, lane);
+    if (static_cast<size_t>(n) + 1 >= line.size() || !line[static_cast<size_t>(n) + 1]) return xa;
+    const ot::Node& b = *line[static_cast<size_t>(n) + 1];
+    const float za = a.position().z, zb = b.position().z;
+    if (!(zb > za)) return xa;
+    const float t = std::clamp((z - za) / (zb - za), 0.0f, 1.0f);
+    return xa + (laneX(b, lane) - xa) * t;
 }
 
 float laneX(const ot::Node& bar, int lane) {

@@ -31,8 +31,19 @@ float laneFactor(int lane);
 // `current` when none matches (exactly on a bar, before bar 0 or beyond the last pair).
 int barUnder(const std::vector<ot::Node*>& line, float z, int current);
 
+// The way a line along the road runs at depth z, in degrees of yaw (0 straight ahead): the line
+// `across` bar widths from the centre (a lane's offset factor), from the bars round that depth.
+// The road narrows ahead, so lines off the centre run in towards it.
+float roadHeading(const std::vector<ot::Node*>& line, float z, float across);
+// How many bar widths from the road's centre x lies at depth z.
+float acrossRoad(const std::vector<ot::Node*>& line, float z, float x);
+
 // x of bar n plus its local x scale times the lane factor.
 float laneX(const ot::Node& bar, int lane);
+// The lane's x at depth z on bar n (the bar under z): between bar n and bar n + 1 by where z
+// lies between them, so that a car moving in depth moves smoothly across in a bend instead of
+// by a bar's step.
+float laneXAt(const std::vector<ot::Node*>& line, int n, float z, int lane);
 
 // Heights of the depth table, one per row: z < 6, 5, 4, 3, 2, 1, -1, -3.
 struct DepthHeights {

@@ -1,6 +1,8 @@
 #include "options_drive/OptCarBehaviour.hpp"
 
 #include "cars/CarCore.hpp"
+#include "cars/Contato.hpp"
+#include "cars/OpponentCore.hpp"
 #include "options_drive/OptPistaLines.hpp"
 #include "platform/Input.hpp"
 #include "state/GameControles.hpp"
@@ -33,6 +35,15 @@ void OptCarBehaviour::PosicaoCar() {
     desInercia = pista->inercia;
     carPX = carcore::clampX(x, kLimitX);
     carcore::placeCar(node, carPX, desL, desFator, desU, pista->rotCarY);
+    carcore::turnAlongRoad(
+        *car, aniCarBatida,
+        oppcore::roadHeading(pista->line, desU, oppcore::acrossRoad(pista->line, desU, node.position().x)),
+        pista->rotCarY);
+    // Sideways into a car it is stopped where the two touch (from where it stood last frame,
+    // the curve push included).
+    if (car->collider && car->scene() && placed_) contact::stopSideways(*car->scene(), *car->collider, node, placedX_);
+    placedX_ = node.position().x;
+    placed_ = true;
     carcore::spinWheels(rodasF, rodasTD, rodasTE, pista->Velo);
     if (input().key(Key::S) && pista->Velo > 0) {
         playSound(freio);

@@ -81,4 +81,7 @@ private:
     void PosicaoCar();
     void playSound(ot::SoundClip* clip);
     void playJolt(ot::AnimationClip* clip);
+    // Where the position step left the car last, for the stop at a car beside it.
+    float placedX_ = 0;
+    bool placed_ = false;
 };

@@ -1,12 +1,16 @@
 #include "options_drive/OptCarOponent.hpp"
 
 #include "cars/CarCore.hpp"
+#include "cars/Contato.hpp"
+#include "cars/EscalaSuave.hpp"
 #include "cars/OpponentCore.hpp"
 #include "options_drive/OptCarBehaviour.hpp"
 #include "options_drive/OptCarControles.hpp"
 #include "options_drive/OptPistaLines.hpp"
 #include "platform/Services.hpp"
 #include "platform/Verbs.hpp"
+
+#include <cmath>
 
 namespace {
 // The test road lies about 7.4 units below the race road; the depth table keeps the race's
@@ -50,8 +54,10 @@ void OptCarOponent::update() {
     }
 
     const float z = opCar->position().z;  // still last frame's placement
-    n = oppcore::barUnder(pista.line, z, n);
-    if (ot::Node* bar = ot::pick(pista.line, n)) posCarX = oppcore::laneX(*bar, posCar);
+    // The lane from the bar at the depth the car is placed at now, as in the race: last
+    // frame's bar puts a car in a bend part of a lane towards the next one.
+    n = oppcore::barUnder(pista.line, posZ, n);
+    if (ot::pick(pista.line, n)) posCarX = oppcore::laneXAt(pista.line, n, posZ, posCar);
 
     float scale = 0;
     if (oppcore::depthStep(z, kTestHeights, scale, posY)) tamCar(scale, scale, scale);
@@ -59,6 +65,29 @@ void OptCarOponent::update() {
 
     rotCarY = oppcore::yaw(pista.rotCarY, pista.posC, carC->node().position().x);
     opCar->setEuler({0, rotCarY, 0});
+    // Drawn pointing the way the road runs under it, with its hit box.
+    if (corpo)
+        corpo->setLocalRotation(
+            ot::eulerToQuat({0, oppcore::roadHeading(pista.line, posZ, oppcore::laneFactor(posCar)) - rotCarY, 0}));
+    // Never drawn inside the player's car: where it would go into it, it is held where the
+    // two touch (its body sized as it is drawn at each depth tried).
+    if (corpo && corpo->object() && corpo->object()->collider && corpo->object()->activeInHierarchy() && player.car &&
+        player.car->collider) {
+        const float playerZ = player.node().position().z;
+        if (std::fabs(posZ - playerZ) < 3.0f) {
+            EscalaSuave* smooth = object().get<EscalaSuave>();
+            posZ = contact::stopInDepth(
+                *corpo->object()->collider, *player.car->collider, playerZ, z, posZ, [&](float at) {
+                    // Where it would stand at that depth: its lane there.
+                    n = oppcore::barUnder(pista.line, at, n);
+                    if (ot::pick(pista.line, n)) posCarX = oppcore::laneXAt(pista.line, n, at, posCar);
+                    opCar->setPosition({posCarX, posY, at});
+                    corpo->setLocalRotation(ot::eulerToQuat(
+                        {0, oppcore::roadHeading(pista.line, at, oppcore::laneFactor(posCar)) - rotCarY, 0}));
+                    if (smooth) smooth->place();
+                });
+        }
+    }
 
     if (ot::AudioSource* passing = carC->object().audio.get()) {
         passing->setClip(pista.Velo >= 0 ? carC->ultraPassa : carC->retroPassa);

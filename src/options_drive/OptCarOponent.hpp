@@ -16,6 +16,7 @@ public:
     OptCarControles* carC = nullptr;
     std::vector<ot::Node*> carPeca;
     ot::Node* opCar = nullptr;
+    ot::Node* corpo = nullptr;  // the drawn body below opCar: turned along the road
     float velo = 0;
     float veloI = 0;
     float posCarX = 0;
@@ -40,6 +41,7 @@ public:
         v("carC", carC);
         v("carPeca", carPeca);
         v("opCar", opCar);
+        v("corpo", corpo);
         v("velo", velo);
         v("veloI", veloI);
         v("posCarX", posCarX);

@@ -9,26 +9,29 @@
 
 namespace ot {
 
-namespace {
-
 using Box = Physics::Box;
 
-Box worldBox(const Collider& col) {
+Box Physics::placedBox(const Mat4& m, Vec3 min, Vec3 max) {
     Box b;
-    const Mat4 m = col.object->node.worldMatrix();
-    b.c = Vec3(m * Vec4(col.center, 1));
+    b.c = Vec3(m * Vec4((min + max) * 0.5f, 1));
     for (int i = 0; i < 3; ++i) {
         const Vec3 a(m[i]);
         const float len = glm::length(a);
         if (len > 0) b.axis[i] = a / len;
-        b.half[i] = std::fabs(col.size[i]) * 0.5f * len;
+        b.half[i] = std::fabs(max[i] - min[i]) * 0.5f * len;
     }
     b.radius = glm::length(b.half);
     return b;
 }
 
-// Separating-axis test of two oriented boxes; touching boxes overlap.
-bool boxesOverlap(const Box& a, const Box& b) {
+Box Physics::worldBox(const Collider& col) {
+    const Vec3 h = col.size * 0.5f;
+    const Mat4& m = col.object->node.worldMatrix();
+    if (col.rotation == Quat(1, 0, 0, 0)) return placedBox(m, col.center - h, col.center + h);
+    return placedBox(m * glm::mat4_cast(col.rotation), col.center - h, col.center + h);
+}
+
+bool Physics::boxesOverlap(const Box& a, const Box& b) {
     constexpr float eps = 1e-6f;
     float r[3][3], absR[3][3];
     for (int i = 0; i < 3; ++i)
@@ -59,6 +62,8 @@ bool boxesOverlap(const Box& a, const Box& b) {
     }
     return true;
 }
+
+namespace {
 
 bool usable(const SceneObject& o) { return o.collider && o.collider->enabled && !o.removed() && o.activeInHierarchy(); }
 

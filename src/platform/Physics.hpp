@@ -46,6 +46,14 @@ public:
         Vec3 half{0};
         float radius = 0;  // of a sphere round the box
     };
+    // The box a collider takes in the world now, and the box from `min` to `max` in the space
+    // of a world matrix.
+    static Box worldBox(const Collider& c);
+    static Box placedBox(const Mat4& world, Vec3 min, Vec3 max);
+    // Separating-axis test of two oriented boxes; touching boxes overlap.
+    static bool boxesOverlap(const Box& a, const Box& b);
+    // The colliders of the last step, in scene order (valid until the frame's removals).
+    const std::vector<Collider*>& colliders() const { return colliders_; }
 
 private:
     struct Pair {

@@ -95,6 +95,8 @@ class Collider {
 public:
     Vec3 center{0};
     Vec3 size{1};
+    // Turned about the node's origin (centre included), within the node's own turn.
+    Quat rotation{1, 0, 0, 0};
     bool trigger = false;
     bool enabled = true;
     SceneObject* object = nullptr;

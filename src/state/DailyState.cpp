@@ -46,7 +46,9 @@ std::string DailyState::cleanName(const std::string& name) {
         }
         i += ok ? static_cast<size_t>(n) : 1;
         if (!ok) continue;
-        const bool printable = (cp >= 0x20 && cp < 0x7F) || (cp >= 0xA0 && cp <= 0xFF);
+        // The board takes no < > & (names are shown in pages too) and no soft hyphen.
+        const bool printable = ((cp >= 0x20 && cp < 0x7F) || (cp >= 0xA0 && cp <= 0xFF)) && cp != '<' && cp != '>' &&
+                               cp != '&' && cp != 0xAD;
         if (printable) cps.push_back(cp == 0xA0 ? U' ' : cp);
     }
     size_t b = 0, e = cps.size();

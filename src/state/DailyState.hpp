@@ -48,8 +48,8 @@ public:
     static std::string today();
     // The seed of a date's race: the same on every machine, never 0.
     static std::uint32_t seedFor(const std::string& date);
-    // A name as the board keeps it: trimmed, at most kMaxName characters of the game's
-    // font (printable Latin-1), control characters dropped.
+    // A name as the board takes it: trimmed, at most kMaxName characters of the game's
+    // font (printable Latin-1), without control characters or < > &.
     static std::string cleanName(const std::string& name);
     static void resetDefaults();
 };

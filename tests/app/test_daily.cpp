@@ -32,7 +32,7 @@ TEST(DailyRace, EachDateHasOneSeedAndNamesAreKeptAsPlainShortText) {
     } names[] = {
         {"  Ana  ", "Ana"},
         {"Jo\xC3\xA3o", "Jo\xC3\xA3o"},  // accents the font draws stay
-        {"<b>Bold</b>", "<b>Bold</b>"},  // kept as the letters they are, shown as such
+        {"<b>Bold</b> & co", "bBold/b  co"},  // what a page could read as markup goes
         {"a\tb\nc\x01", "abc"},  // control characters go
         {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOP"},  // at most 16 characters
         {"\xE2\x98\x83 snow", "snow"},  // what the font cannot draw goes
@@ -102,7 +102,7 @@ TEST(DailyRace, ARunIsRecordedSubmittedRankedAndShownBackUntilTheFirstKey) {
     frames(host, 5);
     ASSERT_EQ(DailyState::board, DailyState::Board::Ready);
     ASSERT_EQ(DailyState::top.size(), 1u);
-    EXPECT_EQ(DailyState::top[0].name, "Ana <b>");
+    EXPECT_EQ(DailyState::top[0].name, "Ana b") << "shown without what a page reads as markup";
     EXPECT_EQ(DailyState::date, "2027-01-03");
 
     // The race: throttle held for five seconds, then given up.
@@ -128,6 +128,10 @@ TEST(DailyRace, ARunIsRecordedSubmittedRankedAndShownBackUntilTheFirstKey) {
     ASSERT_NE(post, fake.seen.end());
     EXPECT_EQ(json::parse(post->body)["name"], "Bea");
     EXPECT_EQ(json::parse(post->body)["date"], "2027-01-03");
+    const json claim = json::parse(post->body)["claim"];
+    EXPECT_EQ(claim["distance"], GameControles::pontos) << claim.dump();
+    EXPECT_EQ(claim["day"], 1);
+    EXPECT_GT(claim["timeMs"].get<long>(), 4000);
 
     // Shown from the board: the same race, frame for frame, under the player's eyes.
     const int ended = GameControles::pontos;
@@ -154,11 +158,11 @@ TEST(DailyRace, WithoutABoardTheRunIsKeptAndReplaysToTheSameDistance) {
     char dir[] = "/tmp/ot-daily-XXXXXX";
     ASSERT_TRUE(mkdtemp(dir));
     const std::string bin = std::string(OT_BINARY_DIR) + "/overtake";
-    // From the board screen: RACE TODAY'S ROAD (top left of its two buttons), then the
-    // autopilot drives until the run ends with the session.
+    // From the board screen: RACE TODAY'S ROAD (the upper left button), a little throttle to
+    // start the day's clock, and the day runs out: the race is lost and the run is whole.
     const std::string script = std::string(dir) + "/input.txt";
-    std::ofstream(script) << "30 pointer 400 457 down\n31 pointer 400 457 up\n";
-    const std::string run = bin + " --headless --profile " + dir + " --scene TelaBoard --autopilot --frames 900 --input " +
+    std::ofstream(script) << "30 pointer 400 457 down\n31 pointer 400 457 up\n60 key W down\n120 key W up\n";
+    const std::string run = bin + " --headless --profile " + dir + " --scene TelaBoard --frames 15500 --input " +
                             script + " > /dev/null 2>&1";
     ASSERT_EQ(std::system(run.c_str()), 0);
     std::ifstream kept(std::string(dir) + "/" + DailyHost::kPendingFile);
@@ -167,6 +171,7 @@ TEST(DailyRace, WithoutABoardTheRunIsKeptAndReplaysToTheSameDistance) {
     EXPECT_EQ(j["date"], DailyState::today());
     const long distance = j["distance"].get<long>();
     EXPECT_GT(distance, 0);
+    EXPECT_EQ(j["claim"]["day"], 1) << "the day the run was lost on";
     const std::string rec = std::string(dir) + "/run.rec";
     std::ofstream(rec) << j["recording"].get<std::string>();
     FILE* p = popen((bin + " --headless --replay " + rec + " --dump last 2>/dev/null").c_str(), "r");

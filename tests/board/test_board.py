@@ -153,7 +153,7 @@ class BoardApi(unittest.TestCase):
             ("frame times edited", dict(recording=early.replace(" dt 0.0166666675", " dt 0.5")), 422,
              "bad_frame_time"),
             ("10k touches at once", dict(recording="\n".join(lines[:7]) + "\n" + touches + "\n".join(lines[7:])),
-             422, "not_replayable", "touches down at once"),
+             422, "too_many_touches", "touches down at once"),
             ("a name with markup", dict(name="<b>Ana</b>"), 422, "bad_name"),
             ("a name with a control character", dict(name="An\x07a"), 422, "bad_name"),
             ("a name of 17 characters", dict(name="A" * 17), 422, "bad_name"),

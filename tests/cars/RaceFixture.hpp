@@ -6,9 +6,11 @@
 #include "cars/CarBehaviour.hpp"
 #include "cars/CarControles.hpp"
 #include "cars/CarOponent.hpp"
+#include "cars/OpponentCore.hpp"
 #include "dashboard/PainelPontos.hpp"
 #include "track/PistaLines.hpp"
 
+#include <cmath>
 #include <vector>
 
 struct Race {
@@ -42,6 +44,20 @@ struct Race {
             if (auto* op = o.get<CarOponent>(); op && !o.removed()) out.push_back(op);
         });
         return out;
+    }
+    // The car's node at the centre of a lane (or `lane` + a fraction, between two) at the
+    // depth it stands at.
+    void holdCarInLane(float lane) {
+        ot::Node& n = car->node();
+        const int bar = oppcore::barUnder(pista->line, n.position().z, 0);
+        const ot::Node& b = *pista->line[static_cast<size_t>(bar)];
+        const int lo = static_cast<int>(std::floor(lane));
+        const float t = lane - static_cast<float>(lo);
+        const float x = lo >= 2 ? oppcore::laneX(b, 2)
+                                : oppcore::laneX(b, lo) + t * (oppcore::laneX(b, lo + 1) - oppcore::laneX(b, lo));
+        ot::Vec3 p = n.position();
+        p.x = x;
+        n.setPosition(p);
     }
     // Freeze the spawner so that only the opponents a test makes are on the road.
     void stopSpawner(float trafficSpeed) {

@@ -1,9 +1,14 @@
 // Each car body has one source: the options test car is the race car's model and the options
-// opponents are the race opponents' body, part for part.
-#include "support/TestSupport.hpp"
+// opponents are the race opponents' body, part for part. Every hit box is the footprint drawn,
+// and two cars centred in neighbouring lanes show a gap between them.
+#include "RaceFixture.hpp"
 
 #include "cars/CarControles.hpp"
+#include "cars/Footprint.hpp"
+#include "options_drive/OptCarBehaviour.hpp"
 #include "options_drive/OptCarControles.hpp"
+#include "options_drive/OptCarOponent.hpp"
+#include "platform/Physics.hpp"
 
 using namespace ot;
 using namespace ot::test;
@@ -53,4 +58,97 @@ TEST(CarBodies, TheOptionsOpponentsAreTheRaceOpponentsBody) {
     ASSERT_TRUE(a && b);
     EXPECT_EQ(a->children.size(), b->children.size());
     expectSameParts(*b, *a, "Body");
+}
+
+// ---- The hit box is what is drawn ----------------------------------------------------------
+
+namespace {
+
+// Width (across the road) and length of a placed box.
+struct Size {
+    float w, l;
+};
+Size sizeOf(const Physics::Box& b) { return {2 * b.half.x, 2 * b.half.z}; }
+
+// The gap between two placed boxes: the most that both can grow by on every side before
+// they touch (0 when they already overlap).
+float gapBetween(const Physics::Box& a, const Physics::Box& b) {
+    if (footprint::overlapBeyond(a, b, 0)) return 0;
+    float lo = 0, hi = 4;
+    for (int i = 0; i < 30; ++i) {
+        const float mid = 0.5f * (lo + hi);
+        (footprint::overlapBeyond(a, b, -mid) ? hi : lo) = mid;
+    }
+    return lo;
+}
+
+Physics::Box drawn(const SceneObject& body) { return footprint::placed(body, footprint::localBounds(body)); }
+
+void expectBoxIsFootprint(const Collider& box, const SceneObject& body, const std::string& what) {
+    const Size hit = sizeOf(Physics::worldBox(box)), seen = sizeOf(drawn(body));
+    EXPECT_NEAR(hit.w, seen.w, 0.1f * seen.w) << what << ": hit box " << hit.w << " wide, drawn " << seen.w;
+    EXPECT_NEAR(hit.l, seen.l, 0.1f * seen.l) << what << ": hit box " << hit.l << " long, drawn " << seen.l;
+}
+
+}  // namespace
+
+TEST(CarBodies, EachHitBoxIsTheDrawnFootprintWhereTheCarsMeet) {
+    // The race: the player's car at its cruising depth and an opponent copy level with it.
+    Race r;
+    ASSERT_TRUE(r.ok());
+    r.stopSpawner(0.62f);
+    r.pista->Velo = 0.62f;
+    r.step();
+    CarOponent* op = r.opponent(r.car->node().position().z);
+    for (int i = 0; i < 3; ++i) {
+        r.pista->Velo = 0.62f;
+        r.step();
+        op->veloI = r.pista->Velo;
+    }
+    SceneObject* opBody = op->object().child("Body");
+    ASSERT_TRUE(opBody && opBody->collider && opBody->activeInHierarchy());
+    ASSERT_TRUE(r.car->object().collider);
+    expectBoxIsFootprint(*r.car->object().collider, object(*r.e, "Car/Body"), "the race car");
+    expectBoxIsFootprint(*opBody->collider, *opBody, "a race opponent");
+    EXPECT_EQ(opBody->tag, "Cars");
+
+    // The options screen: its car and a test opponent beside it.
+    auto opt = makeEngine();
+    load(*opt, "TelaOptions");
+    auto* traffic = object(*opt, "OptTraffic").get<OptCarControles>();
+    ASSERT_TRUE(traffic && traffic->moldeOpCar && traffic->car);
+    traffic->object().setActive(false);
+    step(*opt);
+    auto* testOp = opt->scene()->instantiate(*traffic->moldeOpCar)->get<OptCarOponent>();
+    testOp->carC = traffic;
+    testOp->posZ = traffic->car->node().position().z;
+    steps(*opt, 2);
+    SceneObject* testBody = testOp->object().child("Body");
+    ASSERT_TRUE(testBody && testBody->collider);
+    expectBoxIsFootprint(*traffic->car->object().collider, object(*opt, "OptCar/Body"), "the options car");
+    expectBoxIsFootprint(*testBody->collider, *testBody, "an options opponent");
+}
+
+TEST(CarBodies, TwoCarsCentredInNeighbouringLanesShowAGap) {
+    // At every speed the car is driven at its depth changes; the gap is smallest between the
+    // outer lanes, which lie 1.5 bar widths apart against 1.6 for the inner ones.
+    for (float v : {0.1f, 0.46f, 0.62f, 0.78f})
+        for (int lane = -2; lane <= 1; ++lane) {
+            Race r;
+            ASSERT_TRUE(r.ok());
+            r.stopSpawner(v);
+            r.pista->Velo = v;
+            r.step();
+            CarOponent* op = r.opponent(r.car->node().position().z);
+            for (int i = 0; i < 3; ++i) {
+                r.pista->Velo = v;
+                op->posCar = lane;
+                r.holdCarInLane(lane + 1);
+                r.step();
+                op->veloI = r.pista->Velo;
+                op->posZ = r.car->node().position().z;
+            }
+            const float gap = gapBetween(drawn(object(*r.e, "Car/Body")), drawn(*op->object().child("Body")));
+            EXPECT_GE(gap, 0.15f) << "speed " << v << ", lanes " << lane << " and " << lane + 1;
+        }
 }

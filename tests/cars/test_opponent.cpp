@@ -1,5 +1,7 @@
 #include "RaceFixture.hpp"
 
+#include <cmath>
+
 #include "cars/OpponentCore.hpp"
 #include "state/GameControles.hpp"
 
@@ -97,7 +99,15 @@ TEST(OpponentBar, FollowsTheRoadThroughACurve) {
     ASSERT_GE(op->n, 0);
     Node& bar = *r.pista->line[op->n];
     EXPECT_LT(bar.position().z, op->opCar->position().z + 1e-4f);
-    EXPECT_NEAR(op->opCar->position().x, bar.position().x + bar.scale().x * 3.1f, 1e-4f);
+    // Between the lane's place on the bar under it and on the next bar, by its depth between
+    // them: in a bend it moves across smoothly, not by a bar's step.
+    Node& next = *r.pista->line[op->n + 1];
+    const float z = op->opCar->position().z;
+    const float t = (z - bar.position().z) / (next.position().z - bar.position().z);
+    const float onBar = bar.position().x + bar.scale().x * 3.1f;
+    const float onNext = next.position().x + next.scale().x * 3.1f;
+    EXPECT_NEAR(op->opCar->position().x, onBar + (onNext - onBar) * t, 1e-4f);
+    EXPECT_GT(std::fabs(onNext - onBar), 0.01f);  // the steps it no longer takes
     EXPECT_LT(bar.position().x, -0.5f);  // the road bends there, and the car with it
 }
 

@@ -353,6 +353,7 @@ TEST(Recordings, WhatARecordingAsksForIsBoundedByItsSize) {
         {"settings as deep as the game's", "0 settings {\"keys\":{\"W\":[\"W\"]}}\n", tight, nullptr},
         {"deeper than a tight reader takes", "0 settings {\"a\":{\"b\":[[1]]}}\n", tight, "nested more than 3 levels"},
         {"a long settings line", "0 settings \"" + repeat("x", 70000) + "\"\n", {}, "longer than 65536 bytes"},
+        {"a line of 60 MB", "0 dt 0\n0 settings " + repeat("[", 60 << 20) + "\n", {}, "line 2: longer than 131072 bytes"},
         {"one line asking for a billion frames", "1000000000 dt 0.0166666675\n", {}, "asks for 1000000001 frames in 1 lines"},
         {"a frame for every line, and a second more", lines(100, [](int i) { return std::to_string(i) + " dt 0.0166666675\n"; }) + "159 key W down\n", {}, nullptr},
         {"and a frame beyond", "161 key W down\n" + lines(100, [](int i) { return std::to_string(i) + " dt 0.0166666675\n"; }), {}, "asks for 162 frames in 101 lines"},

@@ -81,8 +81,9 @@ TEST(Soak, AutopilotRacesAcrossDaysAndWrapsWithoutGrowthOrNaN) {
             maxObjects = std::max(maxObjects, live);
             // Traffic comes and goes; nothing may pile up beyond a screenful of cars. Snow
             // figures and igloos passed at speed keep coming round for the rest of a race
-            // (a few a day), so the bound grows with the days of the current race.
-            ASSERT_LT(live, baseline + 600 + 12 * (car->nFase >= raceStartDay ? car->nFase - raceStartDay : 100))
+            // (a few a day), so the bound grows with the days of the current race. A car the
+            // player ran into is held at the contact for the crash, so one more may be on the road.
+            ASSERT_LT(live, baseline + 640 + 12 * (car->nFase >= raceStartDay ? car->nFase - raceStartDay : 100))
                 << "frame " << f;
             for (SceneObject* o : e->scene()->objects())
                 ASSERT_TRUE(finite(o->node.position()) && finite(o->node.scale())) << o->path() << " frame " << f;

@@ -23,9 +23,9 @@
 
 namespace {
 
-// Vorbis quality (-0.1 .. 1): 0.6 is about 80 kbit/s for these 24 kHz mono clips; below it
-// the coder's noise ahead of an attack lifts the clips' first samples off silence (a click).
-constexpr float kVorbisQuality = 0.6f;
+// Vorbis quality (-0.1 .. 1): 0.4 is about 60 kbit/s for these 24 kHz mono clips; the
+// reader fades the coder's noise off a clip's silent ends.
+constexpr float kVorbisQuality = 0.4f;
 
 bool makeDir(const std::string& p) {
     if (::mkdir(p.c_str(), 0755) == 0) return true;

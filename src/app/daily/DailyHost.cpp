@@ -9,7 +9,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <ctime>
+#include <thread>
 
 namespace ot {
 
@@ -81,8 +83,24 @@ std::string DailyHost::today() const { return DailyState::utcDate(now()); }
 
 void DailyHost::shutdown() {
     if (DailyState::watching) endWatch(false);
-    if (recording_) endRace();
+    // A race the game closed on has not ended: no board would take it.
+    if (recording_) {
+        recorder_.takeText();
+        recording_ = false;
+        DailyState::racing = false;
+    }
+    // A run on its way to the board gets a moment to arrive (else it waits for the next
+    // start, kept).
+    if (link_) awaitAnswers(3000);
     host_ = nullptr;
+}
+
+void DailyHost::awaitAnswers(int ms) {
+    // Answers may ask again (a run accepted asks for the board): until nothing is out.
+    for (int waited = 0; waited < ms && link_->inFlight() > 0; waited += 5) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        link_->poll();
+    }
 }
 
 // [SECTION] Each frame
@@ -102,9 +120,13 @@ bool DailyHost::playerWantsOut() const {
 
 void DailyHost::beforeGameFrame(Host& host) {
     host_ = &host;
+    if (link_ && waitForAnswers) awaitAnswers(10000);
     if (link_) link_->poll();
     const std::string scene = engine_.scene() ? engine_.scene()->name() : std::string();
-    if (recording_ && scene != kRaceScene) endRace();
+    if (recording_) {
+        tally_.afterFrame(engine_);  // the frame that just ran
+        if (tally_.ended()) endRace();
+    }
     // A day's race ends on its board (given up from the pause panel, or once its game-over
     // screen is left), where the player sees the rank.
     if (DailyState::justEnded && scene == "TelaPlay") {
@@ -142,6 +164,7 @@ void DailyHost::startRace() {
     DailyState::justEnded = false;
     DailyState::myRank = 0;
     DailyState::refusal.clear();
+    tally_ = daily::RunTally{};
     if (canRecord) {
         SessionHeader h;
         h.version = OT_VERSION;
@@ -158,8 +181,11 @@ void DailyHost::endRace() {
     recording_ = false;
     DailyState::racing = false;
     DailyState::justEnded = true;
-    const long distance = GameControles::pontos;
+    const daily::RunResult& got = tally_.result();
+    const long distance = got.distance;
     DailyState::myDistance = distance;
+    // What the run gave, as the board's replay must find it.
+    const json claim = {{"distance", got.distance}, {"day", got.day}, {"cars", got.cars}, {"timeMs", got.timeMs()}};
     // One run waits per date: a better one of the same date replaces it.
     if (engine_.kept.isOpen() && engine_.kept.store()) {
         std::string text, error;
@@ -174,12 +200,19 @@ void DailyHost::endRace() {
         json j = {{"format", 1},
                   {"date", raceDate_},
                   {"distance", distance},
+                  {"claim", claim},
+                  {"dpi", engine_.dpi()},
                   {"name", DailyState::playerName},
                   {"recording", recording}};
         engine_.kept.put(KeptPlace::Data, kPendingFile, j.dump() + "\n", -1e9);
         engine_.kept.flush();
     } else {
-        pendingInMemory_ = json{{"date", raceDate_}, {"distance", distance}, {"recording", recording}}.dump();
+        pendingInMemory_ = json{{"date", raceDate_},
+                                {"distance", distance},
+                                {"claim", claim},
+                                {"dpi", engine_.dpi()},
+                                {"recording", recording}}
+                               .dump();
     }
     DailyState::run = DailyState::Run::Pending;
     submitPending();
@@ -197,7 +230,9 @@ void DailyHost::submitPending() {
     std::string name = DailyState::cleanName(DailyState::playerName);
     if (name.empty()) name = DailyState::cleanName(field<std::string>(run, "name", ""));
     if (name.empty()) name = GameControles::Ingles ? "Player" : "Jogador";
-    const json body = {{"date", field<std::string>(run, "date", "")}, {"name", name}, {"recording", run["recording"]}};
+    json body = {{"date", field<std::string>(run, "date", "")}, {"name", name}, {"recording", run["recording"]}};
+    if (run.contains("claim") && run["claim"].is_object()) body["claim"] = run["claim"];
+    if (run.contains("dpi") && run["dpi"].is_number()) body["dpi"] = run["dpi"];
     submitting_ = true;
     DailyState::run = DailyState::Run::Sending;
     link_->request("POST", "/api/runs", body.dump(), [this](const BoardReply& r) {

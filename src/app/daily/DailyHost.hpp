@@ -7,6 +7,7 @@
 
 #include "app/InputScript.hpp"
 #include "app/Recorder.hpp"
+#include "app/daily/RunTally.hpp"
 #include "app/daily/BoardLink.hpp"
 
 #include <cstdint>
@@ -39,6 +40,9 @@ public:
     void shutdown();
     // The clock of "today" (tests set it).
     std::function<std::int64_t()> now;
+    // Headless: each frame waits for the board's answers to what was asked before it, so a
+    // scripted run sees them at the same frame whatever the machine's speed.
+    bool waitForAnswers = false;
 
     bool hasBoard() const { return link_ != nullptr; }
     BoardLink* link() const { return link_.get(); }
@@ -55,12 +59,14 @@ private:
     void startWatch(InputScript script);
     void endWatch(bool toBoard = true);
     bool playerWantsOut() const;
+    void awaitAnswers(int ms);
     std::string today() const;
 
     Engine& engine_;
     Host* host_ = nullptr;
     std::unique_ptr<BoardLink> link_;
     Recorder recorder_;
+    daily::RunTally tally_;  // what the race gave, counted as the board counts it
     bool recording_ = false;
     std::string raceDate_;
     bool submitting_ = false;

@@ -28,7 +28,8 @@ void RunTally::afterFrame(ot::Engine& engine) {
                 break;
             }
     }
-    if (scene != race_) {
+    // (A new scene may come to live where the race was: its name tells them apart.)
+    if (scene != race_ || !scene || scene->name() != kRaceScene) {
         // A scene load happens at the end of a frame: the race's results are still those
         // of its last frame.
         result_.end = scene && scene->name() == "TelaGameOver" ? RunResult::Lost : RunResult::GivenUp;

@@ -68,6 +68,7 @@ int runHeadless(Engine& engine, const Options& opt, std::ostream& out, std::ostr
     std::unique_ptr<DailyHost> daily;
     if (opt.replayFile.empty()) {
         daily = std::make_unique<DailyHost>(engine, boardLink(opt));
+        daily->waitForAnswers = true;
         host.beforeGameFrame = [&daily, &host] { daily->beforeGameFrame(host); };
     }
     host.feed = replayFeed(script, engine);
