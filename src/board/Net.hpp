@@ -12,6 +12,10 @@
 
 namespace board {
 
+// The key a client's shares are counted under: its IPv4 address, or the /64 network of an
+// IPv6 one (one home or phone is given a whole /64, and would otherwise be endless clients).
+std::string clientKey(const std::string& ip);
+
 // When the current request began on this thread (for the request log).
 std::chrono::steady_clock::time_point requestStart();
 

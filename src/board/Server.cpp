@@ -425,13 +425,13 @@ std::atomic<int> gStopSignal{0};
 // there) the one the proxy saw, the last of X-Forwarded-For. Anyone else's header is
 // ignored, since a client may write anything in it.
 std::string clientOf(const httplib::Request& req, const std::string& trustedProxy) {
-    if (trustedProxy.empty() || req.remote_addr != trustedProxy) return req.remote_addr;
+    if (trustedProxy.empty() || req.remote_addr != trustedProxy) return clientKey(req.remote_addr);
     const std::string fwd = req.get_header_value("X-Forwarded-For");
     const size_t comma = fwd.rfind(',');
     std::string last = comma == std::string::npos ? fwd : fwd.substr(comma + 1);
     last.erase(0, last.find_first_not_of(" \t"));
     last.erase(last.find_last_not_of(" \t") + 1);
-    return last.empty() ? req.remote_addr : last.substr(0, 64);
+    return last.empty() ? req.remote_addr : clientKey(last.substr(0, 64));
 }
 
 }  // namespace

@@ -262,6 +262,11 @@ class BoardApi(unittest.TestCase):
             # Bursts of 10: past them the same client is refused, another one is not.
             self.assertIn(429, statuses("127.0.0.6", "198.51.100.7, 203.0.113.1"))
             self.assertEqual(statuses("127.0.0.6", "198.51.100.7, 203.0.113.2", 5), [200] * 5)
+            # An IPv6 client is its /64: one home's addresses share one share.
+            self.assertIn(429, statuses("127.0.0.6", "2001:db8:1:2::1"))
+            self.assertEqual(statuses("127.0.0.6", "2001:db8:1:2:ffff::9", 1), [429])
+            self.assertEqual(statuses("127.0.0.6", "2001:db8:1:3::1", 5), [200] * 5)
+            self.assertEqual(statuses("127.0.0.6", "::ffff:203.0.113.1", 1), [429])  # 203.0.113.1 above
             # Anyone else's header names nobody: all its requests are its own address's.
             got = [proxied.request("GET", "/api/today", headers={"X-Forwarded-For": "203.0.113.%d" % i},
                                    source="127.0.0.7")[0].status for i in range(14)]
