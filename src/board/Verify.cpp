@@ -160,7 +160,7 @@ int runVerifyChild(int argc, char** argv) {
     VerifyRequest req;
     RecordingLimits lim;
     std::string dataDir;
-    long cpu = 5, memMb = 512;
+    long cpu = 10, memMb = 512;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--verify") continue;

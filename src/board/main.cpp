@@ -79,7 +79,7 @@ const Flag kFlags[] = {
      [](Config& c, const std::string& v) { return setNumber(v, 1024, 1e9, c.verifier.limits.bytes); }},
     {"--max-frames", "N", "longest recording taken, in frames (default 216000, an hour)",
      [](Config& c, const std::string& v) { return setNumber(v, 60, 1e9, c.verifier.limits.frames); }},
-    {"--verify-cpu", "S", "CPU seconds a replay may use (default 5)",
+    {"--verify-cpu", "S", "CPU seconds a replay may use (default 10)",
      [](Config& c, const std::string& v) { return setNumber(v, 1, 3600, c.verifier.cpuSeconds); }},
     {"--verify-memory", "MB", "memory a replay may use (default 512)",
      [](Config& c, const std::string& v) { return setNumber(v, 64, 65536, c.verifier.memoryMb); }},

@@ -252,6 +252,27 @@ class BoardApi(unittest.TestCase):
         self.assertEqual(got, [422] * 6 + [429] * 2)
         self.assertEqual(self.submit(self.early, source="127.0.0.5")[0] in (200, 201), True)
 
+    def test_a_replay_over_its_cpu_time_is_refused_while_the_board_serves_on(self):
+        costly = Board(self.db, extra=["--rate", "0", "--submits", "0", "--max-bytes", "6000000",
+                                       "--verify-cpu", "1"]).start()
+        try:
+            # An hour held on the pause panel: a race that never ends, and a costly one to replay.
+            head = [line for line in self.early.split("\n") if line.startswith(("#", "0 version", "0 seed", "0 scene",
+                                                                                 "0 settings", "0 screen"))]
+            rec = "\n".join(head + ["0 key Escape down", "2 key Escape up"] +
+                            ["%d dt 0.0166666675" % f for f in range(215000)]) + "\n"
+            with cf.ThreadPoolExecutor(1) as ex:
+                answer = ex.submit(costly.json, "POST", "/api/runs", {"date": self.today, "name": "Cpu",
+                                                                     "recording": rec})
+                t = time.monotonic()
+                while not answer.done() and time.monotonic() - t < 30:
+                    self.assertEqual(costly.json("GET", "/api/today")[0], 200)
+                status, got, _ = answer.result()
+            self.assertEqual((status, got["error"]), (422, "too_costly"), got)
+            self.assertIn("1 s of CPU", got["message"])
+        finally:
+            costly.stop()
+
     def test_behind_the_trusted_proxy_each_client_has_its_own_share(self):
         proxied = Board(self.db, extra=["--rate", "5", "--trusted-proxy", "127.0.0.6"]).start()
         try:
