@@ -267,6 +267,7 @@ class BoardApi(unittest.TestCase):
                 t = time.monotonic()
                 while not answer.done() and time.monotonic() - t < 30:
                     self.assertEqual(costly.json("GET", "/api/today")[0], 200)
+                    time.sleep(0.05)
                 status, got, _ = answer.result()
             self.assertEqual((status, got["error"]), (422, "too_costly"), got)
             self.assertIn("1 s of CPU", got["message"])
