@@ -261,7 +261,7 @@ void InputScript::readEvent(Reading& r, const std::vector<std::string>& tok) {
             bad(lineNo, "the frame times add up to more than " + std::to_string(std::lround(r.limits.maxSeconds)) +
                             " seconds");
     } else if (kind == "seed") {
-        if (tok.size() != 3 || !parseLong(tok[2], ev.number) || ev.number < 0 || ev.number > 0xFFFFFFFFL)
+        if (tok.size() != 3 || !parseLongLong(tok[2], ev.number) || ev.number < 0 || ev.number > 0xFFFFFFFFLL)
             bad(lineNo, "expected: <frame> seed <N>");
         ev.kind = ScriptEvent::Seed;
     } else if (kind == "screen") {

@@ -5,6 +5,7 @@
 #include "app/Host.hpp"
 #include "app/daily/DailyHost.hpp"
 #include "autopilot/Takeover.hpp"
+#include "state/DailyState.hpp"
 #include "platform/Component.hpp"
 #include "platform/Dump.hpp"
 #include "platform/Engine.hpp"
@@ -426,7 +427,10 @@ EMSCRIPTEN_KEEPALIVE const char* ot_state_json() {
                       s.back() == '[' ? "" : ",", r.picture.c_str(), r.rect.x, r.rect.y, r.rect.w, r.rect.h);
         s += buf;
     }
-    s += "]}";
+    // The day's race: a run being shown, and how the player's run stands on the board.
+    std::snprintf(buf, sizeof buf, "],\"watching\":%s,\"dailyRun\":%d,\"dailyRank\":%d}",
+                  DailyState::watching ? "true" : "false", static_cast<int>(DailyState::run), DailyState::myRank);
+    s += buf;
     return s.c_str();
 }
 
@@ -519,8 +523,10 @@ int main() {
 
     engine.openKept(std::make_unique<PageStore>());
     web.daily = std::make_unique<ot::DailyHost>(engine, ot::makeHttpBoardLink({}));
-    if (ot_page_autopilot())
+    if (ot_page_autopilot()) {
         web.pilot = std::make_unique<autopilot::Takeover>(engine, autopilot::Autopilot::good(), true);
+        web.pilot->driveEveryRace(true);
+    }
 
     fitCanvas();
     engine.setScreenSize(web.width, web.height);
