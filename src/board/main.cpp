@@ -182,6 +182,10 @@ int main(int argc, char** argv) {
         std::ifstream f(cfg.adminTokenFile);
         if (!f) return fail("cannot read the admin token file " + cfg.adminTokenFile);
         std::getline(f, cfg.adminToken);
+        struct stat st;
+        if (::stat(cfg.adminTokenFile.c_str(), &st) == 0 && (st.st_mode & S_IROTH))
+            std::cerr << "overtake-board: the admin token file " << cfg.adminTokenFile
+                      << " can be read by every user of this machine (chmod o-r)\n";
     } else if (const char* t = std::getenv("OVERTAKE_BOARD_ADMIN_TOKEN")) {
         cfg.adminToken = t;
     }
