@@ -56,6 +56,7 @@ class BoardApi(unittest.TestCase):
         token = os.path.join(cls.tmp, "token")
         with open(token, "w") as f:
             f.write(TOKEN + "\n")
+        os.chmod(token, 0o600)
         cls.site = make_site(cls.tmp)
         cls.board = Board(cls.db, cls.site, token, ["--max-bytes", "1000000", "--request-seconds", "2",
                                                     "--connections-per-client", "8"]).start()
