@@ -40,6 +40,11 @@ install: build
 deb: build
 	cd $(BUILD) && cpack -G DEB
 
+# The board's own Debian package in build/ (overtake-board-VERSION-Linux.deb).
+.PHONY: deb-board
+deb-board: build
+	cd $(BUILD) && cpack --config CPackBoardConfig.cmake -G DEB
+
 # The package checked by lintian (errors fail), then installed and run on a clean Debian 12
 # chroot (root, debootstrap and the network to the mirror; a few minutes the first time).
 .PHONY: deb-check
@@ -53,6 +58,17 @@ deb-check: deb
 
 clean:
 	rm -rf $(BUILD)
+
+# The pictures a command makes again, into docs/ and never tracked (.gitignore): every screen
+# on four shapes in both languages (docs/screens/), the options screen's controls and the
+# first race's hint of them (docs/options-controls-*.png, docs/hint-*.png), and the look's
+# contact sheets as the game is now (docs/look-*-now.jpg). Needs ImageMagick.
+.PHONY: docs-pictures
+docs-pictures: build
+	cmake --build $(BUILD) -j $(JOBS) --target look_shots
+	./scripts/screen-shots $(BUILD)
+	./tools/controls-screenshots.sh $(BUILD) docs
+	./tools/look/sheets.sh $(BUILD) docs now
 
 # Lays out every C++ file of ours by .clang-format (clang-format 14).
 format:
@@ -109,5 +125,11 @@ serve-web: web
 	@echo "Overtake on http://$(WEB_BIND):$(WEB_PORT)/ (Ctrl+C stops)"
 	/usr/bin/python3 tools/web/serve.py $(WEB_BUILD)/site --bind $(WEB_BIND) --port $(WEB_PORT)
 
-test-web: web
-	/usr/bin/python3 tests/web/browser_test.py $(WEB_BUILD)/site --screenshot $(WEB_BUILD)/web-race.png
+# The test's server and Chromium take any free ports unless given (WEB_TEST_PORTS="8601 8602").
+WEB_TEST_PORTS ?=
+test-web: web build
+	/usr/bin/python3 tests/web/browser_test.py $(WEB_BUILD)/site --screenshot $(WEB_BUILD)/web-race.png \
+	  $(if $(WEB_TEST_PORTS),--port $(word 1,$(WEB_TEST_PORTS)) --devtools-port $(word 2,$(WEB_TEST_PORTS)))
+	# The day's race in the browser, the site served by the board that ranks it.
+	/usr/bin/python3 tests/web/daily_test.py $(WEB_BUILD)/site --board $(BUILD)/overtake-board --data $(BUILD)/data \
+	  --shots $(WEB_BUILD)/daily-shots

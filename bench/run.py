@@ -222,9 +222,52 @@ xserver, display = start_x_server()
 where = "Xvfb, 1280 x 720" if display else "SDL offscreen driver, which copies nothing"
 swap_env = dict(ENV, LD_PRELOAD=SHIM, OT_SWAP_FILE=swaps)
 swap_env.update({"DISPLAY": display} if display else {"SDL_VIDEODRIVER": "offscreen"})
+
+
+def window_cpu(scene, frames, extra):
+    """Whole-process CPU over wall time of a window run under Xvfb (no vsync there), from
+    RUSAGE_CHILDREN, and the display and game rates its --stats printed."""
+    env = dict(ENV, DISPLAY=display, SDL_AUDIODRIVER="dummy", ALSOFT_DRIVERS="null",
+               OVERTAKE_PROFILE=os.path.join(T, "profile-" + scene))
+    before = os.times()
+    t0 = time.monotonic()
+    p = subprocess.run([f"{B}/overtake", "--windowed", "--screen", "1280x720", "--scene", scene, "--frames",
+                        str(frames), "--stats"] + extra, env=env, capture_output=True, text=True, timeout=120)
+    wall = time.monotonic() - t0
+    after = os.times()
+    cpu = (after.children_user - before.children_user) + (after.children_system - before.children_system)
+    rates = [re.match(r"display ([\d.]+) fps, game ([\d.]+) fps", line) for line in p.stdout.splitlines()]
+    rates = [(float(m.group(1)), float(m.group(2))) for m in rates if m]
+    return p.returncode, cpu / wall, rates[1:]  # the first second holds the start
+
+
 try:
     subprocess.run([f"{B}/overtake", "--windowed", "--screen", "1280x720", "--frames", "120"], env=swap_env,
                    capture_output=True, timeout=60)
+    if display:
+        log("window CPU under Xvfb without vsync: a race and the idle menu, 10 s each x %d..." % (1 if QUICK else 3))
+        cpu_runs = {"race": [], "menu": []}
+        for i in range(1 if QUICK else 3):
+            for what, scene, extra in (("race", "PlayCarComum", ["--autopilot"]), ("menu", "TelaPlay", [])):
+                rc, cores, rates = window_cpu(scene, 600, extra)
+                # Measured what it says: the run ended by itself and its game ran at 60 a second.
+                if rc != 0 or len(rates) < 5 or abs(statistics.median(g for _, g in rates) - 60) > 3:
+                    failures.append(f"window {what} run: exit {rc}, rates {rates[:3]}")
+                    continue
+                cpu_runs[what].append((cores, statistics.median(d for d, _ in rates)))
+        raw["window_cpu"] = {k: [{"cores": c, "display_fps": d} for c, d in v] for k, v in cpu_runs.items()}
+        for what, budget in (("race", 0.6), ("menu", 0.25)):
+            runs = cpu_runs[what]
+            if not runs:
+                row(f"window CPU per wall second, {what} (Xvfb, no vsync)", "not measured", "")
+                continue
+            cores = [c for c, _ in runs]
+            row(f"window CPU per wall second, {what} (Xvfb, no vsync), min/median/max cores", mmm(cores),
+                f"<= {budget} core", max(cores) <= budget)
+        fps = [d for v in cpu_runs.values() for _, d in v]
+        if fps:
+            row("  window display rate (Xvfb, no vsync; the display's 60 Hz), min/median/max fps", mmm(fps, "{:.1f}"),
+                "within 5 % of 60", all(abs(f - 60) <= 3 for f in fps))
 finally:
     if xserver:
         xserver.kill()
@@ -318,6 +361,13 @@ size_all = sum(os.path.getsize(os.path.join(d, f)) for d, _, fs in os.walk(os.pa
 raw["size_bytes"], raw["binary_bytes"] = size_all, size_bin
 row("installed size (binary + data)", f"{size_all / 1e6:.2f} MB (binary {size_bin / 1e6:.2f} MB)", "< 8 MB",
     size_all < 8e6)
+
+# ---- the board ------------------------------------------------------------------------
+log("the board: verification, load on loopback, kill -9 during a burst...")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import board_bench  # noqa: E402
+
+board_bench.measure(B, row, mmm, raw, failures, QUICK)
 
 w = max(len(r[0]) for r in rows)
 wv = min(70, max(len(r[1]) for r in rows))

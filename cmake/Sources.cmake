@@ -16,3 +16,5 @@ endforeach()
 
 # The frame step every host shares (the browser builds it beside its own host).
 set(OT_HOST_SRC ${OT_ROOT}/src/app/Host.cpp)
+# The day's race on the host's side, which the browser shares (its board link is its own).
+set(OT_DAILY_SRC ${OT_ROOT}/src/app/daily/DailyHost.cpp ${OT_ROOT}/src/app/daily/RunTally.cpp ${OT_ROOT}/src/app/Recorder.cpp ${OT_ROOT}/src/app/InputScript.cpp)

@@ -71,12 +71,44 @@ truncate -s 218M "$work/huge.txt"
 cp "$work/full.rec" "$work/old.rec" && sed -i 's/^0 version .*/0 version 0.0.1/' "$work/old.rec"
 : > "$work/script.txt"
 
+# Recordings that ask for more than their size (a board replays strangers' files)
+python3 - "$work" <<'EOF2'
+import sys
+w = sys.argv[1]
+open(w + "/brackets.rec", "w").write("0 settings " + "[" * (60 << 20) + "\n")
+open(w + "/touches.rec", "w").write("".join("0 touch %d began 1 1\n" % i for i in range(200000)))
+open(w + "/billion.rec", "w").write("1000000000 dt 0.0166666675\n")
+EOF2
+# Pictures named .png in another format the image library reads
+printf 'P6\n8192 2048\n255\n' > "$work/data/assets/textures/pnm.png"
+scene Pnm '{"objects":[{"name":"A","renderer":{"texture":"pnm"}}]}'
+# Kept files: a profile with what another user or a killed game left in it
+prof="$work/profile"
+mkdir -p "$prof" && chmod 0777 "$prof"
+printf 'the victim\n' > "$work/victim"
+ln -s "$work/victim" "$prof/settings.json.tmp"
+mkfifo "$prof/records.json.tmp"
+printf 'half a file' > "$prof/records.json.tmp-deadbeef"
+printf '{"format": 18446744073709551615}' > "$prof/settings.json"
+printf '{' > "$prof/records.json" && printf 'older' > "$prof/records.json.bad"
+ln -s "$work/victim" "$work/rec.rec.tmp"
+
 row() {  # label, then the arguments
   local label="$1"; shift
   local out status
   out=$( { /usr/bin/time -f "TIME %e %M" timeout 120 "$bin" "$@" >/dev/null; } 2>&1 )
   status=$?
   local t m msg
+  t=$(printf '%s\n' "$out" | awk '/^TIME/ {print $2}')
+  m=$(printf '%s\n' "$out" | awk '/^TIME/ {printf "%.0f", $3/1024}')
+  msg=$(printf '%s\n' "$out" | grep -v '^TIME' | grep -v 'Command exited' | head -1 | sed "s|$work|…|g" | cut -c1-200)
+  printf '| %s | %s | %s | %s s | %s MB |\n' "$label" "$status" "${msg:-—}" "$t" "$m"
+}
+rowsh() {  # label, then a shell command whose first line on stderr is the message
+  local label="$1"; shift
+  local out status t m msg
+  out=$( { /usr/bin/time -f "TIME %e %M" timeout 120 bash -c "$1" >/dev/null; } 2>&1 )
+  status=$?
   t=$(printf '%s\n' "$out" | awk '/^TIME/ {print $2}')
   m=$(printf '%s\n' "$out" | awk '/^TIME/ {printf "%.0f", $3/1024}')
   msg=$(printf '%s\n' "$out" | grep -v '^TIME' | grep -v 'Command exited' | head -1 | sed "s|$work|…|g" | cut -c1-200)
@@ -113,3 +145,35 @@ row 'frame 9223372036854775807' --headless --input "$work/frame.txt"
 row 'touch id 4294967297' --headless --input "$work/touch.txt"
 row 'terminal escapes in a script' --headless --input "$work/binary.txt"
 row 'missing `--data` folder' --headless --data "$work/nowhere"
+row '`0 settings` and 60 MB of `[`' --headless --replay "$work/brackets.rec"
+row '200,000 touches begun in one frame' --headless --replay "$work/touches.rec"
+row '`1000000000 dt 0.0166666675` (27 bytes)' --headless --replay "$work/billion.rec"
+row 'a PNM picture named `.png`' $h --scene Pnm
+row '`--headless=1`' --headless=1 --frames 1
+row '`--fullscreen=no`' --fullscreen=no
+row '`--seed` given twice' --headless --seed 1 --seed 2 --frames 1
+row '`--screenshot 1:/proc/version`' --headless --frames 2 --screenshot 1:/proc/version
+rowsh 'a profile folder others can write, with a link, a FIFO and a dead game'"'"'s file at the temporary names, a bad records file beside an older `.bad`, format 2⁶⁴−1' \
+  "log=\$('$bin' --headless --frames 2 --profile '$prof' --dump 0 | python3 -c 'import json,sys; print(\" / \".join(l.split(\"/\")[-1] for l in json.load(sys.stdin)[\"log\"]))'); echo \"folder \$(stat -c %a '$prof'); in it: \$(ls '$prof' | tr '\\n' ' '); victim: \$(cat '$work/victim'); log: \$log\" >&2"
+rowsh 'a link at the recording'"'"'s `FILE.tmp`' "'$bin' --headless --frames 30 --record '$work/rec.rec' && echo \"victim: \$(cat '$work/victim'); recording: \$(wc -l < '$work/rec.rec') lines\" >&2"
+if [ "$(id -u)" -eq 0 ]; then
+  mkdir -p "$work/tiny" && mount -t tmpfs -o size=4k tmpfs "$work/tiny" &&
+    rowsh '`--record` onto a full disk' "m=\$('$bin' --headless --scene PlayCarComum --frames 600 --record '$work/tiny/r.rec' 2>&1 >/dev/null); s=\$?; echo \"files left: \$(ls -A '$work/tiny' | wc -l); \$m\" >&2; exit \$s"
+  umount "$work/tiny" 2>/dev/null
+fi
+rowsh 'two games ending together on one profile, 100 rounds' "'$build/tests/test_state' --gtest_filter='KeptFiles.Two*' | grep -E 'PASSED|FAILED' >&2"
+if command -v Xvfb >/dev/null && command -v openbox >/dev/null; then
+  rowsh 'the window opened three times under a window manager' "'$(dirname "$0")/../tests/window/window_place.sh' '$bin' >&2"
+fi
+if [ -n "${DISPLAY:-}" ] && command -v xdotool >/dev/null; then
+  # Two moves of the window a moment apart: the second is still waiting to be written (at
+  # most one write a second) when the hangup comes.
+  rowsh 'SIGHUP to the window just after a settings change' "OVERTAKE_PROFILE='$work/hup' SDL_AUDIODRIVER=dummy '$bin' --windowed --scene TelaPlay 2>/dev/null & p=\$!; sleep 2; wid=\$(xdotool search --pid \$p | tail -1); xdotool windowmove \$wid 100 100; sleep 0.3; xdotool windowmove \$wid 300 200; sleep 0.2; kill -HUP \$p; wait \$p; s=\$?; echo \"exit \$s; kept: \$(python3 -c 'import json,sys; w=json.load(open(sys.argv[1]))[\"window\"]; print(w[\"x\"], w[\"y\"])' '$work/hup/settings.json')\" >&2; exit \$s"
+fi
+site="$work/site" && mkdir -p "$site" && printf '<!doctype html>' > "$site/index.html" && printf 'plain' > "$site/app.js" && ln -s /etc/passwd "$site/app.js.br"
+python3 "$(dirname "$0")/web/serve.py" "$site" --port 18731 --quiet >/dev/null 2>&1 & srv=$!
+sleep 0.5
+rowsh '`serve.py`: `app.js.br -> /etc/passwd`' "echo \"\$(curl -s -H 'Accept-Encoding: br' http://127.0.0.1:18731/app.js)\" >&2"
+rowsh '`serve.py`: a silent client' "exec 3<>/dev/tcp/127.0.0.1/18731; s=\$(date +%s); cat <&3 >/dev/null; echo \"closed by the server after \$(( \$(date +%s) - s )) s\" >&2"
+rowsh '`serve.py`: `Range: bytes=0-3`' "curl -s -D - -o /dev/null -H 'Range: bytes=0-3' http://127.0.0.1:18731/index.html | head -1 >&2"
+kill $srv 2>/dev/null

@@ -1,4 +1,6 @@
-// The page around the game: loading the data in two stages, the "tap to start" screen
+// The page around the game: loading the code and the data in two stages, every file
+// retried and a failure told in both languages with a tap to try again, the graphics
+// settings (multisampling only on a graphics chip), the "tap to start" screen
 // (audio may only start after a gesture), stopping the browser's own touch gestures,
 // pausing when hidden, fullscreen and the screen kept awake while racing, the touch pause
 // button, and the service worker that lets the game open offline.
@@ -31,18 +33,56 @@
 
   // What the browser test reads.
   window.otPage = {
-    loadedMs: null, startedMs: null, stopped: null, secondStageMs: null,
+    loadedMs: null, startedMs: null, stopped: null, secondStageMs: null, failed: null, retries: [],
     wakeLock: false, wakeLockError: null, fullscreenRequests: 0, serviceWorker: null,
+    renderer: null, softwareRenderer: null, multisample: null,
   };
 
-  function fail(message) {
-    window.otPage.stopped = message;
-    status.textContent = say('The game could not load: ', 'O jogo não pôde ser carregado: ') + message;
-    start.classList.remove('hidden');
-  }
   if (!build) {
-    fail('this page was not built (make web writes build-web/site)');
+    window.otFailed('This page was not built (make web writes build-web/site).', 'Esta página não foi montada.', '',
+      () => location.reload());
     return;
+  }
+
+  // --- fetching with retries ---------------------------------------------------------
+  // A phone's network drops a request now and then: each file is asked for again after
+  // 1, 2 and 4 s before the page gives up on it and says so.
+  const RETRY_WAITS = [1, 2, 4];
+  function withRetries(file, attempt) {
+    let tries = 0;
+    const once = () => attempt().catch((e) => {
+      if (tries >= RETRY_WAITS.length) throw e;
+      const wait = RETRY_WAITS[tries++];
+      window.otPage.retries.push(file);
+      console.warn('overtake: ' + file + ' did not arrive (' + e.message + '), again in ' + wait + ' s');
+      return new Promise((ok) => setTimeout(ok, wait * 1000)).then(once);
+    });
+    return once();
+  }
+
+  function fetchOk(url) {
+    return fetch(url).then((r) => {
+      if (!r.ok) throw new Error('HTTP ' + r.status);
+      return r;
+    });
+  }
+
+  // What each file is, for the message when it never arrives.
+  const WHAT = {
+    js: ["the game's loader", 'o carregador do jogo'],
+    wasm: ["the game's code", 'o código do jogo'],
+    first: ["the menu's data", 'os dados do menu'],
+    second: ['the race data', 'os dados da corrida'],
+  };
+  // The first stage failed for good: the start screen says what, in both languages, and
+  // a tap loads the page again (what did arrive comes from the browser's cache).
+  let failedOnce = false;
+  function fail(kind, file, e) {
+    if (failedOnce) return;
+    failedOnce = true;
+    const [en, ptWhat] = WHAT[kind];
+    window.otFailed('Could not load ' + en + '.', 'Não foi possível carregar ' + ptWhat + '.',
+      file + ': ' + (e && e.message ? e.message : e), () => location.reload());
   }
 
   // The licences of what the game contains, from the start screen.
@@ -52,8 +92,7 @@
 
   // --- the data: packs of files written into the game's /data folder ---------------
   function fetchPack(pack, progress) {
-    return fetch(pack.name).then((r) => {
-      if (!r.ok) throw new Error(pack.name + ': HTTP ' + r.status);
+    return fetchOk(pack.name).then((r) => {
       if (!r.body || !progress) return r.arrayBuffer();
       const reader = r.body.getReader();
       const parts = [];
@@ -92,28 +131,69 @@
     }
   }
 
-  const firstPack = fetchPack(build.packs[0], (f) => {
+  const firstPack = withRetries(build.packs[0].name, () => fetchPack(build.packs[0], (f) => {
     bar.style.width = Math.min(100, 100 * f) + '%';
-  });
+  }));
+  firstPack.catch((e) => fail('first', build.packs[0].name, e));
 
-  // A phone may lose its network while the race data comes: the intro and menu play on,
-  // and the data is asked for again, sooner when the browser says it is back online.
-  let secondTries = 0, secondTimer = 0;
+  // A phone may lose its network while the race data comes: the intro and menu play on.
+  // After the quick retries a note over the game says what is missing and a tap on it
+  // asks again; meanwhile it is asked for every 30 s, and at once when the browser says
+  // it is back online.
+  let secondTimer = 0, secondBusy = false, secondDone = false;
+  const note = document.getElementById('note');
   function loadSecondStage() {
     clearTimeout(secondTimer);
     secondTimer = 0;
-    fetchPack(build.packs[1]).then((buffer) => {
+    if (secondBusy || secondDone) return;
+    secondBusy = true;
+    const pack = build.packs[1];
+    withRetries(pack.name, () => fetchPack(pack)).then((buffer) => {
+      secondBusy = false;
+      secondDone = true;
+      note.classList.add('hidden');
       writePack(buffer);
       window.otPage.secondStageMs = performance.now();
       Module._ot_data_ready();
       registerServiceWorker();
     }, (e) => {
-      const wait = Math.min(30, 2 * Math.pow(2, secondTries++));
-      console.warn('overtake: the race data did not arrive (' + e.message + '), again in ' + wait + ' s');
-      secondTimer = setTimeout(loadSecondStage, wait * 1000);
+      secondBusy = false;
+      window.otPage.failed = pack.name + ': ' + e.message;
+      note.querySelector('.en').textContent = 'Could not load the race data (' + e.message + '). Tap to try again.';
+      note.querySelector('.pt').textContent = 'Não foi possível carregar os dados da corrida. Toque para tentar de novo.';
+      note.classList.remove('hidden');
+      secondTimer = setTimeout(loadSecondStage, 30000);
     });
   }
+  const noteTap = (e) => {
+    e.preventDefault();
+    e.stopPropagation();
+    note.classList.add('hidden');
+    loadSecondStage();
+  };
+  note.addEventListener('touchend', noteTap, { passive: false });
+  note.addEventListener('click', noteTap);
+  note.addEventListener('touchstart', (e) => e.stopPropagation(), { passive: true });
   window.addEventListener('online', () => { if (secondTimer) loadSecondStage(); });
+
+  // --- the graphics ------------------------------------------------------------------
+  // Multisampling is almost free on a graphics chip and costs a software renderer
+  // (SwiftShader, llvmpipe) a third of its frame; such a renderer also starts the canvas
+  // at one pixel per CSS pixel. ?msaa=1 or ?msaa=0 forces either way.
+  function probeRenderer() {
+    try {
+      const c = document.createElement('canvas');
+      const gl = c.getContext('webgl2');
+      if (!gl) return '';
+      const info = gl.getExtension('WEBGL_debug_renderer_info');
+      const name = String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER) || '');
+      const lose = gl.getExtension('WEBGL_lose_context');
+      if (lose) lose.loseContext();
+      return name;
+    } catch (e) {
+      return '';
+    }
+  }
 
   // Every file of this build is cached by the worker, once the page has fetched them all
   // (so its copies come from the browser's cache, not a second download).
@@ -124,7 +204,9 @@
     }
     navigator.serviceWorker.register('sw.js').then((reg) => {
       const w = reg.installing || reg.waiting || reg.active;
-      const note = () => { window.otPage.serviceWorker = (reg.active && reg.active.state) || (w && w.state); };
+      const note = () => {
+        if (window.otPage) window.otPage.serviceWorker = (reg.active && reg.active.state) || (w && w.state);
+      };
       note();
       if (w) w.addEventListener('statechange', note);
     }, (e) => {
@@ -159,6 +241,14 @@
     window.otPage.startedMs = performance.now();
     goFullscreen();
     canvas.focus();
+    const renderer = probeRenderer();
+    const software = /swiftshader|llvmpipe|softpipe|software|basic render/i.test(renderer);
+    const forced = params.get('msaa');
+    Module.softwareRenderer = software;
+    Module.multisample = forced === '1' || forced === 'on' ? true : forced === '0' || forced === 'off' ? false : !software;
+    window.otPage.renderer = renderer;
+    window.otPage.softwareRenderer = software;
+    window.otPage.multisample = Module.multisample;
     Module.callMain([]);
     requestAnimationFrame(watch);
   }
@@ -248,12 +338,23 @@
     locateFile: (path) => (path === 'overtake.wasm' ? build.wasm : path),
     print: (t) => console.log(t),
     printErr: (t) => console.warn(t),
+    // The code, compiled as it streams in where the server names its type; a failed
+    // request or a body cut short is asked for again.
+    instantiateWasm: (imports, receive) => {
+      withRetries(build.wasm, () => fetchOk(build.wasm).then((r) => (
+        WebAssembly.instantiateStreaming && /wasm/.test(r.headers.get('content-type') || '')
+          ? WebAssembly.instantiateStreaming(r, imports)
+          : r.arrayBuffer().then((b) => WebAssembly.instantiate(b, imports))
+      ))).then((out) => receive(out.instance, out.module), (e) => fail('wasm', build.wasm, e));
+      return {};
+    },
+    onAbort: (what) => { if (!ready) fail('wasm', build.wasm, what); },
     preRun: [() => {
       Module.addRunDependency('first-pack');
       firstPack.then((buffer) => {
         writePack(buffer);
         Module.removeRunDependency('first-pack');
-      }, (e) => fail(e.message));
+      }, () => {});
     }],
     onRuntimeInitialized: () => {
       ready = true;
@@ -280,4 +381,7 @@
       started = true;
     },
   };
+
+  // The game's loader, last: it reads window.Module as it starts.
+  withRetries(build.js, () => window.otScript(build.js)).catch((e) => fail('js', build.js, e));
 })();

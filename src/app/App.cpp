@@ -1,4 +1,5 @@
 #include "app/App.hpp"
+#include "app/daily/BoardLink.hpp"
 #include "app/Parse.hpp"
 
 #include "app/InputScript.hpp"
@@ -235,6 +236,16 @@ const Flag kFlags[] = {
          o.replayFile = v;
          return true;
      }},
+    {"--board", "URL", "an address",
+     "the day's board (http:// or https://), instead of the\none the settings name (\"board\")",
+     [](Options& o, const std::string& v, std::string& e) {
+         if (v.rfind("http://", 0) != 0 && v.rfind("https://", 0) != 0) {
+             e = "--board needs an http:// or https:// address";
+             return false;
+         }
+         o.boardUrl = v;
+         return true;
+     }},
     {"--help", nullptr, nullptr, "show this help and exit",
      [](Options& o, const std::string&, std::string&) { return o.help = true; }},
     {"--version", nullptr, nullptr, "show the version and exit",
@@ -356,6 +367,10 @@ std::string findDataDir(const std::string& given) {
             if (isDir(cand + "/scenes")) return cand;
     }
     return "data";
+}
+
+std::unique_ptr<BoardLink> boardLink(const Options& opt) {
+    return makeHttpBoardLink(opt.boardUrl.empty() ? guardados::boardUrl() : opt.boardUrl);
 }
 
 void openKept(Engine& engine, const Options& opt) {

@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -41,9 +42,13 @@ struct Options {
     std::string profileDir;  // where settings and records are kept (--profile)
     bool stats = false;  // print frame time and draw calls once a second (window)
     bool autopilot = false;  // the autopilot drives the race (a player's input takes over, in a window)
+    std::string boardUrl;  // the day's board (--board), else the settings' one
 };
 
 extern const char* const kIntroScene;
+class BoardLink;
+// The link to the day's board: --board, else the settings' "board"; null without one.
+std::unique_ptr<BoardLink> boardLink(const Options& opt);
 // This game's version (recordings carry it; a replay needs the same).
 const char* gameVersion();
 

@@ -32,7 +32,7 @@ struct ScriptEvent {
     int touchId = 0;
     TouchPhase phase = TouchPhase::Began;
     float dt = 0;  // negative: the default frame time
-    long number = 0;
+    long long number = 0;
     int width = 0, height = 0;
 };
 
@@ -56,6 +56,8 @@ struct ScriptLimits {
     long spareFrames = 60;
     // ... and for at most this much in-game time, the sum of its frame times.
     double maxSeconds = 48 * 3600.0;
+    // Any line (no event needs more; a longer one is refused before it is copied).
+    long maxLineBytes = 128 * 1024;
     // The settings line: its length and how deep its brackets go.
     long maxSettingsBytes = 64 * 1024;
     int maxSettingsDepth = 8;

@@ -113,18 +113,7 @@ bool Recorder::open(Engine& engine, const std::string& path, const SessionHeader
             return false;
         }
     }
-    error_.clear();
-    engine_ = &engine;
-    frame_ = 0;
-    written_ = 0;
-    full_ = false;
-    out_ = "# Overtake session recording; replay with: overtake --replay FILE\n";
-    if (!header.version.empty()) out_ += "0 version " + header.version + "\n";
-    out_ += "0 seed " + std::to_string(header.seed) + "\n";
-    if (!header.scene.empty()) out_ += "0 scene " + header.scene + "\n";
-    if (!header.settings.empty()) out_ += "0 settings " + header.settings + "\n";
-    write(out_);
-    out_.clear();
+    begin(engine, header);
     if (!error_.empty()) {
         error = error_;
         ::close(fd_);
@@ -144,6 +133,47 @@ bool Recorder::open(Engine& engine, const std::string& path, const SessionHeader
     return true;
 }
 
+// The header lines; the frames follow.
+void Recorder::begin(Engine& engine, const SessionHeader& header) {
+    error_.clear();
+    engine_ = &engine;
+    frame_ = 0;
+    written_ = 0;
+    full_ = false;
+    pending_.clear();
+    lastPointer_ = Vec2{-1, -1};
+    lastScreen_ = Vec2{0, 0};
+    out_ = "# Overtake session recording; replay with: overtake --replay FILE\n";
+    if (!header.version.empty()) out_ += "0 version " + header.version + "\n";
+    out_ += "0 seed " + std::to_string(header.seed) + "\n";
+    if (!header.scene.empty()) out_ += "0 scene " + header.scene + "\n";
+    if (!header.settings.empty()) out_ += "0 settings " + header.settings + "\n";
+    write(out_);
+    out_.clear();
+}
+
+void Recorder::openInMemory(Engine& engine, const SessionHeader& header) {
+    std::string ignored;
+    close(ignored);
+    inMemory_ = true;
+    memory_.clear();
+    begin(engine, header);
+    engine.input.listener = this;
+    // What already runs at the start of a frame (an autopilot pressing keys) goes first, so
+    // its keys are in the frame recorded.
+    chained_ = engine.beforeFrame;
+    engine.beforeFrame = [this](float dt) {
+        if (chained_) chained_(dt);
+        frame(dt);
+    };
+}
+
+std::string Recorder::takeText() {
+    std::string ignored;
+    close(ignored);
+    return std::move(memory_);
+}
+
 Recorder::~Recorder() {
     std::string ignored;
     close(ignored);
@@ -152,9 +182,11 @@ Recorder::~Recorder() {
 bool Recorder::close(std::string& error) {
     if (engine_) {
         engine_->input.listener = nullptr;
-        engine_->beforeFrame = nullptr;
+        engine_->beforeFrame = inMemory_ ? chained_ : nullptr;
         engine_ = nullptr;
     }
+    chained_ = nullptr;
+    inMemory_ = false;
     if (fd_ < 0) return true;
     const bool renameHere = gArmed && tmp_ != path_;
     gArmed = 0;
@@ -181,6 +213,11 @@ bool Recorder::close(std::string& error) {
 }
 
 void Recorder::write(const std::string& text) {
+    if (inMemory_) {
+        memory_ += text;
+        written_ += static_cast<long>(text.size());
+        return;
+    }
     if (fd_ < 0 || !error_.empty()) return;
     size_t done = 0;
     while (done < text.size()) {
@@ -220,7 +257,7 @@ void Recorder::onText(std::string_view utf8) {
 void Recorder::quitOnSignal(bool on) { gQuitOnSignal = on; }
 
 void Recorder::frame(float dt) {
-    if (fd_ < 0 || !engine_) return;
+    if ((fd_ < 0 && !inMemory_) || !engine_) return;
     if (gQuitAsked) {
         gQuitAsked = 0;
         engine_->quit();
@@ -237,9 +274,9 @@ void Recorder::frame(float dt) {
     pending_.clear();
     // A replay reads no more than this: the frames past it are not written (and said once).
     if (written_ + static_cast<long>(out_.size()) > kMaxScriptBytes) {
-        if (!full_)
-            engine_->log.write("The recording " + path_ + " stops at frame " + std::to_string(frame_) +
-                               ": a replay reads at most " + std::to_string(kMaxScriptBytes / (1024 * 1024)) + " MB.");
+        if (!full_) engine_->log.write("The recording " + path_ + " stops at frame " + std::to_string(frame_) +
+                                       ": a replay reads at most " +
+                                       std::to_string(kMaxScriptBytes / (1024 * 1024)) + " MB.");
         full_ = true;
         out_.clear();
     }

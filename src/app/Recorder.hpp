@@ -10,6 +10,7 @@
 
 #include "platform/Input.hpp"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,11 @@ public:
     // Starts recording the engine's input into path; false with the reason when the file
     // cannot be written.
     bool open(Engine& engine, const std::string& path, const SessionHeader& header, std::string& error);
+    // Starts recording into memory (the day's race, sent to a board): no file, no signals.
+    void openInMemory(Engine& engine, const SessionHeader& header);
+    // Ends an in-memory recording and hands over its text.
+    std::string takeText();
+    bool recording() const { return engine_ != nullptr; }
     // Ends the recording and puts it in place; false with the reason when a write failed.
     bool close(std::string& error);
     ~Recorder() override;
@@ -48,7 +54,11 @@ public:
 private:
     void pending(const std::string& body);
     void write(const std::string& text);
+    void begin(Engine& engine, const SessionHeader& header);
     Engine* engine_ = nullptr;
+    bool inMemory_ = false;
+    std::string memory_;
+    std::function<void(float)> chained_;  // in memory: the frame hook that was there before
     int fd_ = -1;
     std::string path_, tmp_, error_;
     long frame_ = 0;

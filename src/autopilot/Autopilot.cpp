@@ -192,12 +192,39 @@ void Autopilot::plan(const View& now, const View& seen, int ago) {
         std::fabs(carcore::steering(v.velo, 0, 4.5f, 0.135f, 1.0f)) / std::max(0.5f, GameControles::desFator);
     const float rate = std::max(0.02f, stepX / v.roadW);  // lanes per frame
 
-    // For each lane: the first frame at which, on the way there, the car would come level
-    // with an opponent close enough beside it to touch; and whether that opponent comes from
-    // ahead. Opponents are where they were seen, moved on by the frames since; each keeps its
-    // lane, so it is where its lane runs on the road at the depth it will have.
     int firstHit[5];
     bool fromAhead[5];
+    laneHits(v, ago, u, rate, firstHit, fromAhead);
+    // The lane that stays clear longest; a small preference for keeping the lane chosen and
+    // for the middle of the road, which leaves room both ways.
+    int best = lane_ + 2;
+    float bestScore = -1e9f;
+    for (int l = 0; l < 5; ++l) {
+        float score = static_cast<float>(std::min(firstHit[l], kHorizon));
+        if (l == lane_ + 2) score += 4.0f;
+        score -= 1.5f * std::fabs(static_cast<float>(l - 2));
+        score -= 0.5f * std::fabs(kLane[l] - u) / rate / 10.0f;
+        if (score > bestScore) {
+            bestScore = score;
+            best = l;
+        }
+    }
+    lane_ = best - 2;
+    offset_ = roomiestOffset(v, best, ago);
+    // Pedal: when even the best lane is hit soon, get out of the way in depth: brake for a
+    // car coming from ahead, speed up for one coming from behind.
+    const int soon = firstHit[best];
+    const float brakeFrames = 10.0f + 20.0f * v.velo;
+    if (soon <= kHorizon && soon < brakeFrames && fromAhead[best] && v.velo > 0.02f) pedal_ = -1;
+    else if (v.velo < set_.cruise) pedal_ = 1;
+    else pedal_ = 0;
+}
+
+// For each lane: the first frame at which, on the way there, the car would come level with
+// an opponent close enough beside it to touch; and whether that opponent comes from ahead.
+// Opponents are where they were seen, moved on by the frames since; each keeps its lane,
+// so it is where its lane runs on the road at the depth it will have.
+void Autopilot::laneHits(const View& v, int ago, float u, float rate, int firstHit[5], bool fromAhead[5]) {
     for (int l = 0; l < 5; ++l) {
         firstHit[l] = kHorizon + 1;
         fromAhead[l] = true;
@@ -222,29 +249,16 @@ void Autopilot::plan(const View& now, const View& seen, int ago) {
             }
         }
     }
-    // The lane that stays clear longest; a small preference for keeping the lane chosen and
-    // for the middle of the road, which leaves room both ways.
-    int best = lane_ + 2;
-    float bestScore = -1e9f;
-    for (int l = 0; l < 5; ++l) {
-        float score = static_cast<float>(std::min(firstHit[l], kHorizon));
-        if (l == lane_ + 2) score += 4.0f;
-        score -= 1.5f * std::fabs(static_cast<float>(l - 2));
-        score -= 0.5f * std::fabs(kLane[l] - u) / rate / 10.0f;
-        if (score > bestScore) {
-            bestScore = score;
-            best = l;
-        }
-    }
-    lane_ = best - 2;
+}
 
-    // Within the lane: the place that keeps most room to the cars about to come level beside
-    // it (in a bend the lane beside closes in ahead of the car).
+// Within a lane: the place that keeps most room to the cars about to come level beside it
+// (in a bend the lane beside closes in ahead of the car).
+float Autopilot::roomiestOffset(const View& v, int lane, int ago) {
     const float offsets[5] = {0.0f, -0.12f, 0.12f, -0.22f, 0.22f};
     float bestRoom = -1;
-    offset_ = 0;
+    float chosen = 0;
     for (float off : offsets) {
-        const float x = v.roadX + kLane[best] * v.roadW + off;
+        const float x = v.roadX + kLane[lane] * v.roadW + off;
         float room = 10;
         for (const Seen& c0 : v.cars) {
             if (!c0.id) continue;
@@ -258,16 +272,10 @@ void Autopilot::plan(const View& now, const View& seen, int ago) {
         // The centre unless another place is clearly roomier.
         if (room > bestRoom + 0.05f) {
             bestRoom = room;
-            offset_ = off;
+            chosen = off;
         }
     }
-    // Pedal: when even the best lane is hit soon, get out of the way in depth: brake for a
-    // car coming from ahead, speed up for one coming from behind.
-    const int soon = firstHit[best];
-    const float brakeFrames = 10.0f + 20.0f * v.velo;
-    if (soon <= kHorizon && soon < brakeFrames && fromAhead[best] && v.velo > 0.02f) pedal_ = -1;
-    else if (v.velo < set_.cruise) pedal_ = 1;
-    else pedal_ = 0;
+    return chosen;
 }
 
 void Autopilot::count(ot::Scene& s) {

@@ -99,6 +99,9 @@ private:
     void plan(const View& now, const View& seen, int ago);
     // Where an opponent seen in the view will be sideways when it stands at depth z.
     static float placeAt(const View& v, const Seen& c, float z);
+    // The steps of plan(): when each lane would be hit, the roomiest place in a lane.
+    static void laneHits(const View& v, int ago, float u, float rate, int firstHit[5], bool fromAhead[5]);
+    static float roomiestOffset(const View& v, int lane, int ago);
     void count(ot::Scene& s);
     void press(ot::Input& in, bool w, bool s, bool a, bool d);
 

@@ -179,8 +179,7 @@ bool readOgg(const std::string& path, bool wantSamples, SoundClip& clip) {
     std::vector<std::int16_t> got(static_cast<size_t>(claimed) * ch);
     size_t at = 0;
     while (at < got.size()) {
-        const int n = stb_vorbis_get_samples_short_interleaved(
-            v, ch, got.data() + at, static_cast<int>(std::min<size_t>(got.size() - at, 4096)));
+        const int n = stb_vorbis_get_samples_short_interleaved(v, ch, got.data() + at, static_cast<int>(std::min<size_t>(got.size() - at, 4096)));
         if (n <= 0) break;
         at += static_cast<size_t>(n) * ch;
     }
@@ -214,6 +213,23 @@ bool readOgg(const std::string& path, bool wantSamples, SoundClip& clip) {
     std::copy(got.begin(), got.begin() + static_cast<long>(2 * a), out.begin());
     for (size_t i = 2 * a; i < b; ++i) out[i] = out[i - a];
     std::copy(got.begin() + static_cast<long>(keep), got.end(), out.begin() + static_cast<long>(b));
+    // A period of ours holds whole cycles and no DC: what the coder left in the kept one
+    // would count once for every repeat, so it goes from the loop, eased in before it and
+    // out after it over 2 ms (the loop itself repeats exactly).
+    const long total = loop.length;
+    for (int c = 0; c < ch; ++c) {
+        double sum = 0;
+        for (size_t i = a + static_cast<size_t>(c); i < 2 * a; i += static_cast<size_t>(ch)) sum += got[i];
+        const double mean = sum / static_cast<double>(loop.start);
+        const long from = loop.start, to = loop.end, ease = std::min<long>(48, from);
+        for (long f = std::max(0L, from - ease); f < std::min(total, to + ease); ++f) {
+            const double w = f < from ? static_cast<double>(f - (from - ease) + 1) / static_cast<double>(ease + 1)
+                             : f >= to ? static_cast<double>(to + ease - f) / static_cast<double>(ease + 1)
+                                       : 1.0;
+            std::int16_t& x = out[static_cast<size_t>(f) * ch + static_cast<size_t>(c)];
+            x = static_cast<std::int16_t>(std::clamp(std::lround(x - mean * w), -32768L, 32767L));
+        }
+    }
     clip.samples = std::move(out);
     clip.decoded = true;
     return true;
@@ -232,8 +248,7 @@ bool pngSize(const std::string& path, int& w, int& h) {
     unsigned char head[24];
     const size_t n = std::fread(head, 1, sizeof head, f);
     std::fclose(f);
-    static const unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n',
-                                               0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+    static const unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
     if (n != sizeof head || std::memcmp(head, kSignature, sizeof kSignature) != 0) return false;
     auto be32 = [&](int at) {
         return static_cast<unsigned long>(head[at]) << 24 | static_cast<unsigned long>(head[at + 1]) << 16 |

@@ -483,6 +483,83 @@ bool Gui::button(Rect r, Texture* picture) {
     return clicked;
 }
 
+// Words in a rectangle, upright in its middle: in the large font when asked and when they
+// fit its width, else the small one; wrapped onto more lines when they still do not fit.
+// Returns the capital height.
+float Gui::drawWords(Rect r, std::string_view words, bool centred, bool large) {
+    ImFont* small = static_cast<ImFont*>(fonts_[0]);
+    ImFont* f = static_cast<ImFont*>(fonts_[large ? 1 : 0]);
+    if (!f || !small) return 0;
+    const char* b = words.data();
+    const char* e = words.data() + words.size();
+    if (f != small && f->CalcTextSizeA(f->FontSize, FLT_MAX, 0, b, e).x > r.w) f = small;
+    const float fs = f->FontSize;
+    const bool wrap = f->CalcTextSizeA(fs, FLT_MAX, 0, b, e).x > r.w;
+    const ImVec2 size = f->CalcTextSizeA(fs, FLT_MAX, wrap ? r.w : 0, b, e);
+    const ImVec4 clip(r.x, r.y, r.x + r.w, r.y + r.h);
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    const float top = r.y + std::max(0.0f, (r.h - size.y) * 0.5f);
+    if (!wrap) {
+        const float x = centred ? r.x + std::max(0.0f, (r.w - size.x) * 0.5f) : r.x;
+        dl->AddText(f, fs, ImVec2(x, top), ImGui::GetColorU32(ImGuiCol_Text), b, e, 0, &clip);
+    } else {
+        // Line by line, so each can be centred.
+        const char* line = b;
+        float y = top;
+        while (line < e) {
+            const char* end = f->CalcWordWrapPositionA(1.0f, line, e, r.w);
+            if (end == line) end = line + 1;
+            const ImVec2 ls = f->CalcTextSizeA(fs, FLT_MAX, 0, line, end);
+            const float x = centred ? r.x + std::max(0.0f, (r.w - ls.x) * 0.5f) : r.x;
+            dl->AddText(f, fs, ImVec2(x, y), ImGui::GetColorU32(ImGuiCol_Text), line, end, 0, &clip);
+            y += fs;
+            line = end;
+            while (line < e && *line == ' ') ++line;
+        }
+    }
+    return capOf(f);
+}
+
+void Gui::backdrop(Rect r) {
+    if (!inPass_ || !validRect(r)) return;
+    use();
+    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), IM_COL32(8, 12, 32, 215),
+                                              10 * scale_);
+}
+
+void Gui::text(Rect r, std::string_view words, bool centred, bool large) {
+    float capPx = 0;
+    if (inPass_ && validRect(r)) {
+        use();
+        capPx = drawWords(r, words, centred, large);
+    }
+    record("label", r, Rect{}, words, {}, capPx);
+}
+
+bool Gui::textButton(Rect r, std::string_view words) {
+    bool clicked = false;
+    Rect hit = r;
+    float capPx = 0;
+    if (inPass_ && validRect(r)) {
+        use();
+        hit = separate(r);
+        const bool focused = focusNext();
+        ImGui::PushID(idCounter_++);
+        ImGui::SetCursorScreenPos(ImVec2(hit.x, hit.y));
+        clicked = ImGui::InvisibleButton("w", ImVec2(hit.w, hit.h));
+        if (focused && nav_.activate) clicked = true;
+        const ImU32 bg = ImGui::GetColorU32(ImGui::IsItemActive()               ? ImGuiCol_ButtonActive
+                                            : ImGui::IsItemHovered() || focused ? ImGuiCol_ButtonHovered
+                                                                                : ImGuiCol_Button);
+        ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), bg, 4);
+        capPx = drawWords(r, words, true, false);
+        if (focused) drawFocus(r);
+        ImGui::PopID();
+    }
+    record("button", r, hit, words, clicked ? "1" : "0", capPx);
+    return clicked;
+}
+
 // A toggle's tick box; the click area is the box and its word, nowhere else. Flips v on a
 // click, a press of the activate key or of a step key.
 bool Gui::tickBox(Rect box, Rect hit, bool& v) {
@@ -664,6 +741,11 @@ float Gui::verticalSlider(Rect r, float value, float topValue, float bottomValue
     const int n = std::snprintf(buf, sizeof buf, "%g", static_cast<double>(v));
     record("slider", r, hit, {}, std::string_view(buf, static_cast<size_t>(std::max(n, 0))));
     return v;
+}
+
+bool Gui::typing() const {
+    use();
+    return ImGui::GetIO().WantTextInput;
 }
 
 bool Gui::editText(Rect r, std::string& text, int maxLength) {

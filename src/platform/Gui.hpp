@@ -60,9 +60,18 @@ public:
     // length (a scroll bar's grab is as long as the part in view), 0 for a square grab.
     float verticalSlider(Rect r, float value, float topValue, float bottomValue, float navStep = 0,
                          float grabShare = 0);
+    // Words given at run time (names from a board): drawn as plain text, never read as a
+    // format or markup. large: the GUI's large font.
+    void text(Rect r, std::string_view words, bool centred = false, bool large = false);
+    // A dark card behind a group of controls, so they read over any background (not a control).
+    void backdrop(Rect r);
+    // A button with words instead of a picture.
+    bool textButton(Rect r, std::string_view words);
     std::string textField(Rect r, const std::string& text, int maxLength);
     // The same, editing text in place (no copy per pass); true when it changed.
     bool editText(Rect r, std::string& text, int maxLength);
+    // A text field has the keyboard (keys type there, they do not move through a screen).
+    bool typing() const;
     // A control changed its value in this pass.
     bool changed() const { return changed_; }
     // The engine clears the flag before each component's pass, so one component's
@@ -137,6 +146,7 @@ private:
     void record(const char* kind, Rect r, Rect hit, std::string_view picture, std::string_view value, float textPx = 0);
     void use() const;
     void drawPicture(Texture* t, Rect r, bool centred);
+    float drawWords(Rect r, std::string_view words, bool centred, bool large);
     Rect fitPicture(Texture* t, Rect r, bool centred);
     // Where rectangles of controls overlap, the control drawn on top keeps the overlap and
     // the one under it gives it up, so one touch reaches one control; the drawing keeps the

@@ -15,6 +15,11 @@ public:
     // A bad value (not a number, zero or less) keeps the default.
     void setCeiling(double c) { ceiling_ = c > 0 && c < 16 ? c : 2.0; }
     double ceiling() const { return ceiling_; }
+    // Where the ratio begins when the device is known to be slow (a software renderer):
+    // late frames lower it from there, as from the ceiling. A bad value changes nothing.
+    void startAt(double cap) {
+        if (cap > 0 && cap < 16) cap_ = cap;
+    }
 
     // Canvas pixels per CSS pixel for a screen of this device pixel ratio.
     double ratio(double devicePixelRatio) const {

@@ -7,6 +7,9 @@
 //   tpb 4                 ticks per beat (4 = sixteenth notes)
 //   len 512               length in ticks; the song ends there plus a short tail
 //   peak 0.5              peak level after mastering (0..1 of full scale)
+//   loop 1                optional: the song is a loop, exactly `len` ticks long; what still
+//                         sounds at its end (releases, drum tails) rings on over its start,
+//                         so a source that loops it plays on without a seam
 //   voice ID WAVE VOL PAN ATTACK DECAY SUSTAIN RELEASE DUTY VIBRATO
 //         WAVE: square triangle saw kick snare hat; times in seconds; PAN -1..1;
 //         DUTY: pulse width of square; VIBRATO: depth in semitones
@@ -49,10 +52,13 @@ struct Note {
 struct Song {
     int rate = 22050, bpm = 120, tpb = 4, len = 0;
     float peak = 0.5f;
+    bool loop = false;
     Voice voices[16];
     std::vector<Note> notes;
     double tickSeconds() const { return 60.0 / bpm / tpb; }
-    double seconds() const { return len * tickSeconds() + 0.6; }
+    // What is rendered before a loop's end is folded over its start.
+    double renderedSeconds() const { return len * tickSeconds() + 0.6; }
+    double seconds() const { return loop ? len * tickSeconds() : renderedSeconds(); }
 };
 
 // Far beyond the game's own songs (a minute or so, a thousand notes): a small file must
@@ -102,6 +108,66 @@ bool parseWave(const char* s, Wave& w) {
     return false;
 }
 
+// One line of each kind into the song: null, or what is wrong with the line.
+const char* readNote(const char* rest, Song& song) {
+    Note n{};
+    if (std::sscanf(rest, "%d %d %d %f %f", &n.voice, &n.tick, &n.length, &n.note, &n.velocity) != 5)
+        return "bad note line";
+    if (n.voice < 0 || n.voice >= 16 || !song.voices[n.voice].defined) return "note on undefined voice";
+    if (n.tick < 0 || n.tick > 100000 || n.length <= 0 || n.length > 100000 || !inRange(n.note, 0, 127) ||
+        !inRange(n.velocity, 0, 4))
+        return "note out of range";
+    if (song.notes.size() >= kMaxNotes) return "more notes than a song may hold (20000)";
+    song.notes.push_back(n);
+    return nullptr;
+}
+
+const char* readVoice(const char* rest, Song& song) {
+    int id = -1;
+    char wave[16] = {0};
+    Voice v;
+    if (std::sscanf(rest, "%d %15s %f %f %f %f %f %f %f %f", &id, wave, &v.vol, &v.pan, &v.attack, &v.decay,
+                    &v.sustain, &v.release, &v.duty, &v.vibrato) != 10)
+        return "bad voice line";
+    if (id < 0 || id >= 16) return "voice id out of range";
+    if (!inRange(v.vol, 0, 4) || !inRange(v.pan, -1, 1) || !inRange(v.attack, 0, kMaxEnvelope) ||
+        !inRange(v.decay, 0, kMaxEnvelope) || !inRange(v.sustain, 0, 1) || !inRange(v.release, 0, kMaxEnvelope) ||
+        !inRange(v.duty, 0.01f, 0.99f) || !inRange(v.vibrato, 0, 12))
+        return "voice value out of range";
+    if (!parseWave(wave, v.wave)) return "unknown wave";
+    v.defined = true;
+    song.voices[id] = v;
+    return nullptr;
+}
+
+// A header line: rate, bpm, tpb, len or peak and its value.
+const char* readValue(const char* key, const char* rest, Song& song) {
+    double value = 0;
+    if (std::sscanf(rest, "%lf", &value) != 1) return "missing value";
+    if (!(value >= -1e6 && value <= 1e6)) return "value out of range";
+    if (std::strcmp(key, "rate") == 0) song.rate = static_cast<int>(value);
+    else if (std::strcmp(key, "bpm") == 0) song.bpm = static_cast<int>(value);
+    else if (std::strcmp(key, "tpb") == 0) song.tpb = static_cast<int>(value);
+    else if (std::strcmp(key, "len") == 0) song.len = static_cast<int>(value);
+    else if (std::strcmp(key, "peak") == 0) song.peak = static_cast<float>(value);
+    else if (std::strcmp(key, "loop") == 0) song.loop = value != 0;
+    else return "unknown keyword";
+    return nullptr;
+}
+
+// The work of rendering a song, in samples: every note for as long as it sounds.
+double renderWork(const Song& song) {
+    double work = 0;
+    for (const Note& n : song.notes) {
+        const double start = n.tick * song.tickSeconds();
+        const double rendered = song.renderedSeconds();
+        if (start >= rendered) continue;
+        const double sounding = soundingSeconds(song.voices[n.voice], static_cast<float>(n.length * song.tickSeconds()));
+        work += std::min(sounding, rendered - start) * song.rate;
+    }
+    return work;
+}
+
 // Parses the whole file; with headerOnly the note lines are skipped.
 bool parseSong(const std::string& path, Song& song, bool headerOnly, std::string& error) {
     std::string text;
@@ -139,43 +205,16 @@ bool parseSong(const std::string& path, Song& song, bool headerOnly, std::string
             magic = true;
             continue;
         }
+        const char* bad = nullptr;
         if (std::strcmp(key, "n") == 0) {
             if (headerOnly) continue;
-            Note n{};
-            if (std::sscanf(rest, "%d %d %d %f %f", &n.voice, &n.tick, &n.length, &n.note, &n.velocity) != 5)
-                return fail("bad note line");
-            if (n.voice < 0 || n.voice >= 16 || !song.voices[n.voice].defined) return fail("note on undefined voice");
-            if (n.tick < 0 || n.tick > 100000 || n.length <= 0 || n.length > 100000 || !inRange(n.note, 0, 127) ||
-                !inRange(n.velocity, 0, 4))
-                return fail("note out of range");
-            if (song.notes.size() >= kMaxNotes) return fail("more notes than a song may hold (20000)");
-            song.notes.push_back(n);
+            bad = readNote(rest, song);
         } else if (std::strcmp(key, "voice") == 0) {
-            int id = -1;
-            char wave[16] = {0};
-            Voice v;
-            if (std::sscanf(rest, "%d %15s %f %f %f %f %f %f %f %f", &id, wave, &v.vol, &v.pan, &v.attack, &v.decay,
-                            &v.sustain, &v.release, &v.duty, &v.vibrato) != 10)
-                return fail("bad voice line");
-            if (id < 0 || id >= 16) return fail("voice id out of range");
-            if (!inRange(v.vol, 0, 4) || !inRange(v.pan, -1, 1) || !inRange(v.attack, 0, kMaxEnvelope) ||
-                !inRange(v.decay, 0, kMaxEnvelope) || !inRange(v.sustain, 0, 1) ||
-                !inRange(v.release, 0, kMaxEnvelope) || !inRange(v.duty, 0.01f, 0.99f) || !inRange(v.vibrato, 0, 12))
-                return fail("voice value out of range");
-            if (!parseWave(wave, v.wave)) return fail("unknown wave");
-            v.defined = true;
-            song.voices[id] = v;
+            bad = readVoice(rest, song);
         } else {
-            double value = 0;
-            if (std::sscanf(rest, "%lf", &value) != 1) return fail("missing value");
-            if (!(value >= -1e6 && value <= 1e6)) return fail("value out of range");
-            if (std::strcmp(key, "rate") == 0) song.rate = static_cast<int>(value);
-            else if (std::strcmp(key, "bpm") == 0) song.bpm = static_cast<int>(value);
-            else if (std::strcmp(key, "tpb") == 0) song.tpb = static_cast<int>(value);
-            else if (std::strcmp(key, "len") == 0) song.len = static_cast<int>(value);
-            else if (std::strcmp(key, "peak") == 0) song.peak = static_cast<float>(value);
-            else return fail("unknown keyword");
+            bad = readValue(key, rest, song);
         }
+        if (bad) return fail(bad);
     }
     if (!magic) {
         lineNo = 0;
@@ -184,21 +223,10 @@ bool parseSong(const std::string& path, Song& song, bool headerOnly, std::string
     if (song.rate < 8000 || song.rate > 48000 || song.bpm < 20 || song.bpm > 400 || song.tpb < 1 || song.tpb > 48 ||
         song.len <= 0 || song.len > 100000 || !(song.peak > 0 && song.peak <= 1))
         return fail("header values out of range");
-    if (song.seconds() > kMaxSeconds) return fail("song too long (5 minutes at most)");
-    if (!headerOnly) {
-        // The work of rendering it: every note for as long as it sounds.
-        double work = 0;
-        for (const Note& n : song.notes) {
-            const double start = n.tick * song.tickSeconds();
-            if (start >= song.seconds()) continue;
-            const double sounding =
-                soundingSeconds(song.voices[n.voice], static_cast<float>(n.length * song.tickSeconds()));
-            work += std::min(sounding, song.seconds() - start) * song.rate;
-        }
-        if (work > kMaxWork) {
-            lineNo = 0;
-            return fail("too many notes sounding for too long to render");
-        }
+    if (song.renderedSeconds() > kMaxSeconds) return fail("song too long (5 minutes at most)");
+    if (!headerOnly && renderWork(song) > kMaxWork) {
+        lineNo = 0;
+        return fail("too many notes sounding for too long to render");
     }
     return true;
 }
@@ -299,20 +327,28 @@ void renderDrum(const Voice& v, float rate, Noise& noise, float gl, float gr, fl
     const float hatDecay = std::exp(-(70.0f - 40.0f * v.decay) * dt);
     float e1 = 1, e2 = 1;
     const size_t click = static_cast<size_t>(0.004f * rate);
+    // A drum rises over 1 ms and dies away over its last 4 ms: no step at either end.
+    const size_t rise = std::max<size_t>(1, static_cast<size_t>(0.001f * rate));
+    const size_t fall = std::max<size_t>(1, static_cast<size_t>(0.004f * rate));
+    // The tones start at a zero crossing of their sine.
+    phase = 0.25f;
     for (size_t i = 0; i < count; ++i) {
         float s;
         if (v.wave == Wave::Kick) {
             phase += (45.0f + 110.0f * e2) * dt;
             if (phase >= 1.0f) phase -= 1.0f;
             s = fastSin(phase) * e1;
-            if (i < click) s += 0.5f * noise.next() * (1.0f - static_cast<float>(i) / static_cast<float>(click));
+            if (i < click) {
+                lp += 0.35f * (noise.next() - lp);
+                s += 0.5f * lp * (1.0f - static_cast<float>(i) / static_cast<float>(click));
+            }
             e1 *= kickDecay;
             e2 *= kickSweep;
         } else if (v.wave == Wave::Snare) {
             phase += 185.0f * dt;
             if (phase >= 1.0f) phase -= 1.0f;
             lp += 0.55f * (noise.next() - lp);
-            s = (phase < 0.5f ? 0.35f : -0.35f) * e1 + lp * e2;
+            s = 0.35f * fastSin(phase) * e1 + lp * e2;
             e1 *= toneDecay;
             e2 *= noiseDecay;
         } else {
@@ -321,6 +357,8 @@ void renderDrum(const Voice& v, float rate, Noise& noise, float gl, float gr, fl
             prevNoise = nz;
             e1 *= hatDecay;
         }
+        if (i < rise) s *= static_cast<float>(i) / static_cast<float>(rise);
+        if (i + fall > count) s *= static_cast<float>(count - i) / static_cast<float>(fall);
         left[i] += s * gl;
         right[i] += s * gr;
     }
@@ -351,15 +389,22 @@ bool renderSong(const std::string& path, std::vector<std::int16_t>& samples, int
     Song song;
     song.notes.reserve(4096);
     if (!parseSong(path, song, false, error)) return false;
-    const size_t frames = static_cast<size_t>(song.seconds() * song.rate);
-    std::vector<float> mix(frames * 2, 0.0f);
+    const size_t rendered = static_cast<size_t>(song.renderedSeconds() * song.rate);
+    const size_t frames = song.loop ? static_cast<size_t>(std::llround(song.seconds() * song.rate)) : rendered;
+    std::vector<float> mix(rendered * 2, 0.0f);
     float* left = mix.data();
-    float* right = mix.data() + frames;
+    float* right = mix.data() + rendered;
     Noise noise;
-    for (const Note& n : song.notes) renderNote(song, n, noise, left, right, frames);
+    for (const Note& n : song.notes) renderNote(song, n, noise, left, right, rendered);
+    if (song.loop)
+        // The notes still sounding at the end ring on over the start, as they would on the
+        // next pass: the end flows into the start with no seam.
+        for (float* ch : {left, right})
+            for (size_t i = frames; i < rendered; ++i) ch[(i - frames) % frames] += ch[i];
 
     // No DC (the noise and square voices lean to one side), and 3 ms fades at both ends so
-    // starting or stopping a piece does not click.
+    // starting or stopping a piece does not click; where a loop comes round, the fades meet in
+    // a notch too short to hear, with no step.
     for (float* ch : {left, right}) {
         double sum = 0;
         for (size_t i = 0; i < frames; ++i) sum += ch[i];
@@ -373,13 +418,12 @@ bool renderSong(const std::string& path, std::vector<std::int16_t>& samples, int
         }
     }
     // Master to the song's peak level; raw pointers keep this fast in unoptimised builds too.
-    const float* m = mix.data();
-    const size_t total = mix.size();
     float peak = 0;
-    for (size_t i = 0; i < total; ++i) {
-        const float a = m[i] < 0 ? -m[i] : m[i];
-        if (a > peak) peak = a;
-    }
+    for (const float* ch : {static_cast<const float*>(left), static_cast<const float*>(right)})
+        for (size_t i = 0; i < frames; ++i) {
+            const float a = ch[i] < 0 ? -ch[i] : ch[i];
+            if (a > peak) peak = a;
+        }
     const float gain = peak > 0 ? song.peak * 32767.0f / peak : 0;
     samples.resize(frames * 2);
     std::int16_t* out = samples.data();

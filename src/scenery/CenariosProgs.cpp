@@ -51,16 +51,33 @@ void CenariosProgs::FasesCenarios() {
     const int fase = pista->cenario;
     if (fase < 1 || fase > 16) return;  // the one frame between two days keeps the last look
     const Row& r = rows[fase - 1];
-    Montanha(*r.mon);
-    CorPista(*r.road);
-    paint(fundo, *r.sky);
+    const ot::Color alvo[kAlvos] = {*r.mon, *r.road, *r.sky, *r.ground, *r.f3, *r.f2, *r.f1};
+    if (fase != faseVista_) {
+        // The first phase shows at once; a change starts from whatever is shown now.
+        const bool primeira = faseVista_ < 0;
+        for (int i = 0; i < kAlvos; ++i) de_[i] = primeira ? alvo[i] : mostra_[i];
+        faseVista_ = fase;
+        desdeMudanca_ = 0;
+    }
+    const float k = mistura();
+    for (int i = 0; i < kAlvos; ++i) mostra_[i] = k >= 1 ? alvo[i] : de_[i] + (alvo[i] - de_[i]) * k;
+    desdeMudanca_ += deltaTime();
+    Montanha(mostra_[0]);
+    CorPista(mostra_[1]);
+    paint(fundo, mostra_[2]);
     // Past the top of the sky (a tall screen sees above it) the screen shows the sky's colour.
-    if (ot::Scene* sc = object().scene()) sc->clearColor = *r.sky;
-    paint(chao, *r.ground);
-    paint(Faixa3, *r.f3);
-    paint(Faixa2, *r.f2);
-    paint(Faixa1, *r.f1);
+    if (ot::Scene* sc = object().scene()) sc->clearColor = mostra_[2];
+    paint(chao, mostra_[3]);
+    paint(Faixa3, mostra_[4]);
+    paint(Faixa2, mostra_[5]);
+    paint(Faixa1, mostra_[6]);
     if (fase == 4 && car) car->desL = car->desL / kDampSnow;  // slippery: less sideways
     if (fase == 14) setActive(Neblina, true);
     if (fase == 15) setActive(Neblina, false);
+}
+
+float CenariosProgs::mistura() const {
+    if (tempoMistura <= 0 || desdeMudanca_ >= tempoMistura) return 1;
+    const float t = desdeMudanca_ / tempoMistura;
+    return t * t * (3 - 2 * t);
 }

@@ -39,28 +39,31 @@ void ListrasPista::update() {
         b = mix(r->material.color, corB, misturaB);
     }
     const float zMin = road.z0() - antes, zMax = road.z1() + alem;
+    // Each piece's far end is the next one's near end: one point on the road per piece.
+    scenery::NaEstrada a0 = road.at(inicioPeca(0), pos);
     for (std::size_t i = 0; i < pecas.size(); ++i) {
-        ot::Node* n = pecas[i];
-        if (!n) continue;
         const float za = inicioPeca(i), zb = za + comprimento;
-        const bool on = zb > zMin && za < zMax;
+        const scenery::NaEstrada a1 = segueEstrada ? road.at(zb, pos) : a0;
+        ot::Node* n = pecas[i];
+        const bool on = n && zb > zMin && za < zMax;
         ot::setVisible(n, on);
-        if (!on) continue;
-        ot::setColour(n, pecaA(i) ? a : b);
-        const float zc = 0.5f * (za + zb);
-        if (!segueEstrada) {
-            const ot::Vec3 s = n->scale();
-            n->setPosition({0, (origem ? origem->position().y : road.at(zc, 0).p.y) + altura, zc});
-            n->setScale({s.x, s.y, comprimento / 10.0f});
-            continue;
+        if (on) {
+            ot::setColour(n, pecaA(i) ? a : b);
+            const float zc = 0.5f * (za + zb);
+            if (!segueEstrada) {
+                const ot::Vec3 s = n->scale();
+                n->setPosition({0, (origem ? origem->position().y : road.at(zc, 0).p.y) + altura, zc});
+                n->setScale({s.x, s.y, comprimento / 10.0f});
+            } else {
+                // Laid along the chord between its two ends, as long as the chord, so the kerb
+                // keeps to the edge however sharply the road bends.
+                const ot::Vec3 pa = a0.p, pb = a1.p;
+                const float dx = pb.x - pa.x, dz = pb.z - pa.z;
+                n->setPosition({0.5f * (pa.x + pb.x), 0.5f * (pa.y + pb.y) + altura, zc});
+                n->setEuler({0, std::atan2(dx, dz) * 57.29578f, 0});
+                n->setScale({largura * 0.5f * (a0.largura + a1.largura) / 10.0f, 1, std::sqrt(dx * dx + dz * dz) / 10.0f});
+            }
         }
-        // Laid along the chord between its two ends, as long as the chord, so the kerb keeps
-        // to the edge however sharply the road bends.
-        const scenery::NaEstrada c = road.at(zc, pos);
-        const ot::Vec3 pa = road.at(za, pos).p, pb = road.at(zb, pos).p;
-        const float dx = pb.x - pa.x, dz = pb.z - pa.z;
-        n->setPosition({c.p.x, c.p.y + altura, zc});
-        n->setEuler({0, std::atan2(dx, dz) * 57.29578f, 0});
-        n->setScale({largura * c.largura / 10.0f, 1, std::sqrt(dx * dx + dz * dz) / 10.0f});
+        a0 = a1;
     }
 }

@@ -28,7 +28,8 @@ void SonsemOutros::update() {
     if (pista && pista->gameOver) {
         a->stop();
     } else if (!a->isPlaying()) {
-        // No loop flag: a piece that has ended starts again from its beginning.
+        // A piece that has ended starts again from its beginning (the scene loops it, so this
+        // only restarts it after a stop).
         a->play();
     }
     a->volume = GameControles::musicVol;

@@ -13,6 +13,8 @@
 void TelaPlay::Play() { loadScene("PlayCarComum"); }
 void TelaPlay::Options() { loadScene("TelaOptions"); }
 void TelaPlay::Creditos() { loadScene("TelaCreditos"); }
+// The day's race starts from its board, where the player sees what to beat.
+void TelaPlay::Daily() { loadScene("TelaBoard"); }
 
 void TelaPlay::Exit() {
     // A page cannot end the program: there is nothing to leave for.
@@ -40,11 +42,13 @@ void TelaPlay::switchButtons(bool on) {
         screens::setActive(btExit, exit);
         screens::setActive(btCredits, on);
         screens::setActive(btOptions, on);
+        screens::setActive(btDaily, on);
     } else {
         screens::setActive(btJogar, on);
         screens::setActive(btSair, exit);
         screens::setActive(btCreditos, on);
         screens::setActive(btOpcoes, on);
+        screens::setActive(btDiaria, on);
     }
 }
 

@@ -21,6 +21,8 @@ public:
     ot::Node* btSair = nullptr;
     ot::Node* btCreditos = nullptr;
     ot::Node* btOpcoes = nullptr;
+    ot::Node* btDaily = nullptr;  // the day's race (and its board), by language
+    ot::Node* btDiaria = nullptr;
     std::vector<ot::Texture*> txtFundo;  // by language: 0 English, 1 Portuguese
     int l = 0;
     // The question EXIT asks before the game ends, and its two answers, by language.
@@ -38,6 +40,8 @@ public:
         v("btSair", btSair);
         v("btCreditos", btCreditos);
         v("btOpcoes", btOpcoes);
+        v("btDaily", btDaily);
+        v("btDiaria", btDiaria);
         v("txtFundo", txtFundo);
         v("l", l);
         v("labSair", labSair);
@@ -49,12 +53,14 @@ public:
         m("Options", &TelaPlay::Options);
         m("Creditos", &TelaPlay::Creditos);
         m("Exit", &TelaPlay::Exit);
+        m("Daily", &TelaPlay::Daily);
     }
 
     void Play();
     void Options();
     void Creditos();
     void Exit();
+    void Daily();
     void start() override;
     void update() override;
     void onGui() override;

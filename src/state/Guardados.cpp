@@ -3,6 +3,7 @@
 #include "platform/JsonDepth.hpp"
 #include "platform/Services.hpp"
 #include "platform/Engine.hpp"
+#include "state/DailyState.hpp"
 #include "state/GameControles.hpp"
 #include "state/Recordes.hpp"
 #include "state/SpeedUnit.hpp"
@@ -143,6 +144,11 @@ Janela& janela() {
     return j;
 }
 
+std::string& boardUrl() {
+    static std::string url;
+    return url;
+}
+
 std::string settingsText(const ot::Input& input, bool oneLine) {
     json j;
     j["format"] = kFormat;
@@ -160,6 +166,12 @@ std::string settingsText(const ot::Input& input, bool oneLine) {
         keys[ot::keyName(ot::kLogical[l])] = list;
     }
     j["keys"] = keys;
+    // Who the player is on the day's board, and where that board is: the player's own, so
+    // not in a recording's one-line copy.
+    if (!oneLine) {
+        if (!DailyState::playerName.empty()) j["name"] = DailyState::playerName;
+        if (!boardUrl().empty()) j["board"] = boardUrl();
+    }
     const Janela& w = janela();
     if (w.known) {
         json win = {{"width", w.width}, {"height", w.height}, {"fullscreen", w.fullscreen}};
@@ -237,6 +249,16 @@ bool readSettings(const std::string& text, ot::Input& input, std::string& why, s
         std::string reason;
         input.setBindings(b, reason);
     }
+    if (auto it = j.find("name"); it != j.end()) {
+        if (it->is_string()) DailyState::playerName = DailyState::cleanName(it->get<std::string>());
+        else note(notes, "name must be a string");
+    }
+    if (auto it = j.find("board"); it != j.end()) {
+        const bool web = it->is_string() && (it->get<std::string>().rfind("http://", 0) == 0 ||
+                                             it->get<std::string>().rfind("https://", 0) == 0);
+        if (web && it->get<std::string>().size() <= 512) boardUrl() = it->get<std::string>();
+        else note(notes, "board must be an http:// or https:// address");
+    }
     if (auto it = j.find("window"); it != j.end() && !it->is_object()) note(notes, "window ignored (not an object)");
     if (auto it = j.find("window"); it != j.end() && it->is_object()) {
         Janela w;
@@ -304,8 +326,7 @@ std::string mergeRecords(const std::string& kept, const std::string& mine) {
         auto u = r.find("unit");
         return u != r.end() && *u == "mph" ? v * 4.445 / 2.76 : v;
     };
-    for (auto [key, hi] :
-         {std::pair<const char*, int>{"bestDistance", 99999}, {"highestDay", 100}, {"topSpeed", 999}}) {
+    for (auto [key, hi] : {std::pair<const char*, int>{"bestDistance", 99999}, {"highestDay", 100}, {"topSpeed", 999}}) {
         double kv = 0, mv = 0;
         if (!k.contains(key) || !value(k[key], hi, kv)) continue;
         const bool mineValid = m.contains(key) && value(m[key], hi, mv);

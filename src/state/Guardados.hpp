@@ -45,6 +45,8 @@ void windowChanged(ot::Engine& engine, const Janela& j);
 // valid, clamp what is out of range, and return false with the reason for a file that must
 // be set aside; notes gathers what was clamped or refused.
 std::string settingsText(const ot::Input& input, bool oneLine = false);
+// The day's board the settings name ("board": an http(s) address), empty for none.
+std::string& boardUrl();
 std::string recordsText();
 bool readSettings(const std::string& text, ot::Input& input, std::string& why, std::string& notes);
 bool readRecords(const std::string& text, std::string& why, std::string& notes);

@@ -205,7 +205,7 @@ TEST(Assets, MusicIsComposedAtLengthAndSitsUnderEffects) {
         const std::string path = soundPath(n);
         std::string why;
         const double len = ot::songLength(path, why);
-        EXPECT_GE(len, 30.0) << n;
+        EXPECT_GE(len, n == "music_intro" ? 5.0 : 30.0) << n;  // the intro's own piece lasts the intro
         EXPECT_LE(len, 90.0) << n;
         std::vector<std::int16_t> s;
         int rate = 0, ch = 0;
@@ -220,7 +220,7 @@ TEST(Assets, MusicIsComposedAtLengthAndSitsUnderEffects) {
         text << f.rdbuf();
         distinct.insert(text.str());
     }
-    EXPECT_EQ(distinct.size(), 11u) << "pieces repeat";
+    EXPECT_EQ(distinct.size(), 12u) << "pieces repeat";
 }
 
 TEST(Assets, BrokenSongFilesAreRefusedWithAReason) {
@@ -325,7 +325,7 @@ TEST(Assets, SoundsHaveNoDcAndOneShotsFadeAtBothEnds) {
         int peak = 0;
         for (std::int16_t v : c.samples) sum += v, peak = std::max(peak, std::abs(static_cast<int>(v)));
         EXPECT_LT(std::fabs(sum / c.samples.size()), 0.004 * 32767) << n << " has a DC offset";
-        if (n == "engine") continue;
+        if (n == "engine" || n == "engine_load") continue;  // loops: their end runs into their start
         EXPECT_LT(std::abs(static_cast<int>(c.samples.front())), peak / 50 + 2) << n << " starts with a step";
         EXPECT_LT(std::abs(static_cast<int>(c.samples.back())), peak / 50 + 2) << n << " ends with a step";
     }

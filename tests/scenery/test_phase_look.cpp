@@ -72,7 +72,7 @@ TEST(PhaseLook, EverySceneryPhaseShowsItsOwnSkyAndFogOnlyInFourteen) {
         pista->timeMudaTempo = 1000;  // hold the phase while the picture is taken
         if (phase == 3) scatterSnowScenery(*e, *control);
         if (phase == 5) clearSnowScenery(*e);  // at rest they would stand there all day
-        step(*e);
+        steps(*e, 60);  // the colours blend into the phase's within a second
         sky[phase] = off->readPixel(W / 2, 2);
         horizon[phase] = off->readPixel(W / 2, H * 36 / 100);
         off->savePng(std::string(OT_BINARY_DIR) + "/phase" + std::to_string(phase) + ".png");
@@ -177,7 +177,7 @@ TEST(PhaseLook, APortraitScreenIsSkyAboveAndGroundBelowInEveryPhase) {
     for (const Case& c : cases) {
         pista->cenario = c.phase;
         pista->timeMudaTempo = 1000;
-        step(*e);
+        steps(*e, 60);  // the colours blend into the phase's within a second
         auto show = [](Px p) { return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]); };
         for (Px top : {off->readPixel(2, 0), off->readPixel(PW / 2, 0)})
             EXPECT_LE(diff(top, px(*c.sky)), 6) << "top, phase " << c.phase << ": " << show(top);

@@ -6,6 +6,8 @@
 
 #include "dashboard/AvisoMeta.hpp"
 #include "dashboard/ControlsHint.hpp"
+#include "cars/CarBehaviour.hpp"
+#include "track/PistaLines.hpp"
 #include "input/TouchRegions.hpp"
 #include "platform/GuiFit.hpp"
 #include "state/GameControles.hpp"
@@ -40,6 +42,7 @@ struct Screen {
     bool leaving;  // the game-over screen's leaving variant
     bool paused;  // the race with its pause panel open
     bool record = false;  // the game-over screen after a race that beat a record
+    bool newDay = false;  // the race as day 2 begins, with its card
 };
 
 const Screen kScreens[] = {
@@ -55,6 +58,8 @@ const Screen kScreens[] = {
     {"new record pt", "TelaGameOver", false, false, false, true},
     {"pause", "PlayCarComum", true, false, true},
     {"pause pt", "PlayCarComum", false, false, true},
+    {"new day", "PlayCarComum", true, false, false, false, true},
+    {"new day pt", "PlayCarComum", false, false, false, false, true},
 };
 
 // A place on the screen, pixels from the top left.
@@ -243,6 +248,15 @@ TEST(ScreenSizes, EveryScreenOnEveryDeviceIsReachableReadableAndWhole) {
                 test::steps(*e, 2);
                 ASSERT_TRUE(GameControles::gamePausado);
             }
+            if (sc.newDay) {
+                // The day's quota met, its last moment: day 2 begins and its card fades in.
+                test::find<CarBehaviour>(*e)->nCars = 0;
+                auto* pista = test::find<PistaLines>(*e);
+                pista->startGame = true;
+                pista->cenario = 16;
+                pista->timeMudaTempo = 0.001f;
+                test::steps(*e, 20);
+            }
             test::step(*e);
             const bool options = std::string(sc.scene) == "TelaOptions";
             const std::string where = std::string(sc.name) + " on the " + d.name + ": ";
@@ -255,9 +269,18 @@ TEST(ScreenSizes, EveryScreenOnEveryDeviceIsReachableReadableAndWhole) {
                 measured = {"3D words RotuloCars", "3D words simbKm", "3D words faixaFases", "3D words PlacaMarcha",
                             "3D words Meta"};
             if (sc.record) measured = {"3D words NovoRecorde"};
+            if (sc.newDay)
+                measured = {"3D words Day", "3D words DayDigit0", "3D words Cars", "3D words CountDigit0",
+                            "3D words CountDigit2"};
             for (const char* w : measured)
                 EXPECT_TRUE(std::any_of(areas.begin(), areas.end(), [&](const Area& a) { return a.what == w; }))
                     << where << w << " is not measured";
+            // The new day's card is told in larger words than the rest: 2.5 mm on phones.
+            for (const Area& a : areas) {
+                if (sc.newDay && d.dpi > 200 && std::find(measured.begin(), measured.end(), a.what) != measured.end()) {
+                    EXPECT_GE(mm(a.capsPx, d.dpi), 2.5f) << where << "words too small: " << show(a, d.dpi);
+                }
+            }
             if (!options) continue;
             // Every setting can be reached: the scroll bar of a screen too small for all of
             // them is dragged down a step at a time.

@@ -4,8 +4,10 @@ loads the site over an emulated slow 4G network (our own server, as `make serve-
 taps through the intro and the menu into the race, holds the accelerate region, reads the
 game's state hook to see the speed rise, keeps a screenshot that must not be blank, pauses
 with the touch pause button, checks the wake lock, the installability of the page, the
-pixel budget of a dense screen, and reopens the game from the service worker's copy with
-the network off.
+pixel budget of a dense screen and the canvas's context settings, reopens the game from the
+service worker's copy with the network off, and fails the page's files: once (the retries
+load the game) and for good (the page says what failed in both languages, and a tap tries
+again).
 
     tests/web/browser_test.py SITE_DIR [--screenshot PATH] [--scenes DIR]
 
@@ -58,8 +60,8 @@ SLOW_4G = {"latency": 150, "downloadThroughput": 1.6e6 / 8, "uploadThroughput": 
 FIRST_VISIT_BUDGET = 800 * 1024
 
 
-def start_server(root):
-    port = free_port()
+def start_server(root, port=0):
+    port = port or free_port()
     proc = subprocess.Popen([sys.executable, SERVER, root, "--bind", "127.0.0.1", "--port", str(port), "--quiet"],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     for _ in range(100):
@@ -83,13 +85,13 @@ def chromium_path():
     raise Fail("no chromium on PATH (scripts/install-deps-web installs it)")
 
 
-def start_browser(profile):
+def start_browser(profile, devtools_port=0):
     args = [chromium_path(), "--headless", "--use-angle=swiftshader", "--enable-unsafe-swiftshader",
             "--disable-background-networking", "--disable-component-update", "--disable-sync",
             "--no-first-run", "--no-default-browser-check", "--disable-extensions",
             "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
             "--disable-backgrounding-occluded-windows", "--mute-audio",
-            "--user-data-dir=" + profile, "--remote-debugging-port=0",
+            "--user-data-dir=" + profile, "--remote-debugging-port=%d" % devtools_port,
             "--window-size=%d,%d" % (W, H), "about:blank"]
     if os.geteuid() == 0:
         args.insert(1, "--no-sandbox")  # Chromium's sandbox refuses to run as root
@@ -111,9 +113,11 @@ class Cdp:
     """One DevTools session (a page's, or the browser's own): commands by id, events kept
     for the log and the byte count."""
 
-    def __init__(self, port, browser=False):
+    def __init__(self, port, browser=False, target=None):
         c = http.client.HTTPConnection("127.0.0.1", port, timeout=10)
-        if browser:
+        if target:
+            url = "ws://127.0.0.1:%d/devtools/page/%s" % (port, target)
+        elif browser:
             url = json.loads((c.request("GET", "/json/version"), c.getresponse().read())[1])["webSocketDebuggerUrl"]
         else:
             c.request("GET", "/json/list")
@@ -126,6 +130,7 @@ class Cdp:
         self.console = []
         self.transferred = 0  # bytes on the wire (headers and compressed bodies)
         self.responses = {}   # request id -> (url, content encoding, from the service worker)
+        self.on_paused = None  # called with each Fetch.requestPaused event
 
     def call(self, method, **params):
         self.next_id += 1
@@ -139,8 +144,15 @@ class Cdp:
                 return msg.get("result", {})
             self.event(msg)
 
+    def send(self, method, **params):
+        """A command whose answer is not waited for (answers to paused requests)."""
+        self.next_id += 1
+        self.ws.send(json.dumps({"id": self.next_id, "method": method, "params": params}))
+
     def event(self, msg):
         m = msg.get("method")
+        if m == "Fetch.requestPaused" and self.on_paused:
+            self.on_paused(msg["params"])
         if m == "Runtime.consoleAPICalled":
             text = " ".join(str(a.get("value", a.get("description", ""))) for a in msg["params"]["args"])
             self.console.append(text)
@@ -381,6 +393,126 @@ def new_build(site):
     open(p, "w", encoding="utf-8").write(sw)
 
 
+# --- loads that recover --------------------------------------------------------------
+
+FILES = (("wasm", r"/overtake\.[0-9a-f]+\.wasm$"), ("js", r"/overtake\.[0-9a-f]+\.js$"),
+         ("page", r"/page\.[0-9a-f]+\.js$"), ("first", r"/first\.[0-9a-f]+\.pack$"),
+         ("second", r"/second\.[0-9a-f]+\.pack$"))
+
+
+def failing(cdp, plan):
+    """Fails the requests of the files in plan (kind -> how many times, or None: always) as
+    a dropped connection would, and lets every other request through. Returns the list of
+    kinds failed so far."""
+    failed = []
+
+    def on(p):
+        path = p["request"]["url"].split("?")[0]
+        kind = next((k for k, rx in FILES if re.search(rx, path)), None)
+        left = plan.get(kind, 0)
+        if kind and (left is None or left > 0):
+            if left is not None:
+                plan[kind] = left - 1
+            failed.append(kind)
+            cdp.send("Fetch.failRequest", requestId=p["requestId"], errorReason="ConnectionFailed")
+        else:
+            cdp.send("Fetch.continueRequest", requestId=p["requestId"])
+
+    cdp.on_paused = on
+    cdp.call("Fetch.enable", patterns=[{"urlPattern": "*"}])
+    return failed
+
+
+def shown(cdp, element_id):
+    return cdp.eval("(e => !!e && getComputedStyle(e).display !== 'none' && e.getBoundingClientRect().width > 0)"
+                    "(document.getElementById('%s'))" % element_id)
+
+
+def tap_element(cdp, element_id):
+    x, y, w, h = cdp.eval("(r => [r.left, r.top, r.width, r.height])(document.getElementById('%s')"
+                          ".getBoundingClientRect())" % element_id)
+    if w < 48 or h < 48:
+        raise Fail("#%s is %dx%d CSS px, under a finger's 48" % (element_id, w, h))
+    cdp.tap(x + w / 2, y + h / 2)
+
+
+def check_loads_recover(bcdp, dport, origin):
+    """Every file the page fetches is asked for again when a request fails: each failed once
+    still gives "tap to start" and the race data. A file that never comes is named, in
+    English and Portuguese, with a tap that tries again and then loads the game. In a
+    browser context of its own (a fresh profile: nothing cached, no service worker)."""
+    url = origin + "/index.html"
+    context = bcdp.call("Target.createBrowserContext")["browserContextId"]
+    target = bcdp.call("Target.createTarget", url="about:blank", browserContextId=context)["targetId"]
+    cdp = Cdp(dport, target=target)
+    for domain in ("Runtime", "Page", "Network"):
+        cdp.call(domain + ".enable")
+    cdp.call("Emulation.setDeviceMetricsOverride", width=W, height=H, deviceScaleFactor=1, mobile=True,
+             screenOrientation={"type": "landscapePrimary", "angle": 90})
+    cdp.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+    # From the network every time: no service worker (it would answer from its copy, where no
+    # request fails) and no HTTP cache.
+    cdp.call("Page.addScriptToEvaluateOnNewDocument", source=(
+        "navigator.serviceWorker.register = () => Promise.reject(new Error('no worker in this check'));"))
+    cdp.call("Network.setCacheDisabled", cacheDisabled=True)
+    plan = {"wasm": 1, "js": 1, "page": 1, "first": 1, "second": 1}
+    failed = failing(cdp, plan)
+    try:
+        took, _ = load_to_tap(cdp, url, "tap to start with every file failed once", 60)
+        cdp.tap(W / 2, H / 2)
+        wait_for("the race data after its failed request", lambda: (page_state(cdp) or {}).get("secondStageMs"), 60)
+        if sorted(failed) != sorted(plan):
+            raise Fail("the requests failed were %s, not one of each file" % failed)
+        retried = page_state(cdp)["retries"]
+        log("each file failed once (%s): asked for again, tap to start after %.2f s, the race data in" % (
+            ", ".join(sorted(failed)), took))
+        kinds = {k for name in retried for k, rx in FILES if re.search(rx, "/" + name)}
+        if not {"wasm", "js", "first", "second"} <= kinds:
+            raise Fail("the page asked again only for %s" % retried)
+
+        # For good: the message names what failed, in both languages, and a tap tries again.
+        for kind, what_en, what_pt in (("wasm", "code", "código"), ("first", "menu", "menu"),
+                                       ("js", "loader", "carregador")):
+            plan.clear()
+            plan[kind] = None
+            cdp.eval("window.otPage = null; true")
+            cdp.call("Page.navigate", url=url)
+            wait_for("the message for %s" % kind, lambda: (page_state(cdp) or {}).get("failed") and shown(
+                cdp, "retry"), 30)
+            en, pt = cdp.eval("[...document.querySelectorAll('#failed .en, #failed .pt')].map(e => e.textContent)")
+            if what_en not in en or what_pt not in pt or shown(cdp, "status"):
+                raise Fail("the message for a %s that never came: %r / %r" % (kind, en, pt))
+            plan.clear()
+            tap_element(cdp, "retry")
+            wait_for("tap to start after the retry tap", lambda: (page_state(cdp) or {}).get("loadedMs"), 60)
+            log("%s failed for good: \"%s\" / \"%s\", and the retry tap loaded the game" % (kind, en, pt))
+
+        # The race data failed for good: a note over the running menu, and a tap on it.
+        plan["second"] = None
+        load_to_tap(cdp, url, "tap to start without the race data")
+        cdp.tap(W / 2, H / 2)
+        wait_for("the note about the race data", lambda: shown(cdp, "note"), 30)
+        en, pt = cdp.eval("[...document.querySelectorAll('#note .en, #note .pt')].map(e => e.textContent)")
+        if "race data" not in en or "corrida" not in pt:
+            raise Fail("the note for the race data: %r / %r" % (en, pt))
+        if (state(cdp) or {}).get("frame", 0) <= 0:
+            raise Fail("the game stopped while the race data failed")
+        plan.clear()
+        tap_element(cdp, "note")
+        wait_for("the race data after the tap on the note", lambda: (page_state(cdp) or {}).get("secondStageMs"), 60)
+        if shown(cdp, "note"):
+            raise Fail("the note stayed after the race data came")
+        log("race data failed for good: \"%s\" / \"%s\" over the game; the tap on it brought the data" % (en, pt))
+    except Fail:
+        for line in cdp.console[-20:]:
+            print("  console (recovery): " + line, file=sys.stderr)
+        raise
+    finally:
+        cdp.ws.close()
+        bcdp.call("Target.closeTarget", targetId=target)
+        bcdp.call("Target.disposeBrowserContext", browserContextId=context)
+
+
 def cpu_seconds(browser_cdp):
     """CPU seconds so far of the page's renderer, the GPU process and all the browser's processes."""
     procs = browser_cdp.call("SystemInfo.getProcessInfo")["processInfo"]
@@ -390,7 +522,7 @@ def cpu_seconds(browser_cdp):
     return by
 
 
-def run(build, scenes, shot, verbose=False, network_kbps=0):
+def run(build, scenes, shot, verbose=False, network_kbps=0, port=0, devtools_port=0):
     for f in ("index.html", "sw.js"):
         if not os.path.exists(os.path.join(build, f)):
             raise Fail("no %s in %s: run make web first (the site is build-web/site)" % (f, build))
@@ -398,13 +530,13 @@ def run(build, scenes, shot, verbose=False, network_kbps=0):
     work = tempfile.mkdtemp(prefix="ot-site-")
     site = os.path.join(work, "site")
     shutil.copytree(build, site)
-    server, port = start_server(site)
+    server, port = start_server(site, port)
     profile = tempfile.mkdtemp(prefix="ot-chromium-")
     browser = None
     cdp = None
     origin = "http://127.0.0.1:%d" % port
     try:
-        browser, dport = start_browser(profile)
+        browser, dport = start_browser(profile, devtools_port)
         cdp = Cdp(dport)
         bcdp = Cdp(dport, browser=True)
         cdp.call("Runtime.enable")
@@ -455,6 +587,14 @@ def run(build, scenes, shot, verbose=False, network_kbps=0):
             raise Fail("the tap to start left the audio context %s" % audio)
         if s["screen"] != [W, H]:
             raise Fail("the canvas is %dx%d pixels, not the screen's %dx%d" % (s["screen"][0], s["screen"][1], W, H))
+        # The canvas's context: no copy of the frame kept; multisampled only on a graphics chip.
+        ps = page_state(cdp)
+        attrs = cdp.eval("document.getElementById('canvas').getContext('webgl2').getContextAttributes()")
+        log("graphics: %s (%s), antialias %s, preserveDrawingBuffer %s" % (
+            ps["renderer"], "software" if ps["softwareRenderer"] else "hardware", attrs["antialias"],
+            attrs["preserveDrawingBuffer"]))
+        if attrs["preserveDrawingBuffer"] or attrs["antialias"] != (not ps["softwareRenderer"]):
+            raise Fail("context settings %s for a %s renderer" % (attrs, "software" if ps["softwareRenderer"] else "hardware"))
 
         # The race's data arrives while the intro plays.
         second = wait_for("the second stage of the data", lambda: (page_state(cdp) or {}).get("secondStageMs"), 60)
@@ -586,15 +726,17 @@ def run(build, scenes, shot, verbose=False, network_kbps=0):
         check_setting_survives_reload(cdp, port)
         cdp.call("Emulation.setSafeAreaInsetsOverride", insets={})
 
-        # A dense phone screen: at most 2 canvas pixels per CSS pixel, lower if frames run late.
+        # A dense phone screen: at most 2 canvas pixels per CSS pixel, lower if frames run late;
+        # a software renderer (this machine's) starts at one, where it can hold 60 frames.
+        software = page_state(cdp)["softwareRenderer"]
         cdp.call("Emulation.setDeviceMetricsOverride", width=W, height=H, deviceScaleFactor=3, mobile=True,
                  screenOrientation={"type": "landscapePrimary", "angle": 90})
-        dense = wait_for("the canvas on a dense screen", lambda: (lambda s: s if s and s["screen"][0] > W else None)(
-            state(cdp)), 5)
+        dense = wait_for("the canvas on a dense screen", lambda: (lambda s: s if s and (
+            software or s["screen"][0] > W) else None)(state(cdp)), 5)
         time.sleep(4.0)
         later = state(cdp)
         for st in (dense, later):
-            if st["pixelRatio"] > 2.0001 or abs(st["screen"][0] - W * st["pixelRatio"]) > 2:
+            if st["pixelRatio"] > (1.0001 if software else 2.0001) or abs(st["screen"][0] - W * st["pixelRatio"]) > 2:
                 raise Fail("on a 3x screen the canvas is %s at %.2f pixels per CSS pixel" % (st["screen"], st["pixelRatio"]))
         log("3x screen: canvas %dx%d (%.2f per CSS pixel), after 4 s %dx%d (%.2f) at %.1f fps" % (
             dense["screen"][0], dense["screen"][1], dense["pixelRatio"], later["screen"][0], later["screen"][1],
@@ -692,6 +834,8 @@ def run(build, scenes, shot, verbose=False, network_kbps=0):
         if cdp.eval("getComputedStyle(document.getElementById('waiting')).display") != "none":
             raise Fail("the loading hint stayed after the race started")
         log("race data blocked: PLAY waited on the menu with a hint, the race started once it came through")
+        check_loads_recover(bcdp, dport, origin)
+        summary.append("loads recover")
         return "; ".join(summary)
         if verbose:
             for line in cdp.console:
@@ -726,9 +870,11 @@ def main():
     ap.add_argument("--scenes", default=os.path.join(os.path.dirname(__file__), "..", "..", "scenes"))
     ap.add_argument("-v", "--verbose", action="store_true", help="print the page's console")
     ap.add_argument("--network-kbps", type=int, default=0, help="the first visit's network speed (default: slow 4G)")
+    ap.add_argument("--port", type=int, default=0, help="the page server's port (default: any free one)")
+    ap.add_argument("--devtools-port", type=int, default=0, help="Chromium's DevTools port (default: any free one)")
     a = ap.parse_args()
     try:
-        summary = run(a.build, a.scenes, a.screenshot, a.verbose, a.network_kbps)
+        summary = run(a.build, a.scenes, a.screenshot, a.verbose, a.network_kbps, a.port, a.devtools_port)
     except Fail as e:
         log("FAIL: %s" % e)
         return 1

@@ -42,3 +42,23 @@ TEST(PixelBudget, LateFramesLowerTheRatioStepByStepDownToOneCssPixel) {
     for (int i = 0; i < 10; ++i) b.observe(3, 60);
     EXPECT_DOUBLE_EQ(b.ratio(3), 1);  // it does not climb back and start a see-saw
 }
+
+TEST(PixelBudget, ASlowDeviceStartsLowAndLateFramesGoOnFromThere) {
+    const struct {
+        double start, dpr, want;
+    } cases[] = {
+        {1, 3, 1}, {1.5, 3, 1.5}, {1, 0.75, 0.75},  // never above the screen's own ratio
+        {3, 3, 2},  // nor above the ceiling
+        {NAN, 3, 2}, {0, 3, 2}, {-2, 3, 2},  // a bad value changes nothing
+    };
+    for (const auto& c : cases) {
+        PixelBudget b;
+        b.startAt(c.start);
+        EXPECT_DOUBLE_EQ(b.ratio(c.dpr), c.want) << "start " << c.start << ", dpr " << c.dpr;
+    }
+    PixelBudget b;
+    b.startAt(1.5);
+    b.observe(3, 30);
+    EXPECT_TRUE(b.observe(3, 30));
+    EXPECT_DOUBLE_EQ(b.ratio(3), 1.2);
+}

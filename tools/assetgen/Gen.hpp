@@ -50,7 +50,7 @@ private:
 
 void makeTextures(const Font& font, std::vector<Texture>& out);
 // The race's scenery: the roadside sheet and the backdrop's layers (Scenery.cpp).
-void makeSceneryTextures(std::vector<Texture>& out);
+void makeSceneryTextures(const Font& font, std::vector<Texture>& out);
 void makeSounds(std::vector<Sound>& out);
 void makeSongs(std::vector<SongFile>& out);
 

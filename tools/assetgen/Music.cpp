@@ -1,6 +1,8 @@
-// The music: eleven chiptune pieces composed here from a few rules (chord progression,
-// a two-bar motif that is repeated and varied, bass line, arpeggio, drums) and written as
-// .song note data for the synthesiser in src/platform/Song.cpp.
+// The music: chiptune pieces composed here from a few rules (chord progression, a two-bar
+// motif that is repeated and varied, bass line, arpeggio, drums) and written as .song note
+// data for the synthesiser in src/platform/Song.cpp. Every piece is a loop: its last bar
+// turns around into its first with the groove still going, so a looping source plays on
+// with no gap and no drop in level.
 #include "Gen.hpp"
 
 #include <algorithm>
@@ -46,7 +48,7 @@ public:
     std::string text(int lenTicks) const {
         char head[512];
         std::snprintf(head, sizeof head,
-                      "otsong 1\n# %s\nrate 22050\nbpm %d\ntpb 4\nlen %d\npeak 0.45\n"
+                      "otsong 1\n# %s\nrate 22050\nbpm %d\ntpb 4\nlen %d\npeak 0.45\nloop 1\n"
                       "voice 0 square 0.30 -0.15 0.004 0.08 0.65 0.06 %.3f 0.25\n"
                       "voice 1 triangle 0.55 0 0.002 0.05 0.85 0.03 0.5 0\n"
                       "voice 2 square 0.10 0.35 0.002 0.05 0.4 0.03 0.125 0\n"
@@ -194,7 +196,9 @@ std::string compose(const Piece& p) {
     int section = 8;
     while (section > 4 && (2 + 3 * section + 1) * barSeconds > p.seconds * 1.15f) section -= 2;
     int bar = 0;
+    // Intro: the groove and the arpeggio, which the turnaround at the end runs into.
     bassBars(w, p, p.prog, bar, 2);
+    arpBars(w, p.prog, bar, 2);
     drumBars(w, p, bar, 2, true);
     bar += 2;
     // A
@@ -215,13 +219,32 @@ std::string compose(const Piece& p) {
     bassBars(w, p, p.prog, bar, section);
     drumBars(w, p, bar, section, false);
     bar += section;
-    // Outro: tonic chord held.
-    w.note(0, bar * 16, 12, w.pitch(0, 1), 0.9f);
-    w.note(7, bar * 16, 12, w.pitch(4), 0.8f);
-    w.note(1, bar * 16, 12, w.pitch(0, -2), 1.0f);
-    w.note(3, bar * 16, 1, 36, 1.0f);
+    // Turnaround: the tonic held over the groove, with a fill that leads back to the start.
+    w.note(0, bar * 16, 14, w.pitch(0, 1), 0.9f);
+    w.note(7, bar * 16, 14, w.pitch(4), 0.8f);
+    const int tonic[4] = {0, 0, 0, 0};
+    bassBars(w, p, tonic, bar, 1);
+    arpBars(w, tonic, bar, 1);
+    drumBars(w, p, bar, 1, true);
     w.note(6, bar * 16, 1, 49, 1.0f);
     return w.text(bar * 16 + 16);
+}
+
+// The intro's piece: a rising call over a driving pulse, in the menu's key, for the seconds
+// the intro lasts (it loops if the intro runs longer); its first beat sounds at once.
+std::string composeIntro() {
+    const Piece p{"music_intro", 150, 63, false, {0, 3, 4, 4}, {0, 3, 4, 4}, 8, 0, 0, 0.25f, 1212};
+    Writer w(p);
+    const int bars = 4;
+    bassBars(w, p, p.prog, 0, bars);
+    arpBars(w, p.prog, 0, bars);
+    drumBars(w, p, 0, bars, true);
+    // The call: the tonic triad climbing, one step a beat, then the fifth held into the loop.
+    const int call[] = {0, 2, 4, 7, 4, 7, 9, 11, 7, 9, 11, 14};
+    for (int i = 0; i < 12; ++i) w.note(0, i * 4, 4, w.pitch(call[i]), 0.9f);
+    w.note(0, 48, 16, w.pitch(11), 0.9f);
+    w.note(7, 48, 16, w.pitch(7), 0.8f);
+    return w.text(bars * 16);
 }
 
 }  // namespace
@@ -242,6 +265,7 @@ void makeSongs(std::vector<SongFile>& out) {
         {"music_gameover", 84, 62, true, {0, 3, 0, 4}, {5, 3, 6, 4}, 40, 2, 1, 0.5f, 1111},
     };
     for (const Piece& p : pieces) out.push_back({p.name, compose(p)});
+    out.push_back({"music_intro", composeIntro()});
 }
 
 }  // namespace ag

@@ -138,11 +138,7 @@ void chevron(Image& img, Box b) {
     img.rect(x0 + 4, top + 4, x1 - 4, bot - 4, rgb(255, 205, 30));
     for (int k = 0; k < 3; ++k) {
         const float x = x0 + 16 + k * 28;
-        img.polygon({{x, top + 10},
-                     {x + 16, (top + bot) / 2},
-                     {x, bot - 10},
-                     {x + 10, bot - 10},
-                     {x + 26, (top + bot) / 2},
+        img.polygon({{x, top + 10}, {x + 16, (top + bot) / 2}, {x, bot - 10}, {x + 10, bot - 10}, {x + 26, (top + bot) / 2},
                      {x + 10, top + 10}},
                     grey(20));
     }
@@ -272,9 +268,56 @@ Image backdropLayers() {
     return img;
 }
 
+// The new day's card: a plate, and its words and digits each a picture of one line's
+// height (the race lays "DAY 2" and "150 CARS" out from them), white with a dark outline.
+constexpr int kLine = 160, kCardCap = 110;
+
+Image cardWord(const Font& font, const std::string& text) {
+    const float px = kCardCap / font.capHeight(1);
+    const float outline = 5;
+    const int w = static_cast<int>(std::ceil(font.width(text, px) + 2 * outline + 8));
+    Image img(w, kLine);
+    const float base = (kLine + kCardCap) / 2.0f;
+    for (int k = 0; k < 16; ++k) {
+        const float t = kTau * k / 16;
+        font.draw(img, text, 4 + outline + outline * std::cos(t), base + outline * std::sin(t), px, rgb(10, 14, 30));
+    }
+    font.draw(img, text, 4 + outline, base, px, grey(255));
+    img.textCap = font.capHeight(px);
+    return img;
+}
+
+Image cardDigit(const Font& font, int d) {
+    const std::string text(1, static_cast<char>('0' + d));
+    const float px = kCardCap / font.capHeight(1);
+    Image img(100, kLine);
+    const float x = (100 - font.width(text, px)) / 2, base = (kLine + kCardCap) / 2.0f;
+    for (int k = 0; k < 16; ++k) {
+        const float t = kTau * k / 16;
+        font.draw(img, text, x + 5 * std::cos(t), base + 5 * std::sin(t), px, rgb(10, 14, 30));
+    }
+    font.draw(img, text, x, base, px, rgb(255, 210, 60));
+    img.textCap = font.capHeight(px);
+    return img;
+}
+
+Image cardPlate() {
+    Image img(512, 256);
+    img.roundRect(0, 0, 512, 256, 40, rgb(10, 14, 30, 200));
+    img.roundRect(8, 8, 504, 248, 34, rgb(255, 200, 40, 255));
+    img.roundRect(16, 16, 496, 240, 28, rgb(16, 20, 40, 235));
+    return img;
+}
+
 }  // namespace
 
-void makeSceneryTextures(std::vector<Texture>& out) {
+void makeSceneryTextures(const Font& font, std::vector<Texture>& out) {
+    out.push_back({"daycard_plate", cardPlate()});
+    out.push_back({"daycard_day_en", cardWord(font, "DAY")});
+    out.push_back({"daycard_day_pt", cardWord(font, "DIA")});
+    out.push_back({"daycard_cars_en", cardWord(font, "CARS")});
+    out.push_back({"daycard_cars_pt", cardWord(font, "CARROS")});
+    for (int d = 0; d < 10; ++d) out.push_back({"daycard_dig_" + std::to_string(d), cardDigit(font, d)});
     out.push_back({"roadside", roadsideSheet()});
     out.push_back({"backdrop", skyClouds()});
     out.push_back({"backdrop_layers", backdropLayers()});

@@ -74,24 +74,34 @@ Sound restarted(const std::string& name, const std::vector<float>& cyc, float ho
 
 float fadeOut(float t, float len) { return t >= len ? 0.0f : std::pow(1.0f - t / len, 1.6f); }
 
+// A firing pulse's tail dies away over the last quarter of its span: cut short, it would step.
+float pulseTail(int i, int span) {
+    const int from = span * 3 / 4;
+    return i < from ? 1.0f : 0.5f + 0.5f * std::cos(kPi * static_cast<float>(i - from) / static_cast<float>(span - from));
+}
+
 // Engine: a 4-stroke firing pulse train with two body resonances, rendered into a circular
-// buffer of whole firing periods so the loop is seamless.
+// buffer of whole firing periods so the loop is seamless. The loop is long (1.6 s) and each
+// firing differs a little, with two slow swells through it, so a steady speed never sounds
+// like one frozen cycle.
 Sound engine() {
     Sound s{"engine", kRate, {}};
     const int period = kFrame;  // 60 Hz firing at pitch 1; the game bends it 0.8..2.2
-    const int cycles = 24;
+    const int cycles = 96;
     const int n = period * cycles;
     s.samples.assign(n, 0.0f);
     Rng rng(11);
     for (int c = 0; c < cycles; ++c) {
-        const float a = 0.85f + 0.3f * rng.uniform();
+        const float u = static_cast<float>(c) / cycles;
+        const float swell = 1.0f + 0.07f * std::sin(kTwoPi * 2 * u) + 0.05f * std::sin(kTwoPi * 5 * u + 1.0f);
+        const float a = (0.85f + 0.3f * rng.uniform()) * swell;
         const int start = c * period + rng.below(6);
         for (int i = 0; i < period * 2; ++i) {
             const float t = static_cast<float>(i) / kRate;
             const float v = a * (0.9f * std::exp(-t * 90.0f) * std::sin(kTwoPi * 180.0f * t) +
                                  0.45f * std::exp(-t * 160.0f) * std::sin(kTwoPi * 520.0f * t) +
                                  0.2f * std::exp(-t * 400.0f) * (rng.uniform() * 2 - 1));
-            s.samples[(start + i) % n] += v;
+            s.samples[(start + i) % n] += v * pulseTail(i, period * 2);
         }
     }
     // Fundamental and second harmonic give the body of the note.
@@ -100,6 +110,47 @@ Sound engine() {
         s.samples[i] += 0.35f * std::sin(p) + 0.2f * std::sin(2 * p + 0.7f);
     }
     master(s, -4.0f, true);
+    return s;
+}
+
+// The engine's second layer, under load: the intake's rasp and the exhaust's roar, a band of
+// noise that each firing lets through, over the firing's upper harmonics. It follows the
+// engine's pitch (60 Hz at pitch 1, whole periods in the loop) and the throttle sets its level.
+Sound engineLoad() {
+    Sound s{"engine_load", kRate, {}};
+    const int period = kFrame, cycles = 96, n = period * cycles;
+    s.samples.assign(n, 0.0f);
+    Rng rng(13);
+    // Noise through a resonator at about 900 Hz, run twice round the loop so its state wraps.
+    std::vector<float> noise(n);
+    for (float& v : noise) v = rng.uniform() * 2 - 1;
+    const float f0 = 900.0f, q = 1.6f, w0 = kTwoPi * f0 / kRate, alpha = std::sin(w0) / (2 * q);
+    const float b0 = alpha / (1 + alpha), a1 = -2 * std::cos(w0) / (1 + alpha), a2 = (1 - alpha) / (1 + alpha);
+    float y1 = 0, y2 = 0, x2 = 0, x1 = 0;
+    std::vector<float> band(n);
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i < n; ++i) {
+            const float x = noise[i];
+            const float y = b0 * x - b0 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1, x1 = x, y2 = y1, y1 = y;
+            band[i] = y;
+        }
+    std::vector<float> gains(cycles);
+    for (int c = 0; c < cycles; ++c) gains[c] = 0.7f + 0.6f * rng.uniform();
+    for (int i = 0; i < n; ++i) {
+        const int c = i / period;
+        const float ph = static_cast<float>(i % period) / period;
+        // Each firing opens the band and lets it fall back; the gain glides from one firing to
+        // the next, so no firing starts with a step.
+        const float g = gains[c] + (gains[(c + 1) % cycles] - gains[c]) * ph;
+        const float open = 0.25f + 0.75f * std::exp(-ph * 5.0f) * (1.0f - std::exp(-ph * 60.0f));
+        const float p = kTwoPi * ph;
+        const float harmonics =
+            0.30f * std::sin(2 * p) + 0.22f * std::sin(3 * p + 0.4f) + 0.16f * std::sin(4 * p + 1.1f) +
+            0.10f * std::sin(6 * p + 2.0f) + 0.06f * std::sin(8 * p + 0.3f);
+        s.samples[i] = g * (1.4f * open * band[i] + harmonics);
+    }
+    master(s, -6.0f, true);
     return s;
 }
 
@@ -117,10 +168,11 @@ Sound engineStop() {
         if (phase >= next) {
             next += 1.0f;
             const float a = (1.0f - t / len) * (0.8f + 0.4f * rng.uniform());
-            for (int k = 0; k < kFrame * 2 && i + k < n; ++k) {
+            for (int k = 0; k < kFrame * 2 && i + k < n + kRate / 4; ++k) {
                 const float tt = static_cast<float>(k) / kRate;
-                s.samples[i + k] += a * (std::exp(-tt * 70.0f) * std::sin(kTwoPi * 160.0f * tt) +
-                                         0.4f * std::exp(-tt * 140.0f) * std::sin(kTwoPi * 480.0f * tt));
+                s.samples[i + k] += a * pulseTail(k, kFrame * 2) *
+                                    (std::exp(-tt * 70.0f) * std::sin(kTwoPi * 160.0f * tt) +
+                                     0.4f * std::exp(-tt * 140.0f) * std::sin(kTwoPi * 480.0f * tt));
             }
         }
     }
@@ -251,22 +303,24 @@ Sound crash(const std::string& name, float power, std::uint32_t seed) {
     return s;
 }
 
-// Square-ish tone with short ramps so it starts and stops without a click.
+// A pulse tone (duty `duty`) built from its harmonics below 5 kHz only, so its edges do not
+// alias, softened with its fundamental; 2.5 ms raised-cosine ramps at both ends.
 void toneInto(std::vector<float>& out, float start, float len, float freq, float amp, float duty = 0.5f,
               float decay = 0.0f) {
     const int s0 = static_cast<int>(start * kRate), n = static_cast<int>(len * kRate);
     if (s0 + n > static_cast<int>(out.size())) out.resize(s0 + n, 0.0f);
-    const int ramp = 60;
-    float phase = 0;
+    const int ramp = kRate * 25 / 10000;
+    const int top = std::max(1, static_cast<int>(5000.0f / freq));
+    std::vector<float> coef(static_cast<size_t>(top) + 1, 0.0f);
+    for (int k = 1; k <= top; ++k) coef[k] = 4.0f / (kPi * k) * std::sin(kPi * k * duty);
     for (int i = 0; i < n; ++i) {
-        phase += freq / kRate;
-        phase -= std::floor(phase);
-        float v = phase < duty ? 1.0f : -1.0f;
-        // Soften the square a little: mix with its fundamental.
-        v = 0.6f * v + 0.4f * std::sin(kTwoPi * phase);
+        const float phase = freq * static_cast<float>(i) / kRate;
+        float pulse = 0;
+        for (int k = 1; k <= top; ++k) pulse += coef[k] * std::cos(kTwoPi * k * (phase - duty * 0.5f));
+        float v = 0.6f * pulse + 0.4f * std::sin(kTwoPi * phase);
         float env = amp * std::exp(-decay * i / kRate);
-        if (i < ramp) env *= static_cast<float>(i) / ramp;
-        if (i > n - ramp) env *= static_cast<float>(n - i) / ramp;
+        if (i < ramp) env *= 0.5f - 0.5f * std::cos(kPi * i / ramp);
+        if (i > n - ramp) env *= 0.5f - 0.5f * std::cos(kPi * (n - i) / ramp);
         out[s0 + i] += v * env;
     }
 }
@@ -313,6 +367,7 @@ Sound click(const std::string& name, float freq, float len, float noiseAmt, std:
 
 void makeSounds(std::vector<Sound>& out) {
     out.push_back(engine());
+    out.push_back(engineLoad());
     out.push_back(engineStop());
     out.push_back(brake());
     out.push_back(grass());

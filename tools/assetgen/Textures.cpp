@@ -59,9 +59,9 @@ void digitSet(const Font& font, std::vector<Texture>& out, const std::string& pr
 Image unitSign(const Font& font, const std::string& text) {
     constexpr int kW = 160, kH = 64;
     constexpr float kSide = 6, kBand = 3, kInk = 2;
-    Image img(kW, kH, rgb(22, 24, 30));
-    img.rect(0, 0, kW, kBand, rgb(70, 76, 90));
-    img.rect(0, kH - kBand, kW, kH, rgb(70, 76, 90));
+    Image img(kW, kH, rgb(18, 22, 38));  // the dashboard panels' body
+    img.rect(0, 0, kW, kBand, rgb(58, 66, 92));
+    img.rect(0, kH - kBand, kW, kH, rgb(58, 66, 92));
     float px = 80, up = 0, down = 0;
     for (;; px -= 0.5f) {
         font.inkExtent(text, px, up, down);
@@ -455,35 +455,56 @@ Image plateWords(const Font& font, const std::string& text, float cap, Rgba ink)
     return img;
 }
 
-// A dashboard caption: dark capitals on a light rounded tag that hugs the word, from the
-// picture's left edge (so it lines up with the panel under it in either language); the
-// rest of the picture is clear.
+// A dashboard caption: light capitals from the picture's left edge (so it lines up with the
+// panel's digits in either language), drawn on the hero panel's plate; the rest is clear.
 Image hudLabel(const Font& font, const std::string& text) {
-    constexpr float kW = 384, kH = 80, kCap = 52, kPadX = 16;
+    constexpr float kW = 384, kH = 80, kCap = 52, kPadX = 6;
     Image img(static_cast<int>(kW), static_cast<int>(kH));
     float px = kCap / font.capHeight(1);
     while (px > 6 && font.width(text, px) > kW - 2 * kPadX) px -= 0.5f;
-    const float tw = font.width(text, px), cap = font.capHeight(px);
-    img.roundRect(0, 0, tw + 2 * kPadX, kH, 16, rgb(255, 248, 225, 235));
-    font.draw(img, text, kPadX, (kH + cap) / 2, px, rgb(20, 22, 34));
+    const float cap = font.capHeight(px);
+    font.draw(img, text, kPadX, (kH + cap) / 2, px, kPlateInk);
     img.textCap = cap;
     return img;
 }
 
-// A dashboard panel with its label on a light tag on the left, the same in either language,
-// and room on the right for its digits (nodes of their own) from `tagRight` on. The
-// letters are nearly as tall as the digits, the panel being small on a phone. The panel's
-// own colour comes from its material when `back` is white (the day strip, which the race
-// tints), or is drawn here.
-Image hudPanel(const Font& font, const std::string& text, Rgba back, int w, float tagRight) {
+// A plate of the panel style alone, as wide for its height as the panel that shows it.
+Image hudPlate(int w, int h) {
+    Image img(w, h);
+    const float H = static_cast<float>(h);
+    plate(img, 0, 0, static_cast<float>(w), H, H * 0.2f, H * 0.05f, H * 0.025f);
+    return img;
+}
+
+// The hero's accent: a ring round the cars-left digits, white so the race tints it (amber
+// while cars remain, dark once the day's quota is met).
+Image hudAccent(int w, int h) {
+    Image img(w, h);
+    const float W = static_cast<float>(w), H = static_cast<float>(h), t = H * 0.06f, r = H * 0.18f;
+    img.shape(0, 0, W, H, grey(255), [&](float x, float y) {
+        auto inRound = [&](float x0, float y0, float x1, float y1, float rr) {
+            if (x < x0 || x > x1 || y < y0 || y > y1) return false;
+            const float cx = std::clamp(x, x0 + rr, x1 - rr), cy = std::clamp(y, y0 + rr, y1 - rr);
+            return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= rr * rr;
+        };
+        return inRound(0, 0, W, H, r) && !inRound(t, t, W - t, H - t, r - t);
+    });
+    return img;
+}
+
+// A dashboard panel of the plate style with its word on the left, the same in either language,
+// and room on the right for its digits (nodes of their own) from `tagRight` on. The letters
+// are nearly as tall as the digits, the panel being small on a phone. `tinted`: the plate is
+// drawn white-inked so that the race's colour on its material (the day strip) colours its
+// rim and its word; otherwise the word is in the plate's own ink.
+Image hudPanel(const Font& font, const std::string& text, bool tinted, int w, float tagRight, float kCap = 57.5f) {
     constexpr int kH = 128;
-    constexpr float kTagTop = 12, kTagLeft = 6, kCap = 57.5f, kPadX = 14;
-    Image img(w, kH, back);
+    constexpr float kPadX = 14;
+    Image img = hudPlate(w, kH);
     float px = kCap / font.capHeight(1);
-    while (px > 6 && font.width(text, px) > tagRight - kTagLeft - 2 * kPadX) px -= 0.5f;
+    while (px > 6 && font.width(text, px) > tagRight - 2 * kPadX) px -= 0.5f;
     const float cap = font.capHeight(px);
-    img.roundRect(kTagLeft, kTagTop, tagRight, kH - kTagTop, 14, rgb(255, 248, 225, 235));
-    font.draw(img, text, (kTagLeft + tagRight - font.width(text, px)) / 2, (kH + cap) / 2, px, rgb(20, 22, 34));
+    font.draw(img, text, (tagRight - font.width(text, px)) / 2, (kH + cap) / 2, px, tinted ? grey(255) : kPlateInk);
     img.textCap = cap;
     return img;
 }
@@ -520,15 +541,16 @@ Image goalCard(const Font& font, const std::string& a1, const std::string& a2, c
     return img;
 }
 
-// The day's time bar: a small clock face, then the dark track the bar runs in (its fill is
-// a quad of its own, drawn over the track from 1/8 of the width on).
+// The day's time bar on a plate of the panel style: a small clock face, then the dark track
+// the bar runs in (its fill is a quad of its own, drawn over the track from 1/7 of the
+// width on).
 Image hudTimeBar() {
-    Image img(512, 64);
-    img.circle(32, 32, 30, rgb(255, 248, 225, 235));
-    img.circle(32, 32, 24, rgb(20, 22, 34));
-    img.line(32, 32, 32, 14, 5, rgb(255, 248, 225));
-    img.line(32, 32, 45, 38, 5, rgb(255, 248, 225));
-    img.rect(64, 16, 512, 48, rgb(13, 15, 26, 115));
+    Image img = hudPlate(512, 64);
+    img.circle(36, 32, 21, kPlateInk);
+    img.circle(36, 32, 16, kPlateBody);
+    img.line(36, 32, 36, 19, 4, kPlateInk);
+    img.line(36, 32, 45, 36, 4, kPlateInk);
+    img.roundRect(66, 18, 494, 46, 8, rgb(4, 5, 10));
     return img;
 }
 
@@ -903,10 +925,11 @@ Image picture(int kind) {
 
 void makeTextures(const Font& font, std::vector<Texture>& out) {
     // Digits, each set in its own colour scheme.
-    const DigitScheme amber{rgb(28, 18, 6), rgb(90, 56, 10), rgb(255, 176, 0), rgb(90, 50, 0)};
-    const DigitScheme green{rgb(6, 26, 12), rgb(20, 90, 40), rgb(90, 245, 120), rgb(10, 80, 30)};
-    const DigitScheme dark{rgb(22, 24, 30), rgb(70, 76, 90), grey(255), grey(80)};
-    const DigitScheme reverse{rgb(22, 24, 30), rgb(70, 76, 90), rgb(255, 70, 50), rgb(90, 20, 10)};
+    // The dashboard's digits sit on the panels' own dark body.
+    const DigitScheme amber{kPlateBody, rgb(70, 60, 44), rgb(255, 184, 20), rgb(90, 50, 0)};
+    const DigitScheme green{kPlateBody, rgb(34, 84, 52), rgb(90, 245, 120), rgb(10, 80, 30)};
+    const DigitScheme dark{kPlateBody, rgb(58, 66, 92), grey(255), grey(70)};
+    const DigitScheme reverse{kPlateBody, rgb(58, 66, 92), rgb(255, 70, 50), rgb(90, 20, 10)};
     const DigitScheme wheel{grey(20), grey(60), grey(250), grey(20)};
     const DigitScheme wheelUnits{grey(245), grey(160), grey(15), grey(245)};
     const DigitScheme results{rgb(14, 22, 60), rgb(50, 70, 140), rgb(255, 210, 60), rgb(10, 10, 30)};
@@ -944,7 +967,7 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     const Pair btns[] = {
         {"btn_play", "PLAY", "JOGAR"}, {"btn_options", "OPTIONS", "OPÇÕES"}, {"btn_credits", "CREDITS", "CRÉDITOS"},
         {"btn_exit", "EXIT", "SAIR"},  {"btn_back", "BACK", "VOLTAR"},       {"btn_menu", "MAIN MENU", "MENU"},
-        {"btn_quit", "QUIT", "SAIR"}};
+        {"btn_quit", "QUIT", "SAIR"},  {"btn_daily", "DAILY RACE", "DESAFIO"}};
     for (const Pair& b : btns) {
         buttons(font, out, std::string(b.name) + "_en", b.en);
         buttons(font, out, std::string(b.name) + "_pt", b.pt);
@@ -955,19 +978,14 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     buttons(font, out, "btn_kmh", "KM/H");
     buttons(font, out, "btn_mph", "MPH");
 
-    const Pair words[] = {{"gui_paused", "GAME PAUSED", "JOGO PAUSADO"},
-                          {"gui_music", "MUSIC VOLUME", "VOLUME DA MÚSICA"},
-                          {"gui_sound", "SOUND VOLUME", "VOLUME DO SOM"},
-                          {"gui_inertia", "INERTIA", "INÉRCIA"},
-                          {"gui_steering", "STEERING", "DIREÇÃO"},
-                          {"gui_curves", "CURVES", "CURVAS"},
-                          {"gui_english", "ENGLISH", "INGLÊS"},
-                          {"gui_portugues", "PORTUGUESE", "PORTUGUÊS"},
-                          {"gui_resume", "RESUME", "CONTINUAR"},
-                          {"gui_mainmenu", "MAIN MENU", "MENU PRINCIPAL"},
-                          {"gui_quitask", "QUIT THE GAME?", "SAIR DO JOGO?"},
-                          {"gui_quit", "QUIT", "SAIR"},
-                          {"gui_cancel", "CANCEL", "CANCELAR"}};
+    const Pair words[] = {
+        {"gui_paused", "GAME PAUSED", "JOGO PAUSADO"},  {"gui_music", "MUSIC VOLUME", "VOLUME DA MÚSICA"},
+        {"gui_sound", "SOUND VOLUME", "VOLUME DO SOM"}, {"gui_inertia", "INERTIA", "INÉRCIA"},
+        {"gui_steering", "STEERING", "DIREÇÃO"},        {"gui_curves", "CURVES", "CURVAS"},
+        {"gui_english", "ENGLISH", "INGLÊS"},           {"gui_portugues", "PORTUGUESE", "PORTUGUÊS"},
+        {"gui_resume", "RESUME", "CONTINUAR"},          {"gui_mainmenu", "MAIN MENU", "MENU PRINCIPAL"},
+        {"gui_quitask", "QUIT THE GAME?", "SAIR DO JOGO?"}, {"gui_quit", "QUIT", "SAIR"},
+        {"gui_cancel", "CANCEL", "CANCELAR"}};
     for (const Pair& w : words) {
         add(out, std::string(w.name) + "_en", word(font, w.en));
         add(out, std::string(w.name) + "_pt", word(font, w.pt));
@@ -976,11 +994,16 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     add(out, "hud_cars_pt", hudLabel(font, "CARROS"));
     // As wide for their height as their panels in the race, each tag ending short of the
     // panel's digits.
-    add(out, "hud_day_en", hudPanel(font, "DAY", grey(255), 361, 209));
-    add(out, "hud_day_pt", hudPanel(font, "DIA", grey(255), 361, 209));
-    add(out, "hud_gear_en", hudPanel(font, "GEAR", rgb(77, 15, 26, 230), 512, 433));
-    add(out, "hud_gear_pt", hudPanel(font, "MARCHA", rgb(77, 15, 26, 230), 512, 433));
+    add(out, "hud_day_en", hudPanel(font, "DAY", true, 361, 231, 66));
+    add(out, "hud_day_pt", hudPanel(font, "DIA", true, 361, 231, 66));
+    add(out, "hud_gear_en", hudPanel(font, "GEAR", false, 512, 433));
+    add(out, "hud_gear_pt", hudPanel(font, "MARCHA", false, 512, 433));
     add(out, "hud_timebar", hudTimeBar());
+    // The plates of the other panels, each at its panel's shape.
+    add(out, "hud_plate", hudPlate(512, 128));
+    add(out, "hud_plate_hero", hudPlate(392, 256));
+    add(out, "hud_plate_odo", hudPlate(384, 128));
+    add(out, "hud_accent", hudAccent(360, 128));
     add(out, "blank", Image(4, 4));
     add(out, "goal_en", goalCard(font, "OVERTAKE", "150 CARS", "BEFORE THE", "DAY ENDS"));
     add(out, "goal_pt", goalCard(font, "ULTRAPASSE", "150 CARROS", "ANTES QUE", "O DIA ACABE"));
@@ -1001,6 +1024,11 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
 
     add(out, "bg_menu_en", background(font, "MAIN MENU", rgb(30, 20, 90), rgb(255, 120, 60)));
     add(out, "bg_menu_pt", background(font, "MENU PRINCIPAL", rgb(30, 20, 90), rgb(255, 120, 60)));
+    add(out, "bg_board_en", background(font, "TODAY'S BOARD", rgb(20, 40, 90), rgb(250, 190, 60)));
+    add(out, "bg_board_pt", background(font, "PLACAR DO DIA", rgb(20, 40, 90), rgb(250, 190, 60)));
+    // The mark over a run shown from the board.
+    add(out, "replay_en", captionBar(font, "REPLAY", rgb(30, 110, 200)));
+    add(out, "replay_pt", captionBar(font, "REPETIÇÃO", rgb(30, 110, 200)));
     add(out, "bg_options_en", background(font, "OPTIONS", rgb(20, 60, 140), rgb(120, 200, 255)));
     add(out, "bg_options_pt", background(font, "OPÇÕES", rgb(20, 60, 140), rgb(120, 200, 255)));
     add(out, "bg_credits_en", background(font, "CREDITS", rgb(10, 10, 40), rgb(90, 60, 160)));
@@ -1054,7 +1082,7 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     add(out, "white", Image(4, 4, grey(255)));
     for (int size : {16, 32, 48, 64, 128, 192, 256, 512}) add(out, "icon_" + std::to_string(size), appIcon(size));
     add(out, "icon_maskable_512", appIcon(512, true));
-    makeSceneryTextures(out);
+    makeSceneryTextures(font, out);
 }
 
 }  // namespace ag

@@ -23,9 +23,9 @@
 
 namespace {
 
-// Vorbis quality (-0.1 .. 1): 0.6 is about 80 kbit/s for these 24 kHz mono clips; below it
-// the coder's noise ahead of an attack lifts the clips' first samples off silence (a click).
-constexpr float kVorbisQuality = 0.6f;
+// Vorbis quality (-0.1 .. 1): 0.4 is about 60 kbit/s for these 24 kHz mono clips; the
+// reader fades the coder's noise off a clip's silent ends.
+constexpr float kVorbisQuality = 0.4f;
 
 bool makeDir(const std::string& p) {
     if (::mkdir(p.c_str(), 0755) == 0) return true;
@@ -59,10 +59,8 @@ bool encodeVorbis(const ag::Sound& s, const std::vector<float>& pcm, float gain,
     float peak = 0;
     for (float v : s.samples) peak = std::max(peak, std::fabs(v));
     const std::string fade = "=" + std::to_string(s.rate / 500);
-    if (!s.samples.empty() && std::fabs(s.samples.front()) < peak / 50)
-        vorbis_comment_add(&vc, ("FADEIN" + fade).c_str());
-    if (!s.samples.empty() && std::fabs(s.samples.back()) < peak / 50)
-        vorbis_comment_add(&vc, ("FADEOUT" + fade).c_str());
+    if (!s.samples.empty() && std::fabs(s.samples.front()) < peak / 50) vorbis_comment_add(&vc, ("FADEIN" + fade).c_str());
+    if (!s.samples.empty() && std::fabs(s.samples.back()) < peak / 50) vorbis_comment_add(&vc, ("FADEOUT" + fade).c_str());
     if (s.loopEnd > s.loopStart) {
         const std::string tags[] = {"LOOPSTART=" + std::to_string(s.loopStart), "LOOPEND=" + std::to_string(s.loopEnd),
                                     "LENGTH=" + std::to_string(s.samples.size())};

@@ -26,6 +26,7 @@ import re
 import shutil
 import struct
 import sys
+import zlib
 
 ASSET_DIRS = ("assets/textures", "assets/sounds")
 DESKTOP_ONLY = re.compile(r"^assets/textures/icon_\d+\.png$")
@@ -78,11 +79,44 @@ def scene_closure(data, first_scenes, asset_names):
     return files
 
 
+def stored_png(b):
+    """The same picture with its pixel rows deflated in stored blocks (no compression): the
+    pack's brotli then compresses every picture at once, with a larger window and a better
+    coder than one deflate stream per file, and finds what pictures share (the English and
+    Portuguese versions of a word picture, the backgrounds). Lossless: the rows and their
+    filters are the ones the generator chose."""
+    if b[:8] != b"\x89PNG\r\n\x1a\n":
+        return b
+    pos, chunks, idat = 8, [], []
+    while pos + 12 <= len(b):
+        n, kind = struct.unpack(">I4s", b[pos:pos + 8])
+        body = b[pos + 8:pos + 8 + n]
+        if kind == b"IDAT":
+            if not idat:
+                chunks.append((b"IDAT", None))
+            idat.append(body)
+        else:
+            chunks.append((kind, body))
+        pos += 12 + n
+    try:
+        rows = zlib.decompress(b"".join(idat))
+    except zlib.error:
+        return b
+    out = [b[:8]]
+    for kind, body in chunks:
+        if body is None:
+            body = zlib.compress(rows, 0)
+        out.append(struct.pack(">I", len(body)) + kind + body + struct.pack(">I", zlib.crc32(kind + body) & 0xffffffff))
+    return b"".join(out)
+
+
 def write_pack(files, data):
     """[u32 little-endian index length][index JSON: [[path, size], ...]][the files' bytes]"""
     index, blobs = [], []
     for rel in files:
         b = open(os.path.join(data, rel), "rb").read()
+        if rel.endswith(".png"):
+            b = stored_png(b)
         index.append([rel, len(b)])
         blobs.append(b)
     head = json.dumps(index, separators=(",", ":")).encode()
@@ -109,7 +143,9 @@ def main():
                 rel = os.path.relpath(os.path.join(root, n), data)
                 if not DESKTOP_ONLY.match(rel):
                     every.append(rel)
-    every.sort()
+    # A picture's English and Portuguese versions side by side, so the pack's brotli finds
+    # what they share within its window.
+    every.sort(key=lambda rel: (re.sub(r"_(en|pt)(?=[_.])", "", rel), rel))
     if not any(r.startswith("fonts/") for r in every) or not any(r.startswith("scenes/") for r in every):
         fail("no scenes or fonts in %s (build the host's assets and scenes first)" % data)
     asset_names = {}
@@ -150,8 +186,11 @@ def main():
     put("overtake.js", open(a.js, "rb").read(), "overtake", ".js")
     put("overtake.wasm", open(a.wasm, "rb").read(), "overtake", ".wasm")
     put("page.js", open(os.path.join(a.page, "page.js"), "rb").read(), "page", ".js")
-    put("first.pack", write_pack(first_list, data), "first", ".pack")
-    put("second.pack", write_pack(second_list, data), "second", ".pack")
+    pack_bytes = {}
+    for logical, files in (("first.pack", first_list), ("second.pack", second_list)):
+        body = write_pack(files, data)
+        pack_bytes[logical] = len(body)
+        put(logical, body, logical.split(".")[0], ".pack")
 
     tex = os.path.join(data, "assets", "textures")
     icons = []
@@ -179,11 +218,9 @@ def main():
 
     build = {
         "js": out["overtake.js"], "wasm": out["overtake.wasm"],
-        "packs": [{"name": out["first.pack"], "files": len(first_list),
-                   "bytes": sum(os.path.getsize(os.path.join(data, r)) for r in first_list)},
-                  {"name": out["second.pack"], "files": len(second_list),
-                   "bytes": sum(os.path.getsize(os.path.join(data, r)) for r in second_list)}],
-        "licenses": out["licenses"],
+        "packs": [{"name": out["first.pack"], "files": len(first_list), "bytes": pack_bytes["first.pack"]},
+                  {"name": out["second.pack"], "files": len(second_list), "bytes": pack_bytes["second.pack"]}],
+        "licenses": out["licenses"], "page": out["page.js"],
     }
     html = open(os.path.join(a.page, "index.html"), encoding="utf-8").read()
     head = ('<link rel="manifest" href="%s">\n<link rel="icon" href="%s">\n<link rel="apple-touch-icon" href="%s">\n'
@@ -192,8 +229,6 @@ def main():
     if "<!--build-->" not in html:
         fail("web/index.html has no <!--build--> marker")
     html = html.replace("<!--build-->", head)
-    html = re.sub(r'src="page\.js"', 'src="%s"' % out["page.js"], html)
-    html = re.sub(r'src="overtake\.js"', 'src="%s"' % out["overtake.js"], html)
     with open(os.path.join(a.out, "index.html"), "w", encoding="utf-8") as f:
         f.write(html)
 
@@ -215,7 +250,8 @@ def main():
             entry = {"raw": len(body)}
             if not n.endswith(NO_COMPRESS):
                 gz = gzip.compress(body, 9, mtime=0)
-                br = brotli.compress(body, quality=11)
+                # A 16 MB window (the format's largest) lets a pack's pictures share.
+                br = brotli.compress(body, quality=11, lgwin=24)
                 for ext, z in ((".gz", gz), (".br", br)):
                     if len(z) < len(body):
                         with open(p + ext, "wb") as f:

@@ -4,6 +4,7 @@
 #include "app/Host.hpp"
 #include "app/InputScript.hpp"
 #include "app/Recorder.hpp"
+#include "app/daily/DailyHost.hpp"
 #include "autopilot/Takeover.hpp"
 #include "platform/Dump.hpp"
 #include "platform/Engine.hpp"
@@ -63,6 +64,13 @@ int runHeadless(Engine& engine, const Options& opt, std::ostream& out, std::ostr
         if (opt.dump.wants(frame, last)) out << dumpFrame(engine, frame, engine.log.takeNew()).dump() << "\n";
     };
     Host host(engine);
+    // The day's race and its board, as in a window (a replay plays only what it recorded).
+    std::unique_ptr<DailyHost> daily;
+    if (opt.replayFile.empty()) {
+        daily = std::make_unique<DailyHost>(engine, boardLink(opt));
+        daily->waitForAnswers = true;
+        host.beforeGameFrame = [&daily, &host] { daily->beforeGameFrame(host); };
+    }
     host.feed = replayFeed(script, engine);
     int status = 0;
     for (frame = 0; frame < frames; ++frame) {
@@ -94,6 +102,7 @@ int runHeadless(Engine& engine, const Options& opt, std::ostream& out, std::ostr
                 << "\n";
             status = 1;
         }
+    if (daily) daily->shutdown();
     engine.afterFrame = nullptr;
     engine.setRenderer(nullptr);
     if (!recorder.close(error) && status == 0) {

@@ -3,6 +3,9 @@
 // frames. The page (web/index.html) calls main when the player taps to start, so the
 // audio context is made inside a user gesture and the intro does not run unseen.
 #include "app/Host.hpp"
+#include "app/daily/DailyHost.hpp"
+#include "autopilot/Takeover.hpp"
+#include "state/DailyState.hpp"
 #include "platform/Component.hpp"
 #include "platform/Dump.hpp"
 #include "platform/Engine.hpp"
@@ -36,6 +39,12 @@ constexpr const char* kFirstStageScenes[] = {"TelaIntro", "TelaPlay"};
 
 // The bodies below are JavaScript: the C++ layout would break them.
 // clang-format off
+// ?autopilot on the page's address: the autopilot drives (tests, a shop window); any input
+// of the player takes the car back.
+EM_JS(int, ot_page_autopilot, (), {
+    return new URLSearchParams(location.search).has('autopilot') ? 1 : 0;
+});
+
 // The canvas's place on the page in CSS pixels, read once a frame.
 EM_JS(void, ot_canvas_rect, (double* out), {
     const c = Module['canvas'] || document.getElementById('canvas');
@@ -50,6 +59,12 @@ EM_JS(void, ot_canvas_rect, (double* out), {
 EM_JS(double, ot_page_pixel_ceiling, (), {
     const v = Number(Module['pixelRatioMax']);
     return v > 0 ? v : 0;
+});
+
+// What the page found out about the graphics before the game started (web/page.js):
+// 1 multisample the canvas, 2 the browser draws with a software renderer.
+EM_JS(int, ot_page_graphics, (), {
+    return (Module['multisample'] ? 1 : 0) | (Module['softwareRenderer'] ? 2 : 0);
 });
 
 // The mouse cursor over the canvas: shown where a pointer is of use.
@@ -140,6 +155,8 @@ struct Web {
     bool cursor = true;
     double left = 0, top = 0, cssW = 1, cssH = 1;  // canvas rect, CSS pixels
     std::unique_ptr<ot::Host> host;  // game frames at 60 a second, input queued between
+    std::unique_ptr<ot::DailyHost> daily;  // the day's race and the board that served the page
+    std::unique_ptr<autopilot::Takeover> pilot;  // ?autopilot
     double last = 0;
     // Display and game frame rates, and the engine's own work per game frame, over the
     // last second.
@@ -410,7 +427,10 @@ EMSCRIPTEN_KEEPALIVE const char* ot_state_json() {
                       s.back() == '[' ? "" : ",", r.picture.c_str(), r.rect.x, r.rect.y, r.rect.w, r.rect.h);
         s += buf;
     }
-    s += "]}";
+    // The day's race: a run being shown, and how the player's run stands on the board.
+    std::snprintf(buf, sizeof buf, "],\"watching\":%s,\"dailyRun\":%d,\"dailyRank\":%d}",
+                  DailyState::watching ? "true" : "false", static_cast<int>(DailyState::run), DailyState::myRank);
+    s += buf;
     return s.c_str();
 }
 
@@ -452,12 +472,14 @@ int main() {
     attrs.minorVersion = 0;
     attrs.alpha = EM_FALSE;
     attrs.depth = EM_TRUE;
-    // Phones and tablets multisample on their graphics chip almost for free; the browser
-    // turns it down where it cannot.
-    attrs.antialias = EM_TRUE;
+    // A phone's graphics chip multisamples almost for free; a software renderer pays for
+    // every sample (a third of its frame), so it gets none unless the page forces it.
+    const int graphics = ot_page_graphics();
+    attrs.antialias = (graphics & 1) ? EM_TRUE : EM_FALSE;
     attrs.premultipliedAlpha = EM_FALSE;
-    // Screenshots of the canvas (the browser test) read the last frame.
-    attrs.preserveDrawingBuffer = EM_TRUE;
+    // The browser may hand the frame to the compositor without keeping a copy; a picture
+    // of the canvas (the browser test's screenshot) is taken from the compositor.
+    attrs.preserveDrawingBuffer = EM_FALSE;
     web.gl = emscripten_webgl_create_context(kCanvas, &attrs);
     if (web.gl <= 0) {
         ot_page_stopped("This browser gives no WebGL 2 context.");
@@ -474,6 +496,9 @@ int main() {
         return false;
     };
     web.budget.setCeiling(ot_page_pixel_ceiling());
+    // A software renderer cannot fill a dense screen 60 times a second: it starts at one
+    // canvas pixel per CSS pixel instead of stepping down to it through late seconds.
+    if (graphics & 2) web.budget.startAt(1.0);
     engine.log.echo = true;
     std::string error;
     web.renderer = std::make_unique<ot::GlRenderer>(error);
@@ -490,12 +515,18 @@ int main() {
         web.engine->setScreenSize(web.width, web.height);
         // CSS pixels are 1/96 inch: canvas pixels per CSS pixel give the density.
         web.engine->setDpi(static_cast<float>(96.0 * web.width / std::max(web.cssW, 1.0)));
+        if (web.daily) web.daily->beforeGameFrame(*web.host);
     };
     web.audio = ot::createOpenAL(error);
     if (web.audio) engine.setAudio(web.audio.get());
     else engine.log.write("No audio device (" + error + "): the game plays silently.");
 
     engine.openKept(std::make_unique<PageStore>());
+    web.daily = std::make_unique<ot::DailyHost>(engine, ot::makeHttpBoardLink({}));
+    if (ot_page_autopilot()) {
+        web.pilot = std::make_unique<autopilot::Takeover>(engine, autopilot::Autopilot::good(), true);
+        web.pilot->driveEveryRace(true);
+    }
 
     fitCanvas();
     engine.setScreenSize(web.width, web.height);

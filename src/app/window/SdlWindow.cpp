@@ -1,6 +1,7 @@
 #include "app/window/SdlWindow.hpp"
 
 #include "app/Host.hpp"
+#include "app/window/PictureKey.hpp"
 #include "platform/Engine.hpp"
 #include "platform/gl/Gl.hpp"
 #include "platform/gl/GlRenderer.hpp"
@@ -12,7 +13,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <ctime>
 #include <vector>
 #include <cstdio>
 #include <cstdlib>
@@ -53,39 +57,45 @@ float screenDpi(SDL_Window* window, int drawableW, int windowW) {
     return std::max(ddpi, 96.0f * pixelRatio);
 }
 
-// Vsync asked for but not given (drivers that ignore it, virtual displays): the loop would
-// draw as fast as it can, a whole core spent on pictures no display shows. Once thirty
-// refreshes in a row take less than half the display's period and under 2.5 ms (faster than
-// any display refreshes, so a display that reports the wrong rate is not held back on a
-// working vsync), refreshes keep to a steady beat of that period instead: asleep for most
-// of the wait, the last millisecond watched, so a 60 Hz display gets one game frame a
-// refresh and not a stutter every half second.
+// Vsync not asked for, or asked for but not given (drivers that ignore it, virtual
+// displays): the loop would draw as fast as it can, a whole core spent on pictures no display
+// shows. From the first refresh on, each refresh keeps to a beat of the display's period,
+// asleep until its beat (an absolute time, so the rate does not drift and nothing spins). A
+// swap that itself waited for much of a period is vsync at work: that refresh needs no
+// wait, and the beat starts again from it, so the two never pull against each other.
 class Pacer {
 public:
+    using Clock = std::chrono::steady_clock;
     explicit Pacer(double period) : period_(period > 0 ? period : 1.0 / 60.0) {}
-    // After a refresh that began at `start` and whose swap ended at `now` (seconds).
-    void after(double start, double now) {
-        if (!pacing_) {
-            quick_ = now - start < std::min(period_ * 0.5, 0.0025) ? quick_ + 1 : 0;
-            pacing_ = quick_ >= 30;
+    // After the swap of a refresh, which took swapSeconds.
+    void after(double swapSeconds) {
+        const Clock::time_point now = Clock::now();
+        const auto step = std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(period_));
+        if (!started_ || swapSeconds > 0.4 * period_) {
+            started_ = true;
             beat_ = now;
-            if (!pacing_) return;
+            return;
         }
-        beat_ += period_;
-        if (beat_ < now) beat_ = now;  // too late for this beat: start the count again
-        const double sleep = beat_ - now - 0.001;
-        if (sleep > 0) SDL_Delay(static_cast<Uint32>(sleep * 1000.0));
-        while (seconds() < beat_) {}
-    }
-    static double seconds() {
-        return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+        beat_ += step;
+        if (beat_ <= now) {  // too late for this beat: the next counts from now, no hurrying
+            beat_ = now;
+            return;
+        }
+        sleepUntil(beat_);
     }
 
 private:
+    static void sleepUntil(Clock::time_point t) {
+        const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(t.time_since_epoch()).count();
+        timespec at{};
+        at.tv_sec = static_cast<time_t>(ns / 1000000000);
+        at.tv_nsec = static_cast<long>(ns % 1000000000);
+        // steady_clock is CLOCK_MONOTONIC here.
+        while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &at, nullptr) == EINTR) {}
+    }
     double period_;
-    double beat_ = 0;
-    int quick_ = 0;
-    bool pacing_ = false;
+    Clock::time_point beat_{};
+    bool started_ = false;
 };
 
 // A closing terminal or a logout sends SIGHUP: the game quits as on SIGTERM (which SDL
@@ -227,6 +237,238 @@ bool openWindow(const WindowOptions& opt, Window& w, std::string& error) {
     return true;
 }
 
+// A picture the same as the one on the screen is not drawn again (nor swapped): an idle
+// menu would otherwise cost a software rasteriser a third of a core, sixty times a second,
+// to show what is already there. Any event of the window itself (shown, exposed, resized)
+// and a second gone by draw it anew, in case the window system lost the pixels.
+class UnchangedPictures final : public RenderBackend {
+public:
+    explicit UnchangedPictures(GlRenderer& inner) : inner_(inner) {}
+    void setViewport(int w, int h) {
+        w_ = w;
+        h_ = h;
+        inner_.setViewport(w, h);
+    }
+    void render(Scene& scene, Gui* gui) override {
+        // The uploads count too: a picture decoded and uploaded at this render draws anew.
+        const std::uint64_t key = pictureKey(scene, gui, w_, h_) ^ static_cast<std::uint64_t>(inner_.uploads());
+        skipped_ = drawn_ && key == key_ && !redraw_ && Pacer::Clock::now() - drawnAt_ < std::chrono::seconds(1);
+        if (skipped_) return;
+        key_ = key;
+        drawn_ = true;
+        redraw_ = false;
+        drawnAt_ = Pacer::Clock::now();
+        inner_.render(scene, gui);
+    }
+    int drawCalls() const override { return skipped_ ? 0 : inner_.drawCalls(); }
+    // The last render drew nothing: the screen already shows its picture.
+    bool skipped() const { return skipped_; }
+    void redrawNext() { redraw_ = true; }
+
+private:
+    GlRenderer& inner_;
+    int w_ = 1, h_ = 1;
+    std::uint64_t key_ = 0;
+    bool drawn_ = false, redraw_ = false, skipped_ = false;
+    Pacer::Clock::time_point drawnAt_{};
+};
+
+// One run of the window, from its first picture to its close, in the steps of a refresh.
+class WindowRun {
+public:
+    WindowRun(Engine& engine, const WindowOptions& opt, Window& w, UnchangedPictures& renderer)
+        : engine_(engine), opt_(opt), w_(w), renderer_(renderer), host_(engine), fullscreen_(opt.fullscreen),
+          geometry_{opt.x, opt.y, std::max(opt.width, 64), std::max(opt.height, 64)},
+          freq_(static_cast<double>(SDL_GetPerformanceFrequency())), pacer_(displayPeriod(w.window)) {
+        engine_.rumble.play = [this](float strength, int ms) {
+            if (padsOn_) pads_.rumble(strength, ms);
+        };
+        host_.feed = opt.replay;  // a replay's input replaces the player's
+        // A replay keeps the screen size the recording set.
+        if (!opt.replay)
+            host_.beforeGameFrame = [this] {
+                engine_.setScreenSize(view_.drawableW, view_.drawableH);
+                if (opt_.gameFrame) opt_.gameFrame(host_);
+            };
+        if (!fullscreen_) readGeometry();
+        SDL_ShowCursor(SDL_ENABLE);
+        readView();
+    }
+    ~WindowRun() {
+        engine_.rumble.play = nullptr;
+        pads_.closeAll();
+    }
+
+    // Refreshes until the window closes or the game quits.
+    void run() {
+        last_ = SDL_GetPerformanceCounter();
+        while (pollEvents()) {
+            followTheWindow();
+            refresh();
+            if (opt_.stats) printStats();
+            if (engine_.cursorWanted() != cursor_) {
+                cursor_ = engine_.cursorWanted();
+                SDL_ShowCursor(cursor_ ? SDL_ENABLE : SDL_DISABLE);
+            }
+            if (engine_.quitRequested() || HangupQuits::asked()) break;
+            if (opt_.maxFrames > 0 && host_.gameFrames() >= opt_.maxFrames) break;
+        }
+        // The frame's size may have come from the window manager after the last move.
+        if (!fullscreen_) {
+            const Geometry before = geometry_;
+            readGeometry();
+            if (before.x != geometry_.x || before.y != geometry_.y || before.w != geometry_.w || before.h != geometry_.h)
+                reportGeometry();
+        }
+    }
+
+private:
+    // The window's place and size in a window, kept while fullscreen, for the settings.
+    struct Geometry {
+        int x = 0, y = 0, w = 0, h = 0;
+    };
+
+    // The place of the window's frame, not of its inside: a window is opened (and placed by
+    // the window manager) by its frame, so the inside's place would move it down by its
+    // title bar at every start.
+    void readGeometry() {
+        SDL_GetWindowPosition(w_.window, &geometry_.x, &geometry_.y);
+        SDL_GetWindowSize(w_.window, &geometry_.w, &geometry_.h);
+        int top = 0, left = 0;
+        if (SDL_GetWindowBordersSize(w_.window, &top, &left, nullptr, nullptr) == 0) {
+            geometry_.x -= left;
+            geometry_.y -= top;
+        }
+    }
+    void reportGeometry() {
+        if (opt_.geometryChanged)
+            opt_.geometryChanged(geometry_.x, geometry_.y, geometry_.w, geometry_.h, fullscreen_);
+    }
+    void readView() {
+        SDL_GL_GetDrawableSize(w_.window, &view_.drawableW, &view_.drawableH);
+        SDL_GetWindowSize(w_.window, &view_.windowW, &view_.windowH);
+        view_.drawableW = std::max(view_.drawableW, 1);
+        view_.drawableH = std::max(view_.drawableH, 1);
+    }
+
+    // The window's events into the game's input; false when the window is to close.
+    bool pollEvents() {
+        SDL_Event ev;
+        bool open = true;
+        while (SDL_PollEvent(&ev)) {
+            if (ev.type == SDL_WINDOWEVENT) renderer_.redrawNext();
+            if (ev.type == SDL_WINDOWEVENT && !fullscreen_ &&
+                (ev.window.event == SDL_WINDOWEVENT_MOVED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
+                readGeometry();
+                reportGeometry();
+            }
+            switch (translateSdlEvent(ev, view_, host_.events)) {
+                case SdlAction::Quit: open = false; break;
+                case SdlAction::ToggleFullscreen:
+                    fullscreen_ = !fullscreen_;
+                    SDL_SetWindowFullscreen(w_.window, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+                    reportGeometry();
+                    break;
+                case SdlAction::PadAdded:
+                    if (padsOn_) pads_.open(ev.cdevice.which);
+                    break;
+                case SdlAction::PadRemoved:
+                    if (padsOn_) pads_.close(ev.cdevice.which, host_.events);
+                    break;
+                case SdlAction::None: break;
+            }
+        }
+        return open;
+    }
+
+    // The game follows the window's size, density and shape.
+    void followTheWindow() {
+        readView();
+        engine_.setDpi(screenDpi(w_.window, view_.drawableW, view_.windowW));
+        // A window taller than wide shows the rotate hint, as the web page does on an
+        // upright phone; turning it upright pauses a race like a lost focus.
+        const bool upright = view_.drawableH > view_.drawableW;
+        if (upright && !wasUpright_ && !opt_.replay) host_.events.focusLost();
+        wasUpright_ = upright;
+        engine_.gui.setNotice(upright ? engine_.assets.texture("rotate_hint") : nullptr);
+        if (padsOn_) pads_.refresh(host_.events);
+        renderer_.setViewport(view_.drawableW, view_.drawableH);
+    }
+
+    // The game frames now due, the picture drawn and shown, the refresh held to its beat.
+    void refresh() {
+        const Uint64 now = SDL_GetPerformanceCounter();
+        seconds_ = static_cast<double>(now - last_) / freq_;
+        last_ = now;
+        const bool drew = host_.refresh(seconds_);
+        // Work of the refresh without the wait for vsync.
+        glFinishForStats(opt_.stats);
+        const Uint64 swapStart = SDL_GetPerformanceCounter();
+        busy_ += static_cast<double>(swapStart - now) / freq_;
+        if (drew && renderer_.skipped()) {
+            pacer_.after(0);  // the screen shows this refresh's picture already
+        } else if (drew) {
+            SDL_GL_SwapWindow(w_.window);
+            pacer_.after(static_cast<double>(SDL_GetPerformanceCounter() - swapStart) / freq_);
+        } else {
+            SDL_Delay(1);  // a scene that has not run yet: the last picture stays up
+        }
+        // Pads are optional: without the subsystem the keyboard and mouse still work. It
+        // opens after the first drawn picture (its device scan took 2 ms before it); pads
+        // already plugged in then arrive as added devices, like any other.
+        if (drew && !padsTried_) {
+            padsTried_ = true;
+            padsOn_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+        }
+    }
+
+    void printStats() {
+        if (!rates_.add(seconds_, host_.lastRefreshFrames())) return;
+        const double dropped = host_.clock().droppedSeconds();
+        std::printf(
+            "display %.1f fps, game %.1f fps, refresh %.2f ms avg, %.2f ms worst, "
+            "engine+render %.2f ms a refresh, %d draw calls",
+            rates_.displayFps, rates_.gameFps, rates_.frameMs, rates_.worstMs,
+            1000.0 * busy_ / std::max(rates_.displayFps, 1.0), engine_.lastDrawCalls());
+        // Time a stall took beyond the catch-up cap: the game ran slower then.
+        if (dropped > droppedShown_) std::printf(", %.0f ms of stalls dropped", 1000.0 * (dropped - droppedShown_));
+        std::printf("\n");
+        droppedShown_ = dropped;
+        std::fflush(stdout);
+        busy_ = 0;
+    }
+
+    Engine& engine_;
+    const WindowOptions& opt_;
+    Window& w_;
+    UnchangedPictures& renderer_;
+    Host host_;
+    SdlView view_;
+    SdlPads pads_;
+    bool padsOn_ = false, padsTried_ = false;
+    bool fullscreen_;
+    Geometry geometry_;
+    bool cursor_ = true;
+    bool wasUpright_ = false;
+    FrameRates rates_;
+    double busy_ = 0, droppedShown_ = 0, seconds_ = 0;
+    const double freq_;
+    Uint64 last_ = 0;
+    Pacer pacer_;
+};
+
+// The scene's background at once, rather than whatever the window system leaves in a new
+// window while the first frame's pictures and shaders are prepared (tens of ms).
+void showBackground(Engine& engine, Window& w, int drawableW, int drawableH) {
+    const Scene* scene = engine.scene();
+    if (!scene) return;
+    glViewport(0, 0, std::max(drawableW, 1), std::max(drawableH, 1));
+    const Color c = scene->clearColor;
+    glClearColor(c.r, c.g, c.b, c.a);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    SDL_GL_SwapWindow(w.window);
+}
+
 }  // namespace
 
 int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
@@ -236,168 +478,27 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
     int dw = 1, dh = 1, ww = 1, wh = 1;
     SDL_GL_GetDrawableSize(w.window, &dw, &dh);
     SDL_GetWindowSize(w.window, &ww, &wh);
-    // The scene's background at once, rather than whatever the window system leaves in a new
-    // window while the first frame's pictures and shaders are prepared (tens of ms).
-    if (const Scene* scene = engine.scene()) {
-        glViewport(0, 0, std::max(dw, 1), std::max(dh, 1));
-        const Color c = scene->clearColor;
-        glClearColor(c.r, c.g, c.b, c.a);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        SDL_GL_SwapWindow(w.window);
-    }
+    showBackground(engine, w, dw, dh);
     // The density is known now: what is built for it (the GUI font) can be built meanwhile.
     engine.setDpi(screenDpi(w.window, std::max(dw, 1), std::max(ww, 1)));
     if (opt.shown) opt.shown();
     setWindowIcon(w.window, engine);
-    // Pads are optional: without the subsystem the keyboard and mouse still work. It opens
-    // after the first drawn picture (its device scan took 2 ms before it); pads already
-    // plugged in then arrive as added devices, like any other.
-    bool padsOn = false, padsTried = false;
-    SdlPads pads;
-
     int status = 0;
+    GlRenderer renderer(error);
+    if (!renderer.ok()) return 1;
+    UnchangedPictures pictures(renderer);
+    engine.setRenderer(&pictures);
     {
-        GlRenderer renderer(error);
-        if (!renderer.ok()) return 1;
-        engine.setRenderer(&renderer);
-        Host host(engine);
-        engine.rumble.play = [&](float strength, int ms) {
-            if (padsOn) pads.rumble(strength, ms);
-        };
-        host.feed = opt.replay;  // a replay's input replaces the player's
-        SdlView view;
-        // A replay keeps the screen size the recording set.
-        if (!opt.replay) host.beforeGameFrame = [&] { engine.setScreenSize(view.drawableW, view.drawableH); };
-        bool fullscreen = opt.fullscreen;
-        // The window's place and size in a window, kept while fullscreen, for the settings.
-        struct Geometry {
-            int x = 0, y = 0, w = 0, h = 0;
-        } geometry{opt.x, opt.y, std::max(opt.width, 64), std::max(opt.height, 64)};
-        // The place of the window's frame, not of its inside: a window is opened (and placed
-        // by the window manager) by its frame, so the inside's place would move it down by
-        // its title bar at every start.
-        auto readGeometry = [&] {
-            SDL_GetWindowPosition(w.window, &geometry.x, &geometry.y);
-            SDL_GetWindowSize(w.window, &geometry.w, &geometry.h);
-            int top = 0, left = 0;
-            if (SDL_GetWindowBordersSize(w.window, &top, &left, nullptr, nullptr) == 0) {
-                geometry.x -= left;
-                geometry.y -= top;
-            }
-        };
-        if (!fullscreen) readGeometry();
-        auto reportGeometry = [&] {
-            if (opt.geometryChanged) opt.geometryChanged(geometry.x, geometry.y, geometry.w, geometry.h, fullscreen);
-        };
-        bool cursor = true;
-        SDL_ShowCursor(SDL_ENABLE);
-        FrameRates rates;
-        double busy = 0, droppedShown = 0;
-        const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
-        Uint64 last = SDL_GetPerformanceCounter();
-        Pacer pacer(displayPeriod(w.window));
-        bool running = true;
-        bool wasUpright = false;
-        auto readView = [&] {
-            SDL_GL_GetDrawableSize(w.window, &view.drawableW, &view.drawableH);
-            SDL_GetWindowSize(w.window, &view.windowW, &view.windowH);
-            view.drawableW = std::max(view.drawableW, 1);
-            view.drawableH = std::max(view.drawableH, 1);
-        };
-        readView();
+        WindowRun windowRun(engine, opt, w, pictures);
         if (opt.ready) opt.ready();
         try {
-            while (running) {
-                SDL_Event ev;
-                while (SDL_PollEvent(&ev)) {
-                    if (ev.type == SDL_WINDOWEVENT && !fullscreen &&
-                        (ev.window.event == SDL_WINDOWEVENT_MOVED || ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)) {
-                        readGeometry();
-                        reportGeometry();
-                    }
-                    switch (translateSdlEvent(ev, view, host.events)) {
-                        case SdlAction::Quit: running = false; break;
-                        case SdlAction::ToggleFullscreen:
-                            fullscreen = !fullscreen;
-                            SDL_SetWindowFullscreen(w.window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-                            reportGeometry();
-                            break;
-                        case SdlAction::PadAdded:
-                            if (padsOn) pads.open(ev.cdevice.which);
-                            break;
-                        case SdlAction::PadRemoved:
-                            if (padsOn) pads.close(ev.cdevice.which, host.events);
-                            break;
-                        case SdlAction::None: break;
-                    }
-                }
-                if (!running) break;
-                readView();
-                engine.setDpi(screenDpi(w.window, view.drawableW, view.windowW));
-                // A window taller than wide shows the rotate hint, as the web page does on an
-                // upright phone; turning it upright pauses a race like a lost focus.
-                const bool upright = view.drawableH > view.drawableW;
-                if (upright && !wasUpright && !opt.replay) host.events.focusLost();
-                wasUpright = upright;
-                engine.gui.setNotice(upright ? engine.assets.texture("rotate_hint") : nullptr);
-                if (padsOn) pads.refresh(host.events);
-                renderer.setViewport(view.drawableW, view.drawableH);
-
-                const Uint64 now = SDL_GetPerformanceCounter();
-                const double seconds = static_cast<double>(now - last) / freq;
-                last = now;
-                const bool drew = host.refresh(seconds);
-                // Work of the refresh without the wait for vsync.
-                glFinishForStats(opt.stats);
-                busy += static_cast<double>(SDL_GetPerformanceCounter() - now) / freq;
-                if (drew) {
-                    SDL_GL_SwapWindow(w.window);
-                    if (opt.vsync) pacer.after(static_cast<double>(now) / freq, Pacer::seconds());
-                } else {
-                    SDL_Delay(1);  // a scene that has not run yet: the last picture stays up
-                }
-                if (drew && !padsTried) {
-                    padsTried = true;
-                    padsOn = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
-                }
-                if (opt.stats && rates.add(seconds, host.lastRefreshFrames())) {
-                    const double dropped = host.clock().droppedSeconds();
-                    std::printf(
-                        "display %.1f fps, game %.1f fps, refresh %.2f ms avg, %.2f ms worst, "
-                        "engine+render %.2f ms a refresh, %d draw calls",
-                        rates.displayFps, rates.gameFps, rates.frameMs, rates.worstMs,
-                        1000.0 * busy / std::max(rates.displayFps, 1.0), engine.lastDrawCalls());
-                    // Time a stall took beyond the catch-up cap: the game ran slower then.
-                    if (dropped > droppedShown)
-                        std::printf(", %.0f ms of stalls dropped", 1000.0 * (dropped - droppedShown));
-                    std::printf("\n");
-                    droppedShown = dropped;
-                    std::fflush(stdout);
-                    busy = 0;
-                }
-
-                if (engine.cursorWanted() != cursor) {
-                    cursor = engine.cursorWanted();
-                    SDL_ShowCursor(cursor ? SDL_ENABLE : SDL_DISABLE);
-                }
-                if (engine.quitRequested() || HangupQuits::asked()) running = false;
-                if (opt.maxFrames > 0 && host.gameFrames() >= opt.maxFrames) running = false;
-            }
+            windowRun.run();
         } catch (const std::exception& e) {
             error = e.what();
             status = 1;
         }
-        // The frame's size may have come from the window manager after the last move.
-        if (!fullscreen) {
-            const Geometry before = geometry;
-            readGeometry();
-            if (before.x != geometry.x || before.y != geometry.y || before.w != geometry.w || before.h != geometry.h)
-                reportGeometry();
-        }
-        engine.setRenderer(nullptr);
-        engine.rumble.play = nullptr;
     }
-    pads.closeAll();
+    engine.setRenderer(nullptr);
     return status;
 }
 

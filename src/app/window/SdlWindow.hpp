@@ -10,6 +10,7 @@
 namespace ot {
 
 class Engine;
+class Host;
 
 struct WindowOptions {
     std::string title = "Overtake";
@@ -32,6 +33,8 @@ struct WindowOptions {
     // then before the first frame is drawn: work begun at the first may run until the second.
     std::function<void()> shown;
     std::function<void()> ready;
+    // Before each game frame's input, with the host that runs it (not in a replay).
+    std::function<void(Host&)> gameFrame;
 };
 
 // Runs the engine's current scene until the window closes or the game quits. Returns the

@@ -2,6 +2,7 @@
 #include "app/App.hpp"
 #include "app/InputScript.hpp"
 #include "app/Recorder.hpp"
+#include "app/daily/DailyHost.hpp"
 #include "autopilot/Takeover.hpp"
 #include "platform/Engine.hpp"
 #include "platform/Scene.hpp"
@@ -131,6 +132,9 @@ int runWindowedApp(Engine& engine, const Options& opt) {
         };
     wo.shown = [&ahead, &engine] { ahead.start(engine.gui, engine.scene()); };
     wo.ready = [&ahead] { ahead.wait(); };
+    // The day's race and its board (not while a recording plays).
+    DailyHost daily(engine, opt.replayFile.empty() ? boardLink(opt) : nullptr);
+    if (opt.replayFile.empty()) wo.gameFrame = [&daily](Host& h) { daily.beforeGameFrame(h); };
     wo.stats = opt.stats;
     if (opt.framesGiven) wo.maxFrames = opt.frames;
     if (!opt.replayFile.empty()) {
@@ -144,6 +148,7 @@ int runWindowedApp(Engine& engine, const Options& opt) {
         std::cerr << "overtake: " << e.what() << "\n";
         status = 1;
     }
+    daily.shutdown();
     if (status != 0 && !error.empty()) std::cerr << "overtake: " << error << "\n";
     if (!recorder.close(error) && status == 0) {
         std::cerr << "overtake: cannot write the recording '" << opt.recordFile << "': " << error << "\n";

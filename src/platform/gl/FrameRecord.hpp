@@ -67,8 +67,9 @@ public:
     template <class T> void put(const T& v) { putBytes(&v, sizeof v); }
     void putBytes(const void* p, size_t n) {
         if (n == 0) return;
-        const auto* b = static_cast<const unsigned char*>(p);
-        out_.insert(out_.end(), b, b + n);
+        const size_t at = out_.size();
+        out_.resize(at + n);
+        std::memcpy(out_.data() + at, p, n);
     }
 
 private:

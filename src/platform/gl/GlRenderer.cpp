@@ -405,164 +405,182 @@ void GlRenderer::render(Scene& scene, Gui* gui) {
         const float farP = cam->farPlane > nearP ? cam->farPlane : nearP + 1000.0f;
         const Mat4 proj = glm::perspectiveRH_NO(glm::radians(cam->verticalFov(aspect)), aspect, nearP, farP);
         const Mat4 viewProj = proj * view;
-
-        opaque_.clear();
-        blended_.clear();
-        int seq = 0;
-        for (SceneObject* o : scene.objects()) {
-            Renderer* r = o->renderer.get();
-            if (!r || !r->enabled || r->mesh == Mesh::None || o->removed() || !o->activeInHierarchy()) continue;
-            const TextureInfo& ti = textureFor(r->material.texture);
-            Item it;
-            it.model = o->node.worldMatrix();
-            it.color = it.base = r->material.color;
-            it.uv = r->uvRect;
-            // A picture of one colour is that colour: drawn flat, with no texture fetch.
-            if (ti.flat && r->material.texture) it.color *= ti.colour;
-            it.picture = ti.id ? r->material.texture : nullptr;
-            const Vec4 eye = view * it.model[3];
-            it.depth = -eye.z;
-            it.order = r->order;
-            it.mesh = static_cast<int>(r->mesh);
-            it.tex = ti.flat ? 0 : ti.id;
-            it.overlay = r->overlay;
-            it.seq = seq++;
-            it.alpha = !ti.flat && ti.alpha;
-            if (r->transparent || r->overlay || (!ti.flat && ti.alpha) || it.color.a < 1.0f) blended_.push_back(it);
-            else opaque_.push_back(it);
-        }
-        // Opaque: batched by mesh and texture, nearer batches first.
-        std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
-            if (a.mesh != b.mesh) return a.mesh < b.mesh;
-            if (a.tex != b.tex) return a.tex < b.tex;
-            if (a.depth != b.depth) return a.depth < b.depth;
-            return a.seq < b.seq;
-        });
-        // Blended: by draw order, then far to near (scene order breaks ties, so the sort is
-        // stable without the buffer std::stable_sort would allocate each frame).
-        std::sort(blended_.begin(), blended_.end(), [](const Item& a, const Item& b) {
-            if (a.order != b.order) return a.order < b.order;
-            if (a.overlay != b.overlay) return !a.overlay;
-            if (a.depth != b.depth) return a.depth > b.depth;
-            return a.seq < b.seq;
-        });
+        gatherItems(scene, view);
+        sortItems();
         // The frame as drawn before the overlays' layers are worked out: what it shows.
         if (capture_) captureScene(viewProj, cc);
-        // Overlays get layers in front of the scene, the later drawn the nearer, so they can
-        // keep the depth test. Opaque overlays after the last depth-tested blended item are
-        // drawn first, with depth writes: nothing they cover is shaded, the rest as before.
-        size_t lastTested = 0;
-        int overlays = 0;
-        for (size_t k = 0; k < blended_.size(); ++k) {
-            if (!blended_[k].overlay) lastTested = k + 1;
-            else ++overlays;
-        }
-        front_.clear();
-        {
-            int layer = 0;
-            size_t keep = 0;
-            for (size_t k = 0; k < blended_.size(); ++k) {
-                Item it = blended_[k];
-                if (it.overlay) it.layer = -1.0f + static_cast<float>(overlays - layer++) * (1.0f / 4096.0f);
-                const bool opaque = it.overlay && k >= lastTested && it.color.a >= 1.0f && !it.alpha;
-                if (opaque) front_.push_back(it);
-                else blended_[keep++] = it;
-            }
-            blended_.resize(keep);
-        }
-        // Front overlays nearest first, before the opaque batches.
-        std::reverse(front_.begin(), front_.end());
-        opaque_.insert(opaque_.begin(), front_.begin(), front_.end());
-
-        instances_.clear();
-        auto put = [&](const Item& it) {
-            Instance in;
-            const float* m = glm::value_ptr(it.model);
-            std::copy(m, m + 16, in.model);
-            in.color[0] = it.color.r;
-            in.color[1] = it.color.g;
-            in.color[2] = it.color.b;
-            in.color[3] = it.color.a;
-            in.uv[0] = it.uv.x;
-            in.uv[1] = it.uv.y;
-            in.uv[2] = it.uv.z;
-            in.uv[3] = it.uv.w;
-            in.layer = it.layer;
-            instances_.push_back(in);
-        };
-        for (const Item& it : opaque_) put(it);
-        for (const Item& it : blended_) put(it);
-        if (!instances_.empty()) {
-            glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-            const size_t bytes = instances_.size() * sizeof(Instance);
-            if (bytes > instanceCapacity_) {
-                instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
-                glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_DYNAMIC_DRAW);
-            }
-            glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
-
-            glUseProgram(flatProgram_);
-            glUniformMatrix4fv(uFlatViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
-            glUseProgram(program_);
-            glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
-            glUniform1i(uTex_, 0);
-            currentProgram_ = program_;
-            glActiveTexture(GL_TEXTURE0);
-            glDisable(GL_CULL_FACE);
-
-            glEnable(GL_DEPTH_TEST);
-            glDepthFunc(GL_LEQUAL);
-            glDepthMask(GL_TRUE);
-            glDisable(GL_BLEND);
-            drawBatches(opaque_.data(), opaque_.size(), 0);
-
-            glEnable(GL_BLEND);
-            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-            glDepthMask(GL_FALSE);
-            drawBatches(blended_.data(), blended_.size(), opaque_.size());
-            glDepthMask(GL_TRUE);
-            glBindVertexArray(0);
-        }
+        layOverlays();
+        drawItems(viewProj);
     }
     if (gui) renderGui(*gui);
-    if (capture_) {
-        // Header, pictures and meshes go first: the pictures are known only now.
-        capture_->clear();
-        frame::Writer out(*capture_);
-        out.putBytes("OTFR", 4);
-        out.put(std::uint32_t{2});
-        out.put(std::int32_t{w});
-        out.put(std::int32_t{h});
-        out.putBytes(&cc, 16);
-        out.put(static_cast<std::int32_t>(capturedPictures_.size()));
-        for (const Texture* t : capturedPictures_) {
-            out.put(std::int32_t{t->width});
-            out.put(std::int32_t{t->height});
-            out.putBytes(t->rgba.data(), static_cast<size_t>(t->width) * t->height * 4);
-        }
-        out.put(std::int32_t{6});
-        for (int k = 0; k < 6; ++k) {
-            out.put(static_cast<std::int32_t>(meshVerts_[k].size() / 5));
-            out.putBytes(meshVerts_[k].data(), meshVerts_[k].size() * 4);
-            out.put(static_cast<std::int32_t>(meshIndex_[k].size()));
-            for (std::uint16_t i : meshIndex_[k]) out.put(std::uint32_t{i});
-        }
-        const Mat4 none(1);
-        if (sceneRecord_.empty()) {
-            out.putBytes(glm::value_ptr(none), 64);
-            out.put(std::int32_t{0});
-        }
-        out.putBytes(sceneRecord_.data(), sceneRecord_.size());
-        if (guiRecord_.empty()) {
-            out.putBytes(glm::value_ptr(none), 64);
-            out.put(std::int32_t{0});
-        }
-        out.putBytes(guiRecord_.data(), guiRecord_.size());
-        capture_ = nullptr;
-        capturedPictures_.clear();
-        sceneRecord_.clear();
-        guiRecord_.clear();
+    if (capture_) finishCapture(w, h, cc);
+}
+
+// The scene's drawn objects as items, opaque and blended apart.
+void GlRenderer::gatherItems(Scene& scene, const Mat4& view) {
+    opaque_.clear();
+    blended_.clear();
+    int seq = 0;
+    for (SceneObject* o : scene.objects()) {
+        Renderer* r = o->renderer.get();
+        if (!r || !r->enabled || r->mesh == Mesh::None || o->removed() || !o->activeInHierarchy()) continue;
+        const TextureInfo& ti = textureFor(r->material.texture);
+        Item it;
+        it.model = o->node.worldMatrix();
+        it.color = it.base = r->material.color;
+        it.uv = r->uvRect;
+        // A picture of one colour is that colour: drawn flat, with no texture fetch.
+        if (ti.flat && r->material.texture) it.color *= ti.colour;
+        it.picture = ti.id ? r->material.texture : nullptr;
+        const Vec4 eye = view * it.model[3];
+        it.depth = -eye.z;
+        it.order = r->order;
+        it.mesh = static_cast<int>(r->mesh);
+        it.tex = ti.flat ? 0 : ti.id;
+        it.overlay = r->overlay;
+        it.seq = seq++;
+        it.alpha = !ti.flat && ti.alpha;
+        if (r->transparent || r->overlay || (!ti.flat && ti.alpha) || it.color.a < 1.0f) blended_.push_back(it);
+        else opaque_.push_back(it);
     }
+}
+
+void GlRenderer::sortItems() {
+    // Opaque: batched by mesh and texture, nearer batches first.
+    std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
+        if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        if (a.tex != b.tex) return a.tex < b.tex;
+        if (a.depth != b.depth) return a.depth < b.depth;
+        return a.seq < b.seq;
+    });
+    // Blended: by draw order, then far to near (scene order breaks ties, so the sort is
+    // stable without the buffer std::stable_sort would allocate each frame).
+    std::sort(blended_.begin(), blended_.end(), [](const Item& a, const Item& b) {
+        if (a.order != b.order) return a.order < b.order;
+        if (a.overlay != b.overlay) return !a.overlay;
+        if (a.depth != b.depth) return a.depth > b.depth;
+        return a.seq < b.seq;
+    });
+}
+
+void GlRenderer::layOverlays() {
+    // Overlays get layers in front of the scene, the later drawn the nearer, so they can
+    // keep the depth test. Opaque overlays after the last depth-tested blended item are
+    // drawn first, with depth writes: nothing they cover is shaded, the rest as before.
+    size_t lastTested = 0;
+    int overlays = 0;
+    for (size_t k = 0; k < blended_.size(); ++k) {
+        if (!blended_[k].overlay) lastTested = k + 1;
+        else ++overlays;
+    }
+    front_.clear();
+    {
+        int layer = 0;
+        size_t keep = 0;
+        for (size_t k = 0; k < blended_.size(); ++k) {
+            Item it = blended_[k];
+            if (it.overlay) it.layer = -1.0f + static_cast<float>(overlays - layer++) * (1.0f / 4096.0f);
+            const bool opaque = it.overlay && k >= lastTested && it.color.a >= 1.0f && !it.alpha;
+            if (opaque) front_.push_back(it);
+            else blended_[keep++] = it;
+        }
+        blended_.resize(keep);
+    }
+    // Front overlays nearest first, before the opaque batches.
+    std::reverse(front_.begin(), front_.end());
+    opaque_.insert(opaque_.begin(), front_.begin(), front_.end());
+}
+
+// The items' instances uploaded in one buffer, then the opaque batches and the blended ones.
+void GlRenderer::drawItems(const Mat4& viewProj) {
+    instances_.clear();
+    auto put = [&](const Item& it) {
+        Instance in;
+        const float* m = glm::value_ptr(it.model);
+        std::copy(m, m + 16, in.model);
+        in.color[0] = it.color.r;
+        in.color[1] = it.color.g;
+        in.color[2] = it.color.b;
+        in.color[3] = it.color.a;
+        in.uv[0] = it.uv.x;
+        in.uv[1] = it.uv.y;
+        in.uv[2] = it.uv.z;
+        in.uv[3] = it.uv.w;
+        in.layer = it.layer;
+        instances_.push_back(in);
+    };
+    for (const Item& it : opaque_) put(it);
+    for (const Item& it : blended_) put(it);
+    if (instances_.empty()) return;
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    const size_t bytes = instances_.size() * sizeof(Instance);
+    if (bytes > instanceCapacity_) {
+        instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
+
+    glUseProgram(flatProgram_);
+    glUniformMatrix4fv(uFlatViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUseProgram(program_);
+    glUniformMatrix4fv(uViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
+    glUniform1i(uTex_, 0);
+    currentProgram_ = program_;
+    glActiveTexture(GL_TEXTURE0);
+    glDisable(GL_CULL_FACE);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    drawBatches(opaque_.data(), opaque_.size(), 0);
+
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    drawBatches(blended_.data(), blended_.size(), opaque_.size());
+    glDepthMask(GL_TRUE);
+    glBindVertexArray(0);
+}
+
+// The captured frame written out, and the capture ended.
+void GlRenderer::finishCapture(int w, int h, const Color& cc) {
+    // Header, pictures and meshes go first: the pictures are known only now.
+    capture_->clear();
+    frame::Writer out(*capture_);
+    out.putBytes("OTFR", 4);
+    out.put(std::uint32_t{2});
+    out.put(std::int32_t{w});
+    out.put(std::int32_t{h});
+    out.putBytes(&cc, 16);
+    out.put(static_cast<std::int32_t>(capturedPictures_.size()));
+    for (const Texture* t : capturedPictures_) {
+        out.put(std::int32_t{t->width});
+        out.put(std::int32_t{t->height});
+        out.putBytes(t->rgba.data(), static_cast<size_t>(t->width) * t->height * 4);
+    }
+    out.put(std::int32_t{6});
+    for (int k = 0; k < 6; ++k) {
+        out.put(static_cast<std::int32_t>(meshVerts_[k].size() / 5));
+        out.putBytes(meshVerts_[k].data(), meshVerts_[k].size() * 4);
+        out.put(static_cast<std::int32_t>(meshIndex_[k].size()));
+        for (std::uint16_t i : meshIndex_[k]) out.put(std::uint32_t{i});
+    }
+    const Mat4 none(1);
+    if (sceneRecord_.empty()) {
+        out.putBytes(glm::value_ptr(none), 64);
+        out.put(std::int32_t{0});
+    }
+    out.putBytes(sceneRecord_.data(), sceneRecord_.size());
+    if (guiRecord_.empty()) {
+        out.putBytes(glm::value_ptr(none), 64);
+        out.put(std::int32_t{0});
+    }
+    out.putBytes(guiRecord_.data(), guiRecord_.size());
+    capture_ = nullptr;
+    capturedPictures_.clear();
+    sceneRecord_.clear();
+    guiRecord_.clear();
 }
 
 int GlRenderer::captureTexture(const Texture* t) {

@@ -80,6 +80,12 @@ private:
     void drawBatches(const Item* items, size_t count, size_t base);
     void flushBatch(int mesh, unsigned tex, size_t first, size_t count);
     void renderGui(Gui& gui);
+    // The steps of render(), in order.
+    void gatherItems(Scene& scene, const Mat4& view);
+    void sortItems();
+    void layOverlays();
+    void drawItems(const Mat4& viewProj);
+    void finishCapture(int w, int h, const Color& clear);
 
     bool ok_ = false;
     int vw_ = 1280, vh_ = 720;

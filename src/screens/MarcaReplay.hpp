@@ -1,0 +1,22 @@
+// The "REPLAY" mark over the race while a run from the day's board is shown instead of
+// played; the host ends the showing on any input of the player.
+#pragma once
+
+#include "platform/Component.hpp"
+
+#include <vector>
+
+class MarcaReplay : public ot::ComponentT<MarcaReplay> {
+public:
+    static constexpr const char* kType = "MarcaReplay";
+
+    ot::Node* sinal = nullptr;
+    std::vector<ot::Texture*> txtSinal;  // by language: 0 English, 1 Portuguese
+
+    template <class V> void fields(V& v) {
+        v("sinal", sinal);
+        v("txtSinal", txtSinal);
+    }
+
+    void update() override;
+};

@@ -1,0 +1,186 @@
+// The day's race from the game's side: the date's seed, the names a board keeps, a run
+// recorded in memory and kept until a board has it, its submission, the board's answer,
+// and a run from the board shown in the race until the player gives any input.
+#include "support/TestSupport.hpp"
+
+#include "app/Host.hpp"
+#include "app/daily/DailyHost.hpp"
+#include "platform/Engine.hpp"
+#include "state/DailyState.hpp"
+#include "state/GameControles.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <deque>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+using namespace ot;
+using json = nlohmann::json;
+
+TEST(DailyRace, EachDateHasOneSeedAndNamesAreKeptAsPlainShortText) {
+    EXPECT_EQ(DailyState::seedFor("2027-01-03"), DailyState::seedFor("2027-01-03"));
+    EXPECT_NE(DailyState::seedFor("2027-01-03"), DailyState::seedFor("2027-01-04"));
+    EXPECT_NE(DailyState::seedFor("2027-01-03"), 0u);
+    EXPECT_EQ(DailyState::utcDate(0), "1970-01-01");
+    EXPECT_EQ(DailyState::utcDate(1798761599), "2026-12-31");  // one second before a new year, UTC
+    const struct {
+        const char* in;
+        const char* out;
+    } names[] = {
+        {"  Ana  ", "Ana"},
+        {"Jo\xC3\xA3o", "Jo\xC3\xA3o"},  // accents the font draws stay
+        {"<b>Bold</b> & co", "bBold/b  co"},  // what a page could read as markup goes
+        {"a\tb\nc\x01", "abc"},  // control characters go
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "ABCDEFGHIJKLMNOP"},  // at most 16 characters
+        {"\xE2\x98\x83 snow", "snow"},  // what the font cannot draw goes
+        {"\xC3", ""},  // a cut character
+    };
+    for (auto& n : names) EXPECT_EQ(DailyState::cleanName(n.in), n.out) << n.in;
+}
+
+namespace {
+
+// A board in the test: answers each request at the next poll, as a real one would later.
+class FakeBoard final : public BoardLink {
+public:
+    struct Seen {
+        std::string method, path, body;
+    };
+    std::vector<Seen> seen;
+    std::string recording;  // what was submitted, served back for watching
+    std::string topName = "Ana <b>";
+
+    void request(const std::string& method, const std::string& path, const std::string& body, Done done) override {
+        seen.push_back({method, path, body});
+        queue_.push_back({method, path, body, std::move(done)});
+    }
+    void poll() override {
+        auto q = std::move(queue_);
+        queue_.clear();
+        for (auto& r : q) r.done(answer(r.method, r.path, r.body));
+    }
+    int inFlight() const override { return static_cast<int>(queue_.size()); }
+
+private:
+    struct Req {
+        std::string method, path, body;
+        Done done;
+    };
+    BoardReply answer(const std::string& method, const std::string& path, const std::string& body) {
+        if (method == "POST" && path == "/api/runs") {
+            recording = json::parse(body)["recording"].get<std::string>();
+            return {201, R"({"status": "accepted", "run": {"id": 7, "rank": 1, "distance": 42}, "count": 1})", {}};
+        }
+        if (path == "/api/today") return {200, R"({"date": "2027-01-03", "seed": 1})", {}};
+        if (path.rfind("/api/board", 0) == 0)
+            return {200, json{{"count", 1}, {"best", {{"rank", 1}}}, {"top", {{{"rank", 1}, {"name", topName}, {"distance", 42}, {"day", 1}, {"id", 7}}}}}.dump(), {}};
+        if (path == "/api/runs/7/recording") return {200, recording, {}};
+        return {404, R"({"error": "no such thing"})", {}};
+    }
+    std::deque<Req> queue_;
+};
+
+void frames(Host& host, int n) {
+    for (int i = 0; i < n; ++i) host.gameFrame(1.0f / 60.0f, false);
+}
+
+}  // namespace
+
+TEST(DailyRace, ARunIsRecordedSubmittedRankedAndShownBackUntilTheFirstKey) {
+    GameControles::resetDefaults();
+    auto e = test::makeEngine();
+    Host host(*e);
+    auto board = std::make_unique<FakeBoard>();
+    FakeBoard& fake = *board;
+    DailyHost daily(*e, std::move(board));
+    daily.now = [] { return std::int64_t{1798934400}; };  // 2027-01-03
+    host.beforeGameFrame = [&] { daily.beforeGameFrame(host); };
+    e->loadSceneNow("TelaBoard");
+    frames(host, 5);
+    ASSERT_EQ(DailyState::board, DailyState::Board::Ready);
+    ASSERT_EQ(DailyState::top.size(), 1u);
+    EXPECT_EQ(DailyState::top[0].name, "Ana b") << "shown without what a page reads as markup";
+    EXPECT_EQ(DailyState::date, "2027-01-03");
+
+    // The race: throttle held for five seconds, then given up.
+    DailyState::playerName = "Bea";
+    DailyState::ask = DailyState::Ask::Race;
+    host.events.setKey(Key::W, true);
+    frames(host, 300);
+    ASSERT_EQ(e->scene()->name(), "PlayCarComum");
+    EXPECT_TRUE(DailyState::racing);
+    const int driven = GameControles::pontos;
+    EXPECT_GT(driven, 0);
+    host.events.setKey(Key::W, false);
+    e->requestScene("TelaPlay");
+    frames(host, 2);
+    EXPECT_EQ(e->scene()->name(), "TelaBoard") << "a day's race ends on its board";
+    frames(host, 3);
+    EXPECT_EQ(DailyState::run, DailyState::Run::Accepted);
+    EXPECT_EQ(DailyState::myRank, 1);
+    ASSERT_FALSE(fake.recording.empty());
+    EXPECT_NE(fake.recording.find("0 seed " + std::to_string(DailyState::seedFor("2027-01-03")) + "\n"), std::string::npos);
+    EXPECT_NE(fake.recording.find("0 scene PlayCarComum\n"), std::string::npos);
+    const auto post = std::find_if(fake.seen.begin(), fake.seen.end(), [](auto& s) { return s.method == "POST"; });
+    ASSERT_NE(post, fake.seen.end());
+    EXPECT_EQ(json::parse(post->body)["name"], "Bea");
+    EXPECT_EQ(json::parse(post->body)["date"], "2027-01-03");
+    const json claim = json::parse(post->body)["claim"];
+    EXPECT_EQ(claim["distance"], GameControles::pontos) << claim.dump();
+    EXPECT_EQ(claim["day"], 1);
+    EXPECT_GT(claim["timeMs"].get<long>(), 4000);
+
+    // Shown from the board: the same race, frame for frame, under the player's eyes.
+    const int ended = GameControles::pontos;
+    GameControles::musicVol = 0.1f;  // the player's own setting, changed after the run
+    DailyState::watchId = "7";
+    DailyState::ask = DailyState::Ask::Watch;
+    frames(host, 2);
+    ASSERT_TRUE(DailyState::watching);
+    ASSERT_EQ(e->scene()->name(), "PlayCarComum");
+    EXPECT_FLOAT_EQ(GameControles::musicVol, 0.52f) << "the run plays with the settings it was driven with";
+    frames(host, 299);
+    EXPECT_EQ(GameControles::pontos, driven) << "the shown run drives as the run did";
+    EXPECT_TRUE(test::object(*e, "CamMan/Camera/ReplaySign").renderer->enabled);
+    host.events.setKey(Key::Return, true);
+    frames(host, 1);
+    EXPECT_FALSE(DailyState::watching);
+    EXPECT_EQ(e->scene()->name(), "TelaBoard");
+    EXPECT_FLOAT_EQ(GameControles::musicVol, 0.1f) << "the player's settings come back";
+    EXPECT_EQ(GameControles::pontos, ended) << "a shown run leaves the player's results alone";
+    GameControles::resetDefaults();
+}
+
+TEST(DailyRace, WithoutABoardTheRunIsKeptAndReplaysToTheSameDistance) {
+    char dir[] = "/tmp/ot-daily-XXXXXX";
+    ASSERT_TRUE(mkdtemp(dir));
+    const std::string bin = std::string(OT_BINARY_DIR) + "/overtake";
+    // From the board screen: RACE TODAY'S ROAD (the upper left button), a little throttle to
+    // start the day's clock, and the day runs out: the race is lost and the run is whole.
+    const std::string script = std::string(dir) + "/input.txt";
+    std::ofstream(script) << "30 pointer 400 457 down\n31 pointer 400 457 up\n60 key W down\n120 key W up\n";
+    const std::string run = bin + " --headless --profile " + dir + " --scene TelaBoard --frames 15500 --input " +
+                            script + " > /dev/null 2>&1";
+    ASSERT_EQ(std::system(run.c_str()), 0);
+    std::ifstream kept(std::string(dir) + "/" + DailyHost::kPendingFile);
+    ASSERT_TRUE(kept.good()) << "the run waits for a board";
+    const json j = json::parse(kept);
+    EXPECT_EQ(j["date"], DailyState::today());
+    const long distance = j["distance"].get<long>();
+    EXPECT_GT(distance, 0);
+    EXPECT_EQ(j["claim"]["day"], 1) << "the day the run was lost on";
+    const std::string rec = std::string(dir) + "/run.rec";
+    std::ofstream(rec) << j["recording"].get<std::string>();
+    FILE* p = popen((bin + " --headless --replay " + rec + " --dump last 2>/dev/null").c_str(), "r");
+    ASSERT_TRUE(p);
+    std::string out;
+    char buf[65536];
+    for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+    EXPECT_EQ(pclose(p), 0);
+    const json last = json::parse(out.substr(0, out.find('\n')));
+    EXPECT_EQ(last["globals"]["pontos"].get<long>(), distance) << "a board replaying the run finds what it drove";
+    std::system((std::string("rm -rf ") + dir).c_str());
+}
