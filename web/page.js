@@ -25,7 +25,7 @@
   if (pt) {
     document.documentElement.lang = 'pt';
     document.getElementById('status').textContent = 'Carregando…';
-    document.querySelector('#rotate > div:last-child').textContent = 'Gire o aparelho';
+    document.querySelector('#rotate > div:last-child').textContent = 'Gire o aparelho, ou toque para jogar em pé';
     document.getElementById('licenses').textContent = 'Licenças';
     document.getElementById('pause').setAttribute('aria-label', 'Pausar');
     document.getElementById('pause').title = 'Pausar';
@@ -34,7 +34,7 @@
   // What the browser test reads.
   window.otPage = {
     loadedMs: null, startedMs: null, stopped: null, secondStageMs: null, failed: null, retries: [],
-    wakeLock: false, wakeLockError: null, fullscreenRequests: 0, serviceWorker: null,
+    wakeLock: false, wakeLockError: null, fullscreenRequests: 0, serviceWorker: null, backs: 0,
     renderer: null, softwareRenderer: null, multisample: null,
   };
 
@@ -249,9 +249,22 @@
     window.otPage.renderer = renderer;
     window.otPage.softwareRenderer = software;
     window.otPage.multisample = Module.multisample;
+    holdBack();
     Module.callMain([]);
     requestAnimationFrame(watch);
   }
+
+  // The phone's back gesture goes back in the page's history: an entry of the game's own is
+  // kept on top, so going back pauses a race or goes back a screen, and never leaves the game.
+  function holdBack() {
+    if (!history.state || !history.state.overtake) history.pushState({ overtake: true }, '');
+  }
+  window.addEventListener('popstate', () => {
+    if (!started || stopped) return;
+    window.otPage.backs++;
+    if (Module._ot_back) Module._ot_back();
+    holdBack();
+  });
   start.addEventListener('touchend', begin, { passive: false });
   start.addEventListener('click', begin);
   window.addEventListener('keydown', (e) => {
@@ -324,8 +337,21 @@
   // Leaving the page (some browsers skip visibilitychange) pauses the race too.
   window.addEventListener('pagehide', () => { if (started && !stopped) Module._ot_focus_lost(); });
   // Turned upright, the hint covers the game: the race waits in its pause panel.
+  // The game plays upright too: a tap on the hint starts it (or goes on) under it, upright.
   const portrait = window.matchMedia('(orientation: portrait) and (pointer: coarse)');
-  const turned = () => { if (portrait.matches && started && !stopped && Module._ot_focus_lost) Module._ot_focus_lost(); };
+  const rotate = document.getElementById('rotate');
+  let upright = false;  // the player chose to play upright
+  const turned = () => {
+    if (portrait.matches && !upright && started && !stopped && Module._ot_focus_lost) Module._ot_focus_lost();
+  };
+  function playUpright(ev) {
+    if (ev) ev.preventDefault();
+    upright = true;
+    rotate.classList.add('hidden');
+    if (!started) begin();
+  }
+  rotate.addEventListener('touchend', playUpright, { passive: false });
+  rotate.addEventListener('click', playUpright);
   if (portrait.addEventListener) portrait.addEventListener('change', turned);
   else portrait.addListener(turned);
 

@@ -64,6 +64,7 @@ struct PausedRace : hud::Race {
     }
     ot::Vec2 centre(const ot::Rect& r) const { return {r.x + r.w / 2, 720.0f - (r.y + r.h / 2)}; }
     void press(const ot::Rect& r, ot::Vec2 moveBy) {
+        ot::test::untilTapsCount(*e);
         e->input.setPointer(centre(r));
         step();
         e->input.setPointerButton(true);
