@@ -229,9 +229,13 @@ std::string FolderStore::prepare() {
         if (st.st_uid != ::geteuid()) {
             refused_ = "the folder " + *d + " belongs to another user";
             notes += "The folder " + *d + " belongs to another user: nothing is kept there. ";
+        } else if ((st.st_mode & 022) && (st.st_mode & S_ISVTX)) {
+            // A folder for everyone (/tmp): never ours to change, and never safe to keep in.
+            refused_ = "the folder " + *d + " is shared by every user";
+            notes += "The folder " + *d + " is shared by every user: nothing is kept there. ";
         } else if (st.st_mode & 022) {
-            if (::chmod(d->c_str(), 0700) == 0)
-                notes += "The folder " + *d + " could be written by others: it is now the player's alone. ";
+            if (::chmod(d->c_str(), st.st_mode & 07755) == 0)
+                notes += "The folder " + *d + " could be written by others: now only the player can write it. ";
             else {
                 refused_ = sysError("others can write the folder and it cannot be tightened:", *d);
                 notes += "The folder " + *d + " can be written by others and cannot be made the player's alone: "
