@@ -311,7 +311,7 @@ TEST(KeptFiles, TwoGamesEndingTogetherOnOneProfileKeepTheBetterOfEachRecord) {
         }
         ::close(go[0]);
         ::usleep(5000);  // both have read the old records
-        ::close(go[1]);   // both go at once
+        ::close(go[1]);  // both go at once
         for (pid_t pid : pids) {
             int st = 0;
             ::waitpid(pid, &st, 0);

@@ -986,14 +986,19 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     buttons(font, out, "btn_kmh", "KM/H");
     buttons(font, out, "btn_mph", "MPH");
 
-    const Pair words[] = {
-        {"gui_paused", "GAME PAUSED", "JOGO PAUSADO"},  {"gui_music", "MUSIC VOLUME", "VOLUME DA MÚSICA"},
-        {"gui_sound", "SOUND VOLUME", "VOLUME DO SOM"}, {"gui_inertia", "INERTIA", "INÉRCIA"},
-        {"gui_steering", "STEERING", "DIREÇÃO"},        {"gui_curves", "CURVES", "CURVAS"},
-        {"gui_english", "ENGLISH", "INGLÊS"},           {"gui_portugues", "PORTUGUESE", "PORTUGUÊS"},
-        {"gui_resume", "RESUME", "CONTINUAR"},          {"gui_mainmenu", "MAIN MENU", "MENU PRINCIPAL"},
-        {"gui_quitask", "QUIT THE GAME?", "SAIR DO JOGO?"}, {"gui_quit", "QUIT", "SAIR"},
-        {"gui_cancel", "CANCEL", "CANCELAR"}};
+    const Pair words[] = {{"gui_paused", "GAME PAUSED", "JOGO PAUSADO"},
+                          {"gui_music", "MUSIC VOLUME", "VOLUME DA MÚSICA"},
+                          {"gui_sound", "SOUND VOLUME", "VOLUME DO SOM"},
+                          {"gui_inertia", "INERTIA", "INÉRCIA"},
+                          {"gui_steering", "STEERING", "DIREÇÃO"},
+                          {"gui_curves", "CURVES", "CURVAS"},
+                          {"gui_english", "ENGLISH", "INGLÊS"},
+                          {"gui_portugues", "PORTUGUESE", "PORTUGUÊS"},
+                          {"gui_resume", "RESUME", "CONTINUAR"},
+                          {"gui_mainmenu", "MAIN MENU", "MENU PRINCIPAL"},
+                          {"gui_quitask", "QUIT THE GAME?", "SAIR DO JOGO?"},
+                          {"gui_quit", "QUIT", "SAIR"},
+                          {"gui_cancel", "CANCEL", "CANCELAR"}};
     for (const Pair& w : words) {
         add(out, std::string(w.name) + "_en", word(font, w.en));
         add(out, std::string(w.name) + "_pt", word(font, w.pt));
