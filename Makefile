@@ -69,6 +69,7 @@ docs-pictures: build
 	./scripts/screen-shots $(BUILD)
 	./tools/controls-screenshots.sh $(BUILD) docs
 	./tools/look/sheets.sh $(BUILD) docs now
+	/usr/bin/python3 tools/daily/screenshots.py $(BUILD) $(BUILD)/daily-pictures
 
 # Lays out every C++ file of ours by .clang-format (clang-format 14).
 format:
@@ -127,6 +128,9 @@ serve-web: web
 
 # The test's server and Chromium take any free ports unless given (WEB_TEST_PORTS="8601 8602").
 WEB_TEST_PORTS ?=
-test-web: web
+test-web: web build
 	/usr/bin/python3 tests/web/browser_test.py $(WEB_BUILD)/site --screenshot $(WEB_BUILD)/web-race.png \
 	  $(if $(WEB_TEST_PORTS),--port $(word 1,$(WEB_TEST_PORTS)) --devtools-port $(word 2,$(WEB_TEST_PORTS)))
+	# The day's race in the browser, the site served by the board that ranks it.
+	/usr/bin/python3 tests/web/daily_test.py $(WEB_BUILD)/site --board $(BUILD)/overtake-board --data $(BUILD)/data \
+	  --shots $(WEB_BUILD)/daily-shots

@@ -32,7 +32,7 @@ struct ScriptEvent {
     int touchId = 0;
     TouchPhase phase = TouchPhase::Began;
     float dt = 0;  // negative: the default frame time
-    long number = 0;
+    long long number = 0;
     int width = 0, height = 0;
 };
 

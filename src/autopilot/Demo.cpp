@@ -40,8 +40,8 @@ void DemoRace::invite(size_t l) {
 void DemoRace::update() {
     ot::Renderer* sign = ot::rendererOf(sinal);
     if (!DemoState::running) {
-        if (sign) sign->enabled = false;
-        if (convite && convite->object() && convite->object()->renderer) convite->object()->renderer->enabled = false;
+        ot::setVisible(sinal, false);
+        ot::setVisible(convite, false);
         return;
     }
     const size_t l = GameControles::Ingles ? 0 : 1;

@@ -1,6 +1,7 @@
 #include "autopilot/Takeover.hpp"
 
 #include "autopilot/Demo.hpp"
+#include "state/DailyState.hpp"
 #include "platform/Engine.hpp"
 
 namespace autopilot {
@@ -20,6 +21,11 @@ Takeover::~Takeover() {
 }
 
 void Takeover::step() {
+    // A recorded run plays its own keys.
+    if (DailyState::watching) return;
+    const bool inRace = e_.scene() && e_.scene()->name() == "PlayCarComum";
+    if (everyRace_ && inRace && e_.scene() != race_) driving_ = true;
+    if (inRace) race_ = e_.scene();
     if (!driving_) return;
     ot::Input& in = e_.input;
     if (handBack_) {

@@ -28,6 +28,9 @@ void tint(ot::Node* n, float alpha) {
 }  // namespace
 
 void CartaoDia::start() {
+    // The pictures' sizes are read now, not in the frame the card first shows.
+    for (const auto* list : {&dia, &carros, &digitos})
+        for (ot::Texture* t : *list) aspect(t);
     diaVisto_ = carro ? carro->nFase : 1;
     mostrar(mostrando);
 }

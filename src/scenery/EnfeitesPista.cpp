@@ -7,14 +7,17 @@
 #include "state/GameControles.hpp"
 #include "track/PistaLines.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 OT_COMPONENT(EnfeitesPista)
 
 namespace {
 // A mood change reaches the sprites as they come round; those still showing the old mood
-// after this long change at once (a car standing still sees no sprite come round).
+// after this long (a car standing still sees no sprite come round) fade out, change and
+// fade in again, each half in kMeiaTroca.
 constexpr float kTrocaTardia = 2.5f;
+constexpr float kMeiaTroca = 0.3f;
 }  // namespace
 
 float EnfeitesPista::profundidade(std::size_t i) const {
@@ -28,7 +31,8 @@ float EnfeitesPista::profundidade(std::size_t i) const {
 
 int EnfeitesPista::climaAgora() const {
     const int fase = pista ? pista->cenario : 1;
-    if (fase < 1 || fase > kFases || static_cast<std::size_t>(fase) > climaDaFase.size()) return climaVisto_ < 0 ? 0 : climaVisto_;
+    if (fase < 1 || fase > kFases || static_cast<std::size_t>(fase) > climaDaFase.size())
+        return climaVisto_ < 0 ? 0 : climaVisto_;
     return climaDaFase[static_cast<std::size_t>(fase - 1)];
 }
 
@@ -53,6 +57,7 @@ void EnfeitesPista::start() {
     climas_.assign(n, 0);
     lateral_.assign(n, 0);
     zAntes_.assign(n, 0);
+    tardio_.assign(n, 0);
     climaVisto_ = climaAgora();
     for (std::size_t i = 0; i < n; ++i) {
         tipos_[i] = proximoTipo(i >= 1 ? tipos_[i - 1] : -1, i >= 2 ? tipos_[i - 2] : -1);
@@ -73,12 +78,12 @@ void EnfeitesPista::vestir(std::size_t i) {
 
 void EnfeitesPista::update() {
     const std::size_t n = enfeites.size();
-    if (!pista || n == 0 || tipos_.size() != n || zAntes_.size() != n || espaco <= 0) return;
+    if (!pista || n == 0 || tipos_.size() != n || zAntes_.size() != n || tardio_.size() != n || espaco <= 0) return;
     const scenery::Faixa road(pista->line);
     if (!road.ok()) return;
     const int clima = climaAgora();
     if (clima != climaVisto_) climaVisto_ = clima, desdeMudanca_ = 0;
-    const bool tarde = desdeMudanca_ >= kTrocaTardia;
+    const float tarde = desdeMudanca_ - kTrocaTardia;  // >= 0: the late change runs
     desdeMudanca_ += deltaTime();
 
     for (std::size_t i = 0; i < n; ++i) zAntes_[i] = profundidade(i);
@@ -99,9 +104,22 @@ void EnfeitesPista::update() {
             const std::size_t a = frente ? (i + n - 1) % n : (i + 1) % n, b = frente ? (i + n - 2) % n : (i + 2) % n;
             tipos_[i] = proximoTipo(tipos_[a], tipos_[b]);
             climas_[i] = clima;
+            tardio_[i] = 0;
             ++voltas;
-        } else if (tarde && climas_[i] != clima) {
+        } else if (tarde >= kMeiaTroca && climas_[i] != clima) {
             climas_[i] = clima;
+            tardio_[i] = 1;
+        }
+        // The late change's fade: out while the old look shows, in once the new one does.
+        float alpha = 1;
+        if (tarde >= 0 && tarde < 2 * kMeiaTroca) {
+            if (climas_[i] != clima) alpha = 1 - tarde / kMeiaTroca;
+            else if (tardio_[i]) alpha = (tarde - kMeiaTroca) / kMeiaTroca;
+        }
+        if (ot::Renderer* r = ot::rendererOf(s)) {
+            ot::Color col = r->material.color;
+            col.a = std::clamp(alpha, 0.0f, 1.0f);
+            r->setColor(col);
         }
         vestir(i);
         const bool on = z >= road.z0() - antes && z <= road.z1();

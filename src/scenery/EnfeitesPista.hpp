@@ -2,7 +2,9 @@
 // poles along one side of the road, in the looks of the scenery's mood (green day, snow,
 // evening, night). A fixed set of sprites made with the scene slides with the road like the
 // lane dashes; one that passes the camera comes round again at the far end as a new kind.
-// All looks are cuts of one sheet of pictures, so the whole row is drawn at once.
+// All looks are cuts of one sheet of pictures, so the whole row is drawn at once. A mood
+// change reaches a sprite when it comes round; one still in the old mood after 2.5 s (the
+// car standing still) fades out and comes back in the new look.
 //
 // Never a standing pattern: the sprites are evenly spaced, but a kind never comes back
 // within the next two places, so two sprites of one look are at least three spacings apart,
@@ -78,6 +80,7 @@ private:
     std::vector<int> tipos_, climas_;
     std::vector<float> lateral_;  // each sprite's own share of the spread, -1 to 1
     std::vector<float> zAntes_;  // depths before this frame's slide
+    std::vector<char> tardio_;  // took the mood late: fades in
     int climaVisto_ = -1;
     float desdeMudanca_ = 0;
     std::uint32_t semente_ = 0x2545F491u;

@@ -3,11 +3,14 @@
 // colours that blend, and the card at the turn of a day. Measured on the real race scene.
 #include "support/TestSupport.hpp"
 
+#include "support/AllocCounter.hpp"
+
 #include "cars/CarBehaviour.hpp"
 #include "cars/CarOponent.hpp"
 #include "scenery/CartaoDia.hpp"
 #include "scenery/CenariosProgs.hpp"
 #include "scenery/EnfeitesPista.hpp"
+#include "scenery/FarolPista.hpp"
 #include "scenery/ListrasPista.hpp"
 #include "scenery/NaEstrada.hpp"
 #include "scenery/Paralaxe.hpp"
@@ -18,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -326,4 +330,95 @@ TEST(RaceFeel, RearLampsAreRedAtNight) {
             }
     }
     EXPECT_EQ(looks.size(), 3u) << "all three night looks seen";
+}
+
+// The player's beam lies on the road ahead of the car at night, inside the road's edges and
+// bent with it, narrowing with it; by day it is not drawn.
+TEST(RaceFeel, HeadlightBeamLiesOnTheRoadAheadOnlyAtNight) {
+    Race r;
+    auto* beam = find<FarolPista>(*r.e);
+    ASSERT_TRUE(beam && beam->pecas.size() >= 3 && beam->carro == &r.car->car->node);
+    for (Node* n : beam->pecas) EXPECT_FALSE(n->object()->renderer->enabled) << "by day";
+    r.pista->cenario = 13;
+    r.pista->timeMudaTempo = 100;
+    for (int level : {0, 3, -4}) {
+        r.pista->pntCurvas = r.pista->p1 = r.pista->posC = level;
+        r.pista->timeRnd = 1000;
+        steps(*r.e, 2);
+        const scenery::Faixa road(r.pista->line);
+        const Vec3 car = r.car->car->node.position();
+        float lastZ = car.z, lastW = 1e9f;
+        for (Node* n : beam->pecas) {
+            ASSERT_TRUE(n->object()->renderer->enabled) << "level " << level;
+            const Vec3 p = n->position();
+            const scenery::NaEstrada centre = road.at(p.z, 0);
+            EXPECT_GT(p.z, lastZ) << "ahead, one piece after another";
+            EXPECT_NEAR(p.y, centre.p.y + beam->altura, 0.02f) << "on the road, not standing up";
+            EXPECT_LT(std::fabs(p.x - centre.p.x), 5 * centre.largura) << "inside the road, level " << level;
+            const float w = n->scale().x;
+            EXPECT_LT(w, lastW) << "narrowing with the road";
+            lastZ = p.z;
+            lastW = w;
+        }
+    }
+}
+
+// The moments this look adds to a race allocate nothing in their frames: a phase change and
+// its blend, a crash of each level with its flash and shake, the turn of a day and its card.
+TEST(RaceFeel, PhaseChangeCrashAndNewDayFramesAllocateNothing) {
+    Race r;
+    press(*r.e, Key::W);
+    steps(*r.e, 120);
+    struct Moment {
+        const char* what;
+        std::function<void()> start;
+    };
+    const Moment moments[] = {
+        {"phase change", [&] { r.pista->startGame = true, r.pista->timeMudaTempo = 0.001f; }},
+        {"light crash", [&] { r.car->pauseBatida = true, r.car->timePause = 0.6f; }},
+        {"heavy crash", [&] { r.car->pauseBatida = true, r.car->timePause = 2.0f; }},
+        {"new day", [&] { r.car->nCars = 0, r.pista->cenario = 16, r.pista->timeMudaTempo = 0.001f; }},
+    };
+    for (const Moment& m : moments) {
+        m.start();
+        int counted = 0;
+        for (int f = 0; f < 90; ++f) {
+            const long changes = r.e->scene()->structuralChanges();
+            test::allocations = 0;
+            test::countingAllocations = true;
+            step(*r.e);
+            test::countingAllocations = false;
+            if (r.e->scene()->structuralChanges() != changes) continue;  // a car made or gone
+            ++counted;
+            ASSERT_EQ(test::allocations, 0) << m.what << ", frame " << f;
+        }
+        EXPECT_GT(counted, 45) << m.what;
+    }
+    EXPECT_EQ(r.car->nFase, 2);
+}
+
+// Standing still, no sprite comes round: a new mood still reaches every sprite, fading out
+// and in again rather than popping, within about three seconds.
+TEST(RaceFeel, AtRestANewMoodReachesEverySpriteThroughAFade) {
+    Race r;
+    EnfeitesPista* row = all<EnfeitesPista>(*r.e).front();
+    ASSERT_EQ(row->clima(0), 0);
+    r.pista->cenario = 13;  // night
+    r.pista->timeMudaTempo = 100;
+    float least = 1;
+    int frames = 0;
+    auto allNight = [&] {
+        for (std::size_t i = 0; i < row->enfeites.size(); ++i)
+            if (row->clima(i) != 3) return false;
+        return true;
+    };
+    while (!allNight() && frames < 400) {
+        step(*r.e);
+        ++frames;
+        for (Node* s : row->enfeites) least = std::min(least, s->object()->renderer->material.color.a);
+    }
+    EXPECT_LE(frames, 200);
+    EXPECT_LT(least, 0.2f) << "faded out before the change; frames " << frames;
+    steps(*r.e, 30);
+    for (Node* s : row->enfeites) EXPECT_FLOAT_EQ(s->object()->renderer->material.color.a, 1.0f) << "and back in";
 }

@@ -400,7 +400,7 @@ def new_build(site):
 # --- loads that recover --------------------------------------------------------------
 
 FILES = (("wasm", r"/overtake\.[0-9a-f]+\.wasm$"), ("js", r"/overtake\.[0-9a-f]+\.js$"),
-         ("page", r"/page\.[0-9a-f]+\.js$"), ("first", r"/first\.[0-9a-f]+\.pack$"),
+         ("first", r"/first\.[0-9a-f]+\.pack$"), ("menu", r"/menu\.[0-9a-f]+\.pack$"),
          ("second", r"/second\.[0-9a-f]+\.pack$"))
 
 
@@ -459,7 +459,7 @@ def check_loads_recover(bcdp, dport, origin):
     cdp.call("Page.addScriptToEvaluateOnNewDocument", source=(
         "navigator.serviceWorker.register = () => Promise.reject(new Error('no worker in this check'));"))
     cdp.call("Network.setCacheDisabled", cacheDisabled=True)
-    plan = {"wasm": 1, "js": 1, "page": 1, "first": 1, "second": 1}
+    plan = {"wasm": 1, "js": 1, "first": 1, "menu": 1, "second": 1}
     failed = failing(cdp, plan)
     try:
         took, _ = load_to_tap(cdp, url, "tap to start with every file failed once", 60)
@@ -471,11 +471,11 @@ def check_loads_recover(bcdp, dport, origin):
         log("each file failed once (%s): asked for again, tap to start after %.2f s, the race data in" % (
             ", ".join(sorted(failed)), took))
         kinds = {k for name in retried for k, rx in FILES if re.search(rx, "/" + name)}
-        if not {"wasm", "js", "first", "second"} <= kinds:
+        if not {"wasm", "js", "first", "menu", "second"} <= kinds:
             raise Fail("the page asked again only for %s" % retried)
 
         # For good: the message names what failed, in both languages, and a tap tries again.
-        for kind, what_en, what_pt in (("wasm", "code", "código"), ("first", "menu", "menu"),
+        for kind, what_en, what_pt in (("wasm", "code", "código"), ("first", "game's data", "dados do jogo"),
                                        ("js", "loader", "carregador")):
             plan.clear()
             plan[kind] = None
@@ -491,22 +491,26 @@ def check_loads_recover(bcdp, dport, origin):
             wait_for("tap to start after the retry tap", lambda: (page_state(cdp) or {}).get("loadedMs"), 60)
             log("%s failed for good: \"%s\" / \"%s\", and the retry tap loaded the game" % (kind, en, pt))
 
-        # The race data failed for good: a note over the running menu, and a tap on it.
-        plan["second"] = None
-        load_to_tap(cdp, url, "tap to start without the race data")
-        cdp.tap(W / 2, H / 2)
-        wait_for("the note about the race data", lambda: shown(cdp, "note"), 30)
-        en, pt = cdp.eval("[...document.querySelectorAll('#note .en, #note .pt')].map(e => e.textContent)")
-        if "race data" not in en or "corrida" not in pt:
-            raise Fail("the note for the race data: %r / %r" % (en, pt))
-        if (state(cdp) or {}).get("frame", 0) <= 0:
-            raise Fail("the game stopped while the race data failed")
-        plan.clear()
-        tap_element(cdp, "note")
-        wait_for("the race data after the tap on the note", lambda: (page_state(cdp) or {}).get("secondStageMs"), 60)
-        if shown(cdp, "note"):
-            raise Fail("the note stayed after the race data came")
-        log("race data failed for good: \"%s\" / \"%s\" over the game; the tap on it brought the data" % (en, pt))
+        # The menu's data or the race data failed for good: a note over the running game,
+        # and a tap on it.
+        for kind, what_en, what_pt, stage in (("menu", "menu's data", "dados do menu", "menuStageMs"),
+                                              ("second", "race data", "corrida", "secondStageMs")):
+            plan.clear()
+            plan[kind] = None
+            load_to_tap(cdp, url, "tap to start without %s" % what_en)
+            cdp.tap(W / 2, H / 2)
+            wait_for("the note about %s" % what_en, lambda: shown(cdp, "note"), 30)
+            en, pt = cdp.eval("[...document.querySelectorAll('#note .en, #note .pt')].map(e => e.textContent)")
+            if what_en not in en or what_pt not in pt:
+                raise Fail("the note for %s: %r / %r" % (what_en, en, pt))
+            if (state(cdp) or {}).get("frame", 0) <= 0:
+                raise Fail("the game stopped while %s failed" % what_en)
+            plan.clear()
+            tap_element(cdp, "note")
+            wait_for("%s after the tap on the note" % what_en, lambda: (page_state(cdp) or {}).get(stage), 60)
+            if shown(cdp, "note"):
+                raise Fail("the note stayed after %s came" % what_en)
+            log("%s failed for good: \"%s\" / \"%s\" over the game; the tap on it brought it" % (what_en, en, pt))
     except Fail:
         for line in cdp.console[-20:]:
             print("  console (recovery): " + line, file=sys.stderr)

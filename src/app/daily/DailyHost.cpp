@@ -330,15 +330,20 @@ void DailyHost::watch(const std::string& id) {
     if (!link_ || id.empty() || recording_ || DailyState::watching) return;
     link_->request("GET", "/api/runs/" + urlEncode(id) + "/recording", {}, [this](const BoardReply& r) {
         if (r.status != 200) {
+            engine_.log.write("The board did not send the run (" + std::to_string(r.status) + " " + r.error + ").");
             DailyState::board = DailyState::Board::Unreachable;
             return;
         }
+        // Not a recording this game can show: said once, and the board screen stays.
         try {
             InputScript s = InputScript::parse(r.body, true);
-            if (s.version() != OT_VERSION || s.scene() != kRaceScene) return;
+            if (s.version() != OT_VERSION || s.scene() != kRaceScene) {
+                engine_.log.write("The run from the board is of another version or scene: it is not shown.");
+                return;
+            }
             startWatch(std::move(s));
-        } catch (const std::exception&) {
-            // Not a recording this game can show: the board screen stays.
+        } catch (const std::exception& e) {
+            engine_.log.write(std::string("The run from the board cannot be shown: ") + e.what());
         }
     });
 }

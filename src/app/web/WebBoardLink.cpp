@@ -48,8 +48,8 @@ EM_JS(void, ot_board_fetch, (int id, const char* method, const char* path, const
         options.headers = { 'Content-Type': 'application/json' };
     }
     fetch(p, options)
-        .then((r) => r.text().then((t) => send(r.status, t, '')))
-        .catch((e) => send(0, '', String(e)));
+        .then((r) => r.text().then((t) => send(r.status, t, "")))
+        .catch((e) => send(0, "", String(e)));
 });
 // clang-format on
 

@@ -5,6 +5,7 @@
 #include "app/Host.hpp"
 #include "app/daily/DailyHost.hpp"
 #include "autopilot/Takeover.hpp"
+#include "state/DailyState.hpp"
 #include "cars/CarBehaviour.hpp"
 #include "platform/Component.hpp"
 #include "platform/Dump.hpp"
@@ -34,9 +35,10 @@ constexpr const char* kCanvas = "#canvas";
 constexpr const char* kDataDir = "/data";
 constexpr const char* kIntroScene = "TelaIntro";
 constexpr const char* kRaceScene = "PlayCarComum";
-// The page loads the data in two stages: what these scenes need comes before "tap to
-// start", the rest while the intro plays (the page's loader makes the same split).
-constexpr const char* kFirstStageScenes[] = {"TelaIntro", "TelaPlay"};
+// The page loads the data in stages: what the intro needs comes before "tap to start",
+// the menu's next and the rest after it, while the intro plays (the page's loader makes
+// the same split).
+constexpr const char* kMenuScene = "TelaPlay";
 
 // The bodies below are JavaScript: the C++ layout would break them.
 // clang-format off
@@ -185,7 +187,8 @@ struct Web {
     std::string stateJson;
     ot::PixelBudget budget;
     double pixelRatio = 1;  // canvas pixels per CSS pixel, after the budget
-    bool allData = false;  // the second stage of the data has arrived
+    bool menuData = false;  // the menu's data has arrived
+    bool allData = false;  // and all the rest
     int backFrames = 0;  // the back gesture's Escape: 2 press it, 1 let it go
 };
 
@@ -473,7 +476,11 @@ EMSCRIPTEN_KEEPALIVE const char* ot_state_json() {
                           s.back() == '[' ? "" : ",", o->name.c_str(), r.x, r.y, r.w, r.h);
             s += buf;
         }
-    s += "]}";
+    s += "]";
+    // The day's race: a run being shown, and how the player's run stands on the board.
+    std::snprintf(buf, sizeof buf, ",\"watching\":%s,\"dailyRun\":%d,\"dailyRank\":%d}",
+                  DailyState::watching ? "true" : "false", static_cast<int>(DailyState::run), DailyState::myRank);
+    s += buf;
     return s.c_str();
 }
 
@@ -525,13 +532,16 @@ EMSCRIPTEN_KEEPALIVE int ot_play_state() {
     int s = 0;
     // The pause flag is read (through the dump of the globals) only while a race is on.
     if (e.scene() && e.scene()->name() == kRaceScene) s |= globalFlag("gamePausado") ? 3 : 1;
-    if (!e.pendingScene().empty() && !web.allData) s |= globalFlag("Ingles") ? 4 : 4 | 16;
+    if (!e.pendingScene().empty() && e.sceneReady && !e.sceneReady(e.pendingScene())) s |= globalFlag("Ingles") ? 4 : 4 | 16;
     if (e.quitRequested()) s |= 8;
     return s;
 }
 
 // The page wrote the second stage of the data into /data: every scene can load now.
-EMSCRIPTEN_KEEPALIVE void ot_data_ready() { web.allData = true; }
+EMSCRIPTEN_KEEPALIVE void ot_data_ready() { web.menuData = web.allData = true; }
+
+// The page wrote the menu's data into /data: the menu can load.
+EMSCRIPTEN_KEEPALIVE void ot_menu_ready() { web.menuData = true; }
 
 }  // extern "C"
 
@@ -560,10 +570,7 @@ int main() {
     web.engine = std::make_unique<ot::Engine>(kDataDir);
     ot::Engine& engine = *web.engine;
     engine.sceneReady = [](const std::string& name) {
-        if (web.allData) return true;
-        for (const char* first : kFirstStageScenes)
-            if (name == first) return true;
-        return false;
+        return web.allData || name == kIntroScene || (name == kMenuScene && web.menuData);
     };
     web.budget.setCeiling(ot_page_pixel_ceiling());
     // A software renderer cannot fill a dense screen 60 times a second: it starts at one
@@ -607,8 +614,10 @@ int main() {
 
     engine.openKept(std::make_unique<PageStore>());
     web.daily = std::make_unique<ot::DailyHost>(engine, ot::makeHttpBoardLink({}));
-    if (ot_page_autopilot())
+    if (ot_page_autopilot()) {
         web.pilot = std::make_unique<autopilot::Takeover>(engine, autopilot::Autopilot::good(), true);
+        web.pilot->driveEveryRace(true);
+    }
 
     fitCanvas();
     engine.setScreenSize(web.width, web.height);

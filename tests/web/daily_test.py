@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""The day's race in the browser, served by the board itself: the web build, from
+overtake-board on loopback, plays a short daily race with the autopilot on an emulated touch
+phone, gives it up from the pause panel, sees its rank on the board screen, and watches the
+top run, which any tap leaves.
+
+  tests/web/daily_test.py SITE --board BIN --data DIR [--shots DIR]
+"""
+import argparse
+import base64
+import json
+import math
+import os
+import shutil
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "board"))
+import browser_test as bt  # noqa: E402
+from board_fixture import Board  # noqa: E402
+import board_fixture  # noqa: E402
+
+W, H = bt.W, bt.H
+
+
+def log(msg):
+    print("test-web daily: " + msg, flush=True)
+
+
+def menu_button(scenes, name):
+    """Where the menu's 3D button `name` is on the screen (CSS pixels from the top left)."""
+    scene = json.load(open(os.path.join(scenes, "TelaPlay.json")))
+    objs = {}
+
+    def walk(lst, prefix):
+        for o in lst:
+            objs[prefix + o["name"]] = o
+            walk(o.get("children", []), prefix + o["name"] + "/")
+
+    walk(scene["objects"], "")
+    cam = next(o for o in objs.values() if "camera" in o)
+    cx, cy, cz = cam.get("position", [0, 0, 0])
+    bx, by, bz = objs["Buttons/" + name]["position"]
+    half = math.tan(math.radians(cam["camera"].get("fov", 60)) / 2) * (bz - cz)
+    return (W / 2 * (1 + (bx - cx) / (half * W / H)), H / 2 * (1 - (by - cy) / half))
+
+
+def shot(cdp, folder, name):
+    if not folder:
+        return
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, name), "wb") as f:
+        f.write(base64.b64decode(cdp.call("Page.captureScreenshot", format="png")["data"]))
+
+
+def run(site, scenes, shots):
+    tmp = tempfile.mkdtemp(prefix="ot-daily-web-")
+    board = Board("sqlite:" + os.path.join(tmp, "board.db"), site=site).start()
+    origin = "http://127.0.0.1:%d" % board.port
+    profile = os.path.join(tmp, "chromium")
+    browser = None
+    try:
+        browser, dport = bt.start_browser(profile)
+        cdp = bt.Cdp(dport)
+        cdp.call("Runtime.enable")
+        cdp.call("Page.enable")
+        cdp.call("Emulation.setDeviceMetricsOverride", width=W, height=H, deviceScaleFactor=1, mobile=True,
+                 screenOrientation={"type": "landscapePrimary", "angle": 90})
+        cdp.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
+        cdp.call("Emulation.setFocusEmulationEnabled", enabled=True)
+        bt.load_to_tap(cdp, origin + "/index.html?autopilot", "the page served by the board")
+        cdp.tap(W / 2, H / 2)
+        bt.wait_for("the menu", lambda: (bt.state(cdp) or {}).get("scene") == "TelaPlay", 90)
+        bt.wait_for("the race data", lambda: (bt.page_state(cdp) or {}).get("secondStageMs"), 60)
+        time.sleep(1.0)
+        shot(cdp, shots, "daily-menu.png")
+        dx, dy = menu_button(scenes, "BtDaily")
+        log("menu: tapping DAILY RACE at (%.0f, %.0f)" % (dx, dy))
+        for _ in range(5):
+            cdp.tap(dx, dy)
+            try:
+                bt.wait_for("the board screen", lambda: (bt.state(cdp) or {}).get("scene") == "TelaBoard", 5)
+                break
+            except bt.Fail:
+                pass
+        else:
+            raise bt.Fail("DAILY RACE did not open the board (scene %s)" % (bt.state(cdp) or {}).get("scene"))
+        time.sleep(0.6)  # past the screen's first moments, which take no taps
+        bt.tap_button(cdp, "RACE TODAY'S ROAD", "race")
+        bt.wait_for("the day's race", lambda: (lambda s: s and s["scene"] == "PlayCarComum")(bt.state(cdp)), 20)
+        time.sleep(4.0)  # the autopilot drives
+        raced = bt.state(cdp)
+        log("racing at speed %.3f" % raced["velo"])
+        if not raced["velo"] > 0.1:
+            raise bt.Fail("the autopilot did not drive the day's race (speed %s)" % raced["velo"])
+        # Given up from the pause panel.
+        cdp.eval("Module._ot_pause(); true")
+        bt.wait_for("the pause panel", lambda: (bt.state(cdp) or {}).get("paused"), 5)
+        time.sleep(0.5)
+        bt.tap_button(cdp, "gui_mainmenu", "main menu")
+        bt.wait_for("the board screen after the race", lambda: (bt.state(cdp) or {}).get("scene") == "TelaBoard", 10)
+        s = bt.wait_for("the run's rank", lambda: (lambda s: s if s and s.get("dailyRank", 0) > 0 else None)(
+            bt.state(cdp)), 30)
+        log("the board ranks the run #%d" % s["dailyRank"])
+        status, top, _ = board.json("GET", "/api/board")
+        if status != 200 or top["count"] != 1 or top["top"][0]["end"] != "given up":
+            raise bt.Fail("the board does not hold the run: %s %s" % (status, top))
+        bt.wait_for("the WATCH button", lambda: any(b["picture"] == "WATCH" for b in (bt.state(cdp) or {})
+                                                   .get("buttons", [])), 10)
+        time.sleep(0.4)
+        shot(cdp, shots, "daily-board.png")
+        bt.tap_button(cdp, "WATCH", "watch")
+        try:
+            bt.wait_for("the run shown", lambda: (bt.state(cdp) or {}).get("watching"), 20)
+        except bt.Fail:
+            log("page console: %s" % cdp.console[-10:])
+            log("state: %s" % bt.state(cdp))
+            log("board log: %s" % board.log[-6:])
+            raise
+        time.sleep(1.5)
+        w = bt.state(cdp)
+        if w["scene"] != "PlayCarComum" or not w["velo"]:
+            raise bt.Fail("the shown run is not a race under way: %s" % w)
+        log("watching the top run at speed %.3f" % w["velo"])
+        shot(cdp, shots, "daily-replay.png")
+        cdp.tap(W / 2, H / 3)
+        bt.wait_for("the board after a tap", lambda: (lambda s: s and not s["watching"] and s["scene"] == "TelaBoard")(
+            bt.state(cdp)), 10)
+        log("a tap left the shown run for the board")
+        console = [c for c in cdp.console if "exception" in c]
+        if console:
+            raise bt.Fail("the page threw: %s" % console[:3])
+    finally:
+        if browser:
+            browser.kill()
+            browser.wait()
+        board.stop()
+        shutil.rmtree(tmp, ignore_errors=True)
+
+
+def main():
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("site")
+    ap.add_argument("--board", required=True, help="the overtake-board binary")
+    ap.add_argument("--data", required=True, help="the game's data folder (scenes, assets) for its replays")
+    ap.add_argument("--scenes", default=os.path.join(HERE, "..", "..", "scenes"))
+    ap.add_argument("--shots", help="keep screenshots of the menu, the board and the shown run here")
+    a = ap.parse_args()
+    board_fixture.BOARD, board_fixture.DATA = a.board, a.data
+    try:
+        run(a.site, a.scenes, a.shots)
+    except bt.Fail as e:
+        log("FAILED: %s" % e)
+        print("0 passed, 1 failed")
+        return 1
+    print("1 passed, 0 failed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
