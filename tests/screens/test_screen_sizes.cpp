@@ -263,7 +263,7 @@ void seeSettings(Engine& e, std::set<std::string>& seen, const std::string& wher
     int captions = 0, sliders = 0;
     for (const GuiRecord& g : e.gui.records()) {
         const std::string name = g.kind + " " + g.picture.substr(0, g.picture.rfind('_'));
-        if (g.kind == "label" && g.picture.rfind("gui_", 0) == 0) ++captions;
+        if (g.kind == "label" && g.picture.rfind("gui_", 0) == 0 && g.picture.rfind("gui_gear", 0) != 0) ++captions;
         if (g.kind == "slider" && g.rect.w > g.rect.h) ++sliders;
         if (g.kind == "toggle" && g.picture.find("gui_") == std::string::npos) seen.insert("toggle auto");
         else seen.insert(name);

@@ -105,6 +105,14 @@ def start_browser(profile, devtools_port=0):
             lines = open(port_file).read().split("\n")
             if len(lines) >= 2 and lines[0].strip():
                 return proc, int(lines[0])
+        # Given a port of its own, this Chromium writes no port file: it is up once the port
+        # answers.
+        if devtools_port:
+            try:
+                socket.create_connection(("127.0.0.1", devtools_port), timeout=0.2).close()
+                return proc, devtools_port
+            except OSError:
+                pass
         time.sleep(0.05)
     raise Fail("chromium did not open its DevTools port")
 
