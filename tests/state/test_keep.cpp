@@ -64,6 +64,7 @@ struct PausedRace : hud::Race {
     }
     ot::Vec2 centre(const ot::Rect& r) const { return {r.x + r.w / 2, 720.0f - (r.y + r.h / 2)}; }
     void press(const ot::Rect& r, ot::Vec2 moveBy) {
+        ot::test::untilTapsCount(*e);
         e->input.setPointer(centre(r));
         step();
         e->input.setPointerButton(true);
@@ -310,7 +311,7 @@ TEST(KeptFiles, TwoGamesEndingTogetherOnOneProfileKeepTheBetterOfEachRecord) {
         }
         ::close(go[0]);
         ::usleep(5000);  // both have read the old records
-        ::close(go[1]);   // both go at once
+        ::close(go[1]);  // both go at once
         for (pid_t pid : pids) {
             int st = 0;
             ::waitpid(pid, &st, 0);
