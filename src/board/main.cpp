@@ -73,7 +73,7 @@ const Flag kFlags[] = {
      [](Config& c, const std::string& v) { return setNumber(v, 1, 100000, c.connectionsPerClient); }},
     {"--trusted-proxy", "ADDR", "a reverse proxy in front (TLS): its X-Forwarded-For\nnames the client; nobody else's is read",
      [](Config& c, const std::string& v) { return !(c.trustedProxy = v).empty(); }},
-    {"--request-seconds", "S", "time a client has to send a request's head and body\n(default 10)",
+    {"--request-seconds", "S", "time a client has to send a request's head and body\n(default 10; a second more per 64 KB of body)",
      [](Config& c, const std::string& v) { return setNumber(v, 1, 3600, c.requestSeconds); }},
     {"--max-bytes", "N", "largest recording taken, in bytes (default 8388608)",
      [](Config& c, const std::string& v) { return setNumber(v, 1024, 1e9, c.verifier.limits.bytes); }},
