@@ -425,7 +425,7 @@ class KillDuringSubmissions(unittest.TestCase):
                 stop.set()
                 cf.wait(futures)
             self.assertGreaterEqual(len(accepted), 25)
-            board = Board(db).start()
+            board = Board(db, extra=["--rate", "0"]).start()
             try:
                 status, top, _ = board.json("GET", "/api/board?top=100")
                 listed = {r["id"]: r for r in top["top"]}
