@@ -64,7 +64,9 @@ const Flag kFlags[] = {
     {"--days-back", "N", "past dates that still take runs (default 7)",
      [](Config& c, const std::string& v) { return setNumber(v, 0, 366, c.daysBack); }},
     {"--rate", "R", "requests a second per client address (default 50; 0: no limit)",
-     [](Config& c, const std::string& v) { return setNumber(v, 0, 1e6, c.rate) && ((c.burst = 2 * c.rate), true); }},
+     [](Config& c, const std::string& v) {
+         return setNumber(v, 0, 1e6, c.rate) && ((c.burst = std::max(1.0, 2 * c.rate)), true);
+     }},
     {"--submits", "N", "runs a minute per client address (default 6; 0: no limit)",
      [](Config& c, const std::string& v) {
          return setNumber(v, 0, 1e6, c.submitsPerMinute) && ((c.submitBurst = std::max(1.0, c.submitsPerMinute)), true);
