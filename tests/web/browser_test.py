@@ -776,26 +776,24 @@ def run(build, scenes, shot, verbose=False, network_kbps=0, port=0, devtools_por
         log("offline: reloaded to tap to start in %.2f s and played to the menu" % took)
         summary.append("offline reload %.2f s" % took)
 
-        # Quitting (the menu's EXIT, then the leaving screen's, by keys) lets the audio go.
+        # A page cannot quit, so the browser's menu has no EXIT: the keys that reach it and
+        # its QUIT in a window (up, up, enter; up, enter) lead to no leaving screen, and the
+        # game plays on.
         time.sleep(1.0)
         for key, code, vk in (("ArrowUp", "ArrowUp", 38), ("ArrowUp", "ArrowUp", 38), ("Enter", "Enter", 13),
-                              (None, None, None), ("ArrowUp", "ArrowUp", 38), ("Enter", "Enter", 13)):
-            if key is None:
-                wait_for("the leaving screen", lambda: (state(cdp) or {}).get("scene") == "TelaGameOver", 5)
-                time.sleep(0.5)
-                continue
+                              ("ArrowUp", "ArrowUp", 38), ("Enter", "Enter", 13)):
             for kind in ("keyDown", "keyUp"):
                 cdp.call("Input.dispatchKeyEvent", type=kind, key=key, code=code, windowsVirtualKeyCode=vk)
                 time.sleep(0.12)
             time.sleep(0.15)
-        wait_for("the game to quit", lambda: (page_state(cdp) or {}).get("stopped") == "", 5)
-        if s["audio"]:
-            wait_for("the audio suspended after quitting", lambda: cdp.eval(
-                "AL.currentCtx.audioCtx.state") == "suspended", 5)
-        log("quit: the game stopped and its audio context is suspended")
+        time.sleep(1.0)
+        scene = (state(cdp) or {}).get("scene")
+        if scene == "TelaGameOver":
+            raise Fail("the menu's keys reached the leaving screen in the browser")
+        log("no EXIT: the menu's keys led to %s, the game plays on" % scene)
         ps = page_state(cdp)
-        if ps["stopped"]:
-            raise Fail("the game stopped offline: " + ps["stopped"])
+        if ps["stopped"] is not None:
+            raise Fail("the game stopped offline: %r" % ps["stopped"])
 
         # A new build on the server: the next visit still plays the kept one and takes the
         # new one in the background; the visit after that plays the new build.
