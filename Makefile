@@ -69,6 +69,7 @@ docs-pictures: build
 	./scripts/screen-shots $(BUILD)
 	./tools/controls-screenshots.sh $(BUILD) docs
 	./tools/look/sheets.sh $(BUILD) docs now
+	/usr/bin/python3 tools/daily/screenshots.py $(BUILD) $(BUILD)/daily-pictures
 
 # Lays out every C++ file of ours by .clang-format (clang-format 14).
 format:

@@ -5,6 +5,9 @@
 //   BM_RaceFiveMinutesMemory  peak resident memory of a five-minute race
 // Each benchmark ends by checking it measured a race, and fails otherwise.
 //
+// Heap allocations of a race with traffic, spawns included (operator new counted by the
+// tests' counting allocator, linked in):
+//   bench_game --count-allocs DAY FRAMES SEEDS
 // Deterministic counts for callgrind (only the timed frames are collected):
 //   valgrind --tool=callgrind --collect-atstart=no bench_game --count-race DAY FRAMES
 //   valgrind --tool=callgrind --collect-atstart=no bench_game --count-render PHASE W H FRAMES [CAPTURE]
@@ -17,6 +20,8 @@
 
 #include <benchmark/benchmark.h>
 #include <valgrind/callgrind.h>
+
+#include "support/AllocCounter.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -347,6 +352,36 @@ int pairs(int phase, int w, int h, int pairCount, int frames) {
     return ok && before == 0 && after == 0 ? 0 : 1;
 }
 
+// --count-allocs DAY FRAMES SEEDS: the autopilot races FRAMES frames on DAY's traffic for each
+// seed, with operator new counted in each frame (the driver's decision included); one JSON
+// line: allocations a frame per seed, copies made and removed, and whether it was a race.
+int countAllocs(int day, int frames, int seeds) {
+    std::string per = "[", why;
+    long spawns = 0;
+    bool ok = true;
+    for (int s = 1; s <= seeds; ++s) {
+        Race r = bench::startRace(day, static_cast<unsigned>(s));
+        const long changes = r.engine->scene()->structuralChanges();
+        ot::test::allocations = 0;
+        ot::test::countingAllocations = true;
+        for (int f = 0; f < frames && r.inRace(); ++f) r.play();
+        ot::test::countingAllocations = false;
+        spawns += r.engine->scene()->structuralChanges() - changes;
+        // A race still on (a crash pause at the last frame slows the car, and counts too).
+        std::string whyNot;
+        const bool racing = r.racing(whyNot) || (r.inRace() && !r.track->gameOver && r.car->pauseBatida);
+        if (!racing) why = whyNot;
+        ok = ok && racing;
+        if (s > 1) per += ',';
+        per += std::to_string(static_cast<double>(ot::test::allocations.load()) / frames);
+    }
+    std::printf(
+        "{\"frames\":%d,\"seeds\":%d,\"spawns_and_removals\":%ld,\"allocs_per_frame\":%s],\"racing\":%s,"
+        "\"why\":\"%s\"}\n",
+        frames, seeds, spawns, per.c_str(), ok ? "true" : "false", why.c_str());
+    return ok && spawns > 0 ? 0 : 1;
+}
+
 // --dump-race DAY FRAMES: the whole state every 100 frames (JSON lines), to compare a
 // seeded race before and after a change to the engine.
 int dumpRace(int day, int frames) {
@@ -365,6 +400,8 @@ int main(int argc, char** argv) {
         return pairs(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]), std::atoi(argv[5]),
                      std::atoi(argv[6]));
     if (argc >= 4 && std::strcmp(argv[1], "--dump-race") == 0) return dumpRace(std::atoi(argv[2]), std::atoi(argv[3]));
+    if (argc >= 5 && std::strcmp(argv[1], "--count-allocs") == 0)
+        return countAllocs(std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]));
     if (argc >= 4 && std::strcmp(argv[1], "--count-race") == 0)
         return countRace(std::atoi(argv[2]), std::atoi(argv[3]));
     if (argc >= 6 && std::strcmp(argv[1], "--count-render") == 0)

@@ -73,7 +73,8 @@ def measure(B, row, mmm, raw, failures, quick):
             with open(paths["day"]) as f:
                 p = subprocess.run(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}",
                                     os.environ["OT_BOARD"], "--verify", "--data", os.environ["OT_DATA"], "--seed",
-                                    str(seed), "--game-version", date_seed["version"], "--memory-mb", "65536"],
+                                    str(seed), "--game-version", date_seed["version"], "--memory-mb", "65536",
+                                    "--cpu-seconds", "600"],
                                    stdin=f, capture_output=True, text=True)
             m = re.search(r"Collected : (\d+)", p.stderr)
             if m and '"ok":true' in p.stdout:

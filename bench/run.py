@@ -328,6 +328,21 @@ if all(st.values()):
     row("  the window's first drawn picture (the intro), min/median/max ms",
         mmm(st["window picture"], "{:.0f}") + f" = {mp / mm:.2f} x minimal", "")
 
+# ---- heap allocations with traffic ---------------------------------------------------------
+log("heap allocations a frame in a race with traffic (autopilot, spawns included)...")
+p = run([GAME, "--count-allocs", "1", "3000" if QUICK else "6000", "3" if QUICK else "5"], check=False)
+try:
+    al = json.loads(p.stdout.strip().splitlines()[-1])
+    raw["allocs_with_traffic"] = al
+    if not al["racing"] or al["spawns_and_removals"] <= 0:
+        failures.append(f"allocations with traffic: not a race with spawns ({al.get('why')})")
+    per = al["allocs_per_frame"]
+    row(f"heap allocations a frame, race with traffic ({al['frames']} frames x {al['seeds']} seeds, "
+        f"{al['spawns_and_removals']} copies made and removed), min/median/max", mmm(per, "{:.3f}"), "0",
+        max(per) == 0)
+except Exception as ex:
+    failures.append(f"allocations with traffic: {ex}")
+
 # ---- memory and size ----------------------------------------------------------------------
 log("memory (5 minutes of race, headless), size...")
 p = run([GAME, "--benchmark_filter=BM_RaceFiveMinutesMemory", "--benchmark_format=json"])
@@ -353,6 +368,51 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import board_bench  # noqa: E402
 
 board_bench.measure(B, row, mmm, raw, failures, QUICK)
+
+# ---- the browser ----------------------------------------------------------------------------
+site = os.environ.get("WEB_SITE", "build-web/site")
+if os.path.exists(os.path.join(site, "index.html")):
+    log("the browser (headless Chromium, SwiftShader): GPU against a minimal page, download, slow 4G...")
+    out = os.path.join(T, "web.json")
+    wcmd = ["/usr/bin/python3", "bench/web.py", site, "--json", out] + (["--pairs", "3", "--loads", "1"] if QUICK else [])
+    if os.environ.get("BENCH_WEB_PORT"):
+        wcmd += ["--port", os.environ["BENCH_WEB_PORT"]]
+    run(wcmd)
+    try:
+        web = json.load(open(out))
+    except Exception:
+        web = {}
+    raw["web"] = web
+    g = web.get("gpu")
+    if g:
+        med = statistics.median(g["ratios"])
+        row(f"browser GPU a frame, race (canvas {g['canvas'][0]}x{g['canvas'][1]}, antialias "
+            f"{str(g['antialias']).lower()}, preserveDrawingBuffer {str(g['preserveDrawingBuffer']).lower()}) "
+            f"min/median/max ms", mmm(g["game_gpu_ms"]), "")
+        row("  minimal WebGL page, same canvas and settings, ms", mmm(g["floor_gpu_ms"]), "")
+        row("  per-pair ratio game / minimal", mmm(g["ratios"], "{:.2f}"), "<= 1.3 x minimal", None if QUICK else med <= 1.3)
+        row("  game's own work a frame (engine + render calls)", f"{g['game_work_ms']:.2f} ms, {g['draw_calls']} draws", "")
+    files = web.get("download", {})
+    if files:
+        tot = {"raw": 0, "gzip": 0, "brotli": 0}
+        for name, e in sorted(files.items(), key=lambda kv: -kv[1].get("brotli", kv[1]["raw"])):
+            if name.endswith((".gz", ".br")):
+                continue
+            b = {k: e.get(k, e["raw"]) for k in tot}
+            for k in tot:
+                tot[k] += b[k]
+            if b["brotli"] >= 4000:
+                stem = re.sub(r"\.[0-9a-f]{12}\.", ".<hash>.", name)
+                row(f"  download {stem} raw/gzip/brotli", f"{b['raw']:,} / {b['gzip']:,} / {b['brotli']:,}", "")
+        row("download, the whole game, raw/gzip/brotli bytes", f"{tot['raw']:,} / {tot['gzip']:,} / {tot['brotli']:,}",
+            "<= 1.2 MB brotli", tot["brotli"] <= 1.2e6)
+    slow = web.get("slow_4g")
+    if slow:
+        row("slow 4G, tap to start min/median/max s", mmm(slow["tap_to_start_s"]), "<= 3 s",
+            statistics.median(slow["tap_to_start_s"]) <= 3.0)
+        row("slow 4G, race data in min/median/max s", mmm(slow["race_data_s"]), "")
+else:
+    row("the browser", f"not measured: no {site} (make web)", "")
 
 w = max(len(r[0]) for r in rows)
 wv = min(70, max(len(r[1]) for r in rows))

@@ -101,10 +101,10 @@ def into_race(cdp):
     bt.wait_for("tap to start", lambda: (bt.page_state(cdp) or {}).get("loadedMs"), 60, every=0.05)
     cdp.tap(PW / 2, PH / 2)
     bt.wait_for("the menu", lambda: (bt.state(cdp) or {}).get("scene") == "TelaPlay", 60)
-    time.sleep(1.0)
+    time.sleep(2.0)  # the buttons come in
     bt.W, bt.H = PW, PH  # the projection of the browser test, for this screen
     x, y = bt.play_button(SCENES)
-    for _ in range(5):
+    for _ in range(10):
         cdp.tap(x, y)
         try:
             return bt.wait_for("the race", lambda: (lambda s: s if s and s["velo"] is not None else None)(

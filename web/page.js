@@ -25,7 +25,7 @@
   if (pt) {
     document.documentElement.lang = 'pt';
     document.getElementById('status').textContent = 'Carregando…';
-    document.querySelector('#rotate > div:last-child').textContent = 'Gire o aparelho';
+    document.querySelector('#rotate > div:last-child').textContent = 'Gire o aparelho, ou toque para jogar em pé';
     document.getElementById('licenses').textContent = 'Licenças';
     document.getElementById('pause').setAttribute('aria-label', 'Pausar');
     document.getElementById('pause').title = 'Pausar';
@@ -33,8 +33,8 @@
 
   // What the browser test reads.
   window.otPage = {
-    loadedMs: null, startedMs: null, stopped: null, secondStageMs: null, failed: null, retries: [],
-    wakeLock: false, wakeLockError: null, fullscreenRequests: 0, serviceWorker: null,
+    loadedMs: null, startedMs: null, stopped: null, menuStageMs: null, secondStageMs: null, failed: null, retries: [],
+    wakeLock: false, wakeLockError: null, fullscreenRequests: 0, serviceWorker: null, backs: 0,
     renderer: null, softwareRenderer: null, multisample: null,
   };
 
@@ -71,7 +71,7 @@
   const WHAT = {
     js: ["the game's loader", 'o carregador do jogo'],
     wasm: ["the game's code", 'o código do jogo'],
-    first: ["the menu's data", 'os dados do menu'],
+    first: ["the game's data", 'os dados do jogo'],
     second: ['the race data', 'os dados da corrida'],
   };
   // The first stage failed for good: the start screen says what, in both languages, and
@@ -89,6 +89,16 @@
   const licenses = document.getElementById('licenses');
   licenses.href = build.licenses;
   for (const type of ['touchend', 'click']) licenses.addEventListener(type, (e) => e.stopPropagation());
+
+  // The code is asked for at once, beside the loader and the first pack, not once the
+  // loader has arrived: a round trip and the loader's transfer earlier.
+  let earlyWasm = fetchOk(build.wasm);
+  earlyWasm.catch(() => {});
+  const takeEarlyWasm = () => {
+    const r = earlyWasm;
+    earlyWasm = null;
+    return r;
+  };
 
   // --- the data: packs of files written into the game's /data folder ---------------
   function fetchPack(pack, progress) {
@@ -136,45 +146,50 @@
   }));
   firstPack.catch((e) => fail('first', build.packs[0].name, e));
 
-  // A phone may lose its network while the race data comes: the intro and menu play on.
-  // After the quick retries a note over the game says what is missing and a tap on it
-  // asks again; meanwhile it is asked for every 30 s, and at once when the browser says
-  // it is back online.
-  let secondTimer = 0, secondBusy = false, secondDone = false;
+  // The menu's data, then the race data, come while the intro plays. A phone may lose its
+  // network meanwhile: the game plays on with what it has. After the quick retries a note
+  // over the game says what is missing and a tap on it asks again; meanwhile it is asked
+  // for every 30 s, and at once when the browser says it is back online.
+  const LATER = [
+    { pack: build.packs[1], en: "the menu's data", pt: 'os dados do menu',
+      done: () => { window.otPage.menuStageMs = performance.now(); Module._ot_menu_ready(); } },
+    { pack: build.packs[2], en: 'the race data', pt: 'os dados da corrida',
+      done: () => { window.otPage.secondStageMs = performance.now(); Module._ot_data_ready(); registerServiceWorker(); } },
+  ];
+  let laterTimer = 0, laterBusy = false, laterNext = 0;
   const note = document.getElementById('note');
-  function loadSecondStage() {
-    clearTimeout(secondTimer);
-    secondTimer = 0;
-    if (secondBusy || secondDone) return;
-    secondBusy = true;
-    const pack = build.packs[1];
-    withRetries(pack.name, () => fetchPack(pack)).then((buffer) => {
-      secondBusy = false;
-      secondDone = true;
+  function loadLater() {
+    clearTimeout(laterTimer);
+    laterTimer = 0;
+    if (laterBusy || laterNext >= LATER.length) return;
+    laterBusy = true;
+    const stage = LATER[laterNext];
+    withRetries(stage.pack.name, () => fetchPack(stage.pack)).then((buffer) => {
+      laterBusy = false;
+      laterNext++;
       note.classList.add('hidden');
       writePack(buffer);
-      window.otPage.secondStageMs = performance.now();
-      Module._ot_data_ready();
-      registerServiceWorker();
+      stage.done();
+      loadLater();
     }, (e) => {
-      secondBusy = false;
-      window.otPage.failed = pack.name + ': ' + e.message;
-      note.querySelector('.en').textContent = 'Could not load the race data (' + e.message + '). Tap to try again.';
-      note.querySelector('.pt').textContent = 'Não foi possível carregar os dados da corrida. Toque para tentar de novo.';
+      laterBusy = false;
+      window.otPage.failed = stage.pack.name + ': ' + e.message;
+      note.querySelector('.en').textContent = 'Could not load ' + stage.en + ' (' + e.message + '). Tap to try again.';
+      note.querySelector('.pt').textContent = 'Não foi possível carregar ' + stage.pt + '. Toque para tentar de novo.';
       note.classList.remove('hidden');
-      secondTimer = setTimeout(loadSecondStage, 30000);
+      laterTimer = setTimeout(loadLater, 30000);
     });
   }
   const noteTap = (e) => {
     e.preventDefault();
     e.stopPropagation();
     note.classList.add('hidden');
-    loadSecondStage();
+    loadLater();
   };
   note.addEventListener('touchend', noteTap, { passive: false });
   note.addEventListener('click', noteTap);
   note.addEventListener('touchstart', (e) => e.stopPropagation(), { passive: true });
-  window.addEventListener('online', () => { if (secondTimer) loadSecondStage(); });
+  window.addEventListener('online', () => { if (laterTimer) loadLater(); });
 
   // --- the graphics ------------------------------------------------------------------
   // Multisampling is almost free on a graphics chip and costs a software renderer
@@ -249,9 +264,22 @@
     window.otPage.renderer = renderer;
     window.otPage.softwareRenderer = software;
     window.otPage.multisample = Module.multisample;
+    holdBack();
     Module.callMain([]);
     requestAnimationFrame(watch);
   }
+
+  // The phone's back gesture goes back in the page's history: an entry of the game's own is
+  // kept on top, so going back pauses a race or goes back a screen, and never leaves the game.
+  function holdBack() {
+    if (!history.state || !history.state.overtake) history.pushState({ overtake: true }, '');
+  }
+  window.addEventListener('popstate', () => {
+    if (!started || stopped) return;
+    window.otPage.backs++;
+    if (Module._ot_back) Module._ot_back();
+    holdBack();
+  });
   start.addEventListener('touchend', begin, { passive: false });
   start.addEventListener('click', begin);
   window.addEventListener('keydown', (e) => {
@@ -300,7 +328,10 @@
     playing = nowPlaying;
     pauseButton.classList.toggle('hidden', !(nowPlaying && touchSeen));
     waiting.classList.toggle('hidden', (s & 4) === 0);
-    if (s & 4) waiting.textContent = (s & 16) ? 'Carregando a corrida…' : 'Loading the race…';
+    if (s & 4) {
+      const race = laterNext > 0;  // the menu is in: what waits is a scene of the race data
+      waiting.textContent = (s & 16) ? (race ? 'Carregando a corrida…' : 'Carregando…') : (race ? 'Loading the race…' : 'Loading…');
+    }
     holdWake(nowPlaying && !document.hidden);
     requestAnimationFrame(watch);
   }
@@ -324,8 +355,21 @@
   // Leaving the page (some browsers skip visibilitychange) pauses the race too.
   window.addEventListener('pagehide', () => { if (started && !stopped) Module._ot_focus_lost(); });
   // Turned upright, the hint covers the game: the race waits in its pause panel.
+  // The game plays upright too: a tap on the hint starts it (or goes on) under it, upright.
   const portrait = window.matchMedia('(orientation: portrait) and (pointer: coarse)');
-  const turned = () => { if (portrait.matches && started && !stopped && Module._ot_focus_lost) Module._ot_focus_lost(); };
+  const rotate = document.getElementById('rotate');
+  let upright = false;  // the player chose to play upright
+  const turned = () => {
+    if (portrait.matches && !upright && started && !stopped && Module._ot_focus_lost) Module._ot_focus_lost();
+  };
+  function playUpright(ev) {
+    if (ev) ev.preventDefault();
+    upright = true;
+    rotate.classList.add('hidden');
+    if (!started) begin();
+  }
+  rotate.addEventListener('touchend', playUpright, { passive: false });
+  rotate.addEventListener('click', playUpright);
   if (portrait.addEventListener) portrait.addEventListener('change', turned);
   else portrait.addListener(turned);
 
@@ -341,7 +385,7 @@
     // The code, compiled as it streams in where the server names its type; a failed
     // request or a body cut short is asked for again.
     instantiateWasm: (imports, receive) => {
-      withRetries(build.wasm, () => fetchOk(build.wasm).then((r) => (
+      withRetries(build.wasm, () => (takeEarlyWasm() || fetchOk(build.wasm)).then((r) => (
         WebAssembly.instantiateStreaming && /wasm/.test(r.headers.get('content-type') || '')
           ? WebAssembly.instantiateStreaming(r, imports)
           : r.arrayBuffer().then((b) => WebAssembly.instantiate(b, imports))
@@ -360,7 +404,7 @@
       ready = true;
       window.otPage.loadedMs = performance.now();  // since the navigation began
       tapToStart();
-      loadSecondStage();
+      loadLater();
     },
     onGameStopped: (message) => {
       stopped = true;

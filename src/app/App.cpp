@@ -195,6 +195,22 @@ const Flag kFlags[] = {
          return true;
      },
      true},
+    {"--insets", "L,T,R,B", "four pixel counts", "the screen's edges no control may use: notch, gesture strips",
+     [](Options& o, const std::string& v, std::string& e) {
+         long n[4] = {0, 0, 0, 0};
+         size_t at = 0;
+         for (int i = 0; i < 4; ++i) {
+             const size_t comma = i < 3 ? v.find(',', at) : v.size();
+             if (comma == std::string::npos || !parseLong(v.substr(at, comma - at), n[i]) || n[i] < 0 || n[i] > 4096) {
+                 e = "--insets needs four pixel counts LEFT,TOP,RIGHT,BOTTOM, for example 0,0,0,48";
+                 return false;
+             }
+             at = comma + 1;
+         }
+         for (int i = 0; i < 4; ++i) o.insets[i] = static_cast<int>(n[i]);
+         return true;
+     },
+     true},
     {"--input", "FILE", "a file", "input script (see README)",
      [](Options& o, const std::string& v, std::string&) {
          o.inputFile = v;

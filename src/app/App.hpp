@@ -32,6 +32,7 @@ struct Options {
     int width = 1280, height = 720;
     bool screenGiven = false;
     float dpi = 96;  // the screen density the GUI scales by (headless)
+    int insets[4] = {0, 0, 0, 0};  // left, top, right, bottom: the screen's edges controls keep off
     std::string inputFile;
     DumpSpec dump;
     std::vector<std::pair<long, std::string>> screenshots;

@@ -193,8 +193,8 @@ void InputScript::readLine(Reading& r, const std::string& line) {
         if (static_cast<long>(settings_.size()) > r.limits.maxSettingsBytes)
             bad(r.lineNo, "the settings are longer than " + std::to_string(r.limits.maxSettingsBytes) + " bytes");
         if (jsonNesting(settings_) > r.limits.maxSettingsDepth)
-            bad(r.lineNo, "the settings are nested more than " + std::to_string(r.limits.maxSettingsDepth) +
-                              " levels deep");
+            bad(r.lineNo,
+                "the settings are nested more than " + std::to_string(r.limits.maxSettingsDepth) + " levels deep");
     } else {
         readEvent(r, tok);
         events_[frame].push_back(r.event);
@@ -258,8 +258,8 @@ void InputScript::readEvent(Reading& r, const std::vector<std::string>& tok) {
         ev.kind = ScriptEvent::FrameTime;
         r.seconds += std::max(0.0f, ev.dt);
         if (r.recording && r.seconds > r.limits.maxSeconds)
-            bad(lineNo, "the frame times add up to more than " + std::to_string(std::lround(r.limits.maxSeconds)) +
-                            " seconds");
+            bad(lineNo,
+                "the frame times add up to more than " + std::to_string(std::lround(r.limits.maxSeconds)) + " seconds");
     } else if (kind == "seed") {
         if (tok.size() != 3 || !parseLongLong(tok[2], ev.number) || ev.number < 0 || ev.number > 0xFFFFFFFFLL)
             bad(lineNo, "expected: <frame> seed <N>");

@@ -274,9 +274,9 @@ void Recorder::frame(float dt) {
     pending_.clear();
     // A replay reads no more than this: the frames past it are not written (and said once).
     if (written_ + static_cast<long>(out_.size()) > kMaxScriptBytes) {
-        if (!full_) engine_->log.write("The recording " + path_ + " stops at frame " + std::to_string(frame_) +
-                                       ": a replay reads at most " +
-                                       std::to_string(kMaxScriptBytes / (1024 * 1024)) + " MB.");
+        if (!full_)
+            engine_->log.write("The recording " + path_ + " stops at frame " + std::to_string(frame_) +
+                               ": a replay reads at most " + std::to_string(kMaxScriptBytes / (1024 * 1024)) + " MB.");
         full_ = true;
         out_.clear();
     }

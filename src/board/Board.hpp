@@ -27,6 +27,7 @@ struct Config {
     double submitsPerMinute = 6;  // submissions per client address
     double submitBurst = 6;
     int connectionsPerClient = 16;
+    std::string trustedProxy;  // a reverse proxy's address: its X-Forwarded-For names the client
     int readTimeout = 5;  // seconds between bytes, and idle between requests
     int requestSeconds = 10;  // a whole request's head and body
     bool quiet = false;

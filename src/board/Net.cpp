@@ -123,19 +123,34 @@ bool waitIdle(socket_t sock, int ms) {
 
 }  // namespace
 
+std::string clientKey(const std::string& ip) {
+    in6_addr a{};
+    if (ip.find(':') == std::string::npos || ::inet_pton(AF_INET6, ip.c_str(), &a) != 1) return ip;
+    if (IN6_IS_ADDR_V4MAPPED(&a)) {
+        char v4[INET_ADDRSTRLEN];
+        ::inet_ntop(AF_INET, a.s6_addr + 12, v4, sizeof v4);
+        return v4;
+    }
+    std::memset(a.s6_addr + 8, 0, 8);
+    char buf[INET6_ADDRSTRLEN];
+    ::inet_ntop(AF_INET6, &a, buf, sizeof buf);
+    return std::string(buf) + "/64";
+}
+
 std::chrono::steady_clock::time_point requestStart() { return tRequestStart; }
 
 bool BoardServer::process_and_close_socket(socket_t sock) {
     sockaddr_storage a{};
     socklen_t len = sizeof a;
     int port = 0;
-    const std::string ip =
+    const std::string peer =
         ::getpeername(sock, reinterpret_cast<sockaddr*>(&a), &len) == 0 ? addressOf(a, port) : std::string();
+    const std::string ip = peer == trustedProxy ? peer : clientKey(peer);
     bool admitted = false;
     {
         std::lock_guard<std::mutex> g(lock_);
         int& n = open_[ip];
-        if (n < connectionsPerClient) {
+        if (n < connectionsPerClient || (!trustedProxy.empty() && ip == trustedProxy)) {
             ++n;
             admitted = true;
         }

@@ -12,12 +12,17 @@
 
 namespace board {
 
+// The key a client's shares are counted under: its IPv4 address, or the /64 network of an
+// IPv6 one (one home or phone is given a whole /64, and would otherwise be endless clients).
+std::string clientKey(const std::string& ip);
+
 // When the current request began on this thread (for the request log).
 std::chrono::steady_clock::time_point requestStart();
 
 class BoardServer : public httplib::Server {
 public:
     int connectionsPerClient = 16;
+    std::string trustedProxy;  // holds the connections of many clients: not capped
     int requestSeconds = 10;  // head and body of a request
     int responseSeconds = 60;  // writing the answer
     // Called for a connection refused for its address's count (for the log).

@@ -315,16 +315,17 @@ struct Board {
         answer(res, 200, {{"status", "removed"}, {"id", id}});
     }
 
-    void submit(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
-        const RecordingLimits& lim = cfg.verifier.limits;
+    // The body of a run, read with a bound on what it unpacks to. False when refused.
+    bool readBody(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader,
+                  std::string& body) {
         // JSON escapes make the body somewhat larger than the recording it carries.
-        const size_t maxBody = static_cast<size_t>(lim.bytes) * 5 / 4 + 4096;
-        std::string body;
+        const size_t maxBody = static_cast<size_t>(cfg.verifier.limits.bytes) * 5 / 4 + 4096;
         bool tooLarge = false;
         try {
             tooLarge = req.has_header("Content-Length") && std::stoull(req.get_header_value("Content-Length")) > maxBody;
         } catch (...) {
-            return refuse(res, 400, "bad_request", "a bad Content-Length");
+            refuse(res, 400, "bad_request", "a bad Content-Length");
+            return false;
         }
         const bool read = !tooLarge && reader([&](const char* data, size_t n) {
             if (body.size() + n > maxBody) {
@@ -334,74 +335,112 @@ struct Board {
             body.append(data, n);
             return true;
         });
-        if (tooLarge) {
+        if (tooLarge || !read) {
             res.set_header("Connection", "close");
-            return refuse(res, 413, "too_large", "the run is larger than " + std::to_string(maxBody) + " bytes");
+            if (tooLarge) refuse(res, 413, "too_large", "the run is larger than " + std::to_string(maxBody) + " bytes");
+            else refuse(res, 400, "bad_request", "the body could not be read whole");
+            return false;
         }
-        if (!read) {
-            res.set_header("Connection", "close");
-            return refuse(res, 400, "bad_request", "the body could not be read whole");
-        }
+        return true;
+    }
+
+    struct Submission {
+        daily::Date date;
+        std::string name;
+        VerifyRequest replay;
+        json claim = json::object();
+    };
+
+    // What a run's JSON says, each part checked. False when refused.
+    bool parseRun(const std::string& body, httplib::Response& res, Submission& sub) {
         json j;
         try {
             j = json::parse(body);
         } catch (const std::exception&) {
-            return refuse(res, 400, "bad_request", "the body must be JSON: {\"date\", \"name\", \"recording\"}");
+            refuse(res, 400, "bad_request", "the body must be JSON: {\"date\", \"name\", \"recording\"}");
+            return false;
         }
         if (!j.is_object() || !j.contains("date") || !j["date"].is_string() || !j.contains("name") ||
-            !j["name"].is_string() || !j.contains("recording") || !j["recording"].is_string())
-            return refuse(res, 400, "bad_request", "a run needs \"date\", \"name\" and \"recording\" (strings)");
-        daily::Date d;
-        if (!daily::parse(j["date"].get<std::string>(), d))
-            return refuse(res, 400, "bad_date", "date must be YYYY-MM-DD");
-        if (!takesRunsOf(d)) {
-            const daily::Date t = today();
-            return refuse(res, 422, "wrong_date",
-                          "the board takes runs of " +
-                              daily::text(daily::civilFromDays(daily::daysFromCivil(t) - cfg.daysBack)) + " to " +
-                              daily::text(t) + " (UTC), not of " + daily::text(d));
+            !j["name"].is_string() || !j.contains("recording") || !j["recording"].is_string()) {
+            refuse(res, 400, "bad_request", "a run needs \"date\", \"name\" and \"recording\" (strings)");
+            return false;
         }
-        std::string name, why;
-        if (!cleanName(j["name"].get<std::string>(), name, why)) return refuse(res, 422, "bad_name", why);
-        VerifyRequest vr;
+        if (!daily::parse(j["date"].get<std::string>(), sub.date)) {
+            refuse(res, 400, "bad_date", "date must be YYYY-MM-DD");
+            return false;
+        }
+        if (!takesRunsOf(sub.date)) {
+            const daily::Date t = today();
+            refuse(res, 422, "wrong_date",
+                   "the board takes runs of " + daily::text(daily::civilFromDays(daily::daysFromCivil(t) - cfg.daysBack)) +
+                       " to " + daily::text(t) + " (UTC), not of " + daily::text(sub.date));
+            return false;
+        }
+        std::string why;
+        if (!cleanName(j["name"].get<std::string>(), sub.name, why)) {
+            refuse(res, 422, "bad_name", why);
+            return false;
+        }
+        VerifyRequest& vr = sub.replay;
         vr.recording = j["recording"].get<std::string>();
-        if (static_cast<long>(vr.recording.size()) > lim.bytes)
-            return refuse(res, 413, "too_large",
-                          "the recording is larger than " + std::to_string(lim.bytes) + " bytes");
+        const long maxBytes = cfg.verifier.limits.bytes;
+        if (static_cast<long>(vr.recording.size()) > maxBytes) {
+            refuse(res, 413, "too_large", "the recording is larger than " + std::to_string(maxBytes) + " bytes");
+            return false;
+        }
         if (j.contains("dpi")) {
-            if (!j["dpi"].is_number() || !(j["dpi"].get<double>() >= 24 && j["dpi"].get<double>() <= 1200))
-                return refuse(res, 400, "bad_request", "dpi must be a number from 24 to 1200");
+            if (!j["dpi"].is_number() || !(j["dpi"].get<double>() >= 24 && j["dpi"].get<double>() <= 1200)) {
+                refuse(res, 400, "bad_request", "dpi must be a number from 24 to 1200");
+                return false;
+            }
             vr.dpi = j["dpi"].get<float>();
         }
-        json claim = j.contains("claim") ? j["claim"] : json::object();
-        if (!claim.is_object()) return refuse(res, 400, "bad_request", "claim must be an object");
-        vr.version = cfg.verifier.version;
-        vr.seed = daily::seedFor(d);
-        const std::string digest = sha256Hex(vr.recording);
-        const std::string recording = vr.recording;
-        std::future<Verdict> done;
-        if (!verifiers.submit(std::move(vr), done)) {
-            res.set_header("Retry-After", "2");
-            return refuse(res, 503, "busy", "the board is busy verifying other runs; try again in a few seconds");
+        if (j.contains("claim")) sub.claim = j["claim"];
+        if (!sub.claim.is_object()) {
+            refuse(res, 400, "bad_request", "claim must be an object");
+            return false;
         }
-        const Verdict v = done.get();
-        if (!v.ok)
-            return refuse(res, v.code == "verifier_failed" ? 500 : 422, v.code, v.message);
-        // What the client says it got must be what the replay gives.
+        vr.version = cfg.verifier.version;
+        vr.seed = daily::seedFor(sub.date);
+        return true;
+    }
+
+    // What the client says it got must be what the replay gives. False when refused.
+    static bool claimHolds(const json& claim, const Verdict& v, httplib::Response& res) {
         const std::pair<const char*, long> given[] = {
             {"distance", v.distance}, {"day", v.day}, {"cars", v.cars}, {"timeMs", v.timeMs}};
         for (const auto& [key, value] : given) {
             if (!claim.contains(key)) continue;
             const json& c = claim[key];
-            if (!c.is_number_integer() || c.get<long>() != value)
-                return refuse(res, 422, "claim_mismatch",
-                              std::string("the run claims ") + key + " " + c.dump() + "; its replay gives " +
-                                  std::to_string(value));
+            if (!c.is_number_integer() || c.get<long>() != value) {
+                refuse(res, 422, "claim_mismatch",
+                       std::string("the run claims ") + key + " " + c.dump() + "; its replay gives " +
+                           std::to_string(value));
+                return false;
+            }
         }
+        return true;
+    }
+
+    void submit(const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+        std::string body;
+        Submission sub;
+        if (!readBody(req, res, reader, body) || !parseRun(body, res, sub)) return;
+        body.clear();
+        const std::string digest = sha256Hex(sub.replay.recording);
+        const std::string kept = gzipText(sub.replay.recording);
+        std::future<Verdict> done;
+        if (!verifiers.submit(std::move(sub.replay), done)) {
+            res.set_header("Retry-After", "2");
+            return refuse(res, 503, "busy", "the board is busy verifying other runs; try again in a few seconds");
+        }
+        const Verdict v = done.get();
+        if (!v.ok) return refuse(res, v.code == "verifier_failed" ? 500 : 422, v.code, v.message);
+        if (!claimHolds(sub.claim, v, res)) return;
         Run r;
-        r.date = daily::text(d);
+        r.date = daily::text(sub.date);
         r.version = cfg.verifier.version;
-        r.name = name;
+        r.name = sub.name;
         r.distance = v.distance;
         r.day = v.day;
         r.cars = v.cars;
@@ -410,9 +449,8 @@ struct Board {
         r.end = v.end;
         r.digest = digest;
         bool inserted = false;
-        const Run stored = store.add(r, gzipText(recording), inserted);
-        res.set_header("X-Board-Note", inserted ? "accepted " + std::to_string(stored.id)
-                                                : "again " + std::to_string(stored.id));
+        const Run stored = store.add(r, kept, inserted);
+        res.set_header("X-Board-Note", (inserted ? "accepted " : "again ") + std::to_string(stored.id));
         answer(res, inserted ? 201 : 200,
                {{"status", "accepted"}, {"duplicate", !inserted}, {"run", runJson(stored)},
                 {"count", store.count(r.date)}});
@@ -420,6 +458,19 @@ struct Board {
 };
 
 std::atomic<int> gStopSignal{0};
+
+// The address a request comes from: the peer's, or behind the trusted proxy (and only
+// there) the one the proxy saw, the last of X-Forwarded-For. Anyone else's header is
+// ignored, since a client may write anything in it.
+std::string clientOf(const httplib::Request& req, const std::string& trustedProxy) {
+    if (trustedProxy.empty() || req.remote_addr != trustedProxy) return clientKey(req.remote_addr);
+    const std::string fwd = req.get_header_value("X-Forwarded-For");
+    const size_t comma = fwd.rfind(',');
+    std::string last = comma == std::string::npos ? fwd : fwd.substr(comma + 1);
+    last.erase(0, last.find_first_not_of(" \t"));
+    last.erase(last.find_last_not_of(" \t") + 1);
+    return last.empty() ? req.remote_addr : clientKey(last.substr(0, 64));
+}
 
 }  // namespace
 
@@ -495,37 +546,12 @@ bool cleanName(const std::string& in, std::string& out, std::string& why) {
     return true;
 }
 
-int serve(const Config& cfg) {
-    // Signals are taken by one thread, which stops the server: the others never see them.
-    sigset_t sigs;
-    sigemptyset(&sigs);
-    sigaddset(&sigs, SIGINT);
-    sigaddset(&sigs, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &sigs, nullptr);
-    std::signal(SIGPIPE, SIG_IGN);
+namespace {
 
-    std::unique_ptr<Store> store;
-    try {
-        store = openStore(cfg.db, cfg.dbConnections);
-    } catch (const std::exception& e) {
-        std::cerr << "overtake-board: cannot open the store: " << e.what() << "\n";
-        return 1;
-    }
-    std::unique_ptr<Site> site;
-    if (!cfg.site.empty()) {
-        std::string why;
-        site = Site::open(cfg.site, why);
-        if (!site) {
-            std::cerr << "overtake-board: --site " << cfg.site << ": " << why << "\n";
-            return 1;
-        }
-    }
-    Verifiers verifiers(cfg.verifier, cfg.verifiers, cfg.queue);
-    Board board{cfg, *store, verifiers, Buckets(cfg.rate, cfg.burst),
-                Buckets(cfg.submitsPerMinute / 60.0, cfg.submitBurst)};
-
-    BoardServer svr;
+// Timeouts, bounds, the thread pool, and what errors and the log look like.
+void setUp(BoardServer& svr, const Config& cfg) {
     svr.connectionsPerClient = cfg.connectionsPerClient;
+    svr.trustedProxy = cfg.trustedProxy;
     svr.requestSeconds = cfg.requestSeconds;
     const int threads = std::max(2, cfg.threads);
     svr.new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<size_t>(threads)); };
@@ -539,6 +565,35 @@ int serve(const Config& cfg) {
         if (!cfg.quiet) logLine("- - 503 (too many connections from one address)");
     };
 
+    svr.set_error_handler([](const httplib::Request&, httplib::Response& res) {
+        if (!res.body.empty()) return;
+        const int s = res.status;
+        refuse(res, s, s == 413 ? "too_large" : s == 404 ? "not_found" : "bad_request",
+               s == 413 ? "the request is too large" : s == 404 ? "not found" : "the request was not understood");
+        res.status = s;
+    });
+    svr.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+        refuse(res, 500, "board_error", "the board failed on this request");
+    });
+    if (!cfg.quiet)
+        svr.set_logger([](const httplib::Request& req, const httplib::Response& res) {
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - requestStart()).count();
+            // A file goes out from a provider: its size is the header's.
+            const std::string length = res.get_header_value("Content-Length");
+            const size_t bytes = res.body.empty() && !length.empty() ? std::stoul(length) : res.body.size();
+            char tail[64];
+            std::snprintf(tail, sizeof tail, " %d %zu B %.1f ms", res.status, bytes, ms);
+            // The path alone: a query may carry a player's name.
+            std::string line = req.method + " " + req.path.substr(0, 200) + tail;
+            const std::string note = res.get_header_value("X-Board-Note");
+            if (!note.empty()) line += " (" + note + ")";
+            logLine(line);
+        });
+
+}
+
+// The per-address shares first, then the API and the site.
+void addRoutes(BoardServer& svr, Board& board, const Site* site) {
     svr.set_pre_routing_handler([&board](const httplib::Request& req, httplib::Response& res) {
         const bool submitting = req.method == "POST" && req.path == "/api/runs";
         // Only a run's body may come compressed, and its reader bounds what it unpacks.
@@ -546,8 +601,9 @@ int serve(const Config& cfg) {
             refuse(res, 415, "bad_request", "only a submitted run may be compressed");
             return httplib::Server::HandlerResponse::Handled;
         }
-        int wait = board.requests.take(req.remote_addr);
-        if (!wait && submitting) wait = board.submits.take(req.remote_addr);
+        const std::string who = clientOf(req, board.cfg.trustedProxy);
+        int wait = board.requests.take(who);
+        if (!wait && submitting) wait = board.submits.take(who);
         if (wait) {
             res.set_header("Retry-After", std::to_string(wait));
             res.set_header("Connection", "close");
@@ -589,36 +645,18 @@ int serve(const Config& cfg) {
         }
     });
     // Everything else under /api is no route; the rest is the site.
-    svr.Get(R"(/.*)", [&site](const httplib::Request& req, httplib::Response& res) {
+    svr.Get(R"(/.*)", [site](const httplib::Request& req, httplib::Response& res) {
         if (req.path.rfind("/api/", 0) == 0 || req.path == "/api")
             return refuse(res, 404, "no_route", "no such API route");
         if (!site) return refuse(res, 404, "not_found", "this board serves no site");
         site->serve(req, res);
     });
-    svr.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (!res.body.empty()) return;
-        const int s = res.status;
-        refuse(res, s, s == 413 ? "too_large" : s == 404 ? "not_found" : "bad_request",
-               s == 413 ? "the request is too large" : s == 404 ? "not found" : "the request was not understood");
-        res.status = s;
-    });
-    svr.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
-        refuse(res, 500, "board_error", "the board failed on this request");
-    });
-    if (!cfg.quiet)
-        svr.set_logger([](const httplib::Request& req, const httplib::Response& res) {
-            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - requestStart()).count();
-            char tail[64];
-            std::snprintf(tail, sizeof tail, " %d %zu B %.1f ms", res.status, res.body.size(), ms);
-            // The path alone: a query may carry a player's name.
-            std::string line = req.method + " " + req.path.substr(0, 200) + tail;
-            const std::string note = res.get_header_value("X-Board-Note");
-            if (!note.empty()) line += " (" + note + ")";
-            logLine(line);
-        });
+}
 
+// Binds to --listen; the port, or -1 when it cannot, -2 for a bad --listen.
+int bindListen(BoardServer& svr, const Config& cfg, std::string& host) {
     const size_t colon = cfg.listen.rfind(':');
-    std::string host = colon == std::string::npos ? "127.0.0.1" : cfg.listen.substr(0, colon);
+    host = colon == std::string::npos ? "127.0.0.1" : cfg.listen.substr(0, colon);
     if (host.size() > 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
     int port = 0;
     try {
@@ -628,15 +666,52 @@ int serve(const Config& cfg) {
     }
     if (port < 0 || port > 65535) {
         std::cerr << "overtake-board: --listen needs ADDRESS:PORT, for example 127.0.0.1:8080\n";
-        return 2;
+        return -2;
     }
     if (host.find(':') != std::string::npos) svr.set_address_family(AF_INET6);
     if (port == 0) port = svr.bind_to_any_port(host);
     else if (!svr.bind_to_port(host, port)) port = -1;
-    if (port < 0) {
-        std::cerr << "overtake-board: cannot listen on " << cfg.listen << "\n";
+    if (port < 0) std::cerr << "overtake-board: cannot listen on " << cfg.listen << "\n";
+    return port;
+}
+
+}  // namespace
+
+int serve(const Config& cfg) {
+    // Signals are taken by one thread, which stops the server: the others never see them.
+    sigset_t sigs;
+    sigemptyset(&sigs);
+    sigaddset(&sigs, SIGINT);
+    sigaddset(&sigs, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &sigs, nullptr);
+    std::signal(SIGPIPE, SIG_IGN);
+
+    std::unique_ptr<Store> store;
+    try {
+        store = openStore(cfg.db, cfg.dbConnections);
+    } catch (const std::exception& e) {
+        std::cerr << "overtake-board: cannot open the store: " << e.what() << "\n";
         return 1;
     }
+    std::unique_ptr<Site> site;
+    if (!cfg.site.empty()) {
+        std::string why;
+        site = Site::open(cfg.site, why);
+        if (!site) {
+            std::cerr << "overtake-board: --site " << cfg.site << ": " << why << "\n";
+            return 1;
+        }
+    }
+    Verifiers verifiers(cfg.verifier, cfg.verifiers, cfg.queue);
+    Board board{cfg, *store, verifiers, Buckets(cfg.rate, cfg.burst),
+                Buckets(cfg.submitsPerMinute / 60.0, cfg.submitBurst)};
+
+    BoardServer svr;
+    setUp(svr, cfg);
+    addRoutes(svr, board, site.get());
+    std::string host;
+    const int port = bindListen(svr, cfg, host);
+    if (port < 0) return port == -2 ? 2 : 1;
     std::thread stopper([&svr, sigs] {
         int sig = 0;
         sigwait(&sigs, &sig);

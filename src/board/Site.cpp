@@ -150,14 +150,28 @@ void Site::serve(const httplib::Request& req, httplib::Response& res) const {
         ::close(*p);
         delete p;
     });
-    res.status = 200;
+    const auto size = static_cast<size_t>(st.st_size);
+    // Byte ranges are cut by the server from the provider below (206); a range that starts
+    // past the end is refused.
+    for (const auto& [first, last] : req.ranges) {
+        const bool suffix = first < 0;
+        if ((suffix && last == 0) || (!suffix && static_cast<size_t>(first) >= size) ||
+            (!suffix && last >= 0 && last < first)) {
+            res.status = 416;
+            res.set_header("Content-Range", "bytes */" + std::to_string(size));
+            res.headers.erase("Cache-Control");
+            res.set_header("Cache-Control", "no-store");
+            res.set_content("", "text/plain");
+            return;
+        }
+    }
+    res.set_header("Accept-Ranges", "bytes");
     if (coding) res.set_header("Content-Encoding", coding);
     res.set_header("Last-Modified", httpDate(st.st_mtime));
     res.set_header("X-Content-Type-Options", "nosniff");
     if (name == "sw.js") res.set_header("Service-Worker-Allowed", "/");
     // Streamed from the file, with its length known: the server sends it as it is (a
     // twin is already compressed) and holds no copy of a large file.
-    const auto size = static_cast<size_t>(st.st_size);
     if (size == 0) return res.set_content("", typeOf(name));
     res.set_content_provider(size, typeOf(name), [file, size](size_t offset, size_t length, httplib::DataSink& sink) {
         char buf[65536];

@@ -160,7 +160,7 @@ int runVerifyChild(int argc, char** argv) {
     VerifyRequest req;
     RecordingLimits lim;
     std::string dataDir;
-    long cpu = 5, memMb = 512;
+    long cpu = 10, memMb = 512;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "--verify") continue;
@@ -222,28 +222,29 @@ int runVerifyChild(int argc, char** argv) {
     return 0;
 }
 
-Verdict verifyInChild(const VerifierSetup& setup, const VerifyRequest& req) {
-    if (static_cast<long>(req.recording.size()) > setup.limits.bytes)
-        return refuse("too_large", "the recording is larger than " + std::to_string(setup.limits.bytes) + " bytes");
-    // The recording goes in through a memory file: no pipe to keep fed while the child runs.
-    const int in = ::memfd_create("recording", MFD_CLOEXEC);
-    if (in < 0) return refuse("verifier_failed", std::string("no memory file: ") + std::strerror(errno));
+namespace {
+
+// A memory file holding the recording, read from its start; -1 when none can be made.
+int memoryFile(const std::string& data) {
+    const int fd = ::memfd_create("recording", MFD_CLOEXEC);
+    if (fd < 0) return -1;
     size_t done = 0;
-    while (done < req.recording.size()) {
-        const ssize_t n = ::write(in, req.recording.data() + done, req.recording.size() - done);
+    while (done < data.size()) {
+        const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
-            ::close(in);
-            return refuse("verifier_failed", "cannot hand the recording to the verifier");
+            ::close(fd);
+            return -1;
         }
         done += static_cast<size_t>(n);
     }
-    ::lseek(in, 0, SEEK_SET);
-    int out[2];
-    if (::pipe2(out, O_CLOEXEC) != 0) {
-        ::close(in);
-        return refuse("verifier_failed", std::string("no pipe: ") + std::strerror(errno));
-    }
+    ::lseek(fd, 0, SEEK_SET);
+    return fd;
+}
+
+// Starts the board's own binary as a verifier, stdin from in, stdout into out; its errno
+// when it cannot.
+int spawnVerifier(const VerifierSetup& setup, const VerifyRequest& req, int in, int out, pid_t& pid) {
     const std::string seed = std::to_string(req.seed), dpi = std::to_string(static_cast<int>(req.dpi + 0.5f));
     const std::string bytes = std::to_string(setup.limits.bytes), frames = std::to_string(setup.limits.frames);
     const std::string touches = std::to_string(setup.limits.liveTouches), cpu = std::to_string(setup.cpuSeconds);
@@ -256,52 +257,40 @@ Verdict verifyInChild(const VerifierSetup& setup, const VerifyRequest& req) {
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, in, 0);
-    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_adddup2(&fa, out, 1);
     posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
     // Nothing else of the board (client sockets, the store) reaches the child.
     posix_spawn_file_actions_addclosefrom_np(&fa, 3);
-    pid_t pid = 0;
     const int rc = ::posix_spawn(&pid, setup.program.c_str(), &fa, nullptr, const_cast<char* const*>(args.data()),
                                  environ);
     posix_spawn_file_actions_destroy(&fa);
-    ::close(in);
-    ::close(out[1]);
-    if (rc != 0) {
-        ::close(out[0]);
-        return refuse("verifier_failed", std::string("cannot start the verifier: ") + std::strerror(rc));
-    }
-    // A child stuck off the CPU (it should not be) is stopped after twice its CPU time.
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2 * setup.cpuSeconds + 2);
+    return rc;
+}
+
+// What the child prints until it closes its end or the deadline passes (late).
+std::string readReply(int fd, std::chrono::steady_clock::time_point deadline, bool& late) {
     std::string reply;
-    bool late = false;
+    late = false;
     for (;;) {
         const auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
         if (left <= 0) {
             late = true;
-            break;
+            return reply;
         }
-        struct pollfd p {
-            out[0], POLLIN, 0
-        };
+        pollfd p{fd, POLLIN, 0};
         const int pr = ::poll(&p, 1, static_cast<int>(left));
-        if (pr < 0 && errno == EINTR) continue;
         if (pr <= 0) continue;
         char buf[4096];
-        const ssize_t n = ::read(out[0], buf, sizeof buf);
+        const ssize_t n = ::read(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+        if (n <= 0) return reply;
         if (reply.size() < 65536) reply.append(buf, static_cast<size_t>(n));
     }
-    ::close(out[0]);
-    if (late) ::kill(pid, SIGKILL);
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    const std::string cost = "the replay needs more than " + std::to_string(setup.cpuSeconds) +
-                             " s of CPU or " + std::to_string(setup.memoryMb) + " MB of memory";
-    if (late || (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL)))
-        return refuse("too_costly", cost);
+}
+
+// The child's verdict line, or why there is none (its exit status).
+Verdict verdictOf(const std::string& reply, int status) {
     try {
         const auto j = nlohmann::json::parse(reply.substr(0, reply.find('\n')));
         Verdict v;
@@ -324,6 +313,42 @@ Verdict verifyInChild(const VerifierSetup& setup, const VerifyRequest& req) {
             return refuse("not_replayable", "the replay stopped (signal " + std::to_string(WTERMSIG(status)) + ")");
         return refuse("verifier_failed", "the verifier gave no verdict");
     }
+}
+
+}  // namespace
+
+Verdict verifyInChild(const VerifierSetup& setup, const VerifyRequest& req) {
+    if (static_cast<long>(req.recording.size()) > setup.limits.bytes)
+        return refuse("too_large", "the recording is larger than " + std::to_string(setup.limits.bytes) + " bytes");
+    // The recording goes in through a memory file: no pipe to keep fed while the child runs.
+    const int in = memoryFile(req.recording);
+    if (in < 0) return refuse("verifier_failed", std::string("no memory file: ") + std::strerror(errno));
+    int out[2];
+    if (::pipe2(out, O_CLOEXEC) != 0) {
+        ::close(in);
+        return refuse("verifier_failed", std::string("no pipe: ") + std::strerror(errno));
+    }
+    pid_t pid = 0;
+    const int rc = spawnVerifier(setup, req, in, out[1], pid);
+    ::close(in);
+    ::close(out[1]);
+    if (rc != 0) {
+        ::close(out[0]);
+        return refuse("verifier_failed", std::string("cannot start the verifier: ") + std::strerror(rc));
+    }
+    // A child stuck off the CPU (it should not be) is stopped after twice its CPU time.
+    bool late = false;
+    const std::string reply =
+        readReply(out[0], std::chrono::steady_clock::now() + std::chrono::seconds(2 * setup.cpuSeconds + 2), late);
+    ::close(out[0]);
+    if (late) ::kill(pid, SIGKILL);
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    if (late || (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL)))
+        return refuse("too_costly", "the replay needs more than " + std::to_string(setup.cpuSeconds) +
+                                        " s of CPU or " + std::to_string(setup.memoryMb) + " MB of memory");
+    return verdictOf(reply, status);
 }
 
 }  // namespace board

@@ -42,7 +42,7 @@ struct VerifierSetup {
     std::string dataDir;  // the game's data (scenes, assets)
     std::string version;  // the game version it verifies (its own)
     RecordingLimits limits;
-    int cpuSeconds = 5;
+    int cpuSeconds = 10;  // an hour of racing takes a few; an hour on the pause panel some more
     int memoryMb = 512;
 };
 

@@ -71,13 +71,15 @@ const Flag kFlags[] = {
      }},
     {"--connections-per-client", "N", "connections one address may hold (default 16)",
      [](Config& c, const std::string& v) { return setNumber(v, 1, 100000, c.connectionsPerClient); }},
+    {"--trusted-proxy", "ADDR", "a reverse proxy in front (TLS): its X-Forwarded-For\nnames the client; nobody else's is read",
+     [](Config& c, const std::string& v) { return !(c.trustedProxy = v).empty(); }},
     {"--request-seconds", "S", "time a client has to send a request's head and body\n(default 10)",
      [](Config& c, const std::string& v) { return setNumber(v, 1, 3600, c.requestSeconds); }},
     {"--max-bytes", "N", "largest recording taken, in bytes (default 8388608)",
      [](Config& c, const std::string& v) { return setNumber(v, 1024, 1e9, c.verifier.limits.bytes); }},
     {"--max-frames", "N", "longest recording taken, in frames (default 216000, an hour)",
      [](Config& c, const std::string& v) { return setNumber(v, 60, 1e9, c.verifier.limits.frames); }},
-    {"--verify-cpu", "S", "CPU seconds a replay may use (default 5)",
+    {"--verify-cpu", "S", "CPU seconds a replay may use (default 10)",
      [](Config& c, const std::string& v) { return setNumber(v, 1, 3600, c.verifier.cpuSeconds); }},
     {"--verify-memory", "MB", "memory a replay may use (default 512)",
      [](Config& c, const std::string& v) { return setNumber(v, 64, 65536, c.verifier.memoryMb); }},
@@ -180,6 +182,10 @@ int main(int argc, char** argv) {
         std::ifstream f(cfg.adminTokenFile);
         if (!f) return fail("cannot read the admin token file " + cfg.adminTokenFile);
         std::getline(f, cfg.adminToken);
+        struct stat st;
+        if (::stat(cfg.adminTokenFile.c_str(), &st) == 0 && (st.st_mode & S_IROTH))
+            std::cerr << "overtake-board: the admin token file " << cfg.adminTokenFile
+                      << " can be read by every user of this machine (chmod o-r)\n";
     } else if (const char* t = std::getenv("OVERTAKE_BOARD_ADMIN_TOKEN")) {
         cfg.adminToken = t;
     }

@@ -48,10 +48,9 @@ void CarBehaviour::PosicaoCar() {
     desInercia = pista->inercia;
     carPX = carcore::clampX(x, carcore::kRaceLimitX);
     carcore::placeCar(node, carPX, desL, desFator, desU, pista->rotCarY);
-    carcore::turnAlongRoad(
-        *car, aniCarBatida,
-        oppcore::roadHeading(pista->line, desU, oppcore::acrossRoad(pista->line, desU, node.position().x)),
-        pista->rotCarY);
+    bar_ = oppcore::barAround(pista->line, desU, bar_);
+    const float across = oppcore::acrossRoad(pista->line, desU, node.position().x, bar_);
+    carcore::turnAlongRoad(*car, aniCarBatida, oppcore::roadHeading(pista->line, desU, across, bar_), pista->rotCarY);
     // Sideways into a car it is stopped where the two touch (from where it stood last frame,
     // the curve push included).
     if (car->collider && car->scene() && placed_) contact::stopSideways(*car->scene(), *car->collider, node, placedX_);

@@ -16,7 +16,10 @@
 
 OT_COMPONENT(CarOponent)
 
-void CarOponent::start() { DefineCar(); }
+void CarOponent::start() {
+    placements_ = 0;  // a kept copy taken again starts unplaced
+    DefineCar();
+}
 
 void CarOponent::tamCar(float xT, float yT, float zT) {
     if (opCar) opCar->setScale({xT, yT, zT});
@@ -77,24 +80,29 @@ void CarOponent::update() {
     // Drawn pointing the way the road runs under it, with its hit box.
     if (corpo)
         corpo->setLocalRotation(
-            ot::eulerToQuat({0, oppcore::roadHeading(pista.line, posZ, oppcore::laneFactor(posCar)) - rotCarY, 0}));
+            ot::eulerToQuat({0, oppcore::roadHeading(pista.line, posZ, oppcore::laneFactor(posCar), n) - rotCarY, 0}));
     // Never drawn inside the player's car: where it would go into it, it is held where the
     // two touch (its body sized as it is drawn at each depth tried).
     if (corpo && corpo->object() && corpo->object()->collider && corpo->object()->activeInHierarchy() && player.car &&
         player.car->collider) {
-        const float playerZ = player.node().position().z;
-        if (std::fabs(posZ - playerZ) < 3.0f) {
+        // (Its body is sized for this depth only below: a margin for that.)
+        if (contact::near(*corpo->object()->collider, *player.car->collider, 0.3f)) {
             EscalaSuave* smooth = object().get<EscalaSuave>();
-            posZ = contact::stopInDepth(
-                *corpo->object()->collider, *player.car->collider, playerZ, bodyZ, posZ, [&](float at) {
+            posZ = contact::stopAtContact(
+                *corpo->object()->collider, *player.car->collider, player.node().position(), bodyZ, posZ,
+                [&](float at) {
                     // Where it would stand at that depth: its lane there.
                     n = oppcore::barUnder(pista.line, at, n);
                     if (ot::pick(pista.line, n)) posCarX = oppcore::laneXAt(pista.line, n, at, posCar);
                     opCar->setPosition({posCarX, posY, at});
                     corpo->setLocalRotation(ot::eulerToQuat(
-                        {0, oppcore::roadHeading(pista.line, at, oppcore::laneFactor(posCar)) - rotCarY, 0}));
+                        {0, oppcore::roadHeading(pista.line, at, oppcore::laneFactor(posCar), n) - rotCarY, 0}));
                     if (smooth) smooth->place();
+                },
+                [&](float dx) {
+                    opCar->setPosition({posCarX + dx, posY, opCar->position().z});
                 });
+            posCarX = opCar->position().x;
         }
     }
 

@@ -10,7 +10,19 @@ namespace contact {
 
 bool inside(const ot::Collider& a, const ot::Collider& b) {
     if (!a.object || !b.object) return false;
-    return footprint::overlapBeyond(ot::Physics::worldBox(a), ot::Physics::worldBox(b), kTouch);
+    const ot::Physics::Box ba = ot::Physics::worldBox(a), bb = ot::Physics::worldBox(b);
+    const ot::Vec3 d = bb.c - ba.c;
+    const float reach = ba.radius + bb.radius;
+    if (glm::dot(d, d) > reach * reach) return false;  // far apart: most cars, most frames
+    return footprint::overlapBeyond(ba, bb, kTouch);
+}
+
+bool near(const ot::Collider& a, const ot::Collider& b, float margin) {
+    if (!a.object || !b.object) return false;
+    const ot::Physics::Box ba = ot::Physics::worldBox(a), bb = ot::Physics::worldBox(b);
+    const ot::Vec3 d = bb.c - ba.c;
+    const float reach = ba.radius + bb.radius + margin;
+    return glm::dot(d, d) <= reach * reach;
 }
 
 float stopSideways(ot::Scene& scene, const ot::Collider& player, ot::Node& car, float xFrom) {

@@ -4,6 +4,7 @@
 // show.
 #pragma once
 
+#include "platform/Math.hpp"
 #include "platform/Physics.hpp"
 
 #include <cmath>
@@ -21,14 +22,17 @@ constexpr float kTouch = 0.01f;
 
 // Whether two colliders, as they stand now, go into each other further than a touch.
 bool inside(const ot::Collider& a, const ot::Collider& b);
+// Whether two colliders stand within `margin` of the spheres round them (a cheap first look).
+bool near(const ot::Collider& a, const ot::Collider& b, float margin);
 
-// An opponent moving in depth: `place(z)` puts its body at depth z. If its body at `z` is
-// inside the player's box but was not at `zFrom`, where it stood, it is put back where the two
-// touch; if it was inside already (the player came to it), it is put out of the player's box
-// on its own side, within this frame's move. Returns the depth the body stands at.
-template <class Place>
-float stopInDepth(const ot::Collider& body, const ot::Collider& player, float playerZ, float zFrom, float z,
-                  Place place);
+// An opponent moving in depth: `place(z)` puts its body at depth z (in its lane there) and
+// `shove(dx)` moves it dx sideways from there. If its body at `z` is inside the player's box
+// but was not at `zFrom`, where it stood, it is put back where the two touch. If it was inside
+// already (the player came to it), it is put out the shortest way, along the road or across
+// it, on its own side, to where the two touch. Returns the depth the body stands at.
+template <class Place, class Shove>
+float stopAtContact(const ot::Collider& body, const ot::Collider& player, ot::Vec3 playerAt, float zFrom, float z,
+                    Place place, Shove shove);
 
 // The player's car moving sideways from `xFrom` to where its node stands now: stopped where it
 // touches the first car tagged "Cars" that it would go into. Returns its x.
@@ -45,33 +49,42 @@ template <class Inside> float lastClear(float ok, float in, Inside isInside) {
     return ok;
 }
 
-template <class Place>
-float stopInDepth(const ot::Collider& body, const ot::Collider& player, float playerZ, float zFrom, float z,
-                  Place place) {
-    auto isInside = [&](float at) {
+template <class Place, class Shove>
+float stopAtContact(const ot::Collider& body, const ot::Collider& player, ot::Vec3 playerAt, float zFrom, float z,
+                    Place place, Shove shove) {
+    auto insideAt = [&](float at) {
         place(at);
         return inside(body, player);
     };
-    if (!isInside(z)) return z;
-    float ok = zFrom;
-    if (isInside(zFrom)) {
-        // The player moved into it: out on its own side, no further than it moved this frame.
-        const float side = z >= playerZ ? 1.0f : -1.0f;
-        ok = z + side * (std::fabs(z - zFrom) + 0.05f);
-        if (isInside(ok)) {
-            place(z);  // side by side: it slides along
-            return z;
-        }
+    if (!insideAt(z)) return z;
+    if (!insideAt(zFrom)) {
+        const float at = lastClear(zFrom, z, insideAt);
+        place(at);
+        if (ot::Physics::overlap(body, player)) return at;
+        // Not a touch: it stepped into the car between two tries; out the shortest way below.
     }
-    const float at = lastClear(ok, z, isInside);
-    place(at);
-    if (!ot::Physics::overlap(body, player)) {
-        // Not a touch: it turned or stepped into the car between two tries (a bar's step).
-        // No hold there; the crash comes from the boxes as they are.
+    // Out the shortest way: along the road on its side, or across it on its side.
+    constexpr float kReach = 2.0f;
+    const float alongSide = z >= playerAt.z ? 1.0f : -1.0f;
+    const float along = insideAt(z + alongSide * kReach)
+                            ? kReach * 2
+                            : lastClear(kReach, 0.0f, [&](float d) { return insideAt(z + alongSide * d); });
+    place(z);
+    const float x0 = ot::Physics::worldBox(body).c.x;
+    const float acrossSide = x0 >= playerAt.x ? 1.0f : -1.0f;
+    auto insideShoved = [&](float d) {
         place(z);
-        return z;
+        shove(acrossSide * d);
+        return inside(body, player);
+    };
+    const float across = insideShoved(kReach) ? kReach * 2 : lastClear(kReach, 0.0f, insideShoved);
+    if (along <= across) {
+        place(z + alongSide * along);
+        return z + alongSide * along;
     }
-    return at;
+    place(z);
+    if (across < kReach * 2) shove(acrossSide * across);
+    return z;
 }
 
 }  // namespace contact

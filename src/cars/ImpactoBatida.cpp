@@ -9,9 +9,7 @@
 
 OT_COMPONENT(ImpactoBatida)
 
-void ImpactoBatida::start() {
-    ot::setVisible(fumaca, false);
-}
+void ImpactoBatida::start() { ot::setVisible(fumaca, false); }
 
 void ImpactoBatida::update() {
     if (!car) return;

@@ -36,12 +36,17 @@ int barUnder(const std::vector<ot::Node*>& line, float z, int current) {
     return n;
 }
 
-namespace {
-int barNear(const std::vector<ot::Node*>& line, float z) {
+int barAround(const std::vector<ot::Node*>& line, float z, int hint) {
     const int last = static_cast<int>(line.size()) - 2;
+    if (last < 0) return 0;
+    for (int d : {0, 1, -1, 2, -2}) {
+        const int i = hint + d;
+        if (i < 0 || i > last || !line[static_cast<size_t>(i)] || !line[static_cast<size_t>(i) + 1]) continue;
+        if (line[static_cast<size_t>(i)]->position().z < z && z < line[static_cast<size_t>(i) + 1]->position().z)
+            return i;
+    }
     return barUnder(line, z, line[0] && z < line[0]->position().z ? 0 : last);
 }
-}  // namespace
 
 namespace {
 // The heading of the line through bars n - 1 and n + 2.
@@ -57,9 +62,9 @@ float headingAtBar(const std::vector<ot::Node*>& line, int n, float across) {
 }
 }  // namespace
 
-float roadHeading(const std::vector<ot::Node*>& line, float z, float across) {
+float roadHeading(const std::vector<ot::Node*>& line, float z, float across, int hint) {
     if (line.size() < 4) return 0;
-    const int n = barNear(line, z);
+    const int n = barAround(line, z, hint);
     // Between the bar under z and the next, by depth: a car turns smoothly as it moves.
     const ot::Node* a = line[static_cast<size_t>(n)];
     const ot::Node* b = line[static_cast<size_t>(n) + 1];
@@ -69,9 +74,9 @@ float roadHeading(const std::vector<ot::Node*>& line, float z, float across) {
     return h0 + (headingAtBar(line, n + 1, across) - h0) * t;
 }
 
-float acrossRoad(const std::vector<ot::Node*>& line, float z, float x) {
+float acrossRoad(const std::vector<ot::Node*>& line, float z, float x, int hint) {
     if (line.size() < 2) return 0;
-    const ot::Node* bar = line[static_cast<size_t>(barNear(line, z))];
+    const ot::Node* bar = line[static_cast<size_t>(barAround(line, z, hint))];
     if (!bar || !(bar->scale().x > 1e-6f)) return 0;
     return (x - bar->position().x) / bar->scale().x;
 }

@@ -34,9 +34,13 @@ int barUnder(const std::vector<ot::Node*>& line, float z, int current);
 // The way a line along the road runs at depth z, in degrees of yaw (0 straight ahead): the line
 // `across` bar widths from the centre (a lane's offset factor), from the bars round that depth.
 // The road narrows ahead, so lines off the centre run in towards it.
-float roadHeading(const std::vector<ot::Node*>& line, float z, float across);
+// `hint`: the bar under z as last found (looked at first, the bars are many).
+float roadHeading(const std::vector<ot::Node*>& line, float z, float across, int hint);
 // How many bar widths from the road's centre x lies at depth z.
-float acrossRoad(const std::vector<ot::Node*>& line, float z, float x);
+float acrossRoad(const std::vector<ot::Node*>& line, float z, float x, int hint);
+// The bar pair round depth z as barUnder finds it, looked for first at `hint` and beside it;
+// outside the strip the nearest end pair.
+int barAround(const std::vector<ot::Node*>& line, float z, int hint);
 
 // x of bar n plus its local x scale times the lane factor.
 float laneX(const ot::Node& bar, int lane);

@@ -9,13 +9,13 @@
 OT_COMPONENT(TouchButton)
 
 void TouchButton::start() {
-    startPad(engine().screenSize(), object().scene());
+    startPad(engine().screenSize(), object().scene(), engine().gui.safeArea());
     claimRegions(engine().input);
 }
 
 void TouchButton::update() {
     // A resized or turned screen moves the regions and the arrows in this very frame.
-    followScreen(engine().screenSize(), object().scene());
+    followScreen(engine().screenSize(), object().scene(), engine().gui.safeArea());
     // A paused race stands still for fingers too; the pause panel reads the pointer itself.
     if (GameControles::gamePausado) return;
     // A running race has nothing else a finger could mean: every touch in a region drives.

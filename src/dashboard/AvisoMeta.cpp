@@ -25,9 +25,11 @@ void AvisoMeta::start() {
 void AvisoMeta::update() {
     ot::Renderer* card = ot::rendererOf(cartao);
     if (!showing_ || !card) return;
+    ot::Renderer& r = *card;
+    // Hidden under the pause panel; its time waits and it comes back on resuming.
+    r.enabled = !GameControles::gamePausado;
     if (GameControles::gamePausado) return;
     tempo += deltaTime();
-    ot::Renderer& r = *card;
     ot::Color c = r.material.color;
     c.a = std::clamp((duracao - tempo) / std::max(0.01f, sumir), 0.0f, 1.0f);
     r.setColor(c);

@@ -1,6 +1,7 @@
 // The results panel of the game-over screen: the distance with its unit of length, the top
-// speed with its unit sign, days with the flag, cars left, and a symbol for a race that got past day 6, all as digit pictures on
-// 3D nodes, redrawn every frame from the results the race left behind.
+// speed with its unit sign, days with the flag, cars left, and a symbol for a race that got
+// past day 6, all as digit pictures on 3D nodes, redrawn every frame from the results the race
+// left behind.
 #pragma once
 
 #include "platform/Component.hpp"

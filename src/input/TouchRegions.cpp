@@ -3,6 +3,7 @@
 #include "platform/Scene.hpp"
 #include "platform/SceneObject.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace touch {
@@ -104,8 +105,9 @@ void pass(const std::vector<ot::Touch>& touches, const std::vector<ot::Vec4>& po
 
 namespace touch {
 
-void ArrowPad::startPad(ot::Vec2 screen, const ot::Scene* scene) {
+void ArrowPad::startPad(ot::Vec2 screen, const ot::Scene* scene, ot::Rect safe) {
     laidOutFor_ = screen;
+    safeFor_ = safe;
     const int w = static_cast<int>(screen.x), h = static_cast<int>(screen.y);
     const Factors f = factors(w, h);
     diH1 = f.h1;
@@ -119,6 +121,19 @@ void ArrowPad::startPad(ot::Vec2 screen, const ot::Scene* scene) {
     diV4 = f.v4;
     diV5 = f.v5;
     layRegions(f, static_cast<float>(w), posSeta);
+    // The regions keep their share of the screen, lifted off the system's gesture strip
+    // at the bottom and kept inside the safe area's sides.
+    if (safe.w > 0 && safe.h > 0) {
+        const float lift = std::max(0.0f, screen.y - (safe.y + safe.h));
+        const float x0 = safe.x, x1 = safe.x + safe.w;
+        for (ot::Vec4& r : posSeta) {
+            const float wr = r.z - r.x;
+            r.x = std::clamp(r.x, x0, std::max(x0, x1 - wr));
+            r.z = r.x + wr;
+            r.y += lift;
+            r.w += lift;
+        }
+    }
     if (scene) {
         placeOver(setaCima, posSeta[Accelerate], *scene, screen);
         placeOver(setaBaixo, posSeta[Brake], *scene, screen);

@@ -131,13 +131,12 @@ public:
 
     // Start: the factors and regions of this screen, and the arrows placed over their
     // regions (the right arrow over the inner right region).
-    void startPad(ot::Vec2 screen, const ot::Scene* scene);
-    // Lays the regions and arrows out again when the screen size is not the one they were
-    // laid out for (a window resized, a phone turned).
-    void followScreen(ot::Vec2 screen, const ot::Scene* scene) {
-        if (screen != laidOutFor_) startPad(screen, scene);
+    void startPad(ot::Vec2 screen, const ot::Scene* scene, ot::Rect safe = {});
+    // Lays the regions and arrows out again when the screen size (or its safe area) is not
+    // the one they were laid out for.
+    void followScreen(ot::Vec2 screen, const ot::Scene* scene, ot::Rect safe = {}) {
+        if (screen != laidOutFor_ || !(safe == safeFor_)) startPad(screen, scene, safe);
     }
-    // A frame: the touches, in list order, drive the targets and light the arrows.
     void runPad(const std::vector<ot::Touch>& touches, TouchTargets& targets, bool ownedOnly) const;
     // Tells the input where touches drive (and are no pointer), from now on.
     void claimRegions(ot::Input& input) const { input.setTouchRegions(posSeta); }
@@ -148,6 +147,7 @@ protected:
     float diV1 = 0, diV2 = 0, diV3 = 0, diV4 = 0, diV5 = 0;
 
 private:
+    ot::Rect safeFor_{};
     ot::Vec2 laidOutFor_{0, 0};
 };
 

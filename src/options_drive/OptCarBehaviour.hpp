@@ -84,4 +84,5 @@ private:
     // Where the position step left the car last, for the stop at a car beside it.
     float placedX_ = 0;
     bool placed_ = false;
+    int bar_ = 0;  // the bar under the car, as last found
 };

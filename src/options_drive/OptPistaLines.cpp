@@ -14,7 +14,6 @@
 #include "platform/Verbs.hpp"
 
 #include <algorithm>
-#include <array>
 
 namespace {
 // Below this speed the test road does not push the car in a curve, so a car at rest stays
@@ -106,211 +105,166 @@ const char* OptPistaLines::autoCurvesText(int language) {
 
 void OptPistaLines::setCurveFromSlider(float value) { posC = ot::roundToInt(value); }
 
-void OptPistaLines::scrollColumn(const ot::Gui& g, ot::FitItem* f, bool* shown, ot::Rect column, ot::Rect& bar,
-                                 ot::Rect title) {
-    // Each caption with its slider, as the panel pairs them.
-    constexpr size_t kCaptions[] = {0, 2, 4, 9, 11};
-    std::array<ot::FitItem, 2 * std::size(kCaptions)> pairs;
-    for (size_t i = 0; i < std::size(kCaptions); ++i) {
-        pairs[2 * i] = f[kCaptions[i]];
-        pairs[2 * i + 1] = f[kCaptions[i] + 1];
-    }
-    // At their sizes in one endless column first: the captions and toggles tell how wide
-    // it must be.
-    ot::stackPairs(g, pairs.data(), std::size(kCaptions), {0, 0, 1e6f, 1e6f});
-    float wide = column.w;
-    for (size_t i = 0; i < pairs.size(); i += 2) wide = std::max(wide, pairs[i].rect.w);
-    for (size_t t = 6; t < 9; ++t) {
-        ot::FitItem free = f[t];
-        ot::stackList(g, &free, 1, {0, 0, 1e6f, 1e6f});
-        wide = std::max(wide, free.rect.w);
-    }
-    column.w = wide;
-    // Captions that would reach under the title start below it.
-    if (title.w > 0 && column.x + column.w > title.x && column.y < title.y + title.h) {
-        const float top = title.y + title.h + g.mm(1.5f);
-        column.h -= top - column.y;
-        column.y = top;
-    }
-    ot::stackPairs(g, pairs.data(), std::size(kCaptions), {0, 0, column.w, 1e6f});
-    const float wordsH = pairs[1].rect.y;  // the caption's line above each slider
-    const float gap = pairs[3].rect.y - pairs[1].rect.y - (wordsH + pairs[1].rect.h);
+namespace {
+bool inside(const ot::Rect& r, float x, float y) { return x >= r.x && y >= r.y && x < r.x + r.w && y < r.y + r.h; }
+float finger(const ot::Gui& g) { return g.fingerPx(); }
+}  // namespace
 
-    // Down the column: auto curves under the curves slider, the languages last.
-    struct Entry {
-        int pair;  // index into pairs / 2, or -1
-        int toggle;  // index into f, or -1
-        float top = 0, bottom = 0;
-    };
-    Entry order[] = {{0, -1}, {1, -1}, {2, -1}, {-1, 6}, {3, -1}, {4, -1}, {-1, 7}, {-1, 8}};
-    float y = 0;
-    for (Entry& e : order) {
-        e.top = y;
-        if (e.pair >= 0) {
-            const size_t p = static_cast<size_t>(e.pair);
-            const float dy = y - (pairs[2 * p + 1].rect.y - wordsH);
-            for (size_t k = 2 * p; k <= 2 * p + 1; ++k) {
-                pairs[k].rect.x += column.x;
-                pairs[k].rect.y += dy;
-            }
-            y = pairs[2 * p + 1].rect.y + pairs[2 * p + 1].rect.h;
-        } else {
-            ot::FitItem& t = f[e.toggle];
-            ot::stackList(g, &t, 1, {column.x, y, column.w, 1e6f});
-            y = t.rect.y + t.rect.h;
-        }
-        e.bottom = y;
-        y += gap;
-    }
-    scrollMax_ = std::max(0.0f, y - gap - column.h);
-    scrollShown_ = column.h / std::max(column.h, y - gap);
-    scroll_ = std::clamp(scroll_, 0.0f, scrollMax_);
-
-    // Only what is whole in the window is shown; the rest waits for the scroll bar.
-    const float shift = column.y - scroll_;
-    for (const Entry& e : order) {
-        const bool whole = e.top + shift >= column.y - 0.5f && e.bottom + shift <= column.y + column.h + 0.5f;
-        auto place = [&](ot::FitItem& it, size_t index) {
-            it.rect.y += shift;
-            it.kind = ot::FitItem::Obstacle;
-            if (!whole) it.rect = {};
-            shown[index] = whole;
-            f[index] = it;
+ot::Rect OptPistaLines::cardArea(const ot::Gui& g) const {
+    const ot::Rect safe = g.safeArea();
+    const int sw = g.screenWidth(), sh = g.screenHeight();
+    const float W = static_cast<float>(sw), H = static_cast<float>(sh);
+    const float gap = g.mm(1.5f), margin = std::max(g.mm(2), safe.w * 0.02f);
+    // The background's title band: a sixth of its picture, which spans the width.
+    const float title = std::min(H, W * 9.0f / 16.0f) / 6.0f;
+    // The test drive's touch regions along the bottom.
+    const touch::Factors tf = touch::factors(sw, sh);
+    const float touchTop = H - (tf.v2 + tf.v4) - std::max(0.0f, H - (safe.y + safe.h));
+    const float top = std::max(safe.y, title) + gap;
+    float bottom = std::min(safe.y + safe.h, touchTop) - gap;
+    const float left = safe.x + margin;
+    float right = H > W ? safe.x + safe.w - margin : std::min(safe.x + safe.w - margin, W * 0.6f);
+    // What else is on the screen: the 3D buttons and the readout of the test drive.
+    ot::FitItem others[12];
+    size_t n = 0;
+    if (ot::Scene* scene = object().scene()) {
+        const ot::Vec2 screen = engine().screenSize();
+        n = ot::buttonObstacles(*scene, screen, others, 8);
+        auto add = [&](ot::Node* d) {
+            ot::Rect r;
+            if (n < 12 && d && d->object() && d->object()->activeInHierarchy() &&
+                ot::screenRectOf(*scene, *d->object(), screen, r))
+                others[n++] = ot::FitItem(ot::FitItem::Obstacle, r);
         };
-        if (e.pair >= 0) {
-            const size_t p = static_cast<size_t>(e.pair);
-            place(pairs[2 * p], kCaptions[p]);
-            place(pairs[2 * p + 1], kCaptions[p] + 1);
-        } else {
-            ot::FitItem t = f[e.toggle];
-            place(t, static_cast<size_t>(e.toggle));
+        add(simbKm);
+        add(digMarcha);
+        for (ot::Node* d : digKmh) add(d);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const ot::Rect& r = others[i].rect;
+        if (H > W) {
+            // Upright: the card ends above what lies across the screen below it.
+            if (r.y > top + finger(g)) bottom = std::min(bottom, r.y - gap);
+        } else if (r.y < bottom && r.y + r.h > top && r.x > left + finger(g) && r.x < right + gap) {
+            // Lying down: it ends above what lies low beside it while a row still fits,
+            // else left of it (the rows need the width more than the height).
+            if (r.y - gap - top >= finger(g) * 1.5f) bottom = r.y - gap;
+            else right = r.x - gap;
         }
     }
-    bar.x = column.x + column.w + g.mm(1.5f);
+    // Upright, the test drive's road shows in the middle band of the screen.
+    if (H > W) bottom = std::min(bottom, std::max(top + finger(g) * 2, (H - W * 0.75f) * 0.5f));
+    return {left, top, std::max(right - left, 1.0f), std::max(bottom - top, 1.0f)};
 }
 
-void OptPistaLines::onGui() {
-    ot::Gui& g = gui();
-    const int sw = g.screenWidth(), sh = g.screenHeight();
-    SettingsPanelLayout L = settingsPanelLayout(sw, sh);
-    separateLanguageToggles(L, sw);
-    // The options screen hands the focus over with Tab; here Left and Right change the
-    // focused control and Enter or pad A presses it.
+void OptPistaLines::swipe(ot::Gui& g, const SettingsCard& c) {
+    const ot::Input& in = input();
+    const float x = in.pointerPosition().x, y = static_cast<float>(g.screenHeight()) - in.pointerPosition().y;
+    if (in.pointerPressed() && !g.tapsHeld() && scrollMax_ > 0 && inside(c.area, x, y) && !inside(c.scrollBar, x, y)) {
+        swipe_ = Swipe{true,
+                       false,
+                       false,
+                       x,
+                       y,
+                       scroll_,
+                       GameControles::musicVol,
+                       GameControles::soundVol,
+                       GameControles::inerFator,
+                       GameControles::desFator,
+                       posC,
+                       g.screenWidth(),
+                       g.screenHeight()};
+    }
+    if (!swipe_.on) return;
+    // A resize or a turn ends the gesture where it stands; a press taken from the controls by
+    // something else is no swipe.
+    const bool resized = g.screenWidth() != swipe_.width || g.screenHeight() != swipe_.height;
+    if (!in.pointerHeld() || in.pointerCancelled() || resized || (g.pressHeldBack() && !swipe_.scrolling)) {
+        swipe_.on = false;
+        return;
+    }
+    const float dx = x - swipe_.x0, dy = y - swipe_.y0;
+    if (!swipe_.scrolling && std::abs(dy) > g.mm(2.5f) && std::abs(dy) > std::abs(dx) * 1.2f) {
+        swipe_.scrolling = true;
+        swipe_.restore = true;
+        g.takePress();
+    }
+    if (swipe_.scrolling) scroll_ = std::clamp(swipe_.scroll0 - dy, 0.0f, scrollMax_);
+}
+
+// The options screen hands the focus over with Tab; here Left and Right change the focused
+// control and Enter or pad A presses it.
+ot::GuiNav OptPistaLines::keys() const {
     const ot::Input& in = input();
     ot::GuiNav nav;
     nav.dec = in.key(ot::Key::Left) || in.physicalKey(ot::Key::PadLeft);
     nav.inc = in.key(ot::Key::Right) || in.physicalKey(ot::Key::PadRight);
     nav.activate = in.keyDown(ot::Key::Return) || in.physicalDown(ot::Key::PadA);
-    g.navigate(nav, -1);
+    return nav;
+}
+
+void OptPistaLines::onGui() {
+    ot::Gui& g = gui();
+    g.navigate(keys(), -1);
     const int lNext = GameControles::Ingles ? 0 : 1;  // the language toggles use it already
-
-    // The rectangles first, fitted to the screen's density and kept off the touch regions
-    // of the test drive; then the controls.
-    using K = ot::FitItem;
-    constexpr size_t kControls = 13, kButtons = 6;
-    std::array<ot::FitItem, kControls + touch::RegionCount + kButtons> f{{
-        {K::Label, L.musicLabel, pick(labMusicVol, l)},
-        {K::Slider, L.musicSlider},
-        {K::Label, L.soundLabel, pick(labSoundVol, l)},
-        {K::Slider, L.soundSlider},
-        {K::Label, L.curvesLabel, pick(labCurvas, l)},
-        {K::Slider, L.curvesSlider},
-        {K::Toggle, L.autoCurves, nullptr, autoCurvesText(l)},
-        {K::Toggle, L.english, pick(labIngles, lNext)},
-        {K::Toggle, L.portugues, pick(labPortugues, lNext)},
-        {K::Label, L.inertiaLabel, pick(labInercia, l)},
-        {K::Slider, L.inertiaSlider},
-        {K::Label, L.steeringLabel, pick(labDirecao, l)},
-        {K::Slider, L.steeringSlider},
-    }};
-    // What else takes touches here: the test drive's touch regions and the 3D buttons.
-    const touch::Factors tf = touch::factors(sw, sh);
-    size_t n = kControls;
-    for (int i = 0; i < touch::RegionCount; ++i) {
-        const ot::Vec4 r = touch::region(tf, static_cast<float>(sw), i);  // bottom-left origin
-        f[n++] = {K::Obstacle, {r.x, static_cast<float>(sh) - r.w, r.z - r.x, r.w - r.y}};
+    SettingsWords words;
+    words.music = pick(labMusicVol, l);
+    words.sound = pick(labSoundVol, l);
+    words.curves = pick(labCurvas, l);
+    words.english = pick(labIngles, lNext);
+    words.portugues = pick(labPortugues, lNext);
+    words.inertia = pick(labInercia, l);
+    words.steering = pick(labDirecao, l);
+    words.autoCurvesWidth = std::max(g.textWidth(autoCurvesText(0)), g.textWidth(autoCurvesText(1)));
+    const SettingsCard card = settingsCard(g, cardArea(g), words);
+    scrollMax_ = std::max(0.0f, card.listHeight - card.area.h);
+    scrollShown_ = card.area.h / std::max(card.area.h, card.listHeight);
+    scroll_ = std::clamp(scroll_, 0.0f, scrollMax_);
+    swipe(g, card);
+    // The card itself: a dark ground under its rows, so they read over the sky.
+    const float pad = g.mm(1);
+    g.shade({card.area.x - pad, card.area.y - pad, card.area.w + 2 * pad, card.area.h + 2 * pad}, 0.45f);
+    if (card.scrollBar.w > 0) scroll_ = g.verticalSlider(card.scrollBar, scroll_, 0, scrollMax_, 0, scrollShown_);
+    drawSettings(g, card);
+    if (swipe_.restore) {
+        // The swipe scrolls; the control it began on keeps its value.
+        swipe_.restore = false;
+        GameControles::musicVol = swipe_.musicVol;
+        GameControles::soundVol = swipe_.soundVol;
+        GameControles::inerFator = swipe_.inerFator;
+        GameControles::desFator = swipe_.desFator;
+        posC = swipe_.posC;
     }
-    if (ot::Scene* scene = object().scene()) n += ot::buttonObstacles(*scene, engine().screenSize(), &f[n], kButtons);
+}
 
-    std::array<bool, kControls> shown;
-    shown.fill(true);
-    ot::Rect scrollBar{};
-    // The five sliders with their captions.
-    constexpr size_t kPairs[] = {0, 1, 2, 3, 4, 5, 9, 10, 11, 12};
-    std::array<ot::FitItem, std::size(kPairs)> pairs;
-    for (size_t i = 0; i < pairs.size(); ++i) pairs[i] = f[kPairs[i]];
-    if (ot::fallsShort(g, pairs.data(), pairs.size())) {
-        // A dense screen: they go down the left side, in a column or two, between the
-        // title and the touch regions.
-        const float gap = g.mm(1.5f);
-        const float W = static_cast<float>(sw), H = static_cast<float>(sh);
-        // The background's title band: a sixth of its picture, which spans the width.
-        const float title = std::min(H, W * 9.0f / 16.0f) / 6.0f;
-        // The title, centred in the top band of the background (a third of its width).
-        const float pictureW = std::min(W, H * 16.0f / 9.0f);
-        const ot::Rect titleBand{W * 0.5f - pictureW / 6.0f, 0, pictureW / 3.0f, title};
-        const size_t first3d = kControls + touch::RegionCount;
-        if (H > W) {
-            // Upright: across the screen above the 3D band of the test drive (a 4:3 view in
-            // the middle of the screen); the toggles below the 3D buttons.
-            const float band = (H - W * 0.75f) * 0.5f;
-            ot::stackPairs(g, pairs.data(), pairs.size() / 2, {gap, gap, W - 2 * gap, band - 2 * gap}, titleBand);
-            float below = band;
-            for (size_t i = first3d; i < n; ++i) below = std::max(below, f[i].rect.y + f[i].rect.h);
-            const float touchTop = H - (tf.v2 + tf.v4);
-            ot::stackList(g, &f[6], 3, {gap, below + gap, W - 2 * gap, touchTop - gap - (below + gap)});
-            for (size_t i = 6; i < 9; ++i) f[i].kind = K::Obstacle;
-            for (size_t i = 0; i < pairs.size(); ++i) {
-                f[kPairs[i]] = pairs[i];
-                f[kPairs[i]].kind = K::Obstacle;
-            }
-        } else {
-            // On its side: down the left, above the touch regions, up to the first 3D button.
-            const float touchTop = H - (tf.v2 + tf.v4);
-            float right = W * 0.5f;
-            for (size_t i = first3d; i < n; ++i) right = std::min(right, f[i].rect.x);
-            const ot::Rect area{gap, gap, right - 2 * gap, touchTop - 2 * gap};
-            ot::stackPairs(g, pairs.data(), pairs.size() / 2, area, titleBand);
-            bool whole = true;
-            for (size_t i = 1; i < pairs.size(); i += 2)
-                whole = whole && pairs[i].rect.y + pairs[i].rect.h <= area.y + area.h + 0.5f;
-            if (!whole) {
-                // Too small to show them all (a 4-inch phone): one column that scrolls.
-                const float barW = g.mm(ot::kFingerMm);
-                ot::Rect column{gap, gap, std::max(0.0f, right - 3 * gap - barW), area.h};
-                ot::Rect bar{0, 0, barW, 0};
-                scrollColumn(g, f.data(), shown.data(), column, bar, titleBand);
-                // Beside the column, below the title and the rows of 3D buttons (the unit
-                // marks sit in their row).
-                float barTop = column.y;
-                if (titleBand.x < bar.x + bar.w && titleBand.x + titleBand.w > bar.x)
-                    barTop = titleBand.y + titleBand.h + gap;
-                for (size_t i = first3d; i < n; ++i)
-                    if (f[i].rect.y < H * 0.5f) barTop = std::max(barTop, f[i].rect.y + f[i].rect.h + gap);
-                bar.y = barTop;
-                bar.h = std::max(barW, column.y + column.h - barTop);
-                scrollBar = bar;
-            } else {
-                for (size_t i = 0; i < pairs.size(); ++i) f[kPairs[i]] = pairs[i];
-            }
-            for (size_t i = 0; i < pairs.size(); ++i) f[kPairs[i]].kind = K::Obstacle;
-        }
-    }
-    ot::fitToDensity(g, f.data(), n);
-    if (scrollBar.w > 0) scroll_ = g.verticalSlider(scrollBar, scroll_, 0, scrollMax_, 0, scrollShown_);
-
+void OptPistaLines::drawSettings(ot::Gui& g, const SettingsCard& c) {
+    const float shift = c.area.y - scroll_;
+    // Only rows whole in the card are drawn; the others wait for a scroll.
+    auto at = [&](ot::Rect r, bool& whole) {
+        r.y += shift;
+        whole = r.y >= c.area.y - 0.5f && r.y + r.h <= c.area.y + c.area.h + 0.5f;
+        return r;
+    };
+    bool a = false, b = false;
     // The pictures above the language toggles still use the language of the last pass.
-    if (shown[0]) g.label(f[0].rect, f[0].picture);
-    if (shown[1])
-        GameControles::musicVol = g.horizontalSlider(f[1].rect, musicVol, panel::kVolumeLeft, panel::kVolumeRight);
-    if (shown[2]) g.label(f[2].rect, f[2].picture);
-    if (shown[3])
-        GameControles::soundVol = g.horizontalSlider(f[3].rect, soundVol, panel::kVolumeLeft, panel::kVolumeRight);
-    if (shown[4]) g.label(f[4].rect, f[4].picture);
-    if (shown[5])
+    const ot::Rect musicL = at(c.musicLabel, a), music = at(c.musicSlider, b);
+    if (a && b) {
+        g.label(musicL, pick(labMusicVol, l));
+        GameControles::musicVol = g.horizontalSlider(music, musicVol, panel::kVolumeLeft, panel::kVolumeRight);
+    }
+    const ot::Rect soundL = at(c.soundLabel, a), sound = at(c.soundSlider, b);
+    if (a && b) {
+        g.label(soundL, pick(labSoundVol, l));
+        GameControles::soundVol = g.horizontalSlider(sound, soundVol, panel::kVolumeLeft, panel::kVolumeRight);
+    }
+    const ot::Rect curvesL = at(c.curvesLabel, a), curves = at(c.curvesSlider, b);
+    if (a && b) {
+        g.label(curvesL, pick(labCurvas, l));
         setCurveFromSlider(
-            g.horizontalSlider(f[5].rect, static_cast<float>(posC), panel::kCurveLeft, panel::kCurveRight, 1));
-    if (shown[6]) selCurvas = g.toggle(f[6].rect, selCurvas, autoCurvesText(l));
+            g.horizontalSlider(curves, static_cast<float>(posC), panel::kCurveLeft, panel::kCurveRight, 1));
+    }
+    const ot::Rect autoC = at(c.autoCurves, a);
+    if (a) selCurvas = g.toggle(autoC, selCurvas, autoCurvesText(l));
 
     // The language: Ingles decides, Portugues is kept as its complement for the toggle.
     if (GameControles::Ingles) {
@@ -327,8 +281,9 @@ void OptPistaLines::onGui() {
 
     // The two toggles act as a choice: a click on one selects its language (clicking the
     // language already chosen keeps it).
-    const bool eng = shown[7] ? g.toggle(f[7].rect, traEng, pick(labIngles, l)) : traEng;
-    const bool port = shown[8] ? g.toggle(f[8].rect, traPort, pick(labPortugues, l)) : traPort;
+    const ot::Rect en = at(c.english, a), pt = at(c.portugues, b);
+    const bool eng = a ? g.toggle(en, traEng, pick(labIngles, l), c.wordHeight) : traEng;
+    const bool port = b ? g.toggle(pt, traPort, pick(labPortugues, l), c.wordHeight) : traPort;
     if (eng != traEng) {
         GameControles::Ingles = true;
         GameControles::Portugues = false;
@@ -337,13 +292,17 @@ void OptPistaLines::onGui() {
         GameControles::Portugues = true;
     }
 
-    if (shown[9]) g.label(f[9].rect, f[9].picture);
-    if (shown[10])
-        GameControles::inerFator = g.horizontalSlider(f[10].rect, inerFator, panel::kInertiaLeft, panel::kInertiaRight);
-    if (shown[11]) g.label(f[11].rect, f[11].picture);
-    const float steering = carro ? carro->desFator : GameControles::desFator;
-    if (shown[12])
-        GameControles::desFator = g.horizontalSlider(f[12].rect, steering, panel::kSteeringLeft, panel::kSteeringRight);
+    const ot::Rect inertiaL = at(c.inertiaLabel, a), inertia = at(c.inertiaSlider, b);
+    if (a && b) {
+        g.label(inertiaL, pick(labInercia, l));
+        GameControles::inerFator = g.horizontalSlider(inertia, inerFator, panel::kInertiaLeft, panel::kInertiaRight);
+    }
+    const ot::Rect steeringL = at(c.steeringLabel, a), steering = at(c.steeringSlider, b);
+    if (a && b) {
+        g.label(steeringL, pick(labDirecao, l));
+        const float value = carro ? carro->desFator : GameControles::desFator;
+        GameControles::desFator = g.horizontalSlider(steering, value, panel::kSteeringLeft, panel::kSteeringRight);
+    }
 }
 
 OT_COMPONENT(OptPistaLines)

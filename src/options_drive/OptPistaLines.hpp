@@ -5,7 +5,9 @@
 // draws the settings panel.
 #pragma once
 
+#include "options_drive/SettingsPanel.hpp"
 #include "platform/Component.hpp"
+#include "platform/Gui.hpp"
 #include "track/TrackCore.hpp"
 
 #include <string>
@@ -108,14 +110,25 @@ public:
     void setCurveFromSlider(float value);
 
 private:
-    // How far the settings scroll, pixels, where a small screen cannot show them all at once.
+    // How far the settings scroll, pixels, where the card cannot show them all at once.
     float scroll_ = 0;
     float scrollMax_ = 0;
-    float scrollShown_ = 1;  // the share of the column in view
-    // A screen too small for the whole panel: the settings in one column that scrolls, left
-    // of the title (or below it) and above the touch regions, with its scroll bar beside it.
-    // Fills shown with the items it shows whole; the others are not drawn this pass.
-    void scrollColumn(const ot::Gui& g, ot::FitItem* f, bool* shown, ot::Rect column, ot::Rect& bar, ot::Rect title);
+    float scrollShown_ = 1;  // the share of the list in view
+    // A swipe on the card: a press that moves up or down more than sideways scrolls the list
+    // and leaves the control it began on as it was.
+    struct Swipe {
+        bool on = false, scrolling = false, restore = false;
+        float x0 = 0, y0 = 0, scroll0 = 0;
+        float musicVol = 0, soundVol = 0, inerFator = 0, desFator = 0;
+        int posC = 0;
+        int width = 0, height = 0;  // the screen it began on
+    } swipe_;
+    // Where the card goes: clear of the title, the 3D buttons, the speed readout, the touch
+    // regions and the system's edges; the test drive stays in view beside or under it.
+    ot::Rect cardArea(const ot::Gui& g) const;
+    void swipe(ot::Gui& g, const SettingsCard& card);
+    void drawSettings(ot::Gui& g, const SettingsCard& card);
+    ot::GuiNav keys() const;
     void speedometer();
     void autoCurves();
     void languageLooks();

@@ -6,13 +6,13 @@
 #include "platform/Scene.hpp"
 
 void OptTouchButton::start() {
-    startPad(engine().screenSize(), object().scene());
+    startPad(engine().screenSize(), object().scene(), engine().gui.safeArea());
     claimRegions(engine().input);
 }
 
 void OptTouchButton::update() {
     // A resized or turned screen moves the regions and the arrows in this very frame.
-    followScreen(engine().screenSize(), object().scene());
+    followScreen(engine().screenSize(), object().scene(), engine().gui.safeArea());
     // Nothing on the options screen pauses the test drive: no pause flag is consulted.
     // Over the settings panel and the menu buttons, only a finger that began on an arrow drives.
     runPad(input().touches(), *this, true);

@@ -1,37 +1,100 @@
 #include "options_drive/SettingsPanel.hpp"
 
+#include "platform/Assets.hpp"
+#include "platform/Gui.hpp"
+#include "platform/GuiFit.hpp"
+
 #include <algorithm>
 
-SettingsPanelLayout settingsPanelLayout(int screenWidth, int screenHeight) {
-    // Float steps in the written order, so the pixels match on every platform.
-    const float w = static_cast<float>(screenWidth / 2);
-    const float h = static_cast<float>(screenHeight / 2);
-    const float labelW = 0.25f * w + 0.125f * w;
-    const float sliderX = 0.125f * w;
-    const float sliderW = (0.125f * w + (0.5f * w + 0.25f * w)) - 0.125f * w;
-    const float toggleW = 0.5f * w + 0.25f * w;
+namespace {
 
-    SettingsPanelLayout L;
-    L.musicLabel = {w / 12.0f, h - h / 6.0f - h / 6.0f - h / 10.0f, labelW, 50};
-    L.musicSlider = {sliderX, h - h / 6.0f - h / 6.0f, sliderW, 40};
-    L.soundLabel = {w / 12.0f, h - h / 6.0f - h / 10.0f, labelW, 50};
-    L.soundSlider = {sliderX, h - h / 6.0f, sliderW, 40};
-    L.curvesLabel = {0.25f * w + 0.125f * w, h - 0.125f * h, 0.25f * w, 50};
-    L.curvesSlider = {sliderX, h, sliderW, 40};
-    L.autoCurves = {w - 0.0625f * w, h - 0.03125f * h, 120, 30};
-    L.english = {w + 0.0625f * w, h - 0.25f * h - 0.125f * h, toggleW, 50};
-    L.portugues = {w + 0.5f * w, h - 0.25f * h - 0.125f * h, toggleW, 50};
-    L.inertiaLabel = {w / 12.0f, h + 0.0625f * h, labelW, 36};
-    L.inertiaSlider = {sliderX, h + h / 6.0f, sliderW, 40};
-    L.steeringLabel = {w / 12.0f, h / 13.0f + (h + h / 6.0f), labelW, 50};
-    L.steeringSlider = {sliderX, h / 6.0f + (h + h / 6.0f), sliderW, 40};
-    return L;
+ot::Texture* sized(ot::Texture* t) {
+    if (t && t->width <= 0 && !t->path.empty() && !t->probed) t->probe();
+    return t;
 }
 
-void separateLanguageToggles(SettingsPanelLayout& L, int screenWidth) {
-    constexpr float kGap = 12;  // between the English word and the Portuguese tick box
-    constexpr float kEdge = 8;  // kept free at the right edge of the screen
-    const float right = static_cast<float>(screenWidth) - kEdge;
-    L.portugues.w = std::max(std::min(L.portugues.w, right - L.portugues.x), 1.0f);
-    L.english.w = std::max(std::min(L.english.w, L.portugues.x - kGap - L.english.x), 1.0f);
+float widthAt(const ot::Texture* t, float h) {
+    return t && t->width > 0 && t->height > 0 ? h * static_cast<float>(t->width) / static_cast<float>(t->height)
+                                              : h * 4;
+}
+
+// The height that gives a word picture capitals of cap pixels.
+float heightFor(const ot::Texture* t, float cap) {
+    return t && t->textCap > 0 && t->height > 0 ? cap * static_cast<float>(t->height) / t->textCap : cap * 1.6f;
+}
+
+struct Sizes {
+    float row, gap, wordH, captionW, listW;
+    bool beside;
+};
+
+// Lays the rows from y = 0 down; returns the list's height.
+float lay(SettingsCard& c, const ot::Gui& g, const SettingsWords& w, const Sizes& z, float x) {
+    float y = 0;
+    auto slider = [&](ot::Rect& label, ot::Rect& control, ot::Texture* word) {
+        if (z.beside) {
+            label = {x, y + (z.row - z.wordH) * 0.5f, widthAt(word, z.wordH), z.wordH};
+            control = {x + z.captionW + z.gap, y, z.listW - z.captionW - z.gap, z.row};
+            y += z.row + z.gap;
+        } else {
+            label = {x, y, std::min(widthAt(word, z.wordH), z.listW), z.wordH};
+            control = {x, y + z.wordH, z.listW, z.row};
+            y += z.wordH + z.row + z.gap;
+        }
+    };
+    const float box = g.tickBoxSize(z.row), pad = 4 * g.scale();
+    auto toggleW = [&](ot::Texture* word) { return std::min(z.listW, box + pad + widthAt(word, z.wordH)); };
+    slider(c.musicLabel, c.musicSlider, w.music);
+    slider(c.soundLabel, c.soundSlider, w.sound);
+    slider(c.curvesLabel, c.curvesSlider, w.curves);
+    c.autoCurves = {x, y, std::min(z.listW, box + 2 * g.scale() + w.autoCurvesWidth), z.row};
+    y += z.row + z.gap;
+    // The two languages side by side when the row holds both, else one under the other.
+    const float en = toggleW(w.english), pt = toggleW(w.portugues);
+    c.english = {x, y, en, z.row};
+    if (en + z.gap * 3 + pt <= z.listW) {
+        c.portugues = {x + en + z.gap * 3, y, pt, z.row};
+    } else {
+        y += z.row + z.gap;
+        c.portugues = {x, y, pt, z.row};
+    }
+    y += z.row + z.gap;
+    slider(c.inertiaLabel, c.inertiaSlider, w.inertia);
+    slider(c.steeringLabel, c.steeringSlider, w.steering);
+    return y - z.gap;
+}
+
+}  // namespace
+
+SettingsCard settingsCard(const ot::Gui& g, ot::Rect area, const SettingsWords& words) {
+    SettingsCard c;
+    c.area = area;
+    const float finger = g.fingerPx(), cap = g.mm(ot::kCapitalMm);
+    ot::Texture* const captions[] = {sized(words.music), sized(words.sound), sized(words.curves), sized(words.inertia),
+                                     sized(words.steering)};
+    sized(words.english);
+    sized(words.portugues);
+    Sizes z{};
+    // A finger's row, a little more where the screen has room.
+    z.row =
+        std::max(finger, std::min(static_cast<float>(g.screenWidth()), static_cast<float>(g.screenHeight())) * 0.06f);
+    z.gap = std::max(g.mm(1), z.row * 0.12f);
+    // Every caption's capitals of one size: the GUI's own words' size, and never under the
+    // reading size.
+    z.wordH = heightFor(captions[0], cap * 1.01f);
+    z.captionW = 0;
+    for (ot::Texture* t : captions) z.captionW = std::max(z.captionW, widthAt(t, z.wordH));
+    // With the scroll bar only when the list does not fit without it.
+    for (int withBar = 0; withBar < 2; ++withBar) {
+        z.listW = area.w - (withBar ? finger + z.gap : 0);
+        z.beside = z.captionW + z.gap + std::max(finger * 3, z.listW * 0.4f) <= z.listW;
+        c.listHeight = lay(c, g, words, z, area.x);
+        if (c.listHeight <= area.h + 0.5f) {
+            c.scrollBar = {};
+            break;
+        }
+        c.scrollBar = {area.x + area.w - finger, area.y, finger, area.h};
+    }
+    c.wordHeight = z.wordH;
+    return c;
 }

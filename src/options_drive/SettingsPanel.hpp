@@ -1,33 +1,41 @@
-// Where the options screen's settings panel puts its controls. Everything is laid out from
-// half the screen width and height (whole halves: an odd width drops its odd pixel), in
-// single precision and in the order the expressions are written, so a rectangle lands on
-// the same pixel on every platform.
+// The options screen's settings card: the settings down a list, like a phone's settings
+// page. Each caption stands beside its slider where the card is wide enough for both, else
+// just over it; each tick box is joined to its word; every caption has capitals of one
+// size; rows are a finger tall. A list taller than the card scrolls, by a swipe on it or by
+// its scroll bar.
 #pragma once
 
 #include "platform/Math.hpp"
 
-struct SettingsPanelLayout {
-    ot::Rect musicLabel;
-    ot::Rect musicSlider;
-    ot::Rect soundLabel;
-    ot::Rect soundSlider;
-    ot::Rect curvesLabel;
-    ot::Rect curvesSlider;
+namespace ot {
+class Gui;
+class Texture;
+}  // namespace ot
+
+struct SettingsCard {
+    ot::Rect area;  // the card on the screen
+    ot::Rect scrollBar;  // beside the rows when they do not all fit, else empty
+    // The rows' places with the list scrolled to its top, in drawing order.
+    ot::Rect musicLabel, musicSlider;
+    ot::Rect soundLabel, soundSlider;
+    ot::Rect curvesLabel, curvesSlider;
     ot::Rect autoCurves;
-    ot::Rect english;
-    ot::Rect portugues;
-    ot::Rect inertiaLabel;
-    ot::Rect inertiaSlider;
-    ot::Rect steeringLabel;
-    ot::Rect steeringSlider;
+    ot::Rect english, portugues;
+    ot::Rect inertiaLabel, inertiaSlider;
+    ot::Rect steeringLabel, steeringSlider;
+    float wordHeight = 0;  // the height every caption and toggle word is drawn at
+    float listHeight = 0;  // from the top of the first row to the bottom of the last
 };
 
-SettingsPanelLayout settingsPanelLayout(int screenWidth, int screenHeight);
+// The words the card shows, for their widths.
+struct SettingsWords {
+    ot::Texture *music = nullptr, *sound = nullptr, *curves = nullptr, *english = nullptr, *portugues = nullptr,
+                *inertia = nullptr, *steering = nullptr;
+    float autoCurvesWidth = 0;  // the auto-curves toggle's text, pixels
+};
 
-// The two language toggles side by side: the English one ends before the Portuguese tick
-// box, the Portuguese one before the right edge of the screen, so each is clicked on its
-// own box and word and both are seen whole.
-void separateLanguageToggles(SettingsPanelLayout& layout, int screenWidth);
+// The card's rows laid out in an area of the screen, at the GUI's density.
+SettingsCard settingsCard(const ot::Gui& g, ot::Rect area, const SettingsWords& words);
 
 // Slider ends (left, right). The divisors run from the larger value at the left, so moving
 // right steers faster and pushes harder; the curve slider runs from level 3 to level -3.

@@ -179,7 +179,8 @@ bool readOgg(const std::string& path, bool wantSamples, SoundClip& clip) {
     std::vector<std::int16_t> got(static_cast<size_t>(claimed) * ch);
     size_t at = 0;
     while (at < got.size()) {
-        const int n = stb_vorbis_get_samples_short_interleaved(v, ch, got.data() + at, static_cast<int>(std::min<size_t>(got.size() - at, 4096)));
+        const int n = stb_vorbis_get_samples_short_interleaved(
+            v, ch, got.data() + at, static_cast<int>(std::min<size_t>(got.size() - at, 4096)));
         if (n <= 0) break;
         at += static_cast<size_t>(n) * ch;
     }
@@ -248,7 +249,8 @@ bool pngSize(const std::string& path, int& w, int& h) {
     unsigned char head[24];
     const size_t n = std::fread(head, 1, sizeof head, f);
     std::fclose(f);
-    static const unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    static const unsigned char kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n',
+                                               0,    0,   0,   13,  'I',  'H',  'D',  'R'};
     if (n != sizeof head || std::memcmp(head, kSignature, sizeof kSignature) != 0) return false;
     auto be32 = [&](int at) {
         return static_cast<unsigned long>(head[at]) << 24 | static_cast<unsigned long>(head[at + 1]) << 16 |

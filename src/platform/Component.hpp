@@ -69,6 +69,7 @@ private:
     // Engine wiring: the owner is set when the component joins an object.
     friend class Engine;
     friend class SceneObject;
+    friend class Scene;  // a kept copy taken again starts again
     SceneObject* object_ = nullptr;
     bool started_ = false;
 

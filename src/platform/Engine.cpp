@@ -70,6 +70,8 @@ template <class Step> void Engine::runScene(Step step) {
     // Over a snapshot of the objects with components: copies made during the step start
     // next frame (nothing is freed before the frame ends).
     const auto& objs = scene_->withComponents();
+    // As much room as the scene keeps for its objects (kept copies included), at once.
+    if (pass_.capacity() < objs.capacity()) pass_.reserve(objs.capacity());
     pass_.assign(objs.begin(), objs.end());
     for (SceneObject* o : pass_) {
         if (!o->activeInHierarchy()) continue;

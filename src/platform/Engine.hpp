@@ -99,6 +99,8 @@ public:
     // A host that can end the program (a window, the headless driver); a page cannot, so
     // the game offers no way out there.
     bool canQuit = true;
+    // The race draws its own pause button for a touch player; a page shows one of its own.
+    bool pauseButtonShown = true;
     void quit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
     // The mouse cursor. It shows wherever a pointer is useful; a screen on which it is of no

@@ -19,8 +19,8 @@ namespace ot {
 namespace {
 
 constexpr float kSmallFont = 16.0f, kLargeFont = 32.0f;
-constexpr float kGrowDpi = 118.0f;  // where the small font's capitals (10.3 px) measure 2.2 mm
-constexpr float kMaxFont = 96.0f;  // capitals of 2 mm up to about 760 DPI
+constexpr float kGrowDpi = 100.0f;  // the small font's capitals (10.3 px) measure 2.5 mm a little below it
+constexpr float kMaxFont = 96.0f;  // capitals of 2.5 mm up to about 630 DPI
 
 bool validRect(const Rect& r) {
     return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.w) && std::isfinite(r.h) && r.w >= 1 && r.h >= 1;
@@ -117,7 +117,7 @@ void Gui::buildFonts() {
         const int n = static_cast<int>(fontData_.size());
         // Past kMaxFont pixels the atlas would grow by tens of megabytes for screens few
         // players hold; the large font (tall text fields only) stops there first.
-        const float small = std::min(std::round(kSmallFont * scale_), kMaxFont);
+        const float small = std::min(std::ceil(kSmallFont * scale_), kMaxFont);
         const float large = std::min(std::round(kLargeFont * scale_), std::max(small, kMaxFont * 0.75f));
         fonts_[0] = io.Fonts->AddFontFromMemoryTTF(bytes, n, small, &cfg, ranges);
         fonts_[1] = io.Fonts->AddFontFromMemoryTTF(bytes, n, large, &cfg, ranges);
@@ -150,11 +150,21 @@ void Gui::buildFonts() {
     st.ScaleAllSizes(scale_);
 }
 
+Rect Gui::safeArea() const {
+    const float w = static_cast<float>(width_), h = static_cast<float>(height_);
+    if (!(safe_.w > 0 && safe_.h > 0)) return Rect{0, 0, w, h};
+    const float x0 = std::clamp(safe_.x, 0.0f, w), y0 = std::clamp(safe_.y, 0.0f, h);
+    const float x1 = std::clamp(safe_.x + safe_.w, x0, w), y1 = std::clamp(safe_.y + safe_.h, y0, h);
+    // Insets that leave less than half the screen are a host's mistake: the whole screen.
+    if (x1 - x0 < w * 0.5f || y1 - y0 < h * 0.5f) return Rect{0, 0, w, h};
+    return Rect{x0, y0, x1 - x0, y1 - y0};
+}
+
 void Gui::setDpi(float dpi) {
     dpi_ = std::isfinite(dpi) && dpi > 0 ? std::min(dpi, 2000.0f) : 96.0f;
     // The sizes of a 96-DPI screen read larger than needed (capitals of 2.7 mm): the GUI
     // grows from there once the density passes the point where they would come under
-    // 2.2 mm, and keeps them at that size beyond it.
+    // 2.5 mm, and keeps them at that size beyond it.
     scale_ = std::max(1.0f, dpi_ / kGrowDpi);
 }
 
@@ -272,9 +282,12 @@ void Gui::beginPass(const Input& input, float dt) {
         io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
     }
     if (pressHeldBack_) {
+        // Away from every control: neither a drag nor a click.
         down = false;
         releasePending_ = false;
+        io.MousePos = ImVec2(-FLT_MAX, -FLT_MAX);
     }
+    pointerDown_ = input.pointerHeld();
     io.MouseDown[0] = down;
     for (const KeyBinding& k : kKeys) io.KeysDown[static_cast<int>(k.key)] = input.key(k.key);
     io.KeyShift = input.key(Key::LShift) || input.key(Key::RShift);
@@ -573,6 +586,9 @@ bool Gui::tickBox(Rect box, Rect hit, bool& v) {
     }
     const bool hot = ImGui::IsItemHovered() || focused;
     ImDrawList* dl = ImGui::GetWindowDrawList();
+    // The whole place a finger reaches it is drawn, the box and its word as one.
+    dl->AddRectFilled(ImVec2(hit.x, hit.y), ImVec2(hit.x + hit.w, hit.y + hit.h),
+                      IM_COL32(255, 255, 255, hot ? 40 : 22), ImGui::GetStyle().FrameRounding);
     const ImVec2 b0(box.x, box.y), b1(box.x + box.w, box.y + box.h);
     dl->AddRectFilled(b0, b1, ImGui::GetColorU32(hot ? ImGuiCol_FrameBgHovered : ImGuiCol_FrameBg), 3);
     if (v) {
@@ -590,14 +606,16 @@ namespace {
 Rect tickBoxOf(Rect r, float box) { return Rect{r.x, r.y + (r.h - box) * 0.5f, box, box}; }
 }  // namespace
 
-bool Gui::toggle(Rect r, bool value, Texture* picture) {
+bool Gui::toggle(Rect r, bool value, Texture* picture, float wordHeight) {
     bool v = value;
     Rect hit = r;
     float capPx = 0;
     if (inPass_ && validRect(r)) {
         use();
         const Rect box = tickBoxOf(r, tickBoxSize(r.h));
-        const Rect space{r.x + box.w + 4 * scale_, r.y, std::max(r.w - box.w - 4 * scale_, 1.0f), r.h};
+        const float wh = wordHeight > 0 ? std::min(wordHeight, r.h) : r.h;
+        const Rect space{r.x + box.w + 4 * scale_, r.y + (r.h - wh) * 0.5f, std::max(r.w - box.w - 4 * scale_, 1.0f),
+                         wh};
         const Rect word = fitPicture(picture, space, false);
         capPx = pictureCapPx(picture, space);
         // The click area is as tall as the toggle, whatever the height of its word.

@@ -6,6 +6,7 @@
 #include "Math.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,7 +52,8 @@ public:
     // 1). Not a control: nothing is recorded.
     void shade(Rect r, float alpha);
     bool button(Rect r, Texture* picture);
-    bool toggle(Rect r, bool value, Texture* picture);
+    // wordHeight: the height its word picture is drawn at (0: the toggle's own height).
+    bool toggle(Rect r, bool value, Texture* picture, float wordHeight = 0);
     bool toggle(Rect r, bool value, std::string_view text);
     // The left end may hold the larger value. navStep: how far one key step moves it
     // (0: a twentieth of the range).
@@ -95,21 +97,39 @@ public:
     float scale() const { return scale_; }
     // A length in millimetres as screen pixels at this density.
     float mm(float millimetres) const { return millimetres * dpi_ / 25.4f; }
+    // The short side of a control a finger uses: 9 mm, and never less than the host's floor
+    // (a page's 48 CSS pixels).
+    static constexpr float kFingerMm = 9.0f;
+    float fingerPx() const { return std::max(mm(kFingerMm), fingerFloor_); }
+    void setFingerFloor(float px) { fingerFloor_ = std::isfinite(px) && px > 0 ? px : 0; }
     // Capital height of the GUI font on screen, pixels.
     float textCapPx() const;
     // Width of text as a text toggle draws it, and the size of a toggle's tick box.
     float textWidth(std::string_view text) const;
-    float tickBoxSize(float height) const { return std::min(height, 24.0f * scale_); }
+    // A tick box grows with a finger's row, to 60 % of it.
+    float tickBoxSize(float height) const {
+        return std::min(height, std::max(24.0f * scale_, std::min(height, fingerPx()) * 0.6f));
+    }
     // Capital height of the words of a picture drawn into a rectangle (0 without words).
     static float pictureCapPx(const Texture* t, Rect r);
 
-    // Engine side.
+    // Engine side. A screen that changes size or turns under a finger ends what the finger
+    // was doing: a dragged slider stays at its value, and nothing is clicked.
     void setScreenSize(int w, int h) {
+        if ((w != width_ || h != height_) && pointerDown_) takePress();
         width_ = w;
         height_ = h;
     }
+    // The press now down leaves the controls alone from the next pass on, as if let go
+    // away from them (a screen's swipe that scrolls, a resize): it clicks nothing.
+    void takePress() { pressHeldBack_ = true; }
     // A bad value (zero, negative, not a number) means 96.
     void setDpi(float dpi);
+    // Where controls a finger uses may go (pixels from the top left): the screen less its
+    // notches and rounded corners and less the system's gesture strips. The whole screen
+    // unless the host knows better; kept inside the screen.
+    void setSafeArea(Rect r) { safe_ = r; }
+    Rect safeArea() const;
     // A screen just shown ignores taps and clicks for a moment, so a quick second tap meant
     // for the screen before lands on nothing: a press that begins within these seconds
     // (real time) presses no control, here or among the 3D buttons, until it is let go.
@@ -168,12 +188,15 @@ private:
     bool releasePending_ = false;
     float tapHold_ = 0;
     bool pressHeldBack_ = false;
+    bool pointerDown_ = false;  // as of the last pass
     void* fonts_[2] = {nullptr, nullptr};
     std::vector<unsigned char> fontData_;  // the atlas reads it while building
     std::string fontMessage_;
     ImGuiContext* ctx_ = nullptr;
     int width_ = 1280, height_ = 720;
+    Rect safe_{0, 0, 0, 0};  // empty: the whole screen
     float dpi_ = 96, scale_ = 1;
+    float fingerFloor_ = 0;
     float fontScale_ = 0;  // the scale the font atlas was built for
     Texture* notice_ = nullptr;
     bool changed_ = false;

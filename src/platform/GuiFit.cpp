@@ -30,7 +30,7 @@ float wordsScale(const Gui& g, Texture* t) {
 
 // The smallest width and height the item needs.
 void needs(const Gui& g, const FitItem& it, float& minW, float& minH) {
-    const float finger = g.mm(kFingerMm);
+    const float finger = g.fingerPx();
     float pw = 0, ph = 0;
     pictureSize(it.picture, pw, ph);
     const float k = wordsScale(g, it.picture);

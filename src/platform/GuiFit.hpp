@@ -17,10 +17,12 @@ class Scene;
 class SceneObject;
 class Texture;
 
-// The smallest short side of a control a finger uses, and the smallest capital height of
-// words, in millimetres.
-constexpr float kFingerMm = 7.0f;
-constexpr float kCapitalMm = 2.0f;
+// The smallest short side of a control a finger uses (Gui::fingerPx also keeps a host's
+// floor), and the smallest capital height of words, in millimetres.
+constexpr float kFingerMm = 9.0f;
+constexpr float kCapitalMm = 2.5f;
+// In the browser a finger's target is at least 48 CSS pixels.
+constexpr float kFingerCssPx = 48.0f;
 
 struct FitItem {
     // An obstacle is something else on the screen that takes touches (a touch region):

@@ -82,8 +82,8 @@ int createTemporary(const std::string& path, std::string& tmp, unsigned mode, st
             tmp += '-';
             for (int i = 0; i < 8; ++i) tmp += kDigits[pick() % (sizeof kDigits - 1)];
         }
-        const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
-                              static_cast<mode_t>(mode));
+        const int fd =
+            ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, static_cast<mode_t>(mode));
         if (fd >= 0) return fd;
         if (errno == EEXIST) continue;
         // ENOENT from a folder that is there: it takes no new files (/proc, /sys).
@@ -133,7 +133,8 @@ FileLock::FileLock(const std::string& lockPath, std::string& error) {
         if (errno != EWOULDBLOCK && errno != EINTR) break;
         ::usleep(5000);
     }
-    error = errno == EWOULDBLOCK ? "cannot lock " + lockPath + ": another game holds it" : sysError("cannot lock", lockPath);
+    error = errno == EWOULDBLOCK ? "cannot lock " + lockPath + ": another game holds it"
+                                 : sysError("cannot lock", lockPath);
     ::close(fd);
 }
 
@@ -229,12 +230,17 @@ std::string FolderStore::prepare() {
         if (st.st_uid != ::geteuid()) {
             refused_ = "the folder " + *d + " belongs to another user";
             notes += "The folder " + *d + " belongs to another user: nothing is kept there. ";
+        } else if ((st.st_mode & 022) && (st.st_mode & S_ISVTX)) {
+            // A folder for everyone (/tmp): never ours to change, and never safe to keep in.
+            refused_ = "the folder " + *d + " is shared by every user";
+            notes += "The folder " + *d + " is shared by every user: nothing is kept there. ";
         } else if (st.st_mode & 022) {
-            if (::chmod(d->c_str(), 0700) == 0)
-                notes += "The folder " + *d + " could be written by others: it is now the player's alone. ";
+            if (::chmod(d->c_str(), st.st_mode & 07755) == 0)
+                notes += "The folder " + *d + " could be written by others: now only the player can write it. ";
             else {
                 refused_ = sysError("others can write the folder and it cannot be tightened:", *d);
-                notes += "The folder " + *d + " can be written by others and cannot be made the player's alone: "
+                notes += "The folder " + *d +
+                         " can be written by others and cannot be made the player's alone: "
                          "nothing is kept there. ";
             }
         }

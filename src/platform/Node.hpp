@@ -78,6 +78,7 @@ private:
     enum : unsigned char { kWorld = 1, kInverse = 2, kRotation = 4, kPosition = 8, kAllStale = 15 };
 
     friend class Engine;  // keeps the previous game frame's pose for render blending
+    friend class Scene;  // a kept copy taken again has no previous pose
     SceneObject* owner_;
     Node* parent_ = nullptr;
     std::vector<Node*> children_;

@@ -11,6 +11,7 @@ Scene::Scene(Engine* engine, std::string name) : engine_(engine), name_(std::mov
 
 Scene::~Scene() {
     roots.clear();
+    pools_.clear();
     templates.clear();
 }
 
@@ -66,6 +67,7 @@ class ObjectMap {
 public:
     void add(const SceneObject* from, SceneObject* to) { pairs_.emplace_back(from, to); }
     void seal() { std::sort(pairs_.begin(), pairs_.end()); }
+    const std::vector<std::pair<const SceneObject*, SceneObject*>>& pairs() const { return pairs_; }
     SceneObject* get(const SceneObject* from) const {
         auto it =
             std::lower_bound(pairs_.begin(), pairs_.end(), std::make_pair(from, static_cast<SceneObject*>(nullptr)));
@@ -116,6 +118,10 @@ std::unique_ptr<SceneObject> cloneTree(const SceneObject& src, ObjectMap& map) {
 struct Collector final : FieldVisitor {
     std::vector<void*> slots;
     std::vector<Component*> comps;
+    void clear() {
+        slots.clear();
+        comps.clear();
+    }
     void put(void* p) { slots.push_back(p); }
     void field(const char*, int& v) override { put(&v); }
     void field(const char*, float& v) override { put(&v); }
@@ -233,15 +239,180 @@ void copyFields(const SceneObject& src, const ObjectMap& map) {
 
 }  // namespace
 
-SceneObject* Scene::instantiate(SceneObject& tmpl) {
-    ObjectMap map;
+namespace {
+
+// A new copy of a template, at the template's own world pose, with the map from each object
+// of the template to its copy.
+std::unique_ptr<SceneObject> buildCopy(SceneObject& tmpl, ObjectMap& map) {
     auto copy = cloneTree(tmpl, map);
     map.seal();
-    // The template's own world pose.
     copy->node.setLocalPosition(tmpl.node.position());
     copy->node.setLocalRotation(tmpl.node.rotation());
     cloneComponents(tmpl, map);
     copyFields(tmpl, map);
+    return copy;
+}
+
+}  // namespace
+
+// The kept copies of one template: every copy made for it with its map, and the idle ones.
+struct CopyPool {
+    SceneObject* tmpl = nullptr;
+    struct Copy {
+        SceneObject* root;
+        ObjectMap map;
+    };
+    std::vector<Copy> copies;
+    std::vector<std::unique_ptr<SceneObject>> idle;
+    Collector fields;  // reused for each component put back
+
+    const ObjectMap* mapOf(const SceneObject* root) const {
+        for (const Copy& c : copies)
+            if (c.root == root) return &c.map;
+        return nullptr;
+    }
+};
+
+namespace {
+
+// One object of a kept copy back to its template object's state, as a new copy has it.
+void putBack(const SceneObject& from, SceneObject& to) {
+    to.tag = from.tag;
+    to.setActive(from.activeSelf());
+    to.node.setLocalPosition(from.node.localPosition());
+    to.node.setLocalRotation(from.node.localRotation());
+    to.node.setScale(from.node.scale());
+    if (from.renderer && to.renderer) {
+        *to.renderer = *from.renderer;
+        to.renderer->object = &to;
+    }
+    if (from.collider && to.collider) {
+        *to.collider = *from.collider;
+        to.collider->object = &to;
+    }
+    if (from.camera && to.camera) {
+        *to.camera = *from.camera;
+        to.camera->object = &to;
+    }
+    if (from.animation && to.animation) {
+        Animation& a = *to.animation;
+        a.clips = from.animation->clips;
+        a.clip = from.animation->clip;
+        a.playing = false;
+        a.time = 0;
+        a.restPosition = Vec3(0);
+        a.restRotation = Quat(1, 0, 0, 0);
+        a.restCaptured = false;
+        a.plays = 0;
+    }
+    if (from.audio && to.audio) {
+        AudioSource& a = *to.audio;
+        const AudioSource& f = *from.audio;
+        a.stop();
+        a.setClip(f.clip());
+        a.enabled = f.enabled;
+        a.volume = f.volume;
+        a.pitch = f.pitch;
+        a.loop = f.loop;
+        a.mute = f.mute;
+        a.playOnStart = f.playOnStart;
+        a.plays = 0;
+    }
+}
+
+}  // namespace
+
+CopyPool* Scene::poolFor(const SceneObject& tmpl) const {
+    for (auto& p : pools_)
+        if (p->tmpl == &tmpl) return p.get();
+    return nullptr;
+}
+
+void Scene::keepCopies(SceneObject& tmpl, int count) {
+    if (count <= 0) return;
+    CopyPool* pool = poolFor(tmpl);
+    if (!pool) {
+        pools_.push_back(std::make_unique<CopyPool>());
+        pool = pools_.back().get();
+        pool->tmpl = &tmpl;
+    }
+    size_t perCopy = 0;
+    std::function<void(const SceneObject&)> countTree = [&](const SceneObject& o) {
+        ++perCopy;
+        for (auto& c : o.children) countTree(*c);
+    };
+    countTree(tmpl);
+    const size_t n = static_cast<size_t>(count);
+    pool->copies.reserve(pool->copies.size() + n * 2);
+    pool->idle.reserve(pool->idle.capacity() + n * 2);
+    for (size_t i = 0; i < n; ++i) {
+        CopyPool::Copy c;
+        auto copy = buildCopy(tmpl, c.map);
+        copy->keptIn_ = pool;
+        c.root = copy.get();
+        pool->copies.push_back(std::move(c));
+        pool->idle.push_back(std::move(copy));
+    }
+    // Room for the fields of the template's components, put back at each take.
+    std::function<void(SceneObject&)> warm = [&](SceneObject& o) {
+        for (auto& c : o.components) {
+            pool->fields.clear();
+            c->visitFields(pool->fields);
+            pool->fields.slots.reserve(pool->fields.slots.size() * 2 + 8);
+            pool->fields.comps.reserve(pool->fields.comps.size() * 2 + 8);
+        }
+        for (auto& ch : o.children) warm(*ch);
+    };
+    warm(tmpl);
+    // Room for every copy to be in play at once, so that taking one allocates nothing.
+    // (On top of the room kept for other templates' copies.)
+    const std::vector<SceneObject*>& all = objects();
+    flat_.reserve(std::max(flat_.capacity(), all.size()) + n * perCopy);
+    stepped_.reserve(flat_.capacity());
+    roots.reserve(std::max(roots.capacity(), roots.size()) + n);
+    removals_.reserve(removals_.capacity() + n);
+}
+
+int Scene::idleCopies(const SceneObject& tmpl) const {
+    const CopyPool* pool = poolFor(tmpl);
+    return pool ? static_cast<int>(pool->idle.size()) : 0;
+}
+
+SceneObject* Scene::instantiate(SceneObject& tmpl) {
+    CopyPool* pool = poolFor(tmpl);
+    std::unique_ptr<SceneObject> copy;
+    if (pool && reuseCopies && !pool->idle.empty()) {
+        copy = std::move(pool->idle.back());
+        pool->idle.pop_back();
+        const ObjectMap& map = *pool->mapOf(copy.get());
+        for (const auto& [from, to] : map.pairs()) {
+            putBack(*from, *to);
+            to->removed_ = false;
+            to->id_ = 0;  // new ids, as a new copy gets
+            to->node.prevValid_ = false;
+            if (to->audio) to->audio->autoPlayed_ = false;
+        }
+        for (const auto& [from, to] : map.pairs())
+            for (size_t k = 0; k < from->components.size() && k < to->components.size(); ++k) {
+                pool->fields.clear();
+                from->components[k]->visitFields(pool->fields);
+                Assigner as(pool->fields, map);
+                Component& c = *to->components[k];
+                c.visitFields(as);
+                c.started_ = false;
+            }
+        copy->node.setLocalPosition(tmpl.node.position());
+        copy->node.setLocalRotation(tmpl.node.rotation());
+    } else if (pool && reuseCopies) {
+        CopyPool::Copy c;
+        copy = buildCopy(tmpl, c.map);
+        copy->keptIn_ = pool;
+        c.root = copy.get();
+        pool->copies.push_back(std::move(c));
+    } else {
+        ObjectMap map;
+        copy = buildCopy(tmpl, map);
+    }
     SceneObject& ref = add(std::move(copy));
     ++changes_;
     return &ref;
@@ -252,6 +423,13 @@ void Scene::destroy(SceneObject* obj) {
     obj->markRemoved();
     removals_.push_back(obj);
 }
+
+namespace {
+void silence(SceneObject& o) {
+    if (o.audio) o.audio->stop();
+    for (auto& c : o.children) silence(*c);
+}
+}  // namespace
 
 void Scene::flushRemovals() {
     if (removals_.empty()) return;
@@ -265,7 +443,17 @@ void Scene::flushRemovals() {
     for (SceneObject* obj : removals_) {
         auto& list = obj->parent() ? obj->parent()->children : roots;
         if (obj->parent()) obj->parent()->node.detach(&obj->node);
-        list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == obj; }), list.end());
+        auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == obj; });
+        if (it == list.end()) continue;
+        if (CopyPool* pool = obj->keptIn_; pool && !obj->parent()) {
+            // A kept copy waits, quiet, to be taken again.
+            std::unique_ptr<SceneObject> kept = std::move(*it);
+            list.erase(it);
+            silence(*kept);
+            pool->idle.push_back(std::move(kept));
+            continue;
+        }
+        list.erase(it);
     }
     removals_.clear();
     ++changes_;

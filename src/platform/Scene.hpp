@@ -12,6 +12,7 @@
 namespace ot {
 
 class Engine;
+struct CopyPool;
 
 class Scene {
 public:
@@ -53,6 +54,16 @@ public:
         return stepped_;
     }
     void visit(const std::function<void(SceneObject&)>& f) const;
+
+    // Copies of a template kept ready, made now (when a scene loads, before the race runs):
+    // instantiate takes one of them instead of building a new copy, and a removed copy goes
+    // back to be taken again. A copy taken is put back to the template's state first, its
+    // components start again and its objects get new ids, so a scene runs as it would with
+    // new copies. When none is left a new copy is built, and kept from then on.
+    void keepCopies(SceneObject& tmpl, int count);
+    int idleCopies(const SceneObject& tmpl) const;
+    // False: every copy is built new and freed on removal (to compare the two).
+    bool reuseCopies = true;
     int liveObjects();
     // Copies made and removals done since the scene began (frames with neither are steady).
     long structuralChanges() const { return changes_; }
@@ -65,6 +76,8 @@ private:
     std::vector<SceneObject*> flat_, stepped_;
     bool dirty_ = true;
     std::vector<SceneObject*> removals_;
+    std::vector<std::unique_ptr<CopyPool>> pools_;
+    CopyPool* poolFor(const SceneObject& tmpl) const;
     long changes_ = 0;
     friend class SceneObject;
     void markDirty() { dirty_ = true; }

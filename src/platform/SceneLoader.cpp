@@ -388,7 +388,16 @@ public:
         json j = readJson(rel);
         auto obj = build(j, "scenes/" + rel, nullptr, nullptr, true);
         obj->name = name;
-        return &scene_.addTemplate(std::move(obj));
+        SceneObject& t = scene_.addTemplate(std::move(obj));
+        if (j.contains("copies")) {
+            // Copies kept ready for a spawner that makes this template again and again.
+            const json& c = j["copies"];
+            if (!c.is_number_integer() || c.get<long long>() < 0 || c.get<long long>() > kMaxCopies)
+                fail("scenes/" + rel, "object '" + name + "'",
+                     "field 'copies': expected a whole number from 0 to " + std::to_string(kMaxCopies));
+            copies_.push_back({&t, c.get<int>()});
+        }
+        return &t;
     }
 
     // ---- objects -------------------------------------------------------------------------
@@ -426,6 +435,7 @@ public:
         for (auto& [k, v] : j.items()) {
             if (k == "name" || k == "prefab" || k == "repeat" || k == "parent" || k.rfind("//", 0) == 0 || k[0] == '_')
                 continue;
+            if (k == "copies" && prefabRoot) continue;  // read where the prefab becomes a template
             if (k == "tag") o.tag = str(v, file, where, k);
             else if (k == "active") {
                 if (!v.is_boolean()) fail(file, where, "field 'active': expected true or false");
@@ -601,6 +611,17 @@ public:
     Engine& engine_;
     Scene& scene_;
     std::vector<Pending> pending_;
+    // Templates with copies to keep ready, made once every reference is resolved.
+    struct Copies {
+        SceneObject* tmpl;
+        int count;
+    };
+    std::vector<Copies> copies_;
+    static constexpr int kMaxCopies = 256;
+
+    void keepCopies() {
+        for (const Copies& c : copies_) scene_.keepCopies(*c.tmpl, c.count);
+    }
 };
 
 class FieldLoader final : public FieldVisitor {
@@ -805,6 +826,7 @@ std::unique_ptr<Scene> loadInto(Engine& engine, const std::string& name, const j
         parent->addChild(std::move(p.obj));
     }
     L.resolveAll();
+    L.keepCopies();
     return scene;
 }
 

@@ -15,6 +15,7 @@ namespace ot {
 
 class Component;
 class Scene;
+struct CopyPool;
 
 enum class Mesh { None, Plane, Cube, Quad, Cylinder, Sphere };
 const char* meshName(Mesh m);
@@ -79,6 +80,7 @@ private:
     friend class Engine;
     friend class SceneObject;
     friend class AudioBackend;
+    friend class Scene;  // a kept copy taken again starts its sound state afresh
     void advance(double seconds);  // emulated playback clock, also drives the real device
     double position_ = 0;
     AudioBackend* backend_ = nullptr;
@@ -206,6 +208,7 @@ private:
     void markRemoved();
     SceneObject* parent_ = nullptr;
     Scene* scene_ = nullptr;
+    CopyPool* keptIn_ = nullptr;  // a kept copy (its root): goes back there when removed
     std::uint64_t id_ = 0;
     bool active_ = true;
     bool removed_ = false;

@@ -162,7 +162,8 @@ double renderWork(const Song& song) {
         const double start = n.tick * song.tickSeconds();
         const double rendered = song.renderedSeconds();
         if (start >= rendered) continue;
-        const double sounding = soundingSeconds(song.voices[n.voice], static_cast<float>(n.length * song.tickSeconds()));
+        const double sounding =
+            soundingSeconds(song.voices[n.voice], static_cast<float>(n.length * song.tickSeconds()));
         work += std::min(sounding, rendered - start) * song.rate;
     }
     return work;

@@ -27,6 +27,7 @@ public:
         v("n", n);
     }
 
+    void start() override { shown_ = false; }  // a kept copy taken again is not shown yet
     void update() override;
 
     // The scale that the depth table gives at depth z; `keep` when z is 6 or more.

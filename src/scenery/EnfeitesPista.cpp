@@ -31,7 +31,8 @@ float EnfeitesPista::profundidade(std::size_t i) const {
 
 int EnfeitesPista::climaAgora() const {
     const int fase = pista ? pista->cenario : 1;
-    if (fase < 1 || fase > kFases || static_cast<std::size_t>(fase) > climaDaFase.size()) return climaVisto_ < 0 ? 0 : climaVisto_;
+    if (fase < 1 || fase > kFases || static_cast<std::size_t>(fase) > climaDaFase.size())
+        return climaVisto_ < 0 ? 0 : climaVisto_;
     return climaDaFase[static_cast<std::size_t>(fase - 1)];
 }
 

@@ -13,8 +13,8 @@ OT_COMPONENT(MarcasPista)
 void MarcasPista::update() {
     // The options screen's test road is a TrackCore too, reached through the component base
     // so the scenery needs nothing of the options screen.
-    const TrackCore* track = pista ? static_cast<const TrackCore*>(pista)
-                                   : dynamic_cast<const TrackCore*>(ot::componentToBase(optPista));
+    const TrackCore* track =
+        pista ? static_cast<const TrackCore*>(pista) : dynamic_cast<const TrackCore*>(ot::componentToBase(optPista));
     if (!track || periodo <= 0 || track->line.size() < 2) return;
     const auto& line = track->line;
     if (!GameControles::gamePausado && !(painel && painel->pauseBand)) {

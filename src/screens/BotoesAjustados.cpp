@@ -32,6 +32,35 @@ float bottomOf(ot::Scene& s, ot::Node& n, ot::Vec2 screen) {
 
 }  // namespace
 
+void BotoesAjustados::arrange(bool upright) {
+    if (!colunaDeEmPe) return;
+    if (children_.empty())
+        for (ot::Node* c : node().children())
+            if (c) children_.push_back({c, c->localPosition()});
+    if (!upright) {
+        for (const Child& c : children_) c.node->setLocalPosition(c.row);
+        return;
+    }
+    // The places of the row, left to right; buttons at one place (one per language) share it.
+    std::vector<float> xs;
+    float rowH = 0, mid = 0;
+    for (const Child& c : children_) {
+        if (std::none_of(xs.begin(), xs.end(), [&](float x) { return std::abs(x - c.row.x) < 0.01f; }))
+            xs.push_back(c.row.x);
+        rowH = std::max(rowH, c.node->scale().y);
+        mid += c.row.x;
+    }
+    if (xs.size() < 2) return;
+    std::sort(xs.begin(), xs.end());
+    mid /= static_cast<float>(children_.size());
+    const float step = rowH * 1.35f;
+    for (const Child& c : children_) {
+        const auto at = std::find_if(xs.begin(), xs.end(), [&](float x) { return std::abs(x - c.row.x) < 0.01f; });
+        const float k = static_cast<float>(at - xs.begin());
+        c.node->setLocalPosition({mid, c.row.y - k * step, c.row.z});
+    }
+}
+
 void BotoesAjustados::start() {
     scale0_ = node().scale();
     local0_ = node().localPosition();
@@ -47,6 +76,7 @@ void BotoesAjustados::fit(ot::Vec2 screen, float dpi) {
     if (!started_ || !cam || !cam->object || screen.x <= 0 || screen.y <= 0 || !(dpi > 0)) return;
     node().setScale(scale0_);
     node().setLocalPosition(local0_);
+    arrange(screen.y > screen.x);
     const ot::Node& eye = cam->object->node;
     ot::Vec3 q = cam->toView(node().position());
     if (q.z <= 0) {
@@ -65,7 +95,9 @@ void BotoesAjustados::fit(ot::Vec2 screen, float dpi) {
     const float m = margem * px;
     // The screen part the group keeps to: under the other group upright, if one is given,
     // else right of the line, if one is given.
-    float left = m, top = m;
+    // Inside the safe area, clear of the system's gesture strips.
+    const ot::Rect safe = gui().safeArea();
+    float left = safe.x + m, top = safe.y + m;
     const float under = abaixoDe && screen.y > screen.x ? bottomOf(*s, *abaixoDe, screen) : -1;
     if (under >= 0) {
         top = std::max(top, under + 2 * m);
@@ -73,7 +105,8 @@ void BotoesAjustados::fit(ot::Vec2 screen, float dpi) {
         const ot::Vec3 line = cam->toView(ot::Vec3(esquerda, 0, 0));
         left = std::max(left, (line.x / halfW + 1) * 0.5f * screen.x);
     }
-    const float right = screen.x - m, bottom = screen.y - m;
+    const float right = safe.x + safe.w - m, bottom = safe.y + safe.h - m;
+    const float finger = std::max(ot::kFingerMm * px, gui().fingerPx());
     // How much the smallest button, or any words, falls short, and the group's pixels.
     float grow = 1;
     auto measure = [&](float& x0, float& y0, float& x1, float& y1, bool needs) {
@@ -87,7 +120,7 @@ void BotoesAjustados::fit(ot::Vec2 screen, float dpi) {
             x1 = std::max(x1, r.x + r.w);
             y1 = std::max(y1, r.y + r.h);
             if (!needs) return;
-            if (o.tag == "Button") grow = std::max(grow, ot::kFingerMm * px / std::min(r.w, r.h));
+            if (o.tag == "Button") grow = std::max(grow, finger / std::min(r.w, r.h));
             const ot::Texture* t = o.renderer->material.texture;
             if (t && t->textCap > 0 && t->height > 0)
                 grow = std::max(grow, ot::kCapitalMm * px / (r.h * t->textCap / static_cast<float>(t->height)));

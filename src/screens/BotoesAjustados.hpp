@@ -9,6 +9,8 @@
 
 #include "platform/Component.hpp"
 
+#include <vector>
+
 class BotoesAjustados : public ot::ComponentT<BotoesAjustados> {
 public:
     static constexpr const char* kType = "BotoesAjustados";
@@ -19,19 +21,31 @@ public:
     // (the menu's records under its buttons, where they can be wide); esquerda then applies
     // only lying down.
     ot::Node* abaixoDe = nullptr;
+    // Upright, the buttons of a row stand one under another instead (left one first), where
+    // a row across the screen leaves them too small for a finger.
+    bool colunaDeEmPe = false;
 
     template <class V> void fields(V& v) {
         v("margem", margem);
         v("esquerda", esquerda);
         v("abaixoDe", abaixoDe);
+        v("colunaDeEmPe", colunaDeEmPe);
     }
 
     void start() override;
     void update() override;
     // Sizes and places the group for a screen of that size (pixels) and density.
     void fit(ot::Vec2 screen, float dpi);
+    // Where the group stands before it is fitted (its local position), from now on.
+    void setHome(ot::Vec3 local) { local0_ = local; }
 
 private:
+    void arrange(bool upright);
+    struct Child {
+        ot::Node* node;
+        ot::Vec3 row;  // its place in the scene's row
+    };
+    std::vector<Child> children_;
     ot::Vec3 scale0_{1};
     ot::Vec3 local0_{0};
     bool started_ = false;

@@ -48,8 +48,7 @@ void PalavrasAjustadas::fit(ot::Vec2 screen, float dpi) {
     if (screen.x >= screen.y) {
         // Right of the line if the words reach their size there; else over the whole width,
         // for words that can be read matter more than the car they pass over.
-        const ot::Vec3 line =
-            cam->toView(ot::Vec3(esquerda, node().position().y, node().position().z));
+        const ot::Vec3 line = cam->toView(ot::Vec3(esquerda, node().position().y, node().position().z));
         const float kept = std::max(left, std::min(line.x, left0_));
         if (right - kept >= w0 * want) left = kept;
     }

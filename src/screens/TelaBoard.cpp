@@ -46,6 +46,10 @@ std::string TelaBoard::statusLine(int l) {
             return en ? "The board does not answer; try again later." : "O placar n\xC3\xA3o responde; tente mais tarde.";
         case DailyState::Board::Ready:
             if (DailyState::top.empty()) return en ? "No runs yet today: be the first!" : "Nenhuma corrida hoje: seja o primeiro!";
+            if (DailyState::myRank > 0)
+                return (en ? "Your best run today: #" : "Sua melhor corrida hoje: ") + std::to_string(DailyState::myRank) +
+                       (en ? "" : "\xC2\xBA") + (en ? " of " : " de ") +
+                       std::to_string(std::max(DailyState::runs, DailyState::myRank));
             return en ? "Everyone drives the same road today." : "Hoje todos correm na mesma pista.";
         case DailyState::Board::Unknown: break;
     }
@@ -142,9 +146,19 @@ void TelaBoard::onGui() {
     editing_ = g.typing();
     ly += rowH + gap;
     const float watchW = std::min(listW * 0.3f, g.mm(24.0f));
+    // Columns: rank, name, distance, day; the WATCH button at the end of the row.
+    const float rankW = listW * 0.1f, dayW = listW * 0.16f, distW = listW * 0.14f;
+    const float nameW = std::max(0.0f, listW - watchW - gap - rankW - distW - dayW);
     for (const BoardRow& r : DailyState::top) {
         if (ly + rowH > H - gap) break;
-        g.text({listX, ly, listW - watchW - gap, rowH}, rowText(r, l));
+        float cx = listX;
+        g.text({cx, ly, rankW, rowH}, std::to_string(r.rank) + ".");
+        cx += rankW;
+        g.text({cx, ly, nameW, rowH}, r.name);
+        cx += nameW;
+        g.text({cx, ly, distW, rowH}, std::to_string(r.distance));
+        cx += distW;
+        g.text({cx, ly, dayW, rowH}, std::string(l == 0 ? "DAY " : "DIA ") + std::to_string(r.day));
         if (!r.id.empty() && g.textButton({listX + listW - watchW, ly, watchW, rowH}, say("WATCH", "VER"))) {
             DailyState::watchId = r.id;
             DailyState::ask = DailyState::Ask::Watch;

@@ -29,6 +29,7 @@ public:
     std::vector<ot::Texture*> labDirecao;
     std::vector<ot::Texture*> labSoundVol;
     std::vector<ot::Texture*> labMusicVol;
+    ot::Texture* btnPausa = nullptr;  // the touch pause button's picture
     float inerFator = 0;
     float desFator = 0;
     float soundVol = 0;
@@ -49,6 +50,7 @@ public:
         v("labDirecao", labDirecao);
         v("labSoundVol", labSoundVol);
         v("labMusicVol", labMusicVol);
+        v("btnPausa", btnPausa);
         v("inerFator", inerFator);
         v("desFator", desFator);
         v("soundVol", soundVol);
@@ -61,11 +63,17 @@ public:
     void update() override;
     void onGui() override;
 
-    // The panel's layout for a screen, in single precision as the GUI pass computes it.
-    struct Layout {
-        float hw, hh, a, b, full, x0, lw, sw, s6, m, bw, bh, iw, ih;
+    // Where the panel's controls go on a screen, named as they are drawn. Rows are a finger
+    // tall at least; RESUME is the largest; captions stand beside their sliders where the
+    // row is wide enough for both, else over them.
+    struct Slots {
+        ot::Rect title;
+        ot::Rect kmhMark, mphMark, kmh, mph;
+        ot::Rect musicCaption, music, soundCaption, sound;
+        ot::Rect inertiaCaption, inertia, steeringCaption, steering;
+        ot::Rect resume, mainMenu;
     };
-    static Layout layout(int width, int height);
+    Slots slots(const ot::Gui& g) const;
 
 private:
     int l = 0;  // language index: 0 English, 1 Portuguese
@@ -75,7 +83,15 @@ private:
     void Volta();
     void muteTrack(bool mute);
     ot::GuiNav keys() const;
+    void opened(ot::Gui& g);
+    void pauseButton(ot::Gui& g);
+    bool shownLastPass_ = false;  // the panel was drawn in the last GUI pass
+    void drawUnits(ot::Gui& g, const Slots& s);
+    void drawSliders(ot::Gui& g, const Slots& s);
+    void drawLeaving(ot::Gui& g, const Slots& s);
     bool pausedBefore_ = false;  // paused when this frame began
-    // The panel's controls in pass order; a player on keys or a pad starts on resume.
+    bool backArmed_ = false;  // the pad's B went down while paused
+    // The panel's controls that take the focus, in pass order: km/h, mph, four sliders,
+    // resume, main menu. The panel opens with resume focused.
     static constexpr int kResumeFocus = 6;
 };

@@ -59,7 +59,7 @@ void TelaPlay::onGui() {
     g.shade({0, 0, W, H}, 0.82f);
     // The question over its two answers in the middle of the screen, CANCEL first (it has
     // the keys' focus), QUIT right of it: neither where EXIT was.
-    const float finger = g.mm(ot::kFingerMm);
+    const float finger = g.fingerPx();
     const float bw = std::max(W * 0.24f, finger * 2.5f), bh = std::max(H * 0.13f, finger);
     const float gap = std::max(W * 0.04f, g.mm(4));
     using K = ot::FitItem;

@@ -326,7 +326,8 @@ std::string mergeRecords(const std::string& kept, const std::string& mine) {
         auto u = r.find("unit");
         return u != r.end() && *u == "mph" ? v * 4.445 / 2.76 : v;
     };
-    for (auto [key, hi] : {std::pair<const char*, int>{"bestDistance", 99999}, {"highestDay", 100}, {"topSpeed", 999}}) {
+    for (auto [key, hi] :
+         {std::pair<const char*, int>{"bestDistance", 99999}, {"highestDay", 100}, {"topSpeed", 999}}) {
         double kv = 0, mv = 0;
         if (!k.contains(key) || !value(k[key], hi, kv)) continue;
         const bool mineValid = m.contains(key) && value(m[key], hi, mv);

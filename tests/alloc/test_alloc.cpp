@@ -3,7 +3,10 @@
 
 #include "support/AllocCounter.hpp"
 
+#include "autopilot/Autopilot.hpp"
 #include "autopilot/Demo.hpp"
+#include "cars/CarOponent.hpp"
+#include "scenery/CoisasNoCenario.hpp"
 #include "platform/gl/GlRenderer.hpp"
 #include "platform/gl/Offscreen.hpp"
 
@@ -91,4 +94,65 @@ TEST(SteadyFrames, DemoRaceDrivenByTheAutopilot) {
     expectSteadyFramesAllocateNothing(
         "PlayCarComum", [](Engine&, int) {}, 600, 1200);
     DemoState::end();
+}
+
+namespace {
+// An autopilot race with its traffic, counted in every frame, spawns and removals included:
+// the opponents, figures and igloos come from the copies the race keeps ready. The driver
+// decides before each frame, outside the count (a player's keys cost the game nothing).
+struct Counted {
+    long worst = 0;
+    int worstFrame = -1;
+    long spawns = 0;  // copies made and removals done while counting
+    int figures = 0;  // figures and igloos seen on the road
+};
+Counted countEveryFrame(int warmup, int frames, OffscreenRenderer* renderer) {
+    Counted out;
+    auto e = makeEngine(5);
+    e->setRenderer(renderer);
+    load(*e, "PlayCarComum");
+    autopilot::Autopilot pilot;
+    for (int f = 0; f < warmup; ++f) {
+        pilot.drive(*e);
+        step(*e);
+    }
+    const long changes = e->scene()->structuralChanges();
+    for (int f = warmup; f < warmup + frames; ++f) {
+        pilot.drive(*e);
+        // A picture shown for the first time is decoded and uploaded: loading, not racing.
+        const long uploads = renderer ? renderer->glRenderer()->uploads() : 0;
+        allocations = 0;
+        countingAllocations = true;
+        step(*e);
+        countingAllocations = false;
+        if (renderer && renderer->glRenderer()->uploads() != uploads) continue;
+        if (allocations > out.worst) {
+            out.worst = allocations;
+            out.worstFrame = f;
+        }
+        if (f % 30 == 0) out.figures = std::max(out.figures, count<CoisasNoCenario>(*e));
+    }
+    out.spawns = e->scene()->structuralChanges() - changes;
+    e->setRenderer(nullptr);
+    return out;
+}
+}  // namespace
+
+TEST(EveryFrame, AnAutopilotRaceWithTrafficAllocatesNothingSpawnsIncluded) {
+    // 70 s: the first phases and the snowy third, where figures and igloos come by.
+    const Counted c = countEveryFrame(300, 60 * 70, nullptr);
+    EXPECT_GT(c.spawns, 200) << "cars came and went";
+    EXPECT_GT(c.figures, 0) << "the snowy phase's figures came by";
+    EXPECT_EQ(c.worst, 0) << "frame " << c.worstFrame << " allocated " << c.worst << " times";
+}
+
+TEST(EveryFrame, TheSameRaceRenderedAllocatesNothing) {
+    setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 1);
+    setenv("LP_NUM_THREADS", "2", 0);
+    std::string err;
+    auto off = createOffscreen(320, 180, err);
+    if (!off) GTEST_SKIP() << "no offscreen GL here: " << err;
+    const Counted c = countEveryFrame(300, 1500, off.get());
+    EXPECT_GT(c.spawns, 50) << "cars came and went";
+    EXPECT_EQ(c.worst, 0) << "frame " << c.worstFrame << " allocated " << c.worst << " times";
 }

@@ -1,9 +1,12 @@
-// What the player hears where pieces meet, measured on the mix a loopback device renders: the
-// intro never falls silent, and a race piece that comes round again does so without a gap.
+// What the player hears, measured on the mix a loopback device renders: the intro never falls
+// silent, a race piece that comes round again does so without a gap, and a race at speed has
+// no clicks.
 #include "support/TestSupport.hpp"
 
+#include "autopilot/Autopilot.hpp"
 #include "platform/Song.hpp"
 #include "platform/al/OpenAL.hpp"
+#include "state/GameControles.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -42,6 +45,31 @@ double deepestDipNear(const std::vector<double>& w, double at, double level) {
     return dB(level) - dB(q);
 }
 
+// Sharp steps of the left channel: a sample-to-sample step above 8 times the steps' RMS over
+// the 10 ms around it (and above 1 % of full scale), counted at most once a millisecond.
+int clicks(const std::vector<float>& stereo, int rate) {
+    const size_t n = stereo.size() / 2, ms = static_cast<size_t>(rate / 1000), half = 5 * ms;
+    std::vector<double> sq(n, 0.0);
+    for (size_t i = 1; i < n; ++i) {
+        const double d = stereo[2 * i] - stereo[2 * i - 2];
+        sq[i] = d * d;
+    }
+    std::vector<double> sum(n + 1, 0.0);
+    for (size_t i = 0; i < n; ++i) sum[i + 1] = sum[i] + sq[i];
+    int count = 0;
+    size_t last = 0;
+    for (size_t i = half + 1; i + half < n; ++i) {
+        const double step = std::sqrt(sq[i]);
+        if (step < 0.01 || (count && i - last < ms)) continue;
+        const double rms = std::sqrt((sum[i + half] - sum[i - half]) / static_cast<double>(2 * half));
+        if (step > 8 * rms) {
+            ++count;
+            last = i;
+        }
+    }
+    return count;
+}
+
 class Heard : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -68,7 +96,10 @@ protected:
 
 TEST_F(Heard, TheIntroNeverFallsSilentForHalfASecond) {
     load(*engine, "TelaIntro");
-    int frames = 0;
+    frame();
+    // Its piece follows the player's music volume, as every piece does.
+    EXPECT_NEAR(object(*engine, "IntroMusica").audio->volume, GameControles::musicVol * 0.9f, 1e-4f);
+    int frames = 1;
     while (engine->scene()->name() == "TelaIntro" && frames < 60 * 20) {
         frame();
         ++frames;
@@ -86,6 +117,7 @@ TEST_F(Heard, TheIntroNeverFallsSilentForHalfASecond) {
 
 // The race scene's piece of the first day, heard through its first pass and into the next.
 TEST_F(Heard, TheRacePieceComesRoundAgainWithoutAGap) {
+    GameControles::soundVol = 0;  // the music alone: the engine idles from the start
     load(*engine, "PlayCarComum");
     SceneObject* music = nullptr;
     engine->scene()->visit([&](SceneObject& o) {
@@ -100,6 +132,19 @@ TEST_F(Heard, TheRacePieceComesRoundAgainWithoutAGap) {
     const double level = rms(w, 20, static_cast<size_t>((length - 1) * 20));
     EXPECT_GT(dB(level), -40) << "the music plays";
     EXPECT_LE(deepestDipNear(w, length, level), 10.0) << "at the loop point, " << length << " s";
+    GameControles::resetDefaults();
+}
+
+// Half a minute of racing with the autopilot, music and engine and traffic together.
+TEST_F(Heard, ARaceAtSpeedHasNoClicks) {
+    load(*engine, "PlayCarComum");
+    autopilot::Autopilot pilot;
+    for (int f = 0; f < 60 * 30; ++f) {
+        pilot.drive(*engine);
+        frame();
+    }
+    const int n = clicks(mix, out->sampleRate());
+    EXPECT_LE(n, 3) << n << " sharp steps in 30 s";
 }
 
 // Every piece of the game as a looping source plays it: its end runs into its start.

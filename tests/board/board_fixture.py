@@ -152,12 +152,18 @@ class Postgres:
     def start(self):
         if self.as_root:
             shutil.chown(self.dir, "postgres", "postgres")
-        data = os.path.join(self.dir, "data")
-        self.run(os.path.join(PG_BIN, "initdb"), "-D", data, "-A", "trust", "-U", "ovt", "--no-sync")
-        self.run(os.path.join(PG_BIN, "pg_ctl"), "-D", data, "-w", "-o",
-                 "-p %d -k %s -c listen_addresses='' -c fsync=on" % (self.port, self.dir), "-l",
-                 os.path.join(self.dir, "log"), "start")
+        self.run(os.path.join(PG_BIN, "initdb"), "-D", os.path.join(self.dir, "data"), "-A", "trust", "-U", "ovt",
+                 "--no-sync")
+        return self.start_server()
+
+    def start_server(self):
+        self.run(os.path.join(PG_BIN, "pg_ctl"), "-D", os.path.join(self.dir, "data"), "-w", "-o",
+                 "-p %d -k %s -c listen_addresses=''" % (self.port, self.dir), "-l", os.path.join(self.dir, "log"),
+                 "start")
         return self
+
+    def stop_server(self):
+        self.run(os.path.join(PG_BIN, "pg_ctl"), "-D", os.path.join(self.dir, "data"), "-m", "fast", "-w", "stop")
 
     def url(self):
         return "host=%s port=%d user=ovt dbname=postgres" % (self.dir, self.port)

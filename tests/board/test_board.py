@@ -7,6 +7,7 @@ kill -9 during a burst of submissions."""
 import concurrent.futures as cf
 import datetime
 import gzip
+import json
 import os
 import shutil
 import socket
@@ -18,7 +19,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from board_fixture import Board, Recordings, slow_client, store_for_test, today, wait_until  # noqa: E402
+from board_fixture import Board, Postgres, Recordings, game, slow_client, store_for_test, today, wait_until  # noqa: E402,E501
 
 STORE = "sqlite"
 TOKEN = "a-test-admin-token-0123456789"
@@ -55,6 +56,7 @@ class BoardApi(unittest.TestCase):
         token = os.path.join(cls.tmp, "token")
         with open(token, "w") as f:
             f.write(TOKEN + "\n")
+        os.chmod(token, 0o600)
         cls.site = make_site(cls.tmp)
         cls.board = Board(cls.db, cls.site, token, ["--max-bytes", "1000000", "--request-seconds", "2",
                                                     "--connections-per-client", "8"]).start()
@@ -251,6 +253,50 @@ class BoardApi(unittest.TestCase):
         self.assertEqual(got, [422] * 6 + [429] * 2)
         self.assertEqual(self.submit(self.early, source="127.0.0.5")[0] in (200, 201), True)
 
+    def test_a_replay_over_its_cpu_time_is_refused_while_the_board_serves_on(self):
+        costly = Board(self.db, extra=["--rate", "0", "--submits", "0", "--max-bytes", "6000000",
+                                       "--verify-cpu", "1"]).start()
+        try:
+            # An hour held on the pause panel: a race that never ends, and a costly one to replay.
+            head = [line for line in self.early.split("\n") if line.startswith(("#", "0 version", "0 seed", "0 scene",
+                                                                                 "0 settings", "0 screen"))]
+            rec = "\n".join(head + ["0 key Escape down", "2 key Escape up"] +
+                            ["%d dt 0.0166666675" % f for f in range(215000)]) + "\n"
+            with cf.ThreadPoolExecutor(1) as ex:
+                answer = ex.submit(costly.json, "POST", "/api/runs", {"date": self.today, "name": "Cpu",
+                                                                     "recording": rec})
+                t = time.monotonic()
+                while not answer.done() and time.monotonic() - t < 30:
+                    self.assertEqual(costly.json("GET", "/api/today")[0], 200)
+                    time.sleep(0.05)
+                status, got, _ = answer.result()
+            self.assertEqual((status, got["error"]), (422, "too_costly"), got)
+            self.assertIn("1 s of CPU", got["message"])
+        finally:
+            costly.stop()
+
+    def test_behind_the_trusted_proxy_each_client_has_its_own_share(self):
+        proxied = Board(self.db, extra=["--rate", "5", "--trusted-proxy", "127.0.0.6"]).start()
+        try:
+            def statuses(source, forwarded, n=14):
+                return [proxied.request("GET", "/api/today", headers={"X-Forwarded-For": forwarded},
+                                        source=source)[0].status for _ in range(n)]
+
+            # Bursts of 10: past them the same client is refused, another one is not.
+            self.assertIn(429, statuses("127.0.0.6", "198.51.100.7, 203.0.113.1"))
+            self.assertEqual(statuses("127.0.0.6", "198.51.100.7, 203.0.113.2", 5), [200] * 5)
+            # An IPv6 client is its /64: one home's addresses share one share.
+            self.assertIn(429, statuses("127.0.0.6", "2001:db8:1:2::1"))
+            self.assertEqual(statuses("127.0.0.6", "2001:db8:1:2:ffff::9", 1), [429])
+            self.assertEqual(statuses("127.0.0.6", "2001:db8:1:3::1", 5), [200] * 5)
+            self.assertEqual(statuses("127.0.0.6", "::ffff:203.0.113.1", 1), [429])  # 203.0.113.1 above
+            # Anyone else's header names nobody: all its requests are its own address's.
+            got = [proxied.request("GET", "/api/today", headers={"X-Forwarded-For": "203.0.113.%d" % i},
+                                   source="127.0.0.7")[0].status for i in range(14)]
+            self.assertIn(429, got)
+        finally:
+            proxied.stop()
+
     def test_only_the_admin_token_removes_a_run(self):
         status, a, _ = self.submit(self.early + "# removed later\n", name="Del")
         self.assertEqual(status, 201, a)
@@ -279,6 +325,9 @@ class BoardApi(unittest.TestCase):
         self.assertEqual((r2.status, data), (304, b""))
         r, data = self.board.request("GET", "/page.js", headers={"Accept-Encoding": "br"})
         self.assertEqual((r.status, data, r.getheader("Content-Encoding")), (200, b"plain page", None))
+        for wanted, status, body in (("bytes=2-4", 206, b"ain"), ("bytes=-4", 206, b"page"), ("bytes=99-", 416, b"")):
+            r, data = self.board.request("GET", "/page.js", headers={"Range": wanted})
+            self.assertEqual((r.status, data), (status, body), wanted)
         for path in ("/../secret.txt", "/%2e%2e/secret.txt", "/link.txt", "/.hidden", "/missing.js",
                      "/index.html%00.png", "/..%5csecret.txt"):
             s = socket.create_connection(("127.0.0.1", self.board.port), timeout=5)
@@ -397,6 +446,39 @@ class KillDuringSubmissions(unittest.TestCase):
                 con.close()
         finally:
             cleanup()
+            shutil.rmtree(tmp, ignore_errors=True)
+
+
+class PostgresGoneAndBack(unittest.TestCase):
+    """A PostgreSQL that stops: the board answers that its store is unreachable (never
+    "accepted"), serves on, and uses the database again once it is back."""
+
+    def test_the_board_outlives_its_database(self):
+        if STORE != "postgres":
+            self.skipTest("a PostgreSQL store's case")
+        if not Postgres.available():
+            self.skipTest("the PostgreSQL binaries are absent: the PostgreSQL store is not tested")
+        tmp = tempfile.mkdtemp(prefix="ot-board-pgback-")
+        pg = Postgres().start()
+        board = Board(pg.url(), extra=["--rate", "0", "--submits", "0"]).start()
+        try:
+            seed = board.json("GET", "/api/today")[1]["seed"]
+            run = Recordings(seed, tmp).given_up("back", 100)
+            body = {"date": today().isoformat(), "name": "Pg", "recording": run}
+            self.assertEqual(board.json("POST", "/api/runs", body)[0], 201)
+            pg.stop_server()
+            status, answer, r = board.json("POST", "/api/runs", dict(body, recording=run + "# 2\n"))
+            self.assertEqual((status, answer["error"]), (503, "store_unavailable"))
+            self.assertTrue(r.getheader("Retry-After"))
+            self.assertEqual(board.json("GET", "/api/board")[0], 503)
+            self.assertEqual(board.json("GET", "/api/today")[0], 200)  # needs no store
+            pg.start_server()
+            status, top, _ = board.json("GET", "/api/board")
+            self.assertEqual((status, top["count"]), (200, 1))
+            self.assertEqual(board.json("POST", "/api/runs", dict(body, recording=run + "# 2\n"))[0], 201)
+        finally:
+            board.stop()
+            pg.stop()
             shutil.rmtree(tmp, ignore_errors=True)
 
 

@@ -10,6 +10,7 @@
 #include "dashboard/PainelPontos.hpp"
 #include "track/PistaLines.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -49,12 +50,12 @@ struct Race {
     // depth it stands at.
     void holdCarInLane(float lane) {
         ot::Node& n = car->node();
-        const int bar = oppcore::barUnder(pista->line, n.position().z, 0);
-        const ot::Node& b = *pista->line[static_cast<size_t>(bar)];
-        const int lo = static_cast<int>(std::floor(lane));
+        const float z = n.position().z;
+        const int bar = oppcore::barUnder(pista->line, z, 0);
+        const int lo = std::min(2, static_cast<int>(std::floor(lane)));
         const float t = lane - static_cast<float>(lo);
-        const float x = lo >= 2 ? oppcore::laneX(b, 2)
-                                : oppcore::laneX(b, lo) + t * (oppcore::laneX(b, lo + 1) - oppcore::laneX(b, lo));
+        const float x0 = oppcore::laneXAt(pista->line, bar, z, lo);
+        const float x = lo >= 2 ? x0 : x0 + t * (oppcore::laneXAt(pista->line, bar, z, lo + 1) - x0);
         ot::Vec3 p = n.position();
         p.x = x;
         n.setPosition(p);

@@ -131,24 +131,30 @@ TEST(CarBodies, EachHitBoxIsTheDrawnFootprintWhereTheCarsMeet) {
 
 TEST(CarBodies, TwoCarsCentredInNeighbouringLanesShowAGap) {
     // At every speed the car is driven at its depth changes; the gap is smallest between the
-    // outer lanes, which lie 1.5 bar widths apart against 1.6 for the inner ones.
-    for (float v : {0.1f, 0.46f, 0.62f, 0.78f})
-        for (int lane = -2; lane <= 1; ++lane) {
-            Race r;
-            ASSERT_TRUE(r.ok());
-            r.stopSpawner(v);
-            r.pista->Velo = v;
-            r.step();
-            CarOponent* op = r.opponent(r.car->node().position().z);
-            for (int i = 0; i < 3; ++i) {
+    // outer lanes, which lie 1.5 bar widths apart against 1.6 for the inner ones, and in the
+    // sharpest bends, where the lanes run across the road's depth.
+    for (int level : {0, 3, -4})
+        for (float v : {0.1f, 0.46f, 0.62f, 0.78f})
+            for (int lane = -2; lane <= 1; ++lane) {
+                Race r;
+                ASSERT_TRUE(r.ok());
+                r.stopSpawner(v);
                 r.pista->Velo = v;
-                op->posCar = lane;
-                r.holdCarInLane(lane + 1);
                 r.step();
-                op->veloI = r.pista->Velo;
-                op->posZ = r.car->node().position().z;
+                CarOponent* op = r.opponent(r.car->node().position().z);
+                for (int i = 0; i < 4; ++i) {
+                    r.pista->Velo = v;
+                    r.pista->posC = r.pista->p1 = r.pista->pntCurvas = level;
+                    r.pista->timeRnd = 1e9f;
+                    op->posCar = lane;
+                    r.holdCarInLane(static_cast<float>(lane + 1));
+                    r.step();
+                    op->veloI = r.pista->Velo;
+                    op->posZ = r.car->node().position().z;
+                }
+                r.holdCarInLane(static_cast<float>(lane + 1));  // the curve push moved it
+                const float gap = gapBetween(drawn(object(*r.e, "Car/Body")), drawn(*op->object().child("Body")));
+                EXPECT_GE(gap, 0.15f) << "level " << level << ", speed " << v << ", lanes " << lane << " and "
+                                      << lane + 1;
             }
-            const float gap = gapBetween(drawn(object(*r.e, "Car/Body")), drawn(*op->object().child("Body")));
-            EXPECT_GE(gap, 0.15f) << "speed " << v << ", lanes " << lane << " and " << lane + 1;
-        }
 }

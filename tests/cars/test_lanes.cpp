@@ -1,7 +1,8 @@
 // Neighbouring lanes pass clean, the car's own lane is hit, and so is a car straddling a lane
 // line between two cars side by side: the real race scene with its hit boxes (the drawn
 // footprints), at the speeds the game is driven at, on the straight and in the sharpest bends
-// the road takes either way. Whatever is hit is never drawn inside the player's car.
+// the road takes either way. A crash begins at most a frame after the bodies are first drawn
+// touching, and whatever is hit is never drawn inside the player's car.
 #include "RaceFixture.hpp"
 
 #include "cars/Footprint.hpp"
@@ -17,6 +18,9 @@ struct Pass {
     bool hit = false;
     bool levelled = false;  // the opponents came level with the car
     float deepest = 0;  // the most the drawn bodies went into each other, across or along
+    int touched = -1, crashed = -1;  // frames of the first drawn touch and of the crash
+    // The crash began at most a frame after they were first drawn touching (or before).
+    bool promptly() const { return touched < 0 || crashed - touched <= 1; }
 };
 
 // How far two drawn footprints go into each other (0 when apart).
@@ -55,10 +59,23 @@ Pass runPast(float v, int level, float carLane, std::initializer_list<int> opLan
     size_t k = 0;
     for (int lane : opLanes) ops[k++]->posCar = lane;
     SceneObject& carBody = object(*r.e, "Car/Body");
+    auto touching = [&] {
+        for (CarOponent* op : ops)
+            if (SceneObject* body = op->object().child("Body"); body && body->activeInHierarchy()) {
+                const Physics::Box a = footprint::placed(carBody, footprint::localBounds(carBody));
+                const Physics::Box b = footprint::placed(*body, footprint::localBounds(*body));
+                // Into each other by more than a pixel's worth (0.005).
+                if (footprint::overlapBeyond(a, b, 0.005f)) return true;
+            }
+        return false;
+    };
     for (int i = 0; i < 400 && !out.hit; ++i) {
         r.holdCarInLane(carLane);
+        // The picture the frame starts from, with the car where the test holds it.
+        if (out.touched < 0 && touching()) out.touched = i;
         r.step();
         out.hit = out.hit || r.car->pauseBatida;
+        if (out.hit) out.crashed = i;
         bool alive = false;  // a car that left the strip is gone at the end of its frame
         for (CarOponent* o : r.opponents())
             for (CarOponent* mine : ops) alive = alive || o == mine;
@@ -98,15 +115,21 @@ TEST(Lanes, NeighboursPassCleanTheOwnLaneAndAStraddlingCarAreHit) {
                     EXPECT_TRUE(p.levelled || p.hit)
                         << at << " car lane " << carLane << " opponent lane " << opLane << ": it never came by";
                     EXPECT_EQ(p.hit, own) << at << " car lane " << carLane << " opponent lane " << opLane;
+                    // The crash begins in the frame that starts from the first picture of them
+                    // touching, or in the next.
+                    if (p.hit) {
+                        EXPECT_TRUE(p.promptly())
+                            << at << " car lane " << carLane << ": touched " << p.touched << ", crashed " << p.crashed;
+                    }
                     EXPECT_LT(p.deepest, 0.05f) << at << " car lane " << carLane << " opponent lane " << opLane;
                 }
             // On the line between two lanes, two cars side by side in them: one is hit.
             for (int lane = -2; lane <= 1; ++lane) {
                 const Pass p = runPast(v, level, static_cast<float>(lane) + 0.5f, {lane, lane + 1});
                 EXPECT_TRUE(p.hit) << at << " straddling lanes " << lane << " and " << lane + 1;
-                // Held by two cars at once it can show up to 0.07 of a touch (measured: 0.067 at
-                // worst, in the sharpest bends).
-                EXPECT_LT(p.deepest, 0.08f) << at << " straddling lanes " << lane << " and " << lane + 1;
+                EXPECT_TRUE(p.promptly()) << at << " straddling lanes " << lane << " and " << lane + 1 << ": touched "
+                                          << p.touched << ", crashed " << p.crashed;
+                EXPECT_LT(p.deepest, 0.05f) << at << " straddling lanes " << lane << " and " << lane + 1;
             }
         }
 }

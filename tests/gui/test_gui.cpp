@@ -312,8 +312,8 @@ TEST(GuiDensity, WordsAndTickBoxesKeepTheirMillimetresAndNeverShrinkBelowTheir96
         const float mm = caps / g.dpi() * 25.4f;
         if (c.grows) {
             EXPECT_GT(caps, at96) << c.dpi;
-            EXPECT_GE(mm, 2.15f) << c.dpi << " dpi";
-            EXPECT_LE(mm, 2.45f) << c.dpi << " dpi";  // within a pixel of the font sizes
+            EXPECT_GE(mm, 2.5f - 0.01f) << c.dpi << " dpi";  // the reading size
+            EXPECT_LE(mm, 2.8f) << c.dpi << " dpi";  // within a pixel of the font sizes
             EXPECT_GT(g.tickBoxSize(1000), box96) << c.dpi;
         } else {
             EXPECT_FLOAT_EQ(caps, at96) << c.dpi;
@@ -325,9 +325,10 @@ TEST(GuiDensity, WordsAndTickBoxesKeepTheirMillimetresAndNeverShrinkBelowTheir96
 TEST(GuiFit, ShortControlsGrowAroundTheirCentreOffTheirNeighboursAndLargeOnesStay) {
     Gui g;
     g.setScreenSize(1000, 600);
-    g.setDpi(254);  // 10 pixels a millimetre: 7 mm is 70 pixels
+    g.setDpi(254);  // 10 pixels a millimetre: a finger's 9 mm is 90 pixels
+    const float finger = kFingerMm * 10;
     FitItem items[] = {
-        {FitItem::Slider, {100, 100, 300, 40}},  // too low: grows to 70, centred at 120
+        {FitItem::Slider, {100, 100, 300, 40}},  // too low: grows to a finger, centred at 120
         {FitItem::Slider, {100, 150, 300, 40}},  // grows too, then the two part
         {FitItem::Button, {600, 100, 200, 90}},  // large enough: stays
         {FitItem::Slider, {100, 560, 300, 40}},  // at the bottom edge: grows upward, kept on screen
@@ -339,16 +340,16 @@ TEST(GuiFit, ShortControlsGrowAroundTheirCentreOffTheirNeighboursAndLargeOnesSta
         return std::min(a.x + a.w, b.x + b.w) > std::max(a.x, b.x) &&
                std::min(a.y + a.h, b.y + b.h) > std::max(a.y, b.y);
     };
-    EXPECT_FLOAT_EQ(items[0].rect.h, 70);
+    EXPECT_FLOAT_EQ(items[0].rect.h, finger);
     EXPECT_FLOAT_EQ(items[0].rect.w, 300);
     EXPECT_FLOAT_EQ(items[0].rect.x, 100);
     EXPECT_FALSE(overlap(items[0].rect, items[1].rect));
     // The pair parted evenly about where the two centres were.
-    EXPECT_NEAR((items[0].rect.y + items[1].rect.y + 70) / 2, (120 + 170) / 2.0f, 0.1f);
+    EXPECT_NEAR((items[0].rect.y + items[1].rect.y + finger) / 2, (120 + 170) / 2.0f, 0.1f);
     EXPECT_EQ(items[2].rect, (Rect{600, 100, 200, 90}));
     EXPECT_FALSE(items[2].grown);
     EXPECT_NEAR(items[3].rect.y + items[3].rect.h, 600, 0.01f);
-    EXPECT_FLOAT_EQ(items[3].rect.h, 70);
+    EXPECT_FLOAT_EQ(items[3].rect.h, finger);
     EXPECT_FALSE(overlap(items[5].rect, items[4].rect));
     EXPECT_EQ(items[4].rect, (Rect{600, 300, 200, 100}));
 }

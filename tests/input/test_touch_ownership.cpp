@@ -29,6 +29,29 @@ protected:
     float W() const { return static_cast<float>(GetParam().w); }
     float H() const { return static_cast<float>(GetParam().h); }
     const GuiRecord& rec(size_t i) const { return e->gui.records().at(i); }
+    // A control of the settings card by the start of its picture's name (its kind for a
+    // slider, the last one shown); the card scrolls down until it shows.
+    const GuiRecord* shown(const std::string& kind, const std::string& picture) {
+        ot::test::untilTapsCount(*e);
+        for (int k = 0; k <= 12; ++k) {
+            const GuiRecord* found = nullptr;
+            const GuiRecord* bar = nullptr;
+            for (const GuiRecord& g : e->gui.records()) {
+                if (g.kind == "slider" && g.rect.h > g.rect.w) bar = &g;
+                else if (g.kind == kind && g.picture.rfind(picture, 0) == 0) found = &g;
+            }
+            if (found || !bar) return found;
+            const Rect r = bar->rect;
+            e->input.setPointer({r.x + r.w / 2, H() - (r.y + 1)});
+            e->input.setPointerButton(true);
+            step();
+            e->input.setPointer({r.x + r.w / 2, H() - (r.y + r.h * static_cast<float>(k + 1) / 12)});
+            steps(2);
+            e->input.setPointerButton(false);
+            steps(2);
+        }
+        return nullptr;
+    }
     OptTouchButton* touch = nullptr;
 };
 
@@ -59,34 +82,41 @@ bool lit(const SceneObject* arrow, const Texture* on) {
 }  // namespace
 
 TEST_P(Shapes, EachLanguageIsChosenOnItsOwnTickBoxAndWord) {
-    constexpr size_t kEnglish = 7, kPortugues = 8;
-    const Rect en = rec(kEnglish).hit, pt = rec(kPortugues).hit;
-    ASSERT_EQ(rec(kEnglish).kind, "toggle");
-    ASSERT_EQ(rec(kPortugues).kind, "toggle");
-    // Side by side, apart, and whole on the screen (drawn and clickable).
-    EXPECT_LT(en.x + en.w, pt.x);
-    EXPECT_LE(rec(kPortugues).rect.x + rec(kPortugues).rect.w, W());
+    ASSERT_NE(shown("toggle", "gui_english"), nullptr);
+    const GuiRecord english = *shown("toggle", "gui_english");
+    const GuiRecord portugues = *shown("toggle", "gui_portugues");
+    const Rect en = english.hit, pt = portugues.hit;
+    // Apart (side by side, or one under the other), and whole on the screen (drawn and
+    // clickable).
+    EXPECT_TRUE(en.x + en.w < pt.x || en.y + en.h <= pt.y);
+    EXPECT_LE(portugues.rect.x + portugues.rect.w, W());
     EXPECT_LE(pt.x + pt.w, W());
     EXPECT_GT(en.w, 40.0f) << "a word beside the box";
     EXPECT_GT(pt.w, 40.0f);
+    // Each place as the other language draws the toggles (their words change with it).
     struct Target {
         const char* what;
-        float x, y;
+        bool onEnglish;
+        float fx;  // across the toggle: negative counts from its tick box, in boxes
         bool english;
     };
-    const float box = std::min(rec(kEnglish).rect.h, 24.0f) / 2;
     const Target targets[] = {
-        {"English tick box", en.x + box, en.y + en.h / 2, true},
-        {"English word, its last letter", en.x + en.w - 3, en.y + en.h / 2, true},
-        {"Portuguese tick box", pt.x + box, pt.y + pt.h / 2, false},
-        {"Portuguese word, middle", pt.x + pt.w * 0.6f, pt.y + pt.h / 2, false},
-        {"Portuguese word, its last letter", pt.x + pt.w - 3, pt.y + pt.h / 2, false},
+        {"English tick box", true, -0.5f, true},
+        {"English word, its last letter", true, 1, true},
+        {"Portuguese tick box", false, -0.5f, false},
+        {"Portuguese word, middle", false, 0.6f, false},
+        {"Portuguese word, its last letter", false, 1, false},
     };
     for (const Target& t : targets) {
         GameControles::Ingles = !t.english;  // start from the other language
         steps(2);
-        click(t.x, t.y);
-        EXPECT_EQ(GameControles::Ingles, t.english) << t.what << " at " << t.x << "," << t.y;
+        const GuiRecord* g = shown("toggle", t.onEnglish ? "gui_english" : "gui_portugues");
+        ASSERT_NE(g, nullptr);
+        const Rect h = g->hit;
+        const float box = e->gui.tickBoxSize(g->rect.h);
+        const float x = t.fx < 0 ? h.x - t.fx * box : t.fx >= 1 ? h.x + h.w - 3 : h.x + h.w * t.fx;
+        click(x, h.y + h.h / 2);
+        EXPECT_EQ(GameControles::Ingles, t.english) << t.what << " at " << x << "," << h.y + h.h / 2;
     }
     // Beside the words, in the toggles' old rectangles, nothing is chosen.
     GameControles::Ingles = true;
@@ -192,9 +222,12 @@ TEST_P(Shapes, WhateverLiesOverAnArrowAFingerThatBeganThereOnlyDrives) {
 }
 
 TEST_P(Shapes, AFingerThatBeganOnAControlNeverDrivesWhenItSlidesOntoAnArrow) {
-    constexpr size_t kSteeringSlider = 12;  // in pass order, labels included
-    const GuiRecord& s = rec(kSteeringSlider);
-    ASSERT_EQ(s.kind, "slider");
+    ASSERT_NE(shown("label", "gui_steering"), nullptr);
+    const GuiRecord* last = nullptr;
+    for (const GuiRecord& g : e->gui.records())
+        if (g.kind == "slider" && g.rect.w > g.rect.h) last = &g;
+    ASSERT_NE(last, nullptr);
+    const GuiRecord s = *last;  // the steering slider, the lowest of the card
     const Vec4 left = touch->posSeta[touch::Left];
     // On the slider, above the regions; then down into the left-steering region.
     const Vec2 from{s.hit.x + s.hit.w * 0.5f, H() - (s.hit.y + 2)};

@@ -10,88 +10,162 @@ using ot::Rect;
 
 namespace {
 
-struct Expected {
-    const char* kind;
-    Rect rect;
-    const char* picture;
-};
-
-// The worked layout of a 1280 x 720 screen (w = 640, h = 360).
-const Expected k720[] = {
-    {"label", {640.0f / 12.0f, 204, 240, 50}, "gui_music_en"},
-    {"slider", {80, 240, 480, 40}, ""},
-    {"label", {640.0f / 12.0f, 264, 240, 50}, "gui_sound_en"},
-    {"slider", {80, 300, 480, 40}, ""},
-    {"label", {240, 315, 160, 50}, "gui_curves_en"},
-    {"slider", {80, 360, 480, 40}, ""},
-    {"toggle", {600, 360 - 360.0f / 32.0f, 120, 30}, " Auto Curves"},
-    {"toggle", {680, 225, 480, 50}, "gui_english_en"},
-    {"toggle", {960, 225, 480, 50}, "gui_portugues_en"},
-    {"label", {640.0f / 12.0f, 382.5f, 240, 36}, "gui_inertia_en"},
-    {"slider", {80, 420, 480, 40}, ""},
-    {"label", {640.0f / 12.0f, 360.0f / 13.0f + 420, 240, 50}, "gui_steering_en"},
-    {"slider", {80, 480, 480, 40}, ""},
-};
-
-std::string str(const Rect& r) {
-    return std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.w) + "," + std::to_string(r.h);
+bool overlaps(const Rect& a, const Rect& b) {
+    return std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x) > 0.05f &&
+           std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y) > 0.05f;
 }
 
-// Panel geometry (1280 x 720): inside the rectangles above. The steering slider as drawn
-// stands clear of the touch regions at the bottom, and the inertia slider makes room.
-constexpr float kSliderRightEnd = 556, kSliderLeftEnd = 84;
-constexpr float kCurveY = 380, kInertiaY = 435, kSteeringY = 475, kMusicY = 260;
-constexpr float kEnglishX = 700, kPortuguesX = 1200, kLanguageY = 250;
-// Touch pixels of a 1280 x 720 screen: the regions reach up to 5/16 of the height.
-constexpr float kTouchTop = 720 - 225;
+// The controls of the card in drawing order (the scroll bar, when there is one, first).
+enum {
+    MusicLabel,
+    Music,
+    SoundLabel,
+    Sound,
+    CurvesLabel,
+    Curves,
+    Auto,
+    English,
+    Portugues,
+    InertiaLabel,
+    Inertia,
+    SteeringLabel,
+    Steering,
+    Controls
+};
+const char* const kKinds[Controls] = {"label",  "slider", "label", "slider", "label", "slider", "toggle",
+                                      "toggle", "toggle", "label", "slider", "label", "slider"};
+
+// The card's controls of the last pass, by their place in the list.
+std::vector<const ot::GuiRecord*> cardControls(ot::Engine& e) {
+    std::vector<const ot::GuiRecord*> out;
+    for (const ot::GuiRecord& g : e.gui.records())
+        if (!(g.kind == "slider" && g.rect.h > g.rect.w)) out.push_back(&g);
+    return out;
+}
+
+// A point of a control (GUI pixels from the top left): fx across it, in the middle down.
+ot::Vec2 across(const Rect& r, float fx) { return {r.x + r.w * fx, r.y + r.h / 2}; }
 
 }  // namespace
 
-TEST(SettingsPanelLayout, WorkedScreenAndOddSizesUseTheWholeHalves) {
-    for (auto [w, h] : {std::pair{1280, 720}, std::pair{1281, 720}, std::pair{1281, 721}}) {
-        const SettingsPanelLayout L = settingsPanelLayout(w, h);
-        const Rect got[] = {L.musicLabel,    L.musicSlider,   L.soundLabel,    L.soundSlider, L.curvesLabel,
-                            L.curvesSlider,  L.autoCurves,    L.english,       L.portugues,   L.inertiaLabel,
-                            L.inertiaSlider, L.steeringLabel, L.steeringSlider};
-        for (size_t i = 0; i < std::size(k720); ++i)
-            EXPECT_EQ(got[i], k720[i].rect) << w << "x" << h << " control " << i << ": " << str(got[i]);
-    }
-    // The two language toggles overlap, and the Portuguese one runs past the right edge.
-    const SettingsPanelLayout L = settingsPanelLayout(1280, 720);
-    EXPECT_GT(L.english.x + L.english.w, L.portugues.x);
-    EXPECT_FLOAT_EQ(L.portugues.x + L.portugues.w, 1440);
+// Each shape and language: the rows in their order, each caption beside its slider or just
+// over it and all of one size, each tick box joined to its word and the pair as large as a
+// finger, nothing over anything else and everything inside the card.
+TEST(SettingsCard, RowsReadLikeASettingsPage) {
+    struct Shape {
+        int w, h;
+        float dpi;
+    } shapes[] = {{1280, 720, 96},   {800, 480, 233},   {1024, 768, 132},
+                  {2400, 1080, 405}, {1080, 2400, 405}, {2208, 1768, 373}};
+    for (const Shape& sh : shapes)
+        for (bool english : {true, false}) {
+            auto e = ot::test::makeEngine(1, sh.w, sh.h);
+            e->setDpi(sh.dpi);
+            GameControles::Ingles = english;
+            ot::test::load(*e, "TelaOptions");
+            ot::test::steps(*e, 3);
+            const std::string at = std::to_string(sh.w) + "x" + std::to_string(sh.h) + (english ? " en: " : " pt: ");
+            // Scrolled through from top to bottom, every control shows once at least.
+            std::vector<bool> seen(Controls, false);
+            const ot::GuiRecord* bar = nullptr;
+            for (const ot::GuiRecord& g : e->gui.records())
+                if (g.kind == "slider" && g.rect.h > g.rect.w) bar = &g;
+            const int stepsDown = bar ? 12 : 0;
+            ot::test::untilTapsCount(*e);
+            float capsPx = -1;
+            for (int k = 0; k <= stepsDown; ++k) {
+                if (bar) {
+                    const Rect r = bar->rect;
+                    const auto p = [&](float y) { return ot::Vec2(r.x + r.w / 2, static_cast<float>(sh.h) - y); };
+                    e->input.setPointer(p(r.y + 1));
+                    e->input.setPointerButton(true);
+                    ot::test::step(*e);
+                    e->input.setPointer(p(r.y + r.h * static_cast<float>(k) / stepsDown));
+                    ot::test::steps(*e, 2);
+                    e->input.setPointerButton(false);
+                    ot::test::steps(*e, 2);
+                    for (const ot::GuiRecord& g : e->gui.records())
+                        if (g.kind == "slider" && g.rect.h > g.rect.w) bar = &g;
+                }
+                const auto recs = e->gui.records();
+                std::vector<const ot::GuiRecord*> list;
+                for (const ot::GuiRecord& g : recs)
+                    if (!(g.kind == "slider" && g.rect.h > g.rect.w)) list.push_back(&g);
+                // Which rows these are: by their pictures and kinds in order.
+                for (size_t i = 0; i < list.size(); ++i) {
+                    const ot::GuiRecord& g = *list[i];
+                    EXPECT_TRUE(g.kind == "label" || g.kind == "slider" || g.kind == "toggle") << at << g.kind;
+                    if (g.kind != "label") {
+                        EXPECT_GE(std::min(g.hit.w, g.hit.h), e->gui.fingerPx() - 0.01f)
+                            << at << g.kind << " " << g.picture << " under a finger";
+                    }
+                    if (g.kind == "label" || (g.kind == "toggle" && g.picture.rfind("gui_", 0) == 0)) {
+                        if (capsPx < 0) capsPx = g.textPx;
+                        EXPECT_NEAR(g.textPx, capsPx, 0.6f) << at << g.picture << ": captions of one size";
+                    }
+                    if (g.kind == "label" && i + 1 < list.size()) {
+                        const Rect &c = g.rect, &s = list[i + 1]->rect;
+                        const float mid = c.y + c.h / 2;
+                        const bool beside = mid > s.y && mid < s.y + s.h && c.x + c.w <= s.x + 0.5f;
+                        const bool over = std::abs(c.y + c.h - s.y) < 1 && std::abs(c.x - s.x) < 1;
+                        EXPECT_TRUE(beside || over) << at << g.picture << " apart from its slider";
+                    }
+                    for (size_t j = i + 1; j < list.size(); ++j)
+                        EXPECT_FALSE(
+                            overlaps(g.hit.w > 0 ? g.hit : g.rect, list[j]->hit.w > 0 ? list[j]->hit : list[j]->rect))
+                            << at << g.picture << " over " << list[j]->picture;
+                    if (bar) {
+                        EXPECT_FALSE(overlaps(g.rect, bar->rect)) << at << g.picture << " under the scroll bar";
+                    }
+                    const std::string base = g.picture.substr(0, g.picture.rfind('_'));
+                    const char* names[] = {"gui_music", "gui_sound", "gui_curves", "gui_inertia", "gui_steering"};
+                    const int rows[] = {MusicLabel, SoundLabel, CurvesLabel, InertiaLabel, SteeringLabel};
+                    for (int n = 0; n < 5; ++n)
+                        if (g.kind == "label" && base == names[n]) seen[static_cast<size_t>(rows[n])] = true;
+                    if (g.kind == "toggle" && base == "gui_english") seen[English] = true;
+                    if (g.kind == "toggle" && base == "gui_portugues") seen[Portugues] = true;
+                    if (g.kind == "toggle" && g.picture.rfind("gui_", 0) != 0) seen[Auto] = true;
+                }
+            }
+            for (int c : {MusicLabel, SoundLabel, CurvesLabel, Auto, English, Portugues, InertiaLabel, SteeringLabel})
+                EXPECT_TRUE(seen[static_cast<size_t>(c)]) << at << "row " << c << " never shows";
+        }
+    GameControles::resetDefaults();
 }
 
 TEST_F(Drive, EveryPassDrawsThePanelInOrderWithTheLanguagePictures) {
     step();
-    const auto& recs = e->gui.records();
-    ASSERT_GE(recs.size(), std::size(k720));
-    // The language toggles are drawn side by side, each ending before the next thing.
-    SettingsPanelLayout L = settingsPanelLayout(1280, 720);
-    separateLanguageToggles(L, 1280);
-    for (size_t i = 0; i < std::size(k720); ++i) {
-        EXPECT_EQ(recs[i].kind, k720[i].kind) << i;
-        const Rect &got = recs[i].rect, want = i == 7 ? L.english : i == 8 ? L.portugues : k720[i].rect;
-        // The controls keep their places across the screen and their sizes; the sliders and
-        // captions stand clear of the touch regions, and the auto-curves toggle is as wide as
-        // its words.
-        EXPECT_FLOAT_EQ(got.x + got.w / 2, want.x + want.w / 2) << i << ": " << str(got);
-        EXPECT_FLOAT_EQ(got.h, want.h) << i << ": " << str(got);
-        if (i == 6) EXPECT_GE(got.w, want.w);
-        else EXPECT_FLOAT_EQ(got.w, want.w) << i << ": " << str(got);
-        if (recs[i].kind == "slider") {
-            EXPECT_LE(got.y + got.h, kTouchTop + 0.02f) << i;
+    const auto recs = cardControls(*e);
+    ASSERT_EQ(recs.size(), static_cast<size_t>(Controls)) << "the whole card shows on a desktop window";
+    const char* pictures[Controls] = {"gui_music_en",
+                                      "",
+                                      "gui_sound_en",
+                                      "",
+                                      "gui_curves_en",
+                                      "",
+                                      " Auto Curves",
+                                      "gui_english_en",
+                                      "gui_portugues_en",
+                                      "gui_inertia_en",
+                                      "",
+                                      "gui_steering_en",
+                                      ""};
+    for (size_t i = 0; i < recs.size(); ++i) {
+        EXPECT_EQ(recs[i]->kind, kKinds[i]) << i;
+        if (*pictures[i]) {
+            EXPECT_EQ(recs[i]->picture, pictures[i]) << i;
         }
-        if (*k720[i].picture) {
-            EXPECT_EQ(recs[i].picture, k720[i].picture) << i;
-        }
+        // Clear of the test drive's touch regions at the bottom (5/16 of the height).
+        EXPECT_LE(recs[i]->rect.y + recs[i]->rect.h, 720 - 225 + 0.02f) << i;
     }
+    // The tick boxes' words side by side, each joined to its box.
+    EXPECT_LT(recs[English]->hit.x + recs[English]->hit.w, recs[Portugues]->hit.x);
     // The sliders show the copies of the settings (and the test car's steering divisor).
-    EXPECT_EQ(recs[1].value, "0.52");
-    EXPECT_EQ(recs[3].value, "0.62");
-    EXPECT_EQ(recs[5].value, "0");
-    EXPECT_EQ(recs[10].value, "4.2");
-    EXPECT_EQ(recs[12].value, "2.6");
+    EXPECT_EQ(recs[Music]->value, "0.52");
+    EXPECT_EQ(recs[Sound]->value, "0.62");
+    EXPECT_EQ(recs[Curves]->value, "0");
+    EXPECT_EQ(recs[Inertia]->value, "4.2");
+    EXPECT_EQ(recs[Steering]->value, "2.6");
 }
 
 TEST(CurveSlider, HalfLevelsRoundToEven) {
@@ -108,23 +182,30 @@ TEST(CurveSlider, HalfLevelsRoundToEven) {
 
 TEST_F(Drive, CurveSliderSetsTheLevelAndTheNextFrameBendsTheRoad) {
     traffic->object().setActive(false);
-    click(kSliderRightEnd, kCurveY);
+    step();
+    const Rect curves = cardControls(*e)[Curves]->rect;
+    click(across(curves, 0.99f).x, across(curves, 0.99f).y);
     EXPECT_EQ(pista->posC, -3);
     step();
     EXPECT_FLOAT_EQ(pista->line[79]->position().x, -TrackCore::kCurvas[79].z);
-    click(kSliderLeftEnd, kCurveY);
+    click(across(curves, 0.01f).x, across(curves, 0.01f).y);
     EXPECT_EQ(pista->posC, 3);
 }
 
 TEST_F(Drive, AutoCurvesToggle) {
-    click(650, 364);
+    step();
+    const ot::Vec2 box = across(cardControls(*e)[Auto]->hit, 0.1f);
+    click(box.x, box.y);
     EXPECT_TRUE(pista->selCurvas);
-    click(650, 364);
+    click(box.x, box.y);
     EXPECT_FALSE(pista->selCurvas);
 }
 
 TEST_F(Drive, LanguageTogglesEachSelectTheirLanguage) {
     step();
+    const ot::Vec2 en = across(cardControls(*e)[English]->hit, 0.5f),
+                   pt = across(cardControls(*e)[Portugues]->hit, 0.5f);
+    const float kEnglishX = en.x, kPortuguesX = pt.x, kLanguageY = en.y;
     // English is chosen: clicking it again keeps English.
     click(kEnglishX, kLanguageY);
     EXPECT_TRUE(GameControles::Ingles);
@@ -139,11 +220,11 @@ TEST_F(Drive, LanguageTogglesEachSelectTheirLanguage) {
     EXPECT_TRUE(pista->traPort);
     EXPECT_FALSE(pista->traEng);
     EXPECT_EQ(textureOf(pista->fundoTela), "bg_options_pt");
-    const auto& recs = e->gui.records();
-    EXPECT_EQ(recs[0].picture, "gui_music_pt");
-    EXPECT_EQ(recs[7].picture, "gui_english_pt");
-    EXPECT_EQ(recs[7].value, "false");
-    EXPECT_EQ(recs[8].value, "true");  // the Portuguese toggle ticks while Portuguese is chosen
+    const auto recs = cardControls(*e);
+    EXPECT_EQ(recs[MusicLabel]->picture, "gui_music_pt");
+    EXPECT_EQ(recs[English]->picture, "gui_english_pt");
+    EXPECT_EQ(recs[English]->value, "false");
+    EXPECT_EQ(recs[Portugues]->value, "true");  // the Portuguese toggle ticks while Portuguese is chosen
 
     // Clicking Portuguese again keeps it; English brings English back.
     click(kPortuguesX, kLanguageY);
@@ -158,7 +239,8 @@ TEST_F(Drive, LanguageTogglesEachSelectTheirLanguage) {
 TEST_F(Drive, InertiaSliderChangesThePushNextFrameAndInTheNextRace) {
     traffic->object().setActive(false);
     step();
-    click(kSliderRightEnd, kInertiaY);
+    const ot::Vec2 right = across(cardControls(*e)[Inertia]->rect, 0.99f);
+    click(right.x, right.y);
     EXPECT_FLOAT_EQ(GameControles::inerFator, 1);
     pista->posC = 2;
     pista->Velo = 0.3f;
@@ -175,11 +257,13 @@ TEST_F(Drive, InertiaSliderChangesThePushNextFrameAndInTheNextRace) {
 
 TEST_F(Drive, SteeringAndVolumeSlidersWriteTheSettings) {
     step();
-    click(kSliderRightEnd, kSteeringY);
+    const ot::Vec2 steering = across(cardControls(*e)[Steering]->rect, 0.99f);
+    const ot::Vec2 music = across(cardControls(*e)[Music]->rect, 0.01f);
+    click(steering.x, steering.y);
     EXPECT_FLOAT_EQ(GameControles::desFator, 1.5f);
     step();
     EXPECT_FLOAT_EQ(car->desFator, 1.5f);
-    click(kSliderLeftEnd, kMusicY);
+    click(music.x, music.y);
     EXPECT_FLOAT_EQ(GameControles::musicVol, 0);
     step();
     EXPECT_FLOAT_EQ(pista->musicVol, 0);

@@ -103,7 +103,8 @@ void typesIn(const json& j, std::set<std::string>& out) {
     if (j.is_object()) {
         if (j.contains("components") && j["components"].is_array())
             for (const json& c : j["components"])
-                if (c.is_object() && c.contains("type") && c["type"].is_string()) out.insert(c["type"].get<std::string>());
+                if (c.is_object() && c.contains("type") && c["type"].is_string())
+                    out.insert(c["type"].get<std::string>());
         for (auto& [k, v] : j.items()) typesIn(v, out);
     } else if (j.is_array()) {
         for (const json& v : j) typesIn(v, out);
@@ -140,6 +141,7 @@ TEST(RoundTrip, EveryComponentOfEveryShippedSceneLoadsBackFromItsDump) {
         if (entry.path().extension() == ".json") typesIn(json::parse(std::ifstream(entry.path())), named);
     std::set<std::string> exercised = inRoots;
     exercised.insert(inTemplates.begin(), inTemplates.end());
-    for (const std::string& type : named) EXPECT_TRUE(exercised.count(type)) << type << " never went through the round trip";
+    for (const std::string& type : named)
+        EXPECT_TRUE(exercised.count(type)) << type << " never went through the round trip";
     EXPECT_GE(named.size(), 40u);
 }

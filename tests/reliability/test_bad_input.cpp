@@ -162,8 +162,10 @@ TEST(CommandLine, HelpVersionBadFlagsBadScriptsWriteFailuresAndAMissingDisplay) 
         {"--fullscreen=no", 2, "--fullscreen takes no value (got '--fullscreen=no')"},
         {"--headless --seed 1 --frames 1 --seed=2", 2, "overtake: --seed is given twice"},
         {"--headless --headless --frames 1", 2, "--headless is given twice"},
-        {"--headless --frames 2 --record " + dir / "r1.rec" + " --record " + dir / "r2.rec", 2, "--record is given twice"},
-        {"--headless --frames 2 --screenshot 1:/proc/version", 1, "cannot write /proc/version: no new file can be made in /proc"},
+        {"--headless --frames 2 --record " + dir / "r1.rec" + " --record " + dir / "r2.rec", 2,
+         "--record is given twice"},
+        {"--headless --frames 2 --screenshot 1:/proc/version", 1,
+         "cannot write /proc/version: no new file can be made in /proc"},
     };
     for (auto& c : cases) {
         const std::string out = dir / "out.txt";

@@ -1,9 +1,9 @@
 // The same seed and the same input give the same race, frame for frame, on every build of
 // the game. Two seeded races of 3000 frames (50 s) with traffic, driven by the autopilot
 // (the good driver on day 1 from its morning, the human-like one on a late day from dusk
-// into the night: passes, lane changes, braking, crashes), fold the whole state of every third of a second into one hash, stored below: a
-// change to any value the race uses (a rule, a field of a scene or a prefab, what the dump
-// shows) changes it, even one that only lives in the cars of a few seconds.
+// into the night: passes, lane changes, braking, crashes), fold the whole state of every third of a second into one
+// hash, stored below: a change to any value the race uses (a rule, a field of a scene or a prefab, what the dump shows)
+// changes it, even one that only lives in the cars of a few seconds.
 //
 // When a change is meant to change the race, the test fails and prints the new hash:
 // check that the change is the intended one, then put the printed hash in kExpected. Any
@@ -26,7 +26,7 @@ using namespace ot::test;
 
 namespace {
 
-constexpr std::uint64_t kExpected = 0x1aad4aaaee755825ull;
+constexpr std::uint64_t kExpected = 0xa21d7abea7c79f69ull;
 
 constexpr long kFrames = 3000;
 constexpr long kEvery = 20;  // frames between two folded states (a third of a second)

@@ -349,7 +349,10 @@ TEST(Recordings, WhatARecordingAsksForIsBoundedByItsSize) {
         ScriptLimits limits;
         const char* refusal;  // null: read
     } cases[] = {
-        {"brackets in the settings", "0 settings " + repeat("[", 60000) + "\n", {}, "line 1: the settings are nested more than 8 levels deep"},
+        {"brackets in the settings",
+         "0 settings " + repeat("[", 60000) + "\n",
+         {},
+         "line 1: the settings are nested more than 8 levels deep"},
         {"settings as deep as the game's", "0 settings {\"keys\":{\"W\":[\"W\"]}}\n", tight, nullptr},
         {"deeper than a tight reader takes", "0 settings {\"a\":{\"b\":[[1]]}}\n", tight, "nested more than 3 levels"},
         {"a long settings line", "0 settings \"" + repeat("x", 70000) + "\"\n", {}, "longer than 65536 bytes"},
@@ -359,10 +362,19 @@ TEST(Recordings, WhatARecordingAsksForIsBoundedByItsSize) {
         {"and a frame beyond", "161 key W down\n" + lines(100, [](int i) { return std::to_string(i) + " dt 0.0166666675\n"; }), {}, "asks for 162 frames in 101 lines"},
         {"touches that never end", lines(33, [](int i) { return "0 touch " + std::to_string(i) + " began 1 1\n"; }), {},
          "line 33: more than 32 touches down at once"},
-        {"touches that end", lines(200000, [](int i) { return "0 touch " + std::to_string(i / 2) + (i % 2 ? " ended 1 1\n" : " began 1 1\n"); }), {}, nullptr},
-        {"a third touch for a tight reader", "0 touch 1 began 0 0\n0 touch 2 began 0 0\n0 touch 3 began 0 0\n", tight, "line 3: more than 2 touches"},
-        {"48 hours of frame times", lines(17281, [](int i) { return std::to_string(i) + " dt 10\n"; }), {}, "line 17281: the frame times add up to more than 172800 seconds"},
-        {"a second for a tight reader", "0 dt 0.6\n1 dt 0.6\n", tight, "line 2: the frame times add up to more than 1 seconds"},
+        {"touches that end",
+         lines(200000,
+               [](int i) { return "0 touch " + std::to_string(i / 2) + (i % 2 ? " ended 1 1\n" : " began 1 1\n"); }),
+         {},
+         nullptr},
+        {"a third touch for a tight reader", "0 touch 1 began 0 0\n0 touch 2 began 0 0\n0 touch 3 began 0 0\n", tight,
+         "line 3: more than 2 touches"},
+        {"48 hours of frame times",
+         lines(17281, [](int i) { return std::to_string(i) + " dt 10\n"; }),
+         {},
+         "line 17281: the frame times add up to more than 172800 seconds"},
+        {"a second for a tight reader", "0 dt 0.6\n1 dt 0.6\n", tight,
+         "line 2: the frame times add up to more than 1 seconds"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -393,7 +405,8 @@ TEST(Recordings, TheInputModelHoldsAFewTouchesHoweverManyBeginAndRecordsNoMore) 
     e->beforeFrame(1.0f / 60);
     ASSERT_TRUE(rec.close(error)) << error;
     const auto script = InputScript::parse(readAll(dir / "t.rec"), true);
-    EXPECT_EQ(script.events().at(1).size(), 1u + Input::kMaxTouches + 1) << "the frame time, the touches seen, the move";
+    EXPECT_EQ(script.events().at(1).size(), 1u + Input::kMaxTouches + 1)
+        << "the frame time, the touches seen, the move";
 }
 
 TEST(Recordings, RunningOutOfMemoryWhileReadingARecordingIsAMessage) {

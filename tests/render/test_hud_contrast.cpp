@@ -1,8 +1,8 @@
 // Every dashboard panel stands out of the sky of every scenery phase, measured on the
-// rendered picture as a player's eye meets it: the panel's outline (its dark edge and its light
-// rim) or its body against the sky just around it, by the luminance contrast of the web's
-// accessibility rules, (L1 + 0.05) / (L2 + 0.05), at least 3 to 1. The table it prints is the
-// measurement: `test_render --gtest_filter=HudContrast.*`.
+// rendered picture as a player's eye meets it: the panel's outline (its dark edge and its
+// light rim) or its body against the sky just around it, by the luminance contrast that web
+// accessibility guidelines use, (L1 + 0.05) / (L2 + 0.05), at least 3 to 1. The table it
+// prints is the measurement: `test_render --gtest_filter=HudContrast.*`.
 #include "support/TestSupport.hpp"
 
 #include "dashboard/AvisoMeta.hpp"
@@ -67,8 +67,8 @@ TEST(HudContrast, EveryPanelStandsOutOfEveryPhasesSky) {
         std::vector<Rect> rects;
         for (const char* p : panels) {
             Rect r{};
-            ASSERT_TRUE(screenRectOf(*e->scene(), object(*e, std::string("CamMan/Camera/Mostrador/") + p),
-                                     e->screenSize(), r))
+            ASSERT_TRUE(
+                screenRectOf(*e->scene(), object(*e, std::string("CamMan/Camera/Mostrador/") + p), e->screenSize(), r))
                 << p;
             rects.push_back(r);
         }
@@ -100,8 +100,8 @@ TEST(HudContrast, EveryPanelStandsOutOfEveryPhasesSky) {
                 }
             ASSERT_FALSE(sky.empty() || band.empty() || body.empty()) << panels[k];
             const double s = quantile(sky, 0.5);
-            const double c = std::max({contrast(quantile(band, 0.1), s), contrast(quantile(band, 0.9), s),
-                                       contrast(quantile(body, 0.5), s)});
+            const double c = std::max(
+                {contrast(quantile(band, 0.1), s), contrast(quantile(band, 0.9), s), contrast(quantile(body, 0.5), s)});
             EXPECT_GE(c, 3.0) << "phase " << phase << ": " << panels[k] << " against the sky";
             if (c < lowest) lowest = c, lowestPanel = panels[k];
         }

@@ -104,7 +104,8 @@ TEST(GameOverButtons, PlayAgainStartsTheNextRaceByPointerKeysOrPad) {
         const char* how;
         bool english;
         const char* button;
-    } cases[] = {{"pointer", true, "Buttons/BtAgain"}, {"keys", false, "Buttons/BtDeNovo"}, {"pad", true, "Buttons/BtAgain"}};
+    } cases[] = {
+        {"pointer", true, "Buttons/BtAgain"}, {"keys", false, "Buttons/BtDeNovo"}, {"pad", true, "Buttons/BtAgain"}};
     for (const Case& c : cases) {
         auto e = makeEngine();
         GameControles::Ingles = c.english;

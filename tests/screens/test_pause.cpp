@@ -1,5 +1,6 @@
 #include "dashboard/HudFixture.hpp"
 
+#include "dashboard/AvisoMeta.hpp"
 #include "input/TouchRegions.hpp"
 #include "screens/TelaOptions.hpp"
 
@@ -23,7 +24,9 @@ struct Panel : Race {
     const ot::GuiRecord& rec(size_t i) const { return records().at(i); }
     // The pointer counts from the bottom left, the panel from the top left.
     ot::Vec2 centre(const ot::Rect& r) const { return {r.x + r.w / 2, static_cast<float>(h) - (r.y + r.h / 2)}; }
+    // A player's tap comes once the panel takes taps.
     void click(const ot::Rect& r) {
+        ot::test::untilTapsCount(*e);
         e->input.setPointer(centre(r));
         step();
         e->input.setPointerButton(true);
@@ -33,6 +36,7 @@ struct Panel : Race {
     }
     // Grabs a slider and pulls it far past one end.
     void drag(const ot::Rect& r, float dx) {
+        ot::test::untilTapsCount(*e);
         e->input.setPointer(centre(r));
         step();
         e->input.setPointerButton(true);
@@ -86,51 +90,116 @@ TEST(PausePanel, EscapePausesUnderTheOverlayWithTheTrackSilentAndTimeStopped) {
     EXPECT_FLOAT_EQ(p.pause->soundVol, 0.3f);
 }
 
-TEST(PausePanel, RectanglesOnAWideScreenAndAnOddWidth) {
-    const float x0 = 640.0f / 12.0f;
-    struct Want {
-        const char* kind;
-        ot::Rect r;
-        const char* picture;
-    } want[Controls] = {
-        {"label", {480, 45, 560, 80}, "gui_paused_en"},
-        {"label", {720, 270, 64, 58.5f}, "mark_on"},
-        {"label", {720, 360, 64, 58.5f}, "mark_off"},
-        {"button", {800, 270, 200, 67.5f}, "gui_kmh"},
-        {"button", {800, 360, 200, 67.5f}, "gui_mph"},
-        {"label", {x0, 204, 240, 50}, "gui_music_en"},
-        {"slider", {80, 240, 480, 50}, ""},
-        {"label", {x0, 264, 240, 50}, "gui_sound_en"},
-        {"slider", {80, 300, 480, 40}, ""},
-        {"label", {x0, 382.5f, 240, 36}, "gui_inertia_en"},
-        {"slider", {80, 420, 480, 40}, ""},
-        {"label", {x0, 360.0f / 13.0f + 420.0f, 240, 50}, "gui_steering_en"},
-        {"slider", {80, 480, 480, 40}, ""},
-        {"button", {1040, 90, 200, 67.5f}, "gui_resume_en"},
-        {"button", {80, 90, 200, 67.5f}, "gui_mainmenu_en"},
-    };
-    for (auto [w, h] : {std::pair{1280, 720}, std::pair{1281, 721}}) {
-        Panel p(w, h);
+namespace {
+bool same(const ot::Rect& a, const ot::Rect& b) {
+    return std::abs(a.x - b.x) < 0.01f && std::abs(a.y - b.y) < 0.01f && std::abs(a.w - b.w) < 0.01f &&
+           std::abs(a.h - b.h) < 0.01f;
+}
+bool overlaps(const ot::Rect& a, const ot::Rect& b) {
+    return std::min(a.x + a.w, b.x + b.w) - std::max(a.x, b.x) > 0.05f &&
+           std::min(a.y + a.h, b.y + b.h) - std::max(a.y, b.y) > 0.05f;
+}
+}  // namespace
+
+// On every shape, lying down and upright: the controls in their order, each a finger tall or
+// more, RESUME the largest, every caption of one size beside or just over its own slider,
+// nothing over anything else, all inside the screen; and the panel's veil hides the race.
+TEST(PausePanel, BigRowsOnAVeilWithResumeTheLargest) {
+    struct Shape {
+        int w, h;
+        float dpi;
+    } shapes[] = {{1280, 720, 96}, {1281, 721, 96}, {800, 480, 233}, {2400, 1080, 405}, {1080, 2400, 405}};
+    const char* kinds[Controls] = {"label",  "label", "label",  "button", "button", "label",  "slider", "label",
+                                   "slider", "label", "slider", "label",  "slider", "button", "button"};
+    const char* pictures[Controls] = {"gui_paused_en",
+                                      "mark_on",
+                                      "mark_off",
+                                      "gui_kmh",
+                                      "gui_mph",
+                                      "gui_music_en",
+                                      "",
+                                      "gui_sound_en",
+                                      "",
+                                      "gui_inertia_en",
+                                      "",
+                                      "gui_steering_en",
+                                      "",
+                                      "gui_resume_en",
+                                      "gui_mainmenu_en"};
+    for (const Shape& sh : shapes) {
+        Panel p(sh.w, sh.h);
+        p.e->setDpi(sh.dpi);
         p.escape();
-        ASSERT_EQ(p.records().size(), static_cast<size_t>(Controls));
+        p.step();
+        const std::string at = std::to_string(sh.w) + "x" + std::to_string(sh.h) + ": ";
+        ASSERT_EQ(p.records().size(), static_cast<size_t>(Controls)) << at;
+        const float finger = p.e->gui.fingerPx();
+        float capsPx = -1;
         for (int i = 0; i < Controls; ++i) {
             const ot::GuiRecord& g = p.rec(i);
-            ot::Rect r = want[i].r;
-            if (i == Resume) r.x += static_cast<float>(w - 1280);  // the full width, not the half
-            EXPECT_EQ(g.kind, want[i].kind) << i;
-            EXPECT_FLOAT_EQ(g.rect.x, r.x) << w << " control " << i;
-            // The sound caption has less room between the music and sound sliders than its
-            // words need: caption and sliders part by a few pixels.
-            if (i >= 5 && i <= 12) EXPECT_NEAR(g.rect.y, r.y, 6) << w << " control " << i;
-            else EXPECT_FLOAT_EQ(g.rect.y, r.y) << w << " control " << i;
-            EXPECT_FLOAT_EQ(g.rect.w, r.w) << w << " control " << i;
-            EXPECT_FLOAT_EQ(g.rect.h, r.h) << w << " control " << i;
-            EXPECT_EQ(g.picture, want[i].picture) << i;
+            EXPECT_EQ(g.kind, kinds[i]) << at << i;
+            EXPECT_EQ(g.picture, pictures[i]) << at << i;
+            EXPECT_TRUE(g.rect.x >= 0 && g.rect.y >= 0 && g.rect.x + g.rect.w <= sh.w + 0.5f &&
+                        g.rect.y + g.rect.h <= sh.h + 0.5f)
+                << at << "control " << i << " leaves the screen";
+            if (g.kind != "label") {
+                EXPECT_GE(std::min(g.hit.w, g.hit.h), finger - 0.01f) << at << "control " << i << " under a finger";
+                EXPECT_TRUE(same(g.hit, g.rect)) << at << "control " << i << " is not hit where it is drawn";
+                if (i != Resume) {
+                    EXPECT_LT(g.rect.w * g.rect.h, p.rec(Resume).rect.w * p.rec(Resume).rect.h) << at << i;
+                }
+            }
+            for (int j = i + 1; j < Controls; ++j)
+                EXPECT_FALSE(overlaps(g.rect, p.rec(j).rect)) << at << "control " << i << " lies over " << j;
         }
+        EXPECT_GE(p.rec(Resume).rect.h, p.rec(MainMenu).rect.h * 1.2f) << at << "resume stands out";
+        for (int c = MusicLabel; c <= SteeringLabel; c += 2) {
+            const ot::GuiRecord &cap = p.rec(c), &slider = p.rec(c + 1);
+            if (capsPx < 0) capsPx = cap.textPx;
+            EXPECT_NEAR(cap.textPx, capsPx, 0.5f) << at << "captions of one size";
+            const float mid = cap.rect.y + cap.rect.h / 2;
+            const bool beside = mid > slider.rect.y && mid < slider.rect.y + slider.rect.h &&
+                                cap.rect.x + cap.rect.w <= slider.rect.x + 0.5f;
+            const bool over = std::abs(cap.rect.y + cap.rect.h - slider.rect.y) < 1 && cap.rect.x == slider.rect.x;
+            EXPECT_TRUE(beside || over) << at << "caption " << c << " apart from its slider";
+        }
+        // The panel draws exactly where its slots say.
+        const TelaPauseGame::Slots s = p.pause->slots(p.e->gui);
+        EXPECT_EQ(p.rec(Resume).rect, s.resume) << at;
+        EXPECT_EQ(p.rec(SteeringSlider).rect, s.steering) << at;
     }
 }
 
-TEST(PausePanel, SlidersShowTheSettingsAndTheLayoutHelperAgrees) {
+// In the race itself: the card of the day's goal hides under the panel and comes back after.
+TEST(PausePanel, TheGoalCardHidesWhilePausedAndComesBackAfter) {
+    auto e = ot::test::makeEngine();
+    AvisoMeta::vista = false;
+    ot::test::load(*e, "PlayCarComum");
+    ot::test::steps(*e, 30);
+    AvisoMeta* goal = ot::test::find<AvisoMeta>(*e);
+    ASSERT_TRUE(goal && goal->cartao && goal->cartao->object()->renderer);
+    ot::Renderer* card = goal->cartao->object()->renderer.get();
+    ASSERT_TRUE(card->enabled);
+    ot::test::press(*e, ot::Key::Escape);
+    ot::test::step(*e);
+    ot::test::release(*e, ot::Key::Escape);
+    ot::test::step(*e);
+    ASSERT_TRUE(GameControles::gamePausado);
+    ot::test::step(*e);
+    EXPECT_FALSE(card->enabled) << "the card shows over the panel";
+    const float shown = goal->tempo;
+    ot::test::steps(*e, 60);
+    EXPECT_FLOAT_EQ(goal->tempo, shown) << "its time runs while paused";
+    ot::test::press(*e, ot::Key::Return);  // resume has the focus
+    ot::test::step(*e);
+    ot::test::release(*e, ot::Key::Return);
+    ot::test::steps(*e, 2);
+    ASSERT_FALSE(GameControles::gamePausado);
+    EXPECT_TRUE(card->enabled) << "the card does not come back";
+    GameControles::resetDefaults();
+}
+
+TEST(PausePanel, SlidersShowTheSettings) {
     Panel p;
     p.escape();
     p.step();
@@ -138,10 +207,6 @@ TEST(PausePanel, SlidersShowTheSettingsAndTheLayoutHelperAgrees) {
     EXPECT_EQ(p.rec(SoundSlider).value, "0.62");
     EXPECT_EQ(p.rec(InertiaSlider).value, "4.2");
     EXPECT_EQ(p.rec(SteeringSlider).value, "2.6");
-    const TelaPauseGame::Layout L = TelaPauseGame::layout(1281, 721);
-    EXPECT_EQ(L.hw, 640.0f);
-    EXPECT_EQ(L.hh, 360.0f);
-    EXPECT_EQ(L.bh, 67.5f);
 }
 
 TEST(PausePanel, EscapeWhilePausedChangesNothing) {
@@ -280,28 +345,21 @@ TEST(PausePanel, PanelWorksByTouchWhileTheArrowsUnderItDoNothing) {
     p.step();
     p.pista->Velo = 0.3f;
     p.escape();
-    // The steering slider lies over the inner right-steering region.
-    const ot::Rect r = p.rec(SteeringSlider).rect;
-    const ot::Vec2 c = p.centre(r);
-    ASSERT_TRUE(touch::contains(p.touch->posSeta[touch::RightInner], c));
+    ot::test::untilTapsCount(*p.e);
+    // Resume, at the bottom right, lies over the right edge's steering region.
+    const ot::Rect r = p.rec(Resume).rect;
+    const ot::Vec2 c{r.x + r.w - 10, static_cast<float>(p.h) - (r.y + r.h - 10)};
+    ASSERT_TRUE(touch::contains(p.touch->posSeta[touch::RightEdge], c));
     p.e->input.touchEvent(1, ot::TouchPhase::Began, c);
-    p.step();
-    p.e->input.touchEvent(1, ot::TouchPhase::Moved, c + ot::Vec2(2000, 0));
-    p.step();
-    p.step();
-    p.e->input.touchEvent(1, ot::TouchPhase::Ended, c + ot::Vec2(2000, 0));
-    p.step();
-    EXPECT_FLOAT_EQ(GameControles::desFator, 1.5f);
+    p.steps(3);
+    EXPECT_TRUE(GameControles::gamePausado);
     EXPECT_EQ(p.car->desL, 0.0f);
     EXPECT_FLOAT_EQ(p.pista->Velo, 0.3f);
-    EXPECT_EQ(Race::tex(p.touch->setaDir), "arrow_right_off");
-    // Resume by touch.
-    const ot::Vec2 back = p.centre(p.rec(Resume).rect);
-    p.e->input.touchEvent(2, ot::TouchPhase::Began, back);
+    EXPECT_NE(Race::tex(p.touch->setaDir), "arrow_right_on");
+    p.e->input.touchEvent(1, ot::TouchPhase::Ended, c);
     p.step();
-    p.e->input.touchEvent(2, ot::TouchPhase::Ended, back);
-    p.step();
-    EXPECT_FALSE(GameControles::gamePausado);
+    EXPECT_FALSE(GameControles::gamePausado) << "resume by touch";
+    EXPECT_EQ(p.car->desL, 0.0f);
 }
 
 namespace {
@@ -320,11 +378,12 @@ TEST(PausePanel, LeftByKeyboardOnly) {
     Panel p;
     p.escape();
     ASSERT_TRUE(GameControles::gamePausado);
-    EXPECT_EQ(p.e->gui.focus(), -1);
-    // The first key shows the focus on resume and does nothing else.
-    tap(p, ot::Key::Return);
-    EXPECT_TRUE(GameControles::gamePausado);
+    // Resume has the focus as the panel opens: the first Enter resumes.
     EXPECT_EQ(p.e->gui.focus(), FResume);
+    tap(p, ot::Key::Return);
+    EXPECT_FALSE(GameControles::gamePausado) << "the first Enter did not resume";
+    EXPECT_TRUE(p.records().empty());
+    p.escape();
     // Up to the steering slider; Left held moves it toward its left end (the larger divisor).
     tap(p, ot::Key::Up);
     EXPECT_EQ(p.e->gui.focus(), FSteering);
@@ -352,9 +411,9 @@ TEST(PausePanel, LeftByKeyboardOnly) {
     EXPECT_FALSE(GameControles::gamePausado);
     EXPECT_EQ(p.e->time.timeScale(), 1.0f);
     EXPECT_TRUE(p.records().empty());
-    // The next pause starts without focus again.
+    // The next pause starts on resume again.
     p.escape();
-    EXPECT_EQ(p.e->gui.focus(), -1);
+    EXPECT_EQ(p.e->gui.focus(), FResume);
 }
 
 TEST(PausePanel, LeftByPadOnly) {
@@ -364,12 +423,21 @@ TEST(PausePanel, LeftByPadOnly) {
     // Start again resumes.
     tap(p, ot::Key::PadStart);
     EXPECT_FALSE(GameControles::gamePausado);
-    // Or the d-pad and A: the first press shows the focus on resume, up to the music slider
-    // and right to raise it, then back to resume and A.
+    // A resumes at once (resume has the focus); B resumes too, but not a B held from braking.
+    tap(p, ot::Key::PadStart);
+    tap(p, ot::Key::PadA);
+    EXPECT_FALSE(GameControles::gamePausado) << "A did not resume";
+    ot::test::press(*p.e, ot::Key::PadB);
+    p.step();
+    tap(p, ot::Key::PadStart);
+    ot::test::release(*p.e, ot::Key::PadB);
+    p.step();
+    EXPECT_TRUE(GameControles::gamePausado) << "the brake's B let go resumed";
+    tap(p, ot::Key::PadB);
+    EXPECT_FALSE(GameControles::gamePausado) << "B did not resume";
+    // Or the d-pad: up to the music slider and right to raise it, then back to resume and A.
     tap(p, ot::Key::PadStart);
     ASSERT_TRUE(GameControles::gamePausado);
-    tap(p, ot::Key::PadDown);
-    EXPECT_EQ(p.e->gui.focus(), FResume);
     for (int i = FMusic; i < FResume; ++i) tap(p, ot::Key::PadUp);
     EXPECT_EQ(p.e->gui.focus(), FMusic);
     const float music = GameControles::musicVol;
@@ -381,30 +449,29 @@ TEST(PausePanel, LeftByPadOnly) {
     // The main-menu button by pad: down from resume, A.
     tap(p, ot::Key::PadStart);
     tap(p, ot::Key::PadDown);
-    tap(p, ot::Key::PadDown);
     EXPECT_EQ(p.e->gui.focus(), FMain);
     ot::test::press(*p.e, ot::Key::PadA);
     p.step();
     EXPECT_EQ(p.e->scene()->name(), "TelaPlay");
 }
 
-TEST(PausePanel, OverlappingSlidersOnASmallScreenEachKeepTheirOwnTouches) {
+// On the small phone each slider keeps its own touches up to its edges: what is seen is
+// touched.
+TEST(PausePanel, OnASmallScreenEachSliderKeepsItsOwnTouches) {
     Panel p(800, 480);
+    p.e->setDpi(233);
     p.escape();
     p.step();
+    ot::test::untilTapsCount(*p.e);
     const ot::GuiRecord music = p.rec(MusicSlider), sound = p.rec(SoundSlider);
-    // As laid out, the rectangles would overlap (by 10 pixels here); the panel parts them so
-    // the sound caption fits between. The touch areas meet at most, and the sound slider's
-    // is all of it: what is seen is touched.
-    EXPECT_LE(music.hit.y + music.hit.h, sound.hit.y + 0.01f);
-    EXPECT_EQ(sound.hit, sound.rect);
-    EXPECT_FLOAT_EQ(music.rect.h, 50) << "the drawing stays";
+    EXPECT_TRUE(same(music.hit, music.rect));
+    EXPECT_TRUE(same(sound.hit, sound.rect));
     struct Tap {
         const char* where;
         float y;  // from the top
         bool sound;
     } taps[] = {{"the sound slider's top edge", sound.rect.y + 2, true},
-                {"the music slider's bottom edge", music.hit.y + music.hit.h - 2, false}};
+                {"the music slider's bottom edge", music.rect.y + music.rect.h - 2, false}};
     for (const Tap& t : taps) {
         GameControles::musicVol = GameControles::soundVol = 0.5f;
         p.step();
@@ -415,5 +482,42 @@ TEST(PausePanel, OverlappingSlidersOnASmallScreenEachKeepTheirOwnTouches) {
         p.step();
         EXPECT_EQ(GameControles::soundVol > 0.9f, t.sound) << t.where;
         EXPECT_EQ(GameControles::musicVol > 0.9f, !t.sound) << t.where;
+    }
+}
+
+// A touch player has no Escape: after a touch the race shows a pause button in the top right
+// corner, a finger large, that opens the panel; a page that shows its own shows none here.
+TEST(PausePanel, ATouchPlayerPausesWithTheButtonInTheCorner) {
+    for (bool own : {true, false}) {
+        Panel p;
+        p.e->pauseButtonShown = own;
+        p.step();
+        EXPECT_TRUE(p.records().empty()) << "a pause button before any touch";
+        // A finger on the road, away from the arrows.
+        const ot::Vec2 road{640, 500};
+        p.e->input.touchEvent(3, ot::TouchPhase::Began, road);
+        p.step();
+        p.e->input.touchEvent(3, ot::TouchPhase::Ended, road);
+        p.steps(2);
+        const ot::GuiRecord* button = nullptr;
+        for (const ot::GuiRecord& g : p.records())
+            if (g.kind == "button" && g.picture == "gui_pause") button = &g;
+        if (!own) {
+            EXPECT_EQ(button, nullptr) << "the page shows its own";
+            continue;
+        }
+        ASSERT_NE(button, nullptr);
+        const ot::Rect r = button->hit;
+        EXPECT_GE(std::min(r.w, r.h), p.e->gui.fingerPx());
+        EXPECT_GT(r.x, 1280 * 0.8f);
+        EXPECT_LT(r.y + r.h, 720 * 0.25f);
+        const ot::Vec2 at = p.centre(r);
+        p.e->input.touchEvent(4, ot::TouchPhase::Began, at);
+        p.step();
+        p.e->input.touchEvent(4, ot::TouchPhase::Ended, at);
+        p.steps(2);
+        EXPECT_TRUE(GameControles::gamePausado) << "the button did not pause";
+        EXPECT_EQ(p.e->gui.focus(), FResume) << "the panel opens on resume";
+        EXPECT_TRUE(p.e->gui.tapsHeld()) << "a second tap lands on the panel at once";
     }
 }

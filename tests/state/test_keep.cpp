@@ -64,6 +64,7 @@ struct PausedRace : hud::Race {
     }
     ot::Vec2 centre(const ot::Rect& r) const { return {r.x + r.w / 2, 720.0f - (r.y + r.h / 2)}; }
     void press(const ot::Rect& r, ot::Vec2 moveBy) {
+        ot::test::untilTapsCount(*e);
         e->input.setPointer(centre(r));
         step();
         e->input.setPointerButton(true);
@@ -310,7 +311,7 @@ TEST(KeptFiles, TwoGamesEndingTogetherOnOneProfileKeepTheBetterOfEachRecord) {
         }
         ::close(go[0]);
         ::usleep(5000);  // both have read the old records
-        ::close(go[1]);   // both go at once
+        ::close(go[1]);  // both go at once
         for (pid_t pid : pids) {
             int st = 0;
             ::waitpid(pid, &st, 0);
@@ -366,6 +367,24 @@ TEST(KeptFiles, ALinkOrAPipeAtEveryTemporaryNameRedirectsNothingAndHangsNothing)
         }
 }
 
+TEST(KeptFiles, AFolderSharedByEveryUserIsNeitherChangedNorUsed) {
+    TempFolder dir;
+    const std::string shared = dir / "shared";
+    ::mkdir(shared.c_str(), 0700);
+    ::chmod(shared.c_str(), 01777);  // as /tmp is
+    auto e = ot::test::makeEngine();
+    openFolder(*e, shared);
+    GameControles::musicVol = 0.25f;
+    guardados::saveSettings(*e);
+    e->kept.flush();
+    EXPECT_EQ(modeOf(shared), 0777u);
+    EXPECT_FALSE(exists(shared + "/settings.json"));
+    EXPECT_TRUE(e->kept.cannotSave());
+    std::string log;
+    for (const std::string& line : e->log.lines()) log += line + "\n";
+    EXPECT_NE(log.find("is shared by every user: nothing is kept there"), std::string::npos) << log;
+}
+
 TEST(KeptFiles, AtStartALooseFolderIsTightenedDeadTemporariesGoAndAnOlderBadFileStays) {
     TempFolder dir;
     const std::string profile = dir / "profile";
@@ -379,7 +398,7 @@ TEST(KeptFiles, AtStartALooseFolderIsTightenedDeadTemporariesGoAndAnOlderBadFile
     writeFile(profile + "/settings.json", R"({"format": 18446744073709551615})");
     auto e = ot::test::makeEngine();
     openFolder(*e, profile);
-    EXPECT_EQ(modeOf(profile), 0700u);
+    EXPECT_EQ(modeOf(profile), 0755u) << "others lose their write, nothing else";
     EXPECT_FALSE(exists(profile + "/records.json.tmp"));
     EXPECT_FALSE(exists(profile + "/records.json.tmp-abcd1234"));
     EXPECT_TRUE(exists(profile + "/records.json.tmpx"));
@@ -387,7 +406,7 @@ TEST(KeptFiles, AtStartALooseFolderIsTightenedDeadTemporariesGoAndAnOlderBadFile
     EXPECT_EQ(readFile(profile + "/records.json.bad.2"), "{");
     std::string log;
     for (const std::string& line : e->log.lines()) log += line + "\n";
-    EXPECT_NE(log.find("could be written by others: it is now the player's alone"), std::string::npos) << log;
+    EXPECT_NE(log.find("could be written by others: now only the player can write it"), std::string::npos) << log;
     EXPECT_NE(log.find("it is kept as records.json.bad.2"), std::string::npos) << log;
     EXPECT_NE(log.find("newer version of the game (format 18446744073709551615)"), std::string::npos) << log;
 }

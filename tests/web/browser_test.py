@@ -222,9 +222,9 @@ def check_game_rate(cdp, seconds=10.0):
 
 # --- where the menu's PLAY button is -----------------------------------------------
 
-def play_button(scenes):
-    """The screen position (CSS pixels from the top-left) of the menu's PLAY button,
-    projected through the menu camera of the scene file."""
+def play_button(scenes, button="Buttons/BtPlay"):
+    """The screen position (CSS pixels from the top-left) of the menu's PLAY button (or
+    another of its buttons), projected through the menu camera of the scene file."""
     scene = json.load(open(os.path.join(scenes, "TelaPlay.json")))
     objs = {}
 
@@ -239,7 +239,7 @@ def play_button(scenes):
     if any(cam.get("euler", [0, 0, 0])) or any(objs["Buttons"].get("position", [0, 0, 0])):
         raise Fail("the menu camera turned or the buttons moved: update the projection in this test")
     cx, cy, cz = cam.get("position", [0, 0, 0])
-    bx, by, bz = objs["Buttons/BtPlay"]["position"]
+    bx, by, bz = objs[button]["position"]
     depth = bz - cz
     half = math.tan(math.radians(cam["camera"].get("fov", 60)) / 2) * depth
     ndc_x = (bx - cx) / (half * W / H)
@@ -316,15 +316,11 @@ def check_setting_survives_reload(cdp, port):
     wait_for("the full screen again", lambda: (state(cdp) or {}).get("screen") == [W, H], 5)
     if not state(cdp)["paused"]:
         raise Fail("the pause panel is not open")
-    # The panel's layout on 800 x 480: hw 400, hh 240, buttons 125 x 45.
-    hw, hh = W // 2, H // 2
-    a, b = hw * 0.25, hw * 0.125
-    bw, bh = a + hw * 0.0625, hh * 0.125 + hh * 0.0625
-    mph = (hw + a + bw / 2, hh + bh / 2)
-    resume = (W - a - b + bw / 2, hh * 0.25 + bh / 2)
-    cdp.tap(*mph)
+    time.sleep(0.5)
+    tap_button(cdp, "gui_mph", "mph")
     wait_for("mph chosen", lambda: (state(cdp) or {}).get("kmh") is False, 5)
-    cdp.tap(*resume)
+    time.sleep(0.2)
+    tap_button(cdp, "gui_resume", "resume")
     wait_for("the race resumed", lambda: (state(cdp) or {}).get("paused") is False, 5)
     kept = wait_for("the settings in local storage", lambda: cdp.eval(
         "window.localStorage.getItem('overtake/settings.json')"), 5)
@@ -396,7 +392,7 @@ def new_build(site):
 # --- loads that recover --------------------------------------------------------------
 
 FILES = (("wasm", r"/overtake\.[0-9a-f]+\.wasm$"), ("js", r"/overtake\.[0-9a-f]+\.js$"),
-         ("page", r"/page\.[0-9a-f]+\.js$"), ("first", r"/first\.[0-9a-f]+\.pack$"),
+         ("first", r"/first\.[0-9a-f]+\.pack$"), ("menu", r"/menu\.[0-9a-f]+\.pack$"),
          ("second", r"/second\.[0-9a-f]+\.pack$"))
 
 
@@ -455,7 +451,7 @@ def check_loads_recover(bcdp, dport, origin):
     cdp.call("Page.addScriptToEvaluateOnNewDocument", source=(
         "navigator.serviceWorker.register = () => Promise.reject(new Error('no worker in this check'));"))
     cdp.call("Network.setCacheDisabled", cacheDisabled=True)
-    plan = {"wasm": 1, "js": 1, "page": 1, "first": 1, "second": 1}
+    plan = {"wasm": 1, "js": 1, "first": 1, "menu": 1, "second": 1}
     failed = failing(cdp, plan)
     try:
         took, _ = load_to_tap(cdp, url, "tap to start with every file failed once", 60)
@@ -467,11 +463,11 @@ def check_loads_recover(bcdp, dport, origin):
         log("each file failed once (%s): asked for again, tap to start after %.2f s, the race data in" % (
             ", ".join(sorted(failed)), took))
         kinds = {k for name in retried for k, rx in FILES if re.search(rx, "/" + name)}
-        if not {"wasm", "js", "first", "second"} <= kinds:
+        if not {"wasm", "js", "first", "menu", "second"} <= kinds:
             raise Fail("the page asked again only for %s" % retried)
 
         # For good: the message names what failed, in both languages, and a tap tries again.
-        for kind, what_en, what_pt in (("wasm", "code", "código"), ("first", "menu", "menu"),
+        for kind, what_en, what_pt in (("wasm", "code", "código"), ("first", "game's data", "dados do jogo"),
                                        ("js", "loader", "carregador")):
             plan.clear()
             plan[kind] = None
@@ -487,22 +483,26 @@ def check_loads_recover(bcdp, dport, origin):
             wait_for("tap to start after the retry tap", lambda: (page_state(cdp) or {}).get("loadedMs"), 60)
             log("%s failed for good: \"%s\" / \"%s\", and the retry tap loaded the game" % (kind, en, pt))
 
-        # The race data failed for good: a note over the running menu, and a tap on it.
-        plan["second"] = None
-        load_to_tap(cdp, url, "tap to start without the race data")
-        cdp.tap(W / 2, H / 2)
-        wait_for("the note about the race data", lambda: shown(cdp, "note"), 30)
-        en, pt = cdp.eval("[...document.querySelectorAll('#note .en, #note .pt')].map(e => e.textContent)")
-        if "race data" not in en or "corrida" not in pt:
-            raise Fail("the note for the race data: %r / %r" % (en, pt))
-        if (state(cdp) or {}).get("frame", 0) <= 0:
-            raise Fail("the game stopped while the race data failed")
-        plan.clear()
-        tap_element(cdp, "note")
-        wait_for("the race data after the tap on the note", lambda: (page_state(cdp) or {}).get("secondStageMs"), 60)
-        if shown(cdp, "note"):
-            raise Fail("the note stayed after the race data came")
-        log("race data failed for good: \"%s\" / \"%s\" over the game; the tap on it brought the data" % (en, pt))
+        # The menu's data or the race data failed for good: a note over the running game,
+        # and a tap on it.
+        for kind, what_en, what_pt, stage in (("menu", "menu's data", "dados do menu", "menuStageMs"),
+                                              ("second", "race data", "corrida", "secondStageMs")):
+            plan.clear()
+            plan[kind] = None
+            load_to_tap(cdp, url, "tap to start without %s" % what_en)
+            cdp.tap(W / 2, H / 2)
+            wait_for("the note about %s" % what_en, lambda: shown(cdp, "note"), 30)
+            en, pt = cdp.eval("[...document.querySelectorAll('#note .en, #note .pt')].map(e => e.textContent)")
+            if what_en not in en or what_pt not in pt:
+                raise Fail("the note for %s: %r / %r" % (what_en, en, pt))
+            if (state(cdp) or {}).get("frame", 0) <= 0:
+                raise Fail("the game stopped while %s failed" % what_en)
+            plan.clear()
+            tap_element(cdp, "note")
+            wait_for("%s after the tap on the note" % what_en, lambda: (page_state(cdp) or {}).get(stage), 60)
+            if shown(cdp, "note"):
+                raise Fail("the note stayed after %s came" % what_en)
+            log("%s failed for good: \"%s\" / \"%s\" over the game; the tap on it brought it" % (what_en, en, pt))
     except Fail:
         for line in cdp.console[-20:]:
             print("  console (recovery): " + line, file=sys.stderr)
@@ -511,6 +511,46 @@ def check_loads_recover(bcdp, dport, origin):
         cdp.ws.close()
         bcdp.call("Target.closeTarget", targetId=target)
         bcdp.call("Target.disposeBrowserContext", browserContextId=context)
+
+
+PHONES = [(844, 390), (915, 412)]
+NOTCH = {"left": 47, "right": 47, "top": 0, "bottom": 21}
+FINGER_CSS = 48
+GESTURE_CSS = 16  # kept clear at the bottom where the page reports no inset
+
+
+def check_phone_sizes(cdp):
+    """With the pause panel open, on each phone profile at 3 device pixels per CSS pixel."""
+    if not (state(cdp) or {}).get("paused"):
+        raise Fail("the pause panel is not open for the phone sizes")
+    for w, h in PHONES:
+        for inset in ({}, NOTCH):
+            cdp.call("Emulation.setSafeAreaInsetsOverride", insets=inset)
+            cdp.call("Emulation.setDeviceMetricsOverride", width=w, height=h, deviceScaleFactor=3, mobile=True,
+                     screenOrientation={"type": "landscapePrimary", "angle": 90})
+            cw, ch = w - inset.get("left", 0) - inset.get("right", 0), h - inset.get("top", 0) - inset.get("bottom", 0)
+            st = wait_for("the canvas on a %dx%d phone" % (w, h), lambda: (lambda s: s if s and abs(
+                s["screen"][0] / s["pixelRatio"] - cw) < 2 else None)(state(cdp)), 5)
+            time.sleep(0.5)
+            st = state(cdp)
+            r = st["pixelRatio"] or 1
+            strip = 0 if inset.get("bottom") else GESTURE_CSS
+            where = "%dx%d %s" % (w, h, "with a notch" if inset else "without insets")
+            if not st["controls"]:
+                raise Fail("no controls on the pause panel at %s" % where)
+            smallest = 1e9
+            for c in st["controls"]:
+                for what in ("rect", "hit"):
+                    x, y, cw_, ch_ = [v / r for v in c[what]]
+                    side = min(cw_, ch_)
+                    smallest = min(smallest, side)
+                    if side < FINGER_CSS - 0.5:
+                        raise Fail("%s: %s %s %s is %.1f CSS px on its short side" % (
+                            where, c["kind"], c["picture"], what, side))
+                    if x < -0.5 or y < -0.5 or x + cw_ > cw + 0.5 or y + ch_ > ch - strip + 0.5:
+                        raise Fail("%s: %s %s %s at %s leaves the safe area or lies on the gesture strip" % (
+                            where, c["kind"], c["picture"], what, [x, y, cw_, ch_]))
+            log("%s: %d controls of the pause panel, the smallest %.0f CSS px" % (where, len(st["controls"]), smallest))
 
 
 def cpu_seconds(browser_cdp):
@@ -682,7 +722,7 @@ def run(build, scenes, shot, verbose=False, network_kbps=0, port=0, devtools_por
         wait_for("the pause panel after the pause button", lambda: (state(cdp) or {}).get("paused"), 5)
         wait_for("the wake lock let go in the pause panel", lambda: not page_state(cdp)["wakeLock"], 5)
         log("pause button %dx%d at (%d, %d): the pause panel opened, the wake lock let go" % (bw, bh, bx, by))
-        time.sleep(0.3)
+        time.sleep(0.6)  # the panel takes taps after its first 0.3 s
         # Out of fullscreen (a swipe, the back gesture): resuming asks for it again.
         cdp.eval("document.fullscreenElement ? document.exitFullscreen().then(() => true) : true")
         tap_button(cdp, "gui_resume", "resume")
@@ -692,6 +732,29 @@ def run(build, scenes, shot, verbose=False, network_kbps=0, port=0, devtools_por
         log("resumed: wake lock held again, fullscreen requested %d time(s) on the way" % (fs_after - fs_before))
         if fs_after <= fs_before:
             raise Fail("resuming play outside fullscreen did not ask for fullscreen")
+
+        # A crash is felt: the phone vibrates (navigator.vibrate, counted by a stand-in).
+        cdp.eval("window.otVibes = []; navigator.vibrate = (p) => { window.otVibes.push(p); return true; }; true")
+        if not cdp.eval("Module._ot_test_contact()"):
+            raise Fail("no car to crash in the race")
+        wait_for("the crash felt", lambda: cdp.eval("window.otVibes.length") > 0, 5)
+        vibes = cdp.eval("window.otVibes")
+        if not all(isinstance(v, (int, float)) and v > 0 for v in vibes):
+            raise Fail("the crash vibrated with %s" % vibes)
+        log("crash: navigator.vibrate called %d time(s), %s ms" % (len(vibes), vibes))
+
+        # The phone's back gesture pauses the race and stays in the game.
+        time.sleep(1.0)
+        cdp.eval("history.back(); true")
+        wait_for("the race paused by the back gesture", lambda: (state(cdp) or {}).get("paused"), 5)
+        time.sleep(0.3)
+        where = cdp.eval("location.pathname")
+        if not where.endswith("index.html") or (state(cdp) or {}).get("scene") != "PlayCarComum":
+            raise Fail("the back gesture left the race (%s, %s)" % (where, (state(cdp) or {}).get("scene")))
+        log("back gesture in the race: paused, still on the page (%d back(s) seen)" % page_state(cdp)["backs"])
+        time.sleep(0.4)
+        tap_button(cdp, "gui_resume", "resume")
+        wait_for("the race to resume after the back gesture", lambda: not (state(cdp) or {}).get("paused", True), 5)
 
         # Hiding the page (another app, the lock screen) opens the pause panel.
         cdp.eval("Object.defineProperty(document, 'hidden', {configurable: true, get: () => true});"
@@ -711,6 +774,12 @@ def run(build, scenes, shot, verbose=False, network_kbps=0, port=0, devtools_por
         wait_for("the rotate hint in portrait", lambda: cdp.eval(
             "getComputedStyle(document.getElementById('rotate')).display") != "none", 5)
         log("portrait: the rotate hint shows")
+
+        # Phones held sideways, with and without a notch and a home-indicator strip: every
+        # control of the pause panel is 48 CSS pixels on its short side, where it is drawn
+        # and where it is hit, and clear of the system's gesture strip at the bottom.
+        check_phone_sizes(cdp)
+        cdp.call("Emulation.setSafeAreaInsetsOverride", insets={})
 
         # A notched phone: the game, its dashboard and arrows, keeps inside the safe area.
         cdp.call("Emulation.setDeviceMetricsOverride", width=W, height=H, deviceScaleFactor=1, mobile=True,
@@ -776,21 +845,24 @@ def run(build, scenes, shot, verbose=False, network_kbps=0, port=0, devtools_por
         log("offline: reloaded to tap to start in %.2f s and played to the menu" % took)
         summary.append("offline reload %.2f s" % took)
 
-        # A page cannot quit, so the browser's menu has no EXIT: the keys that reach it and
-        # its QUIT in a window (up, up, enter; up, enter) lead to no leaving screen, and the
-        # game plays on.
+        # A page cannot quit: the menu shows no EXIT. The back gesture goes back a screen
+        # (options to the menu) and never leaves the page.
         time.sleep(1.0)
-        for key, code, vk in (("ArrowUp", "ArrowUp", 38), ("ArrowUp", "ArrowUp", 38), ("Enter", "Enter", 13),
-                              ("ArrowUp", "ArrowUp", 38), ("Enter", "Enter", 13)):
-            for kind in ("keyDown", "keyUp"):
-                cdp.call("Input.dispatchKeyEvent", type=kind, key=key, code=code, windowsVirtualKeyCode=vk)
-                time.sleep(0.12)
-            time.sleep(0.15)
+        shown = [b["name"] for b in (state(cdp) or {}).get("buttons3d", [])]
+        if any(n in ("BtExit", "BtSair") for n in shown) or "BtPlay" not in shown:
+            raise Fail("the menu in the browser shows %s" % shown)
+        ox, oy = play_button(scenes, "Buttons/BtOptions")
+        cdp.tap(ox, oy)
+        wait_for("the options screen", lambda: (state(cdp) or {}).get("scene") == "TelaOptions", 5)
+        time.sleep(0.5)
+        cdp.eval("history.back(); true")
+        wait_for("the menu after the back gesture", lambda: (state(cdp) or {}).get("scene") == "TelaPlay", 5)
+        cdp.eval("history.back(); true")
         time.sleep(1.0)
-        scene = (state(cdp) or {}).get("scene")
-        if scene == "TelaGameOver":
-            raise Fail("the menu's keys reached the leaving screen in the browser")
-        log("no EXIT: the menu's keys led to %s, the game plays on" % scene)
+        if (state(cdp) or {}).get("scene") != "TelaPlay" or not cdp.eval("location.pathname").endswith("index.html"):
+            raise Fail("the back gesture on the menu left it")
+        log("menu: no EXIT (%s); the back gesture went from the options to the menu and stayed there" %
+            ", ".join(shown))
         ps = page_state(cdp)
         if ps["stopped"] is not None:
             raise Fail("the game stopped offline: %r" % ps["stopped"])

@@ -22,7 +22,7 @@ TEST(PictureKey, AnIdleMenuKeepsItsKeyAndEveryVisibleChangeMovesIt) {
     EXPECT_EQ(key(), idle) << "nothing on the menu moves by itself";
     EXPECT_NE(pictureKey(menu, &e->gui, 1281, 720), idle) << "another drawable size";
     // The pointer over the first button lights it: the GUI's draw lists change.
-    e->input.setPointer(Vec2(640, 720 - 200));
+    e->input.setPointer(Vec2(640, 720 - 150));
     steps(*e, 3);
     const std::uint64_t hovered = key();
     EXPECT_NE(hovered, idle);

@@ -138,7 +138,11 @@ void chevron(Image& img, Box b) {
     img.rect(x0 + 4, top + 4, x1 - 4, bot - 4, rgb(255, 205, 30));
     for (int k = 0; k < 3; ++k) {
         const float x = x0 + 16 + k * 28;
-        img.polygon({{x, top + 10}, {x + 16, (top + bot) / 2}, {x, bot - 10}, {x + 10, bot - 10}, {x + 26, (top + bot) / 2},
+        img.polygon({{x, top + 10},
+                     {x + 16, (top + bot) / 2},
+                     {x, bot - 10},
+                     {x + 10, bot - 10},
+                     {x + 26, (top + bot) / 2},
                      {x + 10, top + 10}},
                     grey(20));
     }

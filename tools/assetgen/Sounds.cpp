@@ -77,7 +77,8 @@ float fadeOut(float t, float len) { return t >= len ? 0.0f : std::pow(1.0f - t /
 // A firing pulse's tail dies away over the last quarter of its span: cut short, it would step.
 float pulseTail(int i, int span) {
     const int from = span * 3 / 4;
-    return i < from ? 1.0f : 0.5f + 0.5f * std::cos(kPi * static_cast<float>(i - from) / static_cast<float>(span - from));
+    return i < from ? 1.0f
+                    : 0.5f + 0.5f * std::cos(kPi * static_cast<float>(i - from) / static_cast<float>(span - from));
 }
 
 // Engine: a 4-stroke firing pulse train with two body resonances, rendered into a circular
@@ -96,11 +97,16 @@ Sound engine() {
         const float swell = 1.0f + 0.07f * std::sin(kTwoPi * 2 * u) + 0.05f * std::sin(kTwoPi * 5 * u + 1.0f);
         const float a = (0.85f + 0.3f * rng.uniform()) * swell;
         const int start = c * period + rng.below(6);
+        // The combustion's crack: noise, smoothed so that played high its single samples do
+        // not step, rising over a millisecond.
+        float crack = 0;
         for (int i = 0; i < period * 2; ++i) {
             const float t = static_cast<float>(i) / kRate;
+            crack += 0.25f * ((rng.uniform() * 2 - 1) - crack);
+            const float rise = std::min(1.0f, t / 0.001f);
             const float v = a * (0.9f * std::exp(-t * 90.0f) * std::sin(kTwoPi * 180.0f * t) +
                                  0.45f * std::exp(-t * 160.0f) * std::sin(kTwoPi * 520.0f * t) +
-                                 0.2f * std::exp(-t * 400.0f) * (rng.uniform() * 2 - 1));
+                                 0.35f * rise * std::exp(-t * 400.0f) * crack);
             s.samples[(start + i) % n] += v * pulseTail(i, period * 2);
         }
     }
@@ -145,9 +151,9 @@ Sound engineLoad() {
         const float g = gains[c] + (gains[(c + 1) % cycles] - gains[c]) * ph;
         const float open = 0.25f + 0.75f * std::exp(-ph * 5.0f) * (1.0f - std::exp(-ph * 60.0f));
         const float p = kTwoPi * ph;
-        const float harmonics =
-            0.30f * std::sin(2 * p) + 0.22f * std::sin(3 * p + 0.4f) + 0.16f * std::sin(4 * p + 1.1f) +
-            0.10f * std::sin(6 * p + 2.0f) + 0.06f * std::sin(8 * p + 0.3f);
+        const float harmonics = 0.30f * std::sin(2 * p) + 0.22f * std::sin(3 * p + 0.4f) +
+                                0.16f * std::sin(4 * p + 1.1f) + 0.10f * std::sin(6 * p + 2.0f) +
+                                0.06f * std::sin(8 * p + 0.3f);
         s.samples[i] = g * (1.4f * open * band[i] + harmonics);
     }
     master(s, -6.0f, true);

@@ -195,10 +195,11 @@ Image button(const Font& font, const std::string& text, Look look, int w = 256) 
                                            : rgb(200, 70, 20);
     const Rgba rim = look == Look::Normal ? rgb(10, 30, 90) : look == Look::Over ? rgb(150, 80, 0) : rgb(110, 30, 10);
     const Rgba ink = look == Look::Over ? rgb(30, 20, 10) : grey(255);
-    img.roundRect(4, 10, W - 4, 92, 18, rim);
-    img.roundRect(4, 4 + dy, W - 4, 86 + dy, 18, grey(255));
-    img.roundRect(9, 9 + dy, W - 9, 81 + dy, 14, face);
-    img.textCap = font.capHeight(font.drawFit(img, text, 20, 12 + dy, W - 20, 78 + dy, 52, ink));
+    // The button fills its picture: it is drawn as large as it is hit.
+    img.roundRect(0, 6, W, 96, 18, rim);
+    img.roundRect(0, dy, W, 90 + dy, 18, grey(255));
+    img.roundRect(5, 5 + dy, W - 5, 85 + dy, 14, face);
+    img.textCap = font.capHeight(font.drawFit(img, text, 11, 8 + dy, W - 11, 82 + dy, 52, ink));
     return img;
 }
 
@@ -228,7 +229,10 @@ Image rowCaption(const Font& font, const std::string& text, bool right = false, 
     return img;
 }
 
-Image word(const Font& font, const std::string& text, int w = 512, int h = 64) {
+// A caption: as wide as its words unless a width is given, so a caption drawn from its left
+// edge starts with its words, and captions drawn at one height have capitals of one size.
+Image word(const Font& font, const std::string& text, int w = 0, int h = 64) {
+    if (w <= 0) w = static_cast<int>(std::ceil(font.width(text, 56.0f) + 14.0f));
     Image img(w, h);
     img.textCap = font.capHeight(font.drawFit(img, text, 4, 2, static_cast<float>(w - 4), static_cast<float>(h - 2), 56,
                                               grey(255), 3, rgb(10, 14, 30)));
@@ -964,13 +968,17 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
         const char* en;
         const char* pt;
     };
-    const Pair btns[] = {
-        {"btn_play", "PLAY", "JOGAR"}, {"btn_options", "OPTIONS", "OPÇÕES"}, {"btn_credits", "CREDITS", "CRÉDITOS"},
-        {"btn_exit", "EXIT", "SAIR"},  {"btn_back", "BACK", "VOLTAR"},       {"btn_menu", "MAIN MENU", "MENU"},
-        {"btn_quit", "QUIT", "SAIR"},  {"btn_daily", "DAILY RACE", "DESAFIO"}};
+    const Pair btns[] = {{"btn_play", "PLAY", "JOGAR"},          {"btn_options", "OPTIONS", "OPÇÕES"},
+                         {"btn_credits", "CREDITS", "CRÉDITOS"}, {"btn_exit", "EXIT", "SAIR"},
+                         {"btn_back", "BACK", "VOLTAR"},         {"btn_menu", "MAIN MENU", "MENU"},
+                         {"btn_quit", "QUIT", "SAIR"},           {"btn_daily", "DAILY RACE", "DESAFIO"}};
+    // The main menu's buttons a little wider, so DAILY RACE reads as large as the rest.
     for (const Pair& b : btns) {
-        buttons(font, out, std::string(b.name) + "_en", b.en);
-        buttons(font, out, std::string(b.name) + "_pt", b.pt);
+        const std::string name = b.name;
+        const bool menu = name == "btn_play" || name == "btn_options" || name == "btn_credits" || name == "btn_exit" ||
+                          name == "btn_daily";
+        buttons(font, out, name + "_en", b.en, menu ? 288 : 256);
+        buttons(font, out, name + "_pt", b.pt, menu ? 288 : 256);
     }
     // Wider: its words are longer, and it is the screen's first choice.
     buttons(font, out, "btn_again_en", "PLAY AGAIN", 384);
@@ -978,14 +986,19 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     buttons(font, out, "btn_kmh", "KM/H");
     buttons(font, out, "btn_mph", "MPH");
 
-    const Pair words[] = {
-        {"gui_paused", "GAME PAUSED", "JOGO PAUSADO"},  {"gui_music", "MUSIC VOLUME", "VOLUME DA MÚSICA"},
-        {"gui_sound", "SOUND VOLUME", "VOLUME DO SOM"}, {"gui_inertia", "INERTIA", "INÉRCIA"},
-        {"gui_steering", "STEERING", "DIREÇÃO"},        {"gui_curves", "CURVES", "CURVAS"},
-        {"gui_english", "ENGLISH", "INGLÊS"},           {"gui_portugues", "PORTUGUESE", "PORTUGUÊS"},
-        {"gui_resume", "RESUME", "CONTINUAR"},          {"gui_mainmenu", "MAIN MENU", "MENU PRINCIPAL"},
-        {"gui_quitask", "QUIT THE GAME?", "SAIR DO JOGO?"}, {"gui_quit", "QUIT", "SAIR"},
-        {"gui_cancel", "CANCEL", "CANCELAR"}};
+    const Pair words[] = {{"gui_paused", "GAME PAUSED", "JOGO PAUSADO"},
+                          {"gui_music", "MUSIC VOLUME", "VOLUME DA MÚSICA"},
+                          {"gui_sound", "SOUND VOLUME", "VOLUME DO SOM"},
+                          {"gui_inertia", "INERTIA", "INÉRCIA"},
+                          {"gui_steering", "STEERING", "DIREÇÃO"},
+                          {"gui_curves", "CURVES", "CURVAS"},
+                          {"gui_english", "ENGLISH", "INGLÊS"},
+                          {"gui_portugues", "PORTUGUESE", "PORTUGUÊS"},
+                          {"gui_resume", "RESUME", "CONTINUAR"},
+                          {"gui_mainmenu", "MAIN MENU", "MENU PRINCIPAL"},
+                          {"gui_quitask", "QUIT THE GAME?", "SAIR DO JOGO?"},
+                          {"gui_quit", "QUIT", "SAIR"},
+                          {"gui_cancel", "CANCEL", "CANCELAR"}};
     for (const Pair& w : words) {
         add(out, std::string(w.name) + "_en", word(font, w.en));
         add(out, std::string(w.name) + "_pt", word(font, w.pt));
@@ -1018,9 +1031,9 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
         add(out, std::string(i.name) + "_en", plateWords(font, i.en, 56, kPlateInk));
         add(out, std::string(i.name) + "_pt", plateWords(font, i.pt, 56, kPlateInk));
     }
-    add(out, "gui_kmh", word(font, "KM/H", 256, 64));
+    add(out, "gui_kmh", word(font, "KM/H"));
     controlsHints(font, out);
-    add(out, "gui_mph", word(font, "MPH", 256, 64));
+    add(out, "gui_mph", word(font, "MPH"));
 
     add(out, "bg_menu_en", background(font, "MAIN MENU", rgb(30, 20, 90), rgb(255, 120, 60)));
     add(out, "bg_menu_pt", background(font, "MENU PRINCIPAL", rgb(30, 20, 90), rgb(255, 120, 60)));
@@ -1078,6 +1091,13 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     add(out, "beam", beam());
     add(out, "smoke", smoke());
     add(out, "hud_pause", Image(16, 16, rgb(0, 0, 0, 150)));
+    // The touch pause button's picture: two bars.
+    {
+        Image pause(64, 64);
+        pause.roundRect(18, 14, 28, 50, 3, grey(255));
+        pause.roundRect(36, 14, 46, 50, 3, grey(255));
+        add(out, "gui_pause", pause);
+    }
     add(out, "rotate_hint", rotateHint());
     add(out, "white", Image(4, 4, grey(255)));
     for (int size : {16, 32, 48, 64, 128, 192, 256, 512}) add(out, "icon_" + std::to_string(size), appIcon(size));

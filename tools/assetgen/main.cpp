@@ -59,8 +59,10 @@ bool encodeVorbis(const ag::Sound& s, const std::vector<float>& pcm, float gain,
     float peak = 0;
     for (float v : s.samples) peak = std::max(peak, std::fabs(v));
     const std::string fade = "=" + std::to_string(s.rate / 500);
-    if (!s.samples.empty() && std::fabs(s.samples.front()) < peak / 50) vorbis_comment_add(&vc, ("FADEIN" + fade).c_str());
-    if (!s.samples.empty() && std::fabs(s.samples.back()) < peak / 50) vorbis_comment_add(&vc, ("FADEOUT" + fade).c_str());
+    if (!s.samples.empty() && std::fabs(s.samples.front()) < peak / 50)
+        vorbis_comment_add(&vc, ("FADEIN" + fade).c_str());
+    if (!s.samples.empty() && std::fabs(s.samples.back()) < peak / 50)
+        vorbis_comment_add(&vc, ("FADEOUT" + fade).c_str());
     if (s.loopEnd > s.loopStart) {
         const std::string tags[] = {"LOOPSTART=" + std::to_string(s.loopStart), "LOOPEND=" + std::to_string(s.loopEnd),
                                     "LENGTH=" + std::to_string(s.samples.size())};

@@ -11,12 +11,22 @@
 //   look_shots scene NAME F1,F2,.. OUT [WxH]   frames of a scene with no input
 //   look_shots gameover OUT [WxH[@DPI]] the game-over screen after a race that beat two of
 //                                      the three records, in English and in Portuguese
+//   look_shots lanes OUT [WxH]         the car between cars in the lanes either side of it,
+//                                      level and a length ahead, on the straight and in the
+//                                      sharpest bends
+//   look_shots demo OUT [WxH[@DPI]]     the menu's demo race with its call to play, then the
+//                                      player's first race after it, in both languages
 #include "autopilot/Autopilot.hpp"
 
 #include "cars/CarBehaviour.hpp"
+#include "cars/CarControles.hpp"
 #include "cars/CarOponent.hpp"
+#include "cars/OpponentCore.hpp"
 #include "platform/Engine.hpp"
 #include "platform/gl/Offscreen.hpp"
+#include "autopilot/Demo.hpp"
+#include "dashboard/AvisoMeta.hpp"
+#include "dashboard/ControlsHint.hpp"
 #include "state/GameControles.hpp"
 #include "state/Recordes.hpp"
 #include "track/PistaLines.hpp"
@@ -181,7 +191,27 @@ int gameover(Engine& e, const std::string& out) {
         GameControles::numBand = 3;
         GameControles::cars = 17;
         e.loadSceneNow("TelaGameOver");
-        for (int f = 0; f < 30; ++f) frame(e, f == 29 ? name(out, english ? "gameover_en.png" : "gameover_pt.png", 0) : "");
+        for (int f = 0; f < 30; ++f)
+            frame(e, f == 29 ? name(out, english ? "gameover_en.png" : "gameover_pt.png", 0) : "");
+    }
+    return 0;
+}
+int demo(Engine& e, const std::string& out) {
+    for (bool english : {true, false}) {
+        GameControles::Ingles = english;
+        GameControles::Portugues = !english;
+        AvisoMeta::vista = false;
+        ControlsHint::shown = false;
+        const char* l = english ? "en" : "pt";
+        e.loadSceneNow("TelaPlay");
+        for (int f = 0; f < 60 * 40 && !DemoState::running; ++f) frame(e);
+        for (int f = 0; f < 240; ++f) frame(e, f == 239 ? out + "/demo_" + l + ".png" : "");
+        e.input.setKey(Key::Return, true);
+        frame(e);
+        e.input.setKey(Key::Return, false);
+        frame(e);
+        e.loadSceneNow("PlayCarComum");
+        for (int f = 0; f < 30; ++f) frame(e, f == 29 ? out + "/first_race_" + l + ".png" : "");
     }
     return 0;
 }
@@ -243,11 +273,53 @@ int newday(Engine& e, const std::string& out) {
     }
     return 0;
 }
+
+int lanes(Engine& e, const std::string& out) {
+    const int levels[3] = {0, 3, -4};
+    for (int level : levels)
+        for (float ahead : {0.0f, 1.3f}) {
+            e.loadSceneNow("PlayCarComum");
+            auto* t = findIn<PistaLines>(e);
+            auto* car = findIn<CarBehaviour>(e);
+            auto* traffic = findIn<CarControles>(e);
+            frame(e);
+            traffic->object().setActive(false);
+            std::vector<CarOponent*> ops;
+            const int lanesOf[3] = {0, 2, 1};
+            for (int i = 0; i < 2; ++i) {
+                auto* op = e.scene()->instantiate(*traffic->moldeOpCar)->get<CarOponent>();
+                op->carC = traffic;
+                op->posZ = car->node().position().z;
+                ops.push_back(op);
+            }
+            for (int f = 0; f < 12; ++f) {
+                t->Velo = 0.62f;
+                t->posC = t->p1 = t->pntCurvas = level;
+                t->timeRnd = 1e9f;
+                ot::Node& n = car->node();
+                const int bar = oppcore::barUnder(t->line, n.position().z, 0);
+                ot::Vec3 p = n.position();
+                p.x = oppcore::laneX(*t->line[static_cast<size_t>(bar)], 1);
+                n.setPosition(p);
+                for (size_t i = 0; i < ops.size(); ++i) {
+                    ops[i]->posCar = lanesOf[i];
+                    ops[i]->veloI = t->Velo;
+                    ops[i]->posZ = car->node().position().z + ahead;
+                }
+                char shot[64];
+                std::snprintf(shot, sizeof shot, "lanes-level%d-%s.png", level, ahead > 0 ? "ahead" : "level");
+                frame(e, f == 11 ? out + "/" + shot : std::string());
+            }
+        }
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: look_shots phases|strip|crash|curve|held|newday|scene|gameover ... OUT [WxH[@DPI]]\n");
+        std::fprintf(
+            stderr, "usage: look_shots phases|strip|crash|curve|held|newday|scene|gameover|demo ... OUT [WxH[@DPI]]\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -272,6 +344,8 @@ int main(int argc, char** argv) {
     if (mode == "held") return held(e, argv[2]);
     if (mode == "newday") return newday(e, argv[2]);
     if (mode == "gameover") return gameover(e, argv[2]);
+    if (mode == "lanes") return lanes(e, argv[2]);
+    if (mode == "demo") return demo(e, argv[2]);
     if (mode == "scene" && argc > 4) return scene(e, argv[2], argv[3], argv[4]);
     std::fprintf(stderr, "bad arguments\n");
     return 2;

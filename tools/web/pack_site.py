@@ -6,10 +6,12 @@
     pack_site.py --data DATA --first-stage-dir DIR     (only the first stage's data folder,
                                                         which the desktop game can run)
 
-- The data goes into two packs: the first holds every scene file, the GUI font and the
-  assets of the first scenes (intro and menu), so "tap to start" waits only for those; the
-  second holds the rest and is fetched while the intro plays. Desktop-only icons stay out.
-- Every file but index.html and sw.js gets a content-hashed name, so a server can let
+- The data goes into three packs: the first holds every scene file, the GUI font and the
+  intro's assets, so "tap to start" waits only for those; the menu's come next and the rest
+  after them, both fetched while the intro plays (the first stage, intro and menu, is what
+  --first-stage-dir copies). Desktop-only icons stay out.
+- web/page.js goes inside index.html. Every file but index.html and sw.js gets a
+  content-hashed name, so a server can let
   browsers keep them for a year; index.html and sw.js name the hashed files.
 - Each compressible file also gets .gz and .br beside it, for servers that pick by
   Accept-Encoding.
@@ -132,6 +134,7 @@ def main():
     ap.add_argument("--licenses", help="NOTICES and the licence texts")
     ap.add_argument("--out")
     ap.add_argument("--first-scenes", default="TelaIntro,TelaPlay")
+    ap.add_argument("--tap-scenes", default="TelaIntro", help="the part of the first stage before tap to start")
     ap.add_argument("--first-stage-dir", help="also copy the first stage's data files here")
     a = ap.parse_args()
 
@@ -156,6 +159,12 @@ def main():
     first |= scene_closure(data, a.first_scenes.split(","), asset_names)
     first_list = [r for r in every if r in first]
     second_list = [r for r in every if r not in first]
+    # What "tap to start" waits for: the scene files, the font and the intro's files; the
+    # menu's come next, while the intro plays.
+    tap = {r for r in every if r.startswith(("scenes/", "fonts/"))}
+    tap |= scene_closure(data, a.tap_scenes.split(","), asset_names)
+    tap_list = [r for r in first_list if r in tap]
+    menu_list = [r for r in first_list if r not in tap]
 
     if a.first_stage_dir:
         shutil.rmtree(a.first_stage_dir, ignore_errors=True)
@@ -185,9 +194,9 @@ def main():
 
     put("overtake.js", open(a.js, "rb").read(), "overtake", ".js")
     put("overtake.wasm", open(a.wasm, "rb").read(), "overtake", ".wasm")
-    put("page.js", open(os.path.join(a.page, "page.js"), "rb").read(), "page", ".js")
+    page_js = open(os.path.join(a.page, "page.js"), encoding="utf-8").read()
     pack_bytes = {}
-    for logical, files in (("first.pack", first_list), ("second.pack", second_list)):
+    for logical, files in (("first.pack", tap_list), ("menu.pack", menu_list), ("second.pack", second_list)):
         body = write_pack(files, data)
         pack_bytes[logical] = len(body)
         put(logical, body, logical.split(".")[0], ".pack")
@@ -218,9 +227,10 @@ def main():
 
     build = {
         "js": out["overtake.js"], "wasm": out["overtake.wasm"],
-        "packs": [{"name": out["first.pack"], "files": len(first_list), "bytes": pack_bytes["first.pack"]},
-                  {"name": out["second.pack"], "files": len(second_list), "bytes": pack_bytes["second.pack"]}],
-        "licenses": out["licenses"], "page": out["page.js"],
+        "packs": [{"name": out[k], "files": n, "bytes": pack_bytes[k]}
+                  for k, n in (("first.pack", len(tap_list)), ("menu.pack", len(menu_list)),
+                               ("second.pack", len(second_list)))],
+        "licenses": out["licenses"],
     }
     html = open(os.path.join(a.page, "index.html"), encoding="utf-8").read()
     head = ('<link rel="manifest" href="%s">\n<link rel="icon" href="%s">\n<link rel="apple-touch-icon" href="%s">\n'
@@ -229,6 +239,11 @@ def main():
     if "<!--build-->" not in html:
         fail("web/index.html has no <!--build--> marker")
     html = html.replace("<!--build-->", head)
+    # The page's script inside the page: one round trip less before the game's files are
+    # asked for, and one file less that could fail.
+    if '<script src="page.js"></script>' not in html or "</script" in page_js:
+        fail("web/index.html has no <script src=\"page.js\"> to fill in")
+    html = html.replace('<script src="page.js"></script>', "<script>\n" + page_js + "</script>")
     with open(os.path.join(a.out, "index.html"), "w", encoding="utf-8") as f:
         f.write(html)
 
@@ -260,7 +275,8 @@ def main():
             sizes[rel] = entry
     with open(os.path.join(os.path.dirname(os.path.abspath(a.out)), "sizes.json"), "w") as f:
         json.dump({"version": version, "files": sizes,
-                   "first_stage": first_list, "second_stage": second_list}, f, indent=1)
+                   "first_stage": first_list, "tap_stage": tap_list, "menu_stage": menu_list,
+                   "second_stage": second_list}, f, indent=1)
     tot = {"raw": 0, "gzip": 0, "brotli": 0}
     print("%-40s %10s %10s %10s" % ("site file", "raw", "gzip", "brotli"))
     for rel, e in sorted(sizes.items()):
@@ -268,7 +284,8 @@ def main():
         for k in tot:
             tot[k] += e.get(k, e["raw"])
     print("%-40s %10d %10d %10d" % ("total", tot["raw"], tot["gzip"], tot["brotli"]))
-    print("first stage: %d files, second: %d (build %s)" % (len(first_list), len(second_list), version))
+    print("first stage: %d files (%d before tap to start, %d for the menu), second: %d (build %s)" % (
+        len(first_list), len(tap_list), len(menu_list), len(second_list), version))
 
 
 if __name__ == "__main__":

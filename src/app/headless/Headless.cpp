@@ -23,6 +23,10 @@ int runHeadless(Engine& engine, const Options& opt, std::ostream& out, std::ostr
     if (const int status = readSession(engine, opt, script, session, err)) return status;
     engine.setScreenSize(opt.width, opt.height);
     engine.setDpi(opt.dpi);
+    if (opt.insets[0] || opt.insets[1] || opt.insets[2] || opt.insets[3])
+        engine.gui.setSafeArea({static_cast<float>(opt.insets[0]), static_cast<float>(opt.insets[1]),
+                                static_cast<float>(opt.width - opt.insets[0] - opt.insets[2]),
+                                static_cast<float>(opt.height - opt.insets[1] - opt.insets[3])});
     long frames = opt.frames;
     if (!opt.replayFile.empty() && !opt.framesGiven) frames = script.lastFrame() + 1;
     // Every screenshot asked for is taken, or the run says why not.

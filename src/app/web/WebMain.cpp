@@ -6,9 +6,11 @@
 #include "app/daily/DailyHost.hpp"
 #include "autopilot/Takeover.hpp"
 #include "state/DailyState.hpp"
+#include "cars/CarBehaviour.hpp"
 #include "platform/Component.hpp"
 #include "platform/Dump.hpp"
 #include "platform/Engine.hpp"
+#include "platform/GuiFit.hpp"
 #include "platform/PixelBudget.hpp"
 #include "platform/SceneLoader.hpp"
 #include "platform/gl/Gl.hpp"
@@ -33,9 +35,10 @@ constexpr const char* kCanvas = "#canvas";
 constexpr const char* kDataDir = "/data";
 constexpr const char* kIntroScene = "TelaIntro";
 constexpr const char* kRaceScene = "PlayCarComum";
-// The page loads the data in two stages: what these scenes need comes before "tap to
-// start", the rest while the intro plays (the page's loader makes the same split).
-constexpr const char* kFirstStageScenes[] = {"TelaIntro", "TelaPlay"};
+// The page loads the data in stages: what the intro needs comes before "tap to start",
+// the menu's next and the rest after it, while the intro plays (the page's loader makes
+// the same split).
+constexpr const char* kMenuScene = "TelaPlay";
 
 // The bodies below are JavaScript: the C++ layout would break them.
 // clang-format off
@@ -87,6 +90,25 @@ EM_JS(void, ot_pad_rumble, (double strength, int ms), {
         if (!a || !a.playEffect) continue;
         a.playEffect('dual-rumble', {duration: ms, strongMagnitude: strength, weakMagnitude: strength}).catch(() => {});
     }
+});
+
+// A crash felt on a phone: the vibrator runs for longer the harder the crash (a phone
+// cannot set its strength).
+EM_JS(void, ot_vibrate, (double strength, int ms), {
+    if (!navigator.vibrate) return;
+    try { navigator.vibrate(Math.max(15, Math.round(ms * (0.35 + 0.65 * strength)))); } catch (e) {}
+});
+
+// A finger's device (a phone or a tablet): its CSS pixels are about 1/160 inch, not 1/96.
+EM_JS(int, ot_coarse_pointer, (), {
+    return window.matchMedia && window.matchMedia('(pointer: coarse)').matches ? 1 : 0;
+});
+
+// The bottom safe-area inset the page was given, CSS pixels (the stage's padding).
+EM_JS(double, ot_bottom_inset, (), {
+    const st = document.getElementById('stage');
+    const v = st ? parseFloat(getComputedStyle(st).paddingBottom) : 0;
+    return v > 0 ? v : 0;
 });
 
 // A hidden page gets no animation frames, but Web Audio plays on: hold the sound until
@@ -165,7 +187,9 @@ struct Web {
     std::string stateJson;
     ot::PixelBudget budget;
     double pixelRatio = 1;  // canvas pixels per CSS pixel, after the budget
-    bool allData = false;  // the second stage of the data has arrived
+    bool menuData = false;  // the menu's data has arrived
+    bool allData = false;  // and all the rest
+    int backFrames = 0;  // the back gesture's Escape: 2 press it, 1 let it go
 };
 
 Web web;
@@ -347,6 +371,8 @@ void frame() {
     fitCanvas();
     web.renderer->setViewport(web.width, web.height);
     readPads(web.host->events);
+    // The back gesture in a menu: Escape pressed for one frame, then let go.
+    if (web.backFrames > 0) web.host->events.setKey(ot::Key::Escape, web.backFrames-- == 2);
 
     const double now = emscripten_get_now();
     const double seconds = (now - web.last) / 1000.0;
@@ -427,8 +453,32 @@ EMSCRIPTEN_KEEPALIVE const char* ot_state_json() {
                       s.back() == '[' ? "" : ",", r.picture.c_str(), r.rect.x, r.rect.y, r.rect.w, r.rect.h);
         s += buf;
     }
+    // Every control of the last pass, where it is drawn and where it is hit.
+    s += "],\"controls\":[";
+    for (const ot::GuiRecord& r : e.gui.records()) {
+        if (r.kind == "label") continue;
+        std::snprintf(buf, sizeof buf,
+                      "%s{\"kind\":\"%s\",\"picture\":\"%s\",\"rect\":[%.1f,%.1f,%.1f,%.1f],"
+                      "\"hit\":[%.1f,%.1f,%.1f,%.1f]}",
+                      s.back() == '[' ? "" : ",", r.kind.c_str(), r.kind == "slider" ? "" : r.picture.c_str(), r.rect.x,
+                      r.rect.y, r.rect.w, r.rect.h, r.hit.x, r.hit.y, r.hit.w, r.hit.h);
+        s += buf;
+    }
+    // The 3D buttons on the screen, as the camera shows them (canvas pixels from the top left).
+    s += "],\"buttons3d\":[";
+    if (scene)
+        for (const ot::SceneObject* o : scene->objects()) {
+            ot::Rect r;
+            if (o->tag != "Button" || !o->activeInHierarchy() || !o->renderer ||
+                !ot::screenRectOf(*scene, *o, e.screenSize(), r))
+                continue;
+            std::snprintf(buf, sizeof buf, "%s{\"name\":\"%s\",\"rect\":[%.1f,%.1f,%.1f,%.1f]}",
+                          s.back() == '[' ? "" : ",", o->name.c_str(), r.x, r.y, r.w, r.h);
+            s += buf;
+        }
+    s += "]";
     // The day's race: a run being shown, and how the player's run stands on the board.
-    std::snprintf(buf, sizeof buf, "],\"watching\":%s,\"dailyRun\":%d,\"dailyRank\":%d}",
+    std::snprintf(buf, sizeof buf, ",\"watching\":%s,\"dailyRun\":%d,\"dailyRank\":%d}",
                   DailyState::watching ? "true" : "false", static_cast<int>(DailyState::run), DailyState::myRank);
     s += buf;
     return s.c_str();
@@ -441,9 +491,36 @@ EMSCRIPTEN_KEEPALIVE void ot_focus_lost() {
     web.engine->keepNow();
 }
 
+// For the page's test: the player's car meets another car, as a contact in the race does
+// (its crash, its sound, its haptics). 1 when there was a race to crash in.
+EMSCRIPTEN_KEEPALIVE int ot_test_contact() {
+    ot::Scene* scene = web.engine ? web.engine->scene() : nullptr;
+    if (!scene) return 0;
+    CarBehaviour* car = nullptr;
+    ot::SceneObject* other = nullptr;
+    for (ot::SceneObject* o : scene->objects()) {
+        if (!car) car = o->get<CarBehaviour>();
+        if (!other && o->tag == "Cars") other = o;
+    }
+    if (!car || !other) return 0;
+    car->onCollisionEnter(*other);
+    return 1;
+}
+
 // The page's pause button: read as Escape, so the race opens its pause panel.
 EMSCRIPTEN_KEEPALIVE void ot_pause() {
     if (web.host) web.host->events.focusLost();
+}
+
+// The phone's back gesture (the page's history going back): a race pauses, a paused race
+// stays paused, a menu goes back a screen as Escape does. The page never leaves the game.
+EMSCRIPTEN_KEEPALIVE void ot_back() {
+    if (!web.host || !web.engine->scene()) return;
+    if (web.engine->scene()->name() == kRaceScene) {
+        if (!globalFlag("gamePausado")) web.host->events.focusLost();
+        return;
+    }
+    web.backFrames = 2;
 }
 
 // What the page needs every frame, cheaply: 1 a race is on screen, 2 it is paused, 4 a
@@ -455,13 +532,16 @@ EMSCRIPTEN_KEEPALIVE int ot_play_state() {
     int s = 0;
     // The pause flag is read (through the dump of the globals) only while a race is on.
     if (e.scene() && e.scene()->name() == kRaceScene) s |= globalFlag("gamePausado") ? 3 : 1;
-    if (!e.pendingScene().empty() && !web.allData) s |= globalFlag("Ingles") ? 4 : 4 | 16;
+    if (!e.pendingScene().empty() && e.sceneReady && !e.sceneReady(e.pendingScene())) s |= globalFlag("Ingles") ? 4 : 4 | 16;
     if (e.quitRequested()) s |= 8;
     return s;
 }
 
 // The page wrote the second stage of the data into /data: every scene can load now.
-EMSCRIPTEN_KEEPALIVE void ot_data_ready() { web.allData = true; }
+EMSCRIPTEN_KEEPALIVE void ot_data_ready() { web.menuData = web.allData = true; }
+
+// The page wrote the menu's data into /data: the menu can load.
+EMSCRIPTEN_KEEPALIVE void ot_menu_ready() { web.menuData = true; }
 
 }  // extern "C"
 
@@ -490,10 +570,7 @@ int main() {
     web.engine = std::make_unique<ot::Engine>(kDataDir);
     ot::Engine& engine = *web.engine;
     engine.sceneReady = [](const std::string& name) {
-        if (web.allData) return true;
-        for (const char* first : kFirstStageScenes)
-            if (name == first) return true;
-        return false;
+        return web.allData || name == kIntroScene || (name == kMenuScene && web.menuData);
     };
     web.budget.setCeiling(ot_page_pixel_ceiling());
     // A software renderer cannot fill a dense screen 60 times a second: it starts at one
@@ -508,13 +585,27 @@ int main() {
     }
     engine.setRenderer(web.renderer.get());
     web.host = std::make_unique<ot::Host>(engine);
-    engine.rumble.play = [](float strength, int ms) { ot_pad_rumble(strength, ms); };
-    // A page cannot end the program: the menu offers no EXIT.
+    engine.rumble.play = [](float strength, int ms) {
+        ot_pad_rumble(strength, ms);
+        ot_vibrate(strength, ms);
+    };
+    // A page cannot end the program: the menu offers no EXIT. The page has its own pause
+    // button for touch screens.
     engine.canQuit = false;
+    engine.pauseButtonShown = false;
     web.host->beforeGameFrame = [] {
         web.engine->setScreenSize(web.width, web.height);
-        // CSS pixels are 1/96 inch: canvas pixels per CSS pixel give the density.
-        web.engine->setDpi(static_cast<float>(96.0 * web.width / std::max(web.cssW, 1.0)));
+        // Canvas pixels per CSS pixel give the density: a CSS pixel is 1/96 inch on a desktop's
+        // screen and about 1/160 inch on a phone's. A finger's control is 48 CSS pixels at least.
+        const double perCss = web.width / std::max(web.cssW, 1.0);
+        const bool phone = ot_coarse_pointer() != 0;
+        web.engine->setDpi(static_cast<float>((phone ? 160.0 : 96.0) * perCss));
+        web.engine->gui.setFingerFloor(static_cast<float>(48.0 * perCss));
+        // The canvas lies inside the page's safe area; a phone that reports no bottom inset
+        // still keeps its system's gesture strip at the bottom clear of controls.
+        const double strip = phone ? std::max(0.0, 16.0 - ot_bottom_inset()) * perCss : 0.0;
+        web.engine->gui.setSafeArea(
+            {0, 0, static_cast<float>(web.width), static_cast<float>(std::max(1.0, web.height - strip))});
         if (web.daily) web.daily->beforeGameFrame(*web.host);
     };
     web.audio = ot::createOpenAL(error);

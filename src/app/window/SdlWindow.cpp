@@ -22,6 +22,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <new>
 
 namespace ot {
 
@@ -493,6 +494,9 @@ int runWindowed(Engine& engine, const WindowOptions& opt, std::string& error) {
         if (opt.ready) opt.ready();
         try {
             windowRun.run();
+        } catch (const std::bad_alloc&) {
+            error = "out of memory";
+            status = 1;
         } catch (const std::exception& e) {
             error = e.what();
             status = 1;

@@ -26,11 +26,29 @@ void SdlPads::rumble(float strength, int ms) {
     const auto level = static_cast<Uint16>(std::clamp(strength, 0.0f, 1.0f) * 0xFFFF);
     // Pads without motors answer -1: nothing to do about it.
     for (SDL_GameController* c : pads_) SDL_GameControllerRumble(c, level, level, static_cast<Uint32>(ms));
+    if (!pads_.empty()) return;
+    // No pad: the device itself, once found (a phone's vibrator; a desktop has none that is
+    // not a joystick's, and those are the pads' own).
+    if (!deviceTried_) {
+        deviceTried_ = true;
+        if (SDL_InitSubSystem(SDL_INIT_HAPTIC) == 0) {
+            for (int i = 0; i < SDL_NumHaptics() && !device_; ++i) {
+                SDL_Haptic* h = SDL_HapticOpen(i);
+                if (!h) continue;
+                if (SDL_HapticRumbleSupported(h) == SDL_TRUE && SDL_HapticRumbleInit(h) == 0) device_ = h;
+                else SDL_HapticClose(h);
+            }
+        }
+    }
+    if (device_) SDL_HapticRumblePlay(device_, std::clamp(strength, 0.0f, 1.0f), static_cast<Uint32>(ms));
 }
 
 void SdlPads::closeAll() {
     for (SDL_GameController* c : pads_) SDL_GameControllerClose(c);
     pads_.clear();
+    if (device_) SDL_HapticClose(device_);
+    device_ = nullptr;
+    deviceTried_ = false;
 }
 
 void SdlPads::refresh(InputQueue& out) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 struct _SDL_GameController;
+struct _SDL_Haptic;
 
 namespace ot {
 
@@ -19,12 +20,15 @@ public:
     void closeAll();
     // Reads every pad and queues the pad keys that changed.
     void refresh(InputQueue& out);
-    // A rumble of strength 0 to 1 for ms milliseconds on every pad that has motors.
+    // A rumble of strength 0 to 1 for ms milliseconds on every pad that has motors; with no
+    // pad, on the device's own vibrator where it has one (a phone).
     void rumble(float strength, int ms);
     size_t count() const { return pads_.size(); }
 
 private:
     std::vector<_SDL_GameController*> pads_;
+    _SDL_Haptic* device_ = nullptr;
+    bool deviceTried_ = false;
 };
 
 }  // namespace ot
