@@ -872,8 +872,8 @@ def run(build, scenes, shot, verbose=False, network_kbps=0, port=0, devtools_por
         log("menu: no EXIT (%s); the back gesture went from the options to the menu and stayed there" %
             ", ".join(shown))
         ps = page_state(cdp)
-        if ps["stopped"]:
-            raise Fail("the game stopped offline: " + ps["stopped"])
+        if ps["stopped"] is not None:
+            raise Fail("the game stopped offline: %r" % ps["stopped"])
 
         # A new build on the server: the next visit still plays the kept one and takes the
         # new one in the background; the visit after that plays the new build.
