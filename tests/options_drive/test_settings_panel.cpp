@@ -39,7 +39,7 @@ const char* const kKinds[Controls] = {"label",  "slider", "label", "slider", "la
 std::vector<const ot::GuiRecord*> cardControls(ot::Engine& e) {
     std::vector<const ot::GuiRecord*> out;
     for (const ot::GuiRecord& g : e.gui.records())
-        if (!(g.kind == "slider" && g.rect.h > g.rect.w)) out.push_back(&g);
+        if (!(g.kind == "slider" && g.rect.h > g.rect.w) && g.picture.rfind("gui_gear", 0) != 0) out.push_back(&g);
     return out;
 }
 
@@ -90,7 +90,8 @@ TEST(SettingsCard, RowsReadLikeASettingsPage) {
                 const auto recs = e->gui.records();
                 std::vector<const ot::GuiRecord*> list;
                 for (const ot::GuiRecord& g : recs)
-                    if (!(g.kind == "slider" && g.rect.h > g.rect.w)) list.push_back(&g);
+                    if (!(g.kind == "slider" && g.rect.h > g.rect.w) && g.picture.rfind("gui_gear", 0) != 0)
+                        list.push_back(&g);
                 // Which rows these are: by their pictures and kinds in order.
                 for (size_t i = 0; i < list.size(); ++i) {
                     const ot::GuiRecord& g = *list[i];
@@ -160,6 +161,12 @@ TEST_F(Drive, EveryPassDrawsThePanelInOrderWithTheLanguagePictures) {
     }
     // The tick boxes' words side by side, each joined to its box.
     EXPECT_LT(recs[English]->hit.x + recs[English]->hit.w, recs[Portugues]->hit.x);
+    // The readout's gear is labelled, beside the digits and clear of the card.
+    const ot::GuiRecord* gear = nullptr;
+    for (const ot::GuiRecord& g : e->gui.records())
+        if (g.kind == "label" && g.picture == "gui_gear_en") gear = &g;
+    ASSERT_NE(gear, nullptr) << "the readout's gear has no caption";
+    EXPECT_GT(gear->rect.x, recs[Steering]->rect.x + recs[Steering]->rect.w) << "the gear's caption lies on the card";
     // The sliders show the copies of the settings (and the test car's steering divisor).
     EXPECT_EQ(recs[Music]->value, "0.52");
     EXPECT_EQ(recs[Sound]->value, "0.62");

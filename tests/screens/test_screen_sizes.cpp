@@ -263,7 +263,7 @@ void seeSettings(Engine& e, std::set<std::string>& seen, const std::string& wher
     int captions = 0, sliders = 0;
     for (const GuiRecord& g : e.gui.records()) {
         const std::string name = g.kind + " " + g.picture.substr(0, g.picture.rfind('_'));
-        if (g.kind == "label" && g.picture.rfind("gui_", 0) == 0) ++captions;
+        if (g.kind == "label" && g.picture.rfind("gui_", 0) == 0 && g.picture.rfind("gui_gear", 0) != 0) ++captions;
         if (g.kind == "slider" && g.rect.w > g.rect.h) ++sliders;
         if (g.kind == "toggle" && g.picture.find("gui_") == std::string::npos) seen.insert("toggle auto");
         else seen.insert(name);
@@ -444,8 +444,10 @@ TEST(ScreenSizes, TheMenuRecordsFollowTheScreenTurningInTheSameFrame) {
             }
         } buttons, records;
         for (const Area& a : areas) {
-            if (a.what.rfind("3D Bt", 0) == 0) buttons.add(a.r);
-            if (a.what.rfind("3D words Cap", 0) == 0) records.add(a.r);
+            // The day's race stands with the records.
+            const bool daily = a.what.rfind("3D BtDaily", 0) == 0 || a.what.rfind("3D BtDiaria", 0) == 0;
+            if (a.what.rfind("3D Bt", 0) == 0 && !daily) buttons.add(a.r);
+            if (a.what.rfind("3D words Cap", 0) == 0 || daily) records.add(a.r);
         }
         ASSERT_LT(buttons.x0, buttons.x1) << where << "no buttons";
         ASSERT_LT(records.x0, records.x1) << where << "no records";
