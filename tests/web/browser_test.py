@@ -214,8 +214,13 @@ def check_game_rate(cdp, seconds=10.0):
     of the browser longer than five game frames is dropped by design (no burst after it):
     the time dropped is left out of the span and reported."""
     cdp.eval("window.otRaf = 0; (function count() { window.otRaf++; requestAnimationFrame(count); })(); true")
-    probe = ("(s => [s.gameFrames, s.droppedSeconds, window.otRaf, performance.now()])"
-             "(JSON.parse(Module.ccall('ot_state_json', 'string', [], [])))")
+    # Read in an animation frame, just after the game's own: the game's clock has then taken
+    # in all real time up to that frame. Read at any moment, a stall the game has not yet
+    # seen would fall in the span on one side and in the time dropped on the other (62 a
+    # second on a loaded machine).
+    probe = ("new Promise(r => requestAnimationFrame(() => r("
+             "(s => [s.gameFrames, s.droppedSeconds, window.otRaf, performance.now()])"
+             "(JSON.parse(Module.ccall('ot_state_json', 'string', [], []))))))")
     f0, d0, r0, t0 = cdp.eval(probe)
     time.sleep(seconds)
     f1, d1, r1, t1 = cdp.eval(probe)
@@ -693,7 +698,18 @@ def run(build, scenes, shot, verbose=False, network_kbps=0, port=0, devtools_por
                 frames, 1000 * (task(m1) - task(m0)) / frames, per("renderer"), per("GPU"),
                 1000 * (sum(c1.values()) - sum(c0.values())) / frames, held["workMs"]))
         shot_data = base64.b64decode(cdp.call("Page.captureScreenshot", format="png")["data"])
+
+        # A crash is felt: the phone vibrates (navigator.vibrate, counted by a stand-in). While
+        # the accelerate region is still held: traffic comes only to a car on the road and
+        # faster than it, and a car left to itself drifts onto the grass in the bends.
+        cdp.eval("window.otVibes = []; navigator.vibrate = (p) => { window.otVibes.push(p); return true; }; true")
+        wait_for("a car to crash into", lambda: cdp.eval("Module._ot_test_contact()"), 20, every=0.25)
         cdp.touch("touchEnd", [])
+        wait_for("the crash felt", lambda: cdp.eval("window.otVibes.length") > 0, 5)
+        vibes = cdp.eval("window.otVibes")
+        if not all(isinstance(v, (int, float)) and v > 0 for v in vibes):
+            raise Fail("the crash vibrated with %s" % vibes)
+        log("crash: navigator.vibrate called %d time(s), %s ms" % (len(vibes), vibes))
         log("frame time %.2f ms (%.1f fps), engine and render %.2f ms, %d draw calls" % (
             after["frameMs"], after["fps"], after["workMs"], after["drawCalls"]))
         check_not_blank(shot_data)
@@ -740,16 +756,6 @@ def run(build, scenes, shot, verbose=False, network_kbps=0, port=0, devtools_por
         log("resumed: wake lock held again, fullscreen requested %d time(s) on the way" % (fs_after - fs_before))
         if fs_after <= fs_before:
             raise Fail("resuming play outside fullscreen did not ask for fullscreen")
-
-        # A crash is felt: the phone vibrates (navigator.vibrate, counted by a stand-in).
-        cdp.eval("window.otVibes = []; navigator.vibrate = (p) => { window.otVibes.push(p); return true; }; true")
-        # (Traffic comes and goes: wait for a car on the road.)
-        wait_for("a car to crash into", lambda: cdp.eval("Module._ot_test_contact()"), 20, every=0.25)
-        wait_for("the crash felt", lambda: cdp.eval("window.otVibes.length") > 0, 5)
-        vibes = cdp.eval("window.otVibes")
-        if not all(isinstance(v, (int, float)) and v > 0 for v in vibes):
-            raise Fail("the crash vibrated with %s" % vibes)
-        log("crash: navigator.vibrate called %d time(s), %s ms" % (len(vibes), vibes))
 
         # The phone's back gesture pauses the race and stays in the game.
         time.sleep(1.0)
