@@ -218,6 +218,12 @@ void Autopilot::plan(const View& now, const View& seen, int ago) {
     if (soon <= kHorizon && soon < brakeFrames && fromAhead[best] && v.velo > 0.02f) pedal_ = -1;
     else if (v.velo < set_.cruise) pedal_ = 1;
     else pedal_ = 0;
+    if (!set_.dodges) {
+        // Its own lane and the throttle, whatever comes.
+        lane_ = 0;
+        offset_ = 0;
+        pedal_ = 1;
+    }
 }
 
 // For each lane: the first frame at which, on the way there, the car would come level with

@@ -40,6 +40,7 @@ struct Settings {
     int reactionFrames = 0;  // decides on what it saw this many frames ago
     int holdFrames = 0;  // keeps a lane or pedal decision at least this many frames
     float cruise = 0.62f;  // speed it drives at while the road is clear
+    bool dodges = true;  // false: keeps to the middle lane with the throttle held, whatever comes
 };
 
 struct Stats {
@@ -59,6 +60,7 @@ public:
     explicit Autopilot(Settings s = {}) : set_(s) {}
     static Settings good() { return Settings{}; }
     static Settings humanLike() { return Settings{true, 15, 12, 0.46f}; }
+    static Settings neverDodging() { return Settings{false, 0, 0, 0.62f, false}; }
 
     // Presses W/S/A/D for the coming frame (or none, outside a race).
     void drive(ot::Engine& e);

@@ -30,6 +30,15 @@ float bottomOf(ot::Scene& s, ot::Node& n, ot::Vec2 screen) {
     return y1;
 }
 
+float rightOf(ot::Scene& s, ot::Node& n, ot::Vec2 screen) {
+    float x1 = -1;
+    eachRendered(n, [&](ot::SceneObject& o) {
+        ot::Rect r;
+        if (ot::screenRectOf(s, o, screen, r) && r.w > 0 && r.h > 0) x1 = std::max(x1, r.x + r.w);
+    });
+    return x1;
+}
+
 }  // namespace
 
 void BotoesAjustados::arrange(bool upright) {
@@ -104,6 +113,8 @@ void BotoesAjustados::fit(ot::Vec2 screen, float dpi) {
     } else if (esquerda > -1e8f) {
         const ot::Vec3 line = cam->toView(ot::Vec3(esquerda, 0, 0));
         left = std::max(left, (line.x / halfW + 1) * 0.5f * screen.x);
+        // Grown for a finger, the other group may reach past the line: right of it then.
+        if (abaixoDe) left = std::max(left, rightOf(*s, *abaixoDe, screen) + 1);
     }
     const float right = safe.x + safe.w - m, bottom = safe.y + safe.h - m;
     const float finger = std::max(ot::kFingerMm * px, gui().fingerPx());

@@ -151,6 +151,13 @@ TEST(DailyRace, ARunIsRecordedSubmittedRankedAndShownBackUntilTheFirstKey) {
     EXPECT_EQ(e->scene()->name(), "TelaBoard");
     EXPECT_FLOAT_EQ(GameControles::musicVol, 0.1f) << "the player's settings come back";
     EXPECT_EQ(GameControles::pontos, ended) << "a shown run leaves the player's results alone";
+
+    // PLAY AGAIN after a day's race (the game-over screen loads the race): the day's road again.
+    DailyState::justEnded = true;
+    e->requestScene("PlayCarComum");
+    frames(host, 2);
+    EXPECT_TRUE(DailyState::racing);
+    EXPECT_EQ(e->scene()->name(), "PlayCarComum");
     GameControles::resetDefaults();
 }
 

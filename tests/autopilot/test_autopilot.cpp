@@ -251,3 +251,29 @@ TEST(Demo, NeitherTheDemoNorTheAutopilotsRaceRaisesTheRecords) {
     DemoState::running = DemoState::pilotDrove = false;
     Recordes::resetDefaults();
 }
+
+TEST(Autopilot, DodgingMeetsDayOneAndHoldingTheThrottleInOneLaneLosesIt) {
+    // With hit boxes the size of what is drawn, traffic has to be driven round: the good
+    // driver meets the first day's quota well inside the day, one that keeps its lane with the
+    // throttle held does not.
+    struct Case {
+        autopilot::Settings set;
+        bool meets;
+    } cases[] = {{autopilot::Autopilot::good(), true}, {autopilot::Autopilot::neverDodging(), false}};
+    for (const Case& c : cases) {
+        auto e = makeEngine(3);
+        load(*e, "PlayCarComum");
+        autopilot::Autopilot pilot(c.set);
+        auto* car = find<CarBehaviour>(*e);
+        ASSERT_NE(car, nullptr);
+        for (long f = 0; f < 60L * 240 && e->scene()->name() == "PlayCarComum" && car->nFase == 1; ++f) {
+            pilot.drive(*e);
+            step(*e);
+            if (pilot.stats().quotaFrame >= 0) break;
+        }
+        EXPECT_EQ(pilot.stats().quotaFrame >= 0, c.meets) << (c.set.dodges ? "the good driver" : "never dodging");
+        if (!c.meets) {
+            EXPECT_GT(pilot.stats().crashes, 10) << "it ran into the traffic";
+        }
+    }
+}

@@ -79,7 +79,12 @@ class Board:
         self.proc, self.port, self.log = None, None, []
 
     def start(self):
-        cmd = [BOARD, "--listen", "127.0.0.1:0", "--db", self.db, "--data", DATA] + self.extra
+        cmd = [BOARD, "--listen", "127.0.0.1:0", "--db", self.db, "--data", DATA]
+        # A replay's CPU limit with room for a sanitized build on a loaded machine, unless the
+        # test sets its own.
+        if "--verify-cpu" not in self.extra:
+            cmd += ["--verify-cpu", "120"]
+        cmd += self.extra
         if self.site:
             cmd += ["--site", self.site]
         if self.token_file:

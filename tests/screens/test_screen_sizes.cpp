@@ -454,8 +454,10 @@ TEST(ScreenSizes, TheMenuRecordsFollowTheScreenTurningInTheSameFrame) {
             }
         } buttons, records;
         for (const Area& a : areas) {
-            if (a.what.rfind("3D Bt", 0) == 0) buttons.add(a.r);
-            if (a.what.rfind("3D words Cap", 0) == 0) records.add(a.r);
+            // The day's race stands with the records.
+            const bool daily = a.what.rfind("3D BtDaily", 0) == 0 || a.what.rfind("3D BtDiaria", 0) == 0;
+            if (a.what.rfind("3D Bt", 0) == 0 && !daily) buttons.add(a.r);
+            if (a.what.rfind("3D words Cap", 0) == 0 || daily) records.add(a.r);
         }
         ASSERT_LT(buttons.x0, buttons.x1) << where << "no buttons";
         ASSERT_LT(records.x0, records.x1) << where << "no records";

@@ -743,8 +743,8 @@ def run(build, scenes, shot, verbose=False, network_kbps=0, port=0, devtools_por
 
         # A crash is felt: the phone vibrates (navigator.vibrate, counted by a stand-in).
         cdp.eval("window.otVibes = []; navigator.vibrate = (p) => { window.otVibes.push(p); return true; }; true")
-        if not cdp.eval("Module._ot_test_contact()"):
-            raise Fail("no car to crash in the race")
+        # (Traffic comes and goes: wait for a car on the road.)
+        wait_for("a car to crash into", lambda: cdp.eval("Module._ot_test_contact()"), 20, every=0.25)
         wait_for("the crash felt", lambda: cdp.eval("window.otVibes.length") > 0, 5)
         vibes = cdp.eval("window.otVibes")
         if not all(isinstance(v, (int, float)) and v > 0 for v in vibes):
@@ -879,8 +879,8 @@ def run(build, scenes, shot, verbose=False, network_kbps=0, port=0, devtools_por
         log("menu: no EXIT (%s); the back gesture went from the options to the menu and stayed there" %
             ", ".join(shown))
         ps = page_state(cdp)
-        if ps["stopped"]:
-            raise Fail("the game stopped offline: " + ps["stopped"])
+        if ps["stopped"] is not None:
+            raise Fail("the game stopped offline: %r" % ps["stopped"])
 
         # A new build on the server: the next visit still plays the kept one and takes the
         # new one in the background; the visit after that plays the new build.

@@ -30,22 +30,16 @@ def log(msg):
     print("test-web daily: " + msg, flush=True)
 
 
-def menu_button(scenes, name):
-    """Where the menu's 3D button `name` is on the screen (CSS pixels from the top left)."""
-    scene = json.load(open(os.path.join(scenes, "TelaPlay.json")))
-    objs = {}
-
-    def walk(lst, prefix):
-        for o in lst:
-            objs[prefix + o["name"]] = o
-            walk(o.get("children", []), prefix + o["name"] + "/")
-
-    walk(scene["objects"], "")
-    cam = next(o for o in objs.values() if "camera" in o)
-    cx, cy, cz = cam.get("position", [0, 0, 0])
-    bx, by, bz = objs["Buttons/" + name]["position"]
-    half = math.tan(math.radians(cam["camera"].get("fov", 60)) / 2) * (bz - cz)
-    return (W / 2 * (1 + (bx - cx) / (half * W / H)), H / 2 * (1 - (by - cy) / half))
+def menu_button(cdp, name):
+    """Where the menu's 3D button `name` is drawn (CSS pixels from the top left), as the
+    game reports it."""
+    s = bt.state(cdp) or {}
+    for b in s.get("buttons3d", []):
+        if b["name"] == name:
+            x, y, w, h = b["rect"]
+            ratio = s.get("pixelRatio", 1) or 1
+            return ((x + w / 2) / ratio, (y + h / 2) / ratio)
+    raise bt.Fail("no %s on the menu (3D buttons: %s)" % (name, [b["name"] for b in s.get("buttons3d", [])]))
 
 
 def shot(cdp, folder, name):
@@ -77,7 +71,7 @@ def run(site, scenes, shots):
         bt.wait_for("the race data", lambda: (bt.page_state(cdp) or {}).get("secondStageMs"), 60)
         time.sleep(1.0)
         shot(cdp, shots, "daily-menu.png")
-        dx, dy = menu_button(scenes, "BtDaily")
+        dx, dy = menu_button(cdp, "BtDaily")
         log("menu: tapping DAILY RACE at (%.0f, %.0f)" % (dx, dy))
         for _ in range(5):
             cdp.tap(dx, dy)

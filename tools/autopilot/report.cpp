@@ -1,6 +1,6 @@
 // The autopilot report: the good and the human-like driver race seeds 1 to 8 headless, each
 // until its race is lost or it has finished day 3, and the figures are printed as a table; a
-// driver that holds the throttle and never steers races beside them. Every frame it also looks
+// driver that holds the throttle in the middle lane and never dodges races beside them. Every frame it also looks
 // for the drawn bodies of the player's car and an opponent overlapping by more than 0.05 both
 // ways with no crash running or beginning in the next frame (there should be none), and for
 // each day it shows how much of the day was left when its quota was met.
@@ -56,7 +56,7 @@ CarBehaviour* playerCar(ot::Scene& s) {
     return nullptr;
 }
 
-Run race(const std::string& data, unsigned seed, const autopilot::Settings& set, int days, bool throttleOnly) {
+Run race(const std::string& data, unsigned seed, const autopilot::Settings& set, int days) {
     GameControles::resetDefaults();
     ot::Engine e(data);
     e.log.echo = false;
@@ -70,13 +70,6 @@ Run race(const std::string& data, unsigned seed, const autopilot::Settings& set,
     int dayStart = 0, lastDay = 1, lastCars = -1;
     for (long f = 0; f < cap; ++f) {
         pilot.drive(e);  // also counts what the last frame did
-        if (throttleOnly) {
-            // Its keys overruled: the throttle held, nothing else.
-            e.input.setKey(ot::Key::W, true);
-            e.input.setKey(ot::Key::S, false);
-            e.input.setKey(ot::Key::A, false);
-            e.input.setKey(ot::Key::D, false);
-        }
         if (stop) break;
         e.input.finishEvents();
         e.frame(1.0f / 60.0f);
@@ -118,10 +111,9 @@ int main(int argc, char** argv) {
     const struct {
         const char* name;
         autopilot::Settings set;
-        bool throttleOnly;
-    } drivers[] = {{"good", autopilot::Autopilot::good(), false},
-                   {"human-like", autopilot::Autopilot::humanLike(), false},
-                   {"throttle held, never steering", autopilot::Autopilot::good(), true}};
+    } drivers[] = {{"good", autopilot::Autopilot::good()},
+                   {"human-like", autopilot::Autopilot::humanLike()},
+                   {"throttle held in the middle lane, never dodging", autopilot::Autopilot::neverDodging()}};
     for (const auto& d : drivers) {
         std::printf("\n%s driver, seeds 1-%d, until lost or day %d done\n", d.name, seeds, days);
         std::printf("seed  days won  day 1 quota met  day 1 cars left  cars passed  crashes  grass s  race s\n");
@@ -130,7 +122,7 @@ int main(int argc, char** argv) {
         std::vector<float> lo(static_cast<size_t>(days), 1e9f), hi(static_cast<size_t>(days), -1e9f);
         std::vector<int> won(static_cast<size_t>(days), 0);
         for (int s = 1; s <= seeds; ++s) {
-            const Run r = race(data, static_cast<unsigned>(s), d.set, days, d.throttleOnly);
+            const Run r = race(data, static_cast<unsigned>(s), d.set, days);
             if (r.st.quotaFrame >= 0) ++met;
             // The day number goes one on also when a day is lost.
             const int wonDays = r.lost ? r.day - 2 : r.day - 1;

@@ -285,7 +285,7 @@ int lanes(Engine& e, const std::string& out) {
             frame(e);
             traffic->object().setActive(false);
             std::vector<CarOponent*> ops;
-            const int lanesOf[3] = {0, 2, 1};
+            const int lanesOf[2] = {0, 2};
             for (int i = 0; i < 2; ++i) {
                 auto* op = e.scene()->instantiate(*traffic->moldeOpCar)->get<CarOponent>();
                 op->carC = traffic;
@@ -299,7 +299,7 @@ int lanes(Engine& e, const std::string& out) {
                 ot::Node& n = car->node();
                 const int bar = oppcore::barUnder(t->line, n.position().z, 0);
                 ot::Vec3 p = n.position();
-                p.x = oppcore::laneX(*t->line[static_cast<size_t>(bar)], 1);
+                p.x = oppcore::laneXAt(t->line, bar, p.z, 1);
                 n.setPosition(p);
                 for (size_t i = 0; i < ops.size(); ++i) {
                     ops[i]->posCar = lanesOf[i];

@@ -133,6 +133,10 @@ void DailyHost::beforeGameFrame(Host& host) {
         engine_.loadSceneNow(kBoardScene);
         return;
     }
+    // PLAY AGAIN after a day's race drives the day's road again (the race has not run a
+    // frame yet: it is loaded again on the date's seed).
+    if (DailyState::justEnded && scene == kRaceScene && !recording_ && !DailyState::watching)
+        DailyState::ask = DailyState::Ask::Race;
     if (DailyState::watching) {
         const long f = host_->gameFrames() - watchStart_;
         if (scene != kRaceScene || f > watched_.lastFrame() || playerWantsOut()) endWatch();
