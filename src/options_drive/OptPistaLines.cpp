@@ -247,6 +247,28 @@ void OptPistaLines::onGui() {
     scrollShown_ = card.area.h / std::max(card.area.h, card.listHeight);
     scroll_ = std::clamp(scroll_, 0.0f, scrollMax_);
     swipe(g, card);
+    // At rest the list stands on a row's top, so the card always shows whole rows.
+    if (!input().pointerHeld() && scrollMax_ > 0) {
+        const auto top = [](const ot::Rect& a, const ot::Rect& b) { return std::min(a.y, b.y); };
+        const float tops[] = {top(card.musicLabel, card.musicSlider),
+                              top(card.soundLabel, card.soundSlider),
+                              top(card.curvesLabel, card.curvesSlider),
+                              card.autoCurves.y,
+                              card.english.y,
+                              card.portugues.y,
+                              top(card.inertiaLabel, card.inertiaSlider),
+                              top(card.steeringLabel, card.steeringSlider),
+                              scrollMax_};
+        float best = scroll_, far = 1e9f;
+        for (float t : tops) {
+            const float at = std::min(t, scrollMax_);  // the rows' places count from the list's top
+            if (std::abs(at - scroll_) < far) {
+                far = std::abs(at - scroll_);
+                best = at;
+            }
+        }
+        scroll_ = std::max(0.0f, best);
+    }
     // The card itself: a dark ground under its rows, so they read over the sky.
     const float pad = g.mm(1);
     g.shade({card.area.x - pad, card.area.y - pad, card.area.w + 2 * pad, card.area.h + 2 * pad}, 0.45f);

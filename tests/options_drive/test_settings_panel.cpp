@@ -278,3 +278,47 @@ TEST_F(Drive, SteeringAndVolumeSlidersWriteTheSettings) {
     EXPECT_FLOAT_EQ(GameControles::soundVol, 0.62f);
     EXPECT_FLOAT_EQ(GameControles::inerFator, 4.2f);
 }
+
+// A swipe up or down the card scrolls it, and the slider it began on keeps its value; a
+// sideways drag on that slider still moves it.
+TEST_F(Drive, ASwipeOnTheCardScrollsItAndLeavesTheSliderAlone) {
+    open(800, 480);
+    e->setDpi(233);
+    steps(3);
+    ot::test::untilTapsCount(*e);
+    const auto first = cardControls(*e);
+    ASSERT_GE(first.size(), 2u);
+    ASSERT_EQ(first[1]->kind, "slider") << "the card does not begin with a slider";
+    const Rect music = first[1]->rect;
+    const std::string firstRow = first[0]->picture;  // the records are the last pass's: keep a copy
+    const float music0 = GameControles::musicVol;
+    const float h = e->screenSize().y;
+    const ot::Vec2 at{music.x + music.w * 0.9f, h - (music.y + music.h / 2)};
+    e->input.setPointer(at);
+    e->input.setPointerButton(true);
+    step();
+    for (int k = 1; k <= 10; ++k) {
+        e->input.setPointer(at + ot::Vec2(0, 14.0f * static_cast<float>(k)));  // up the screen
+        step();
+    }
+    e->input.setPointerButton(false);
+    steps(2);
+    EXPECT_FLOAT_EQ(GameControles::musicVol, music0) << "the swipe moved the slider it began on";
+    const auto now = cardControls(*e);
+    ASSERT_FALSE(now.empty());
+    EXPECT_NE(now[0]->picture, firstRow) << "the swipe did not scroll the card";
+    // Back down, then a sideways drag on the music slider moves it.
+    e->input.setPointer({music.x + music.w * 0.5f, h - (music.y + music.h * 0.8f)});
+    e->input.setPointerButton(true);
+    step();
+    for (int k = 1; k <= 12; ++k) {
+        e->input.setPointer({music.x + music.w * 0.5f, h - (music.y + music.h * 0.8f) - 14.0f * static_cast<float>(k)});
+        step();
+    }
+    e->input.setPointerButton(false);
+    steps(2);
+    const auto back = cardControls(*e);
+    ASSERT_EQ(back[1]->kind, "slider");
+    click(back[1]->rect.x + back[1]->rect.w * 0.02f, back[1]->rect.y + back[1]->rect.h / 2);
+    EXPECT_FLOAT_EQ(GameControles::musicVol, 0) << "a tap on the slider's left end does not set it";
+}

@@ -788,6 +788,13 @@ def run(build, scenes, shot, verbose=False, network_kbps=0, port=0, devtools_por
         wait_for("the rotate hint in portrait", lambda: cdp.eval(
             "getComputedStyle(document.getElementById('rotate')).display") != "none", 5)
         log("portrait: the rotate hint shows")
+        # A tap on it plays upright: the hint goes, the game fills the upright screen.
+        cdp.tap(H / 2, W / 2)
+        wait_for("the hint gone after a tap", lambda: cdp.eval(
+            "getComputedStyle(document.getElementById('rotate')).display") == "none", 5)
+        up = wait_for("the game upright", lambda: (lambda s: s if s and s["screen"][1] > s["screen"][0] else None)(
+            state(cdp)), 5)
+        log("portrait: a tap on the hint plays upright (%dx%d)" % tuple(up["screen"]))
 
         # Phones held sideways, with and without a notch and a home-indicator strip: every
         # control of the pause panel is 48 CSS pixels on its short side, where it is drawn
