@@ -75,6 +75,83 @@ bool window(const Autopilot::Seen& c, float carZ, float& tIn, float& tOut) {
     }
     return false;
 }
+
+// The road as the driver reads it: the car's place, speed and curve, the bar under the car
+// and every bar of the strip. False when there is no bar under the car.
+bool readRoad(const Race& r, Autopilot::View& v) {
+    const ot::Vec3 me = r.car->car->node.position();
+    v.carX = me.x;
+    v.carZ = me.z;
+    v.velo = r.track->Velo;
+    v.posC = r.track->posC;
+    v.n = oppcore::barUnder(r.track->line, me.z, v.n);
+    const ot::Node* bar = r.track->line[static_cast<size_t>(v.n)];
+    if (!bar) return false;
+    v.roadX = bar->position().x;
+    v.roadW = std::max(0.05f, bar->scale().x);
+    v.bars = 0;
+    for (const ot::Node* b : r.track->line) {
+        if (!b || v.bars >= Autopilot::View::kBars) break;
+        const size_t i = static_cast<size_t>(v.bars++);
+        v.barX[i] = b->position().x;
+        v.barW[i] = b->scale().x;
+        v.barZ[i] = b->position().z;
+    }
+    return true;
+}
+
+// The camera's view, for the driver who sees only the screen: a car counts as seen while
+// some of it is inside the picture. Without a camera nothing is seen.
+struct Sight {
+    bool camera = false;
+    ot::Vec3 camPos{0};
+    ot::Quat toCam{1, 0, 0, 0};
+    float tanV = 0, tanH = 0, nearZ = 0.1f;
+
+    Sight() = default;
+    explicit Sight(ot::Scene& s) {
+        ot::Camera* cam = s.mainCamera();
+        if (!cam || !cam->object) return;
+        const ot::Vec2 screen = s.engine().screenSize();
+        const float aspect = screen.y > 0 ? screen.x / screen.y : 16.0f / 9.0f;
+        tanV = cam->tanHalfView(aspect);
+        tanH = tanV * aspect;
+        nearZ = cam->nearPlane;
+        camPos = cam->object->node.position();
+        toCam = glm::inverse(cam->object->node.rotation());
+        camera = true;
+    }
+
+    bool sees(const ot::Node& car) const {
+        if (!camera) return false;
+        const ot::Vec3 c = toCam * (car.position() - camPos);
+        const float half = 0.5f * car.scale().x;  // half a car's width and height
+        return !(c.z <= nearZ || std::fabs(c.x) - half > c.z * tanH || std::fabs(c.y) - half > c.z * tanV);
+    }
+};
+
+// An opponent at p as the driver sees it: how fast it closes in (as the day's traffic
+// moves, until it is seen moving since the last look) and its lane, from its place on the
+// road under it.
+Autopilot::Seen seeCar(const Race& r, const Autopilot::View& v, const void* id, ot::Vec3 p, float traffic,
+                       const std::array<Autopilot::Seen, Autopilot::kMaxSeen>& last) {
+    Autopilot::Seen c;
+    c.id = id;
+    c.x = p.x;
+    c.z = p.z;
+    c.rel = v.velo - traffic;
+    for (const Autopilot::Seen& l : last)
+        if (l.id == c.id) {
+            const float dz = l.z - c.z;
+            if (std::fabs(dz) < 1.5f && dz != 0) c.rel = dz;
+            break;
+        }
+    const int bn = oppcore::barUnder(r.track->line, p.z, 0);
+    const ot::Node* b = r.track->line[static_cast<size_t>(bn)];
+    const float w = b ? std::max(0.05f, b->scale().x) : v.roadW;
+    c.lane = nearestLane((p.x - (b ? b->position().x : v.roadX)) / w);
+    return c;
+}
 }  // namespace
 
 void Autopilot::press(ot::Input& in, bool w, bool s, bool a, bool d) {
@@ -97,43 +174,8 @@ void Autopilot::look(ot::Scene& s, View& v) {
     v.valid = false;
     const Race r = findRace(s);
     if (!r.car || !r.track || r.track->line.size() < 2) return;
-    const ot::Vec3 me = r.car->car->node.position();
-    v.carX = me.x;
-    v.carZ = me.z;
-    v.velo = r.track->Velo;
-    v.posC = r.track->posC;
-    v.n = oppcore::barUnder(r.track->line, me.z, v.n);
-    const ot::Node* bar = r.track->line[static_cast<size_t>(v.n)];
-    if (!bar) return;
-    v.roadX = bar->position().x;
-    v.roadW = std::max(0.05f, bar->scale().x);
-    v.bars = 0;
-    for (const ot::Node* b : r.track->line) {
-        if (!b || v.bars >= View::kBars) break;
-        const size_t i = static_cast<size_t>(v.bars++);
-        v.barX[i] = b->position().x;
-        v.barW[i] = b->scale().x;
-        v.barZ[i] = b->position().z;
-    }
-
-    // The camera's view, for the driver who sees only the screen: a car counts as seen while
-    // some of it is inside the picture.
-    ot::Vec3 camPos{0};
-    ot::Quat toCam{1, 0, 0, 0};
-    float tanV = 0, tanH = 0, nearZ = 0.1f;
-    bool camera = false;
-    if (set_.onScreenOnly) {
-        if (ot::Camera* cam = s.mainCamera(); cam && cam->object) {
-            const ot::Vec2 screen = s.engine().screenSize();
-            const float aspect = screen.y > 0 ? screen.x / screen.y : 16.0f / 9.0f;
-            tanV = cam->tanHalfView(aspect);
-            tanH = tanV * aspect;
-            nearZ = cam->nearPlane;
-            camPos = cam->object->node.position();
-            toCam = glm::inverse(cam->object->node.rotation());
-            camera = true;
-        }
-    }
+    if (!readRoad(r, v)) return;
+    const Sight sight = set_.onScreenOnly ? Sight(s) : Sight();
     const float traffic = r.traffic ? r.traffic->carRangV1 : 0.25f;
 
     std::array<Seen, kMaxSeen> now{};
@@ -142,31 +184,9 @@ void Autopilot::look(ot::Scene& s, View& v) {
         if (o->removed()) continue;
         auto* op = o->get<CarOponent>();
         if (!op || !op->opCar || !o->activeInHierarchy()) continue;
-        const ot::Vec3 p = op->opCar->position();
-        if (set_.onScreenOnly) {
-            if (!camera) continue;
-            const ot::Vec3 c = toCam * (p - camPos);
-            const float half = 0.5f * op->opCar->scale().x;  // half a car's width and height
-            if (c.z <= nearZ || std::fabs(c.x) - half > c.z * tanH || std::fabs(c.y) - half > c.z * tanV) continue;
-        }
+        if (set_.onScreenOnly && !sight.sees(*op->opCar)) continue;
         if (k >= kMaxSeen) break;
-        Seen c;
-        c.id = o.get();
-        c.x = p.x;
-        c.z = p.z;
-        c.rel = v.velo - traffic;  // how the day's traffic moves, until it is seen moving
-        for (const Seen& l : last_)
-            if (l.id == c.id) {
-                const float dz = l.z - c.z;
-                if (std::fabs(dz) < 1.5f && dz != 0) c.rel = dz;
-                break;
-            }
-        // Its lane from its place on the road under it.
-        const int bn = oppcore::barUnder(r.track->line, p.z, 0);
-        const ot::Node* b = r.track->line[static_cast<size_t>(bn)];
-        const float w = b ? std::max(0.05f, b->scale().x) : v.roadW;
-        c.lane = nearestLane((p.x - (b ? b->position().x : v.roadX)) / w);
-        now[static_cast<size_t>(k++)] = c;
+        now[static_cast<size_t>(k++)] = seeCar(r, v, o.get(), op->opCar->position(), traffic, last_);
     }
     last_ = now;
     v.cars = now;

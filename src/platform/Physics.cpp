@@ -106,6 +106,12 @@ bool Physics::rayBox(const Ray& ray, const Collider& c, float& distance) {
 }
 
 void Physics::step(Scene& scene) {
+    findContacts(scene);
+    tellContacts();
+    pairs_.swap(next_);
+}
+
+void Physics::findContacts(Scene& scene) {
     // Room for a race's worth of colliders, so copies arriving later allocate nothing.
     if (colliders_.capacity() < 256) {
         colliders_.reserve(256);
@@ -140,19 +146,18 @@ void Physics::step(Scene& scene) {
             if (ia > ib) std::swap(ia, ib);
             next_.push_back(Pair{ia, ib, a->trigger || b->trigger});
         }
-    auto less = [](const Pair& x, const Pair& y) {
-        return x.a != y.a ? x.a < y.a : x.b != y.b ? x.b < y.b : x.trigger < y.trigger;
-    };
-    std::sort(next_.begin(), next_.end(), less);
+    std::sort(next_.begin(), next_.end(), Pair::before);
     next_.erase(std::unique(next_.begin(), next_.end()), next_.end());
+}
 
+void Physics::tellContacts() {
     auto byId = [&](std::uint64_t id) -> SceneObject* {
         for (Collider* c : colliders_)
             if (c->object->id() == id) return c->object;
         return nullptr;
     };
-    auto wasTouching = [&](const Pair& p) { return std::binary_search(pairs_.begin(), pairs_.end(), p, less); };
-    auto isTouching = [&](const Pair& p) { return std::binary_search(next_.begin(), next_.end(), p, less); };
+    auto wasTouching = [&](const Pair& p) { return std::binary_search(pairs_.begin(), pairs_.end(), p, Pair::before); };
+    auto isTouching = [&](const Pair& p) { return std::binary_search(next_.begin(), next_.end(), p, Pair::before); };
 
     // Stay for every trigger contact, enter for solid contacts new since the last step.
     for (const Pair& p : next_) {
@@ -176,7 +181,6 @@ void Physics::step(Scene& scene) {
         tellComponents(*a, *b, [](Component& c, SceneObject& o) { c.onTriggerExit(o); });
         tellComponents(*b, *a, [](Component& c, SceneObject& o) { c.onTriggerExit(o); });
     }
-    pairs_.swap(next_);
 }
 
 bool Physics::raycast(Scene& scene, const Ray& ray, float maxDistance, RayHit& hit) const {

@@ -60,7 +60,14 @@ private:
         std::uint64_t a, b;
         bool trigger;
         bool operator==(const Pair&) const = default;
+        static bool before(const Pair& x, const Pair& y) {
+            return x.a != y.a ? x.a < y.a : x.b != y.b ? x.b < y.b : x.trigger < y.trigger;
+        }
     };
+    // This step's contacts into next_: sorted, each pair once.
+    void findContacts(Scene& scene);
+    // Stay, enter and exit told to the components, from next_ against the last step's pairs_.
+    void tellContacts();
     std::vector<Pair> pairs_, next_;
     std::vector<Collider*> colliders_;
     std::vector<Box> boxes_;  // colliders_' boxes, placed once per step

@@ -432,6 +432,22 @@ public:
         SceneObject* refs = prefabRoot ? obj.get() : refRoot;
         const std::string where = "object '" + (parent ? parent->path() + "/" : std::string()) + o.name + "'";
 
+        readObject(o, j, file, where, prefabRoot);
+        // Children before components so that a component's own paths exist.
+        if (j.contains("children")) {
+            if (!j["children"].is_array()) fail(file, where, "field 'children': expected an array");
+            for (auto& cj : expandRepeats(j["children"], file, where)) {
+                auto child = build(cj, file, &o, refs);
+                o.children.push_back(std::move(child));
+                o.node.attach(&o.children.back()->node);
+            }
+        }
+        if (j.contains("components")) addComponents(o, j["components"], file, where, refs);
+        return obj;
+    }
+
+    // The object's own fields: its tag, placement and built-in parts.
+    void readObject(SceneObject& o, const json& j, const std::string& file, const std::string& where, bool prefabRoot) {
         for (auto& [k, v] : j.items()) {
             if (k == "name" || k == "prefab" || k == "repeat" || k == "parent" || k.rfind("//", 0) == 0 || k[0] == '_')
                 continue;
@@ -451,27 +467,21 @@ public:
             else if (k == "components" || k == "children") continue;
             else fail(file, where, "unknown field '" + k + "'");
         }
-        // Children before components so that a component's own paths exist.
-        if (j.contains("children")) {
-            if (!j["children"].is_array()) fail(file, where, "field 'children': expected an array");
-            for (auto& cj : expandRepeats(j["children"], file, where)) {
-                auto child = build(cj, file, &o, refs);
-                o.children.push_back(std::move(child));
-                o.node.attach(&o.children.back()->node);
-            }
+    }
+
+    // The object's components, made now; their fields are read once the whole scene is built
+    // (a reference may point at an object further on).
+    void addComponents(SceneObject& o, const json& list, const std::string& file, const std::string& where,
+                       SceneObject* refs) {
+        if (!list.is_array()) fail(file, where, "field 'components': expected an array");
+        for (auto& cj : list) {
+            if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
+                fail(file, where, "a component needs a \"type\"");
+            const std::string type = cj["type"].get<std::string>();
+            auto c = ComponentRegistry::instance().create(type);
+            if (!c) fail(file, where, "unknown component '" + type + "'");
+            pending_.push_back({&o.adopt(std::move(c)), cj, "", refs, file});
         }
-        if (j.contains("components")) {
-            if (!j["components"].is_array()) fail(file, where, "field 'components': expected an array");
-            for (auto& cj : j["components"]) {
-                if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
-                    fail(file, where, "a component needs a \"type\"");
-                const std::string type = cj["type"].get<std::string>();
-                auto c = ComponentRegistry::instance().create(type);
-                if (!c) fail(file, where, "unknown component '" + type + "'");
-                pending_.push_back({&o.adopt(std::move(c)), cj, "", refs, file});
-            }
-        }
-        return obj;
     }
 
     std::vector<json> expandRepeats(const json& arr, const std::string& file, const std::string& where) {

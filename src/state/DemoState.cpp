@@ -10,20 +10,15 @@ namespace {
 }  // namespace
 
 void DemoState::begin() {
-    kept_ = {GameControles::cars,    GameControles::pontos, GameControles::fase,  GameControles::maxKmh,
-             GameControles::numBand, GameControles::strPts, Recordes::maxKmhEmKmh};
+    kept_ = GameControles::Results::now();
+    keptInKmh_ = Recordes::maxKmhEmKmh;
     hookRecords();
     running = true;
 }
 
 void DemoState::end() {
     if (!running) return;
-    GameControles::cars = kept_.cars;
-    GameControles::pontos = kept_.pontos;
-    GameControles::fase = kept_.fase;
-    GameControles::maxKmh = kept_.maxKmh;
-    GameControles::numBand = kept_.numBand;
-    GameControles::strPts = kept_.strPts;
-    Recordes::maxKmhEmKmh = kept_.maxKmhInKmh;
+    kept_.putBack();
+    Recordes::maxKmhEmKmh = keptInKmh_;
     running = false;
 }

@@ -6,7 +6,7 @@
 // which notThePlayers() holds is not the player's: it must not count as a played race.
 #pragma once
 
-#include <string>
+#include "state/GameControles.hpp"
 
 struct DemoState {
     static inline bool running = false;
@@ -23,10 +23,6 @@ struct DemoState {
     static void hookRecords();
 
 private:
-    struct Results {
-        int cars, pontos, fase, maxKmh, numBand;
-        std::string strPts;
-        bool maxKmhInKmh;
-    };
-    static inline Results kept_{0, 0, 0, 0, 0, {}, true};
+    static inline GameControles::Results kept_{};
+    static inline bool keptInKmh_ = true;  // the unit the kept top speed is in
 };

@@ -28,6 +28,27 @@ public:
     // The defaults in force at process start (tests start each case from them).
     static void resetDefaults();
 
+    // The results a race publishes (what the dashboards and the game-over screen show), kept
+    // aside while a race that is not the player's runs (the demo, a shown run) and put back
+    // after it.
+    struct Results {
+        int cars = 0, pontos = 0, fase = 0, maxKmh = 0, numBand = 0;
+        std::string strPts;
+
+        static Results now() {
+            return {GameControles::cars,   GameControles::pontos,  GameControles::fase,
+                    GameControles::maxKmh, GameControles::numBand, GameControles::strPts};
+        }
+        void putBack() const {
+            GameControles::cars = cars;
+            GameControles::pontos = pontos;
+            GameControles::fase = fase;
+            GameControles::maxKmh = maxKmh;
+            GameControles::numBand = numBand;
+            GameControles::strPts = strPts;
+        }
+    };
+
     template <class V> static void globals(V& v) {
         v("cars", cars);
         v("pontos", pontos);

@@ -23,7 +23,11 @@ CLEAN = {
     "screens/TelaPlay.cpp": ['#include "state/Recordes.hpp"', '#include "input/TouchRegions.hpp"'],
     "autopilot/Demo.cpp": ['#include "screens/TelaPlay.hpp"'],
     "app/window/Window.cpp": ['#include <SDL.h>', '#include "autopilot/Demo.hpp"', '#include "platform/gl/Gl.hpp"'],
-    "board/Server.cpp": ['#include "app/Host.hpp"', '#include <httplib.h>'],
+    "app/Host.hpp": ['#include "platform/Node.hpp"'],
+    "app/daily/RunTally.cpp": ['#include "app/Host.hpp"', '#include "cars/TouchButton.hpp"', '#include <curl/curl.h>'],
+    "app/daily/DailyHost.hpp": ['#include "app/Host.hpp"'],
+    "app/web/WebMain.cpp": ['#include <emscripten.h>', '#include "app/daily/DailyHost.hpp"'],
+    "board/Server.cpp": ['#include "app/Host.hpp"', '#include "app/daily/RunTally.hpp"', '#include <httplib.h>'],
     "main.cpp": ['#include "app/App.hpp"'],
 }
 
@@ -49,6 +53,14 @@ PLANTED = [
     ("board/Store.cpp", '#include <SDL.h>', "board includes no SDL"),
     ("board/Store.cpp", '#include "app/window/Window.hpp"', "no backend and no window"),
     ("board/Store.cpp", '#include "platform/gl/Offscreen.hpp"', "no backend and no window"),
+    ("board/Store.cpp", '#include "app/headless/Headless.hpp"', "no window, headless"),
+    ("board/Verify.cpp", '#include "app/daily/DailyHost.hpp"', "none of the game's link to a board"),
+    ("app/Host.cpp", '#include <SDL.h>', "shared host parts include no SDL"),
+    ("app/daily/RunTally.cpp", '#include <emscripten.h>', "shared host parts include no Emscripten"),
+    ("app/daily/RunTally.cpp", '#include "app/window/Window.hpp"', "shared host parts include no backend"),
+    ("app/Recorder.cpp", '#include "board/Store.hpp"', "shared host parts include no backend"),
+    ("app/window/Window.cpp", '#include "board/Store.hpp"', "nothing but the board includes the board"),
+    ("platform/Node.hpp", '#include "app/daily/RunTally.hpp"', "engine includes nothing of the game"),
     ("tools/Thing.cpp", '#include <vector>', "no layer names"),
 ]
 

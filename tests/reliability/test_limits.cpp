@@ -410,13 +410,7 @@ TEST(Recordings, TheInputModelHoldsAFewTouchesHoweverManyBeginAndRecordsNoMore) 
 }
 
 TEST(Recordings, RunningOutOfMemoryWhileReadingARecordingIsAMessage) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
-#endif
-#endif
+    if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
     const TempFolder dir;
     // Within every limit, but its events do not fit in 120 MB of address space.
     std::string text;
@@ -499,13 +493,7 @@ TEST(Recordings, AHangupPutsTheRecordingInPlaceAndAKillLeavesOnlyWholeFrames) {
 }
 
 TEST(HostileScenes, RunningOutOfMemoryWhileLoadingIsAMessageNotAnAbort) {
-#if defined(__SANITIZE_ADDRESS__)
-    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
-#endif
-#endif
+    if (kAddressSanitizer) GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit allows";
     const TempFolder dir;
     std::filesystem::create_directories(dir / "scenes");
     // Within every limit, but thirty thousand objects do not fit in 40 MB of address space.

@@ -107,17 +107,7 @@ TEST(Soak, AutopilotRacesAcrossDaysAndWrapsWithoutGrowthOrNaN) {
     }
     // Under AddressSanitizer every freed block waits in its quarantine (up to 256 MB), so the
     // resident size there measures the sanitizer, not the game.
-#if defined(__SANITIZE_ADDRESS__)
-    const bool sanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    const bool sanitized = true;
-#else
-    const bool sanitized = false;
-#endif
-#else
-    const bool sanitized = false;
-#endif
+    const bool sanitized = kAddressSanitizer;
     if (rssStart > 0 && !sanitized) {
         EXPECT_LT(rssEnd - rssStart, 8.0);
     }

@@ -13,6 +13,20 @@
 
 namespace ot::test {
 
+// Built with AddressSanitizer (GCC says so by a macro, clang by a feature): memory and
+// address-space figures there measure the sanitizer, not the game.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // An engine reading the build's data folder (scenes and generated assets), with the
 // process-wide settings back at their defaults and a fixed seed.
 std::unique_ptr<Engine> makeEngine(unsigned seed = 1, int width = 1280, int height = 720);

@@ -15,6 +15,11 @@ import sys
 
 GAME = ("state", "track", "cars", "scenery", "dashboard", "input", "screens", "options_drive", "autopilot")
 BACKENDS = ("platform/gl", "platform/sdl", "platform/al")
+# The hosts proper: each owns a window, a page or the headless run. The rest of src/app
+# (the game step, scripts, the recorder, the day's race) is shared by them and the board.
+HOSTS = ("app/window", "app/headless", "app/web")
+# The game's side of the talk with a board, which the board itself has no use for.
+BOARD_CLIENT = ("app/daily/BoardLink.hpp", "app/daily/DailyHost.hpp")
 
 # System headers of the platform: the window, the GPU, the sound, the GUI, the browser.
 SDL = re.compile(r"^(SDL2?/|SDL[_.])")
@@ -36,8 +41,10 @@ def layer_of(rel):
         return "engine"
     if top in GAME:
         return top
-    if top == "app" or rel == "main.cpp":
+    if rel.startswith(tuple(h + "/" for h in HOSTS)) or rel == "main.cpp":
         return "host"
+    if top == "app":
+        return "shared host"
     if top == "board":
         return "board"
     return None
@@ -68,7 +75,7 @@ def faults_of(rel, lines):
         to = layer_of(target) if target else None
         system = None if quoted else next((k for k, r in PLATFORM_HEADERS if r.search(name)), None)
         where = f'includes {m.group(1)}{name}{">" if not quoted else chr(34)}'
-        if layer in ("engine", "backend") and to in GAME + ("host", "board"):
+        if layer in ("engine", "backend") and to in GAME + ("host", "shared host", "board"):
             yield n, f"{where}: the engine includes nothing of the game, the hosts or the board"
         if layer == "engine" and to == "backend":
             yield n, f"{where}: the engine core includes no backend (the hosts choose them)"
@@ -77,7 +84,7 @@ def faults_of(rel, lines):
         if layer in GAME:
             if system:
                 yield n, f"{where}: game code includes no {system} header"
-            if to in ("host", "board", "backend"):
+            if to in ("host", "shared host", "board", "backend"):
                 yield n, f"{where}: game code includes only the engine's API (src/platform) and the game"
         if layer == "state" and to not in (None, "engine", "state"):
             yield n, f"{where}: state includes only the engine and state"
@@ -87,11 +94,20 @@ def faults_of(rel, lines):
             yield n, f"{where}: screens never include the autopilot (the demo's word is state/DemoState.hpp)"
         if layer == "scenery" and to == "options_drive":
             yield n, f"{where}: the scenery never includes the options screen's drive"
+        if layer == "shared host":
+            if system:
+                yield n, f"{where}: the shared host parts include no {system} header (every host and the board run them)"
+            if to in ("backend", "host", "board"):
+                yield n, f"{where}: the shared host parts include no backend, no window, headless or browser host, no board"
+        if layer == "host" and to == "board":
+            yield n, f"{where}: nothing but the board includes the board (the game reaches it over HTTP)"
         if layer == "board":
             if system and system in ("SDL", "GL", "AL", "ImGui"):
                 yield n, f"{where}: the board includes no {system} header"
-            if to == "backend" or (target or "").startswith(("app/window/", "app/web/")):
-                yield n, f"{where}: the board includes no backend and no window or browser host"
+            if to in ("backend", "host"):
+                yield n, f"{where}: the board includes no backend and no window, headless or browser host"
+            if target in BOARD_CLIENT:
+                yield n, f"{where}: the board includes none of the game's link to a board"
 
 
 # `paths` in a document: a backquoted word with a slash, or a file name with an extension

@@ -93,30 +93,44 @@ int phases(Engine& e, const std::string& out) {
     return 0;
 }
 
-int strip(Engine& e, float speed, const std::string& out) {
-    e.loadSceneNow("PlayCarComum");
-    auto* t = findIn<PistaLines>(e);
-    auto* car = findIn<CarBehaviour>(e);
+// A race driven at a steady speed, for shots of consecutive frames.
+struct SteadyDrive {
+    Engine& e;
+    float speed;
+    PistaLines* t = nullptr;
+    CarBehaviour* car = nullptr;
     autopilot::Autopilot p;
-    const float target = speed >= 0.78f ? 0 : speed;
-    int steady = 0;
-    for (long f = 0; f < 60L * 230; ++f) {
-        drive(e, p, t, target);
-        if (target == 0) {  // flat out: the autopilot steers, the throttle stays down
-            e.input.setKey(Key::W, true);
-            e.input.setKey(Key::S, false);
+
+    SteadyDrive(Engine& engine, float at) : e(engine), speed(at) {
+        e.loadSceneNow("PlayCarComum");
+        t = findIn<PistaLines>(e);
+        car = findIn<CarBehaviour>(e);
+    }
+    float target() const { return speed >= 0.78f ? 0 : speed; }
+    // One frame; flat out, the autopilot steers and the throttle stays down.
+    void step(const std::string& shot = {}) {
+        drive(e, p, t, target());
+        if (target() == 0) e.input.setKey(Key::W, true), e.input.setKey(Key::S, false);
+        frame(e, shot);
+    }
+    // Drives until the car has kept to the speed, with no crash pause and `also` holding,
+    // for more than `frames` frames in a row (230 s at the most).
+    template <class Also> void settle(int frames, Also also) {
+        int steady = 0;
+        for (long f = 0; f < 60L * 230; ++f) {
+            step();
+            const bool near = target() > 0 ? std::fabs(t->Velo - speed) < 0.012f : t->Velo > 0.78f;
+            steady = near && !car->pauseBatida && also() ? steady + 1 : 0;
+            if (steady > frames) break;
         }
-        frame(e);
-        const bool near = target > 0 ? std::fabs(t->Velo - speed) < 0.012f : t->Velo > 0.78f;
-        steady = near && !car->pauseBatida ? steady + 1 : 0;
-        if (steady > 90) break;
     }
-    for (int i = 0; i < 8; ++i) {
-        drive(e, p, t, target);
-        if (target == 0) e.input.setKey(Key::W, true), e.input.setKey(Key::S, false);
-        frame(e, name(out, "strip%d.png", i));
-    }
-    std::printf("speed %.3f\n", t->Velo);
+};
+
+int strip(Engine& e, float speed, const std::string& out) {
+    SteadyDrive d(e, speed);
+    d.settle(90, [] { return true; });
+    for (int i = 0; i < 8; ++i) d.step(name(out, "strip%d.png", i));
+    std::printf("speed %.3f\n", d.t->Velo);
     return 0;
 }
 
@@ -137,7 +151,8 @@ int crash(Engine& e, const std::string& out) {
                     if (!o.removed() && c->opCar) {
                         // Slow, the traffic comes from behind: steer at the nearest car either way.
                         const float d = level == 1 ? std::fabs(c->posZ - me.z) : c->posZ - me.z;
-                        const float best = ahead ? (level == 1 ? std::fabs(ahead->posZ - me.z) : ahead->posZ - me.z) : 1e9f;
+                        const float best =
+                            ahead ? (level == 1 ? std::fabs(ahead->posZ - me.z) : ahead->posZ - me.z) : 1e9f;
                         if (d > 0 && d < best) ahead = c;
                     }
             });
@@ -217,26 +232,10 @@ int demo(Engine& e, const std::string& out) {
 }
 
 int curve(Engine& e, float speed, int count, const std::string& out) {
-    e.loadSceneNow("PlayCarComum");
-    auto* t = findIn<PistaLines>(e);
-    auto* car = findIn<CarBehaviour>(e);
-    autopilot::Autopilot p;
-    const float target = speed >= 0.78f ? 0 : speed;
-    int steady = 0;
-    for (long f = 0; f < 60L * 230; ++f) {
-        drive(e, p, t, target);
-        if (target == 0) e.input.setKey(Key::W, true), e.input.setKey(Key::S, false);
-        frame(e);
-        const bool near = target > 0 ? std::fabs(t->Velo - speed) < 0.012f : t->Velo > 0.78f;
-        steady = near && !car->pauseBatida && std::abs(t->posC) >= 2 ? steady + 1 : 0;
-        if (steady > 20) break;
-    }
-    for (int i = 0; i < count; ++i) {
-        drive(e, p, t, target);
-        if (target == 0) e.input.setKey(Key::W, true), e.input.setKey(Key::S, false);
-        frame(e, name(out, "curve%02d.png", i));
-    }
-    std::printf("speed %.3f level %d\n", t->Velo, t->posC);
+    SteadyDrive d(e, speed);
+    d.settle(20, [&] { return std::abs(d.t->posC) >= 2; });
+    for (int i = 0; i < count; ++i) d.step(name(out, "curve%02d.png", i));
+    std::printf("speed %.3f level %d\n", d.t->Velo, d.t->posC);
     return 0;
 }
 

@@ -356,8 +356,7 @@ void DailyHost::startWatch(InputScript script) {
     // The player moved on meanwhile, or the game is closing.
     if (!host_ || (engine_.scene() && engine_.scene()->name() != kBoardScene)) return;
     ownSettings_ = guardados::settingsText(engine_.input);
-    ownResults_ = Results{GameControles::cars,   GameControles::pontos,  GameControles::fase,
-                          GameControles::maxKmh, GameControles::numBand, GameControles::strPts};
+    ownResults_ = GameControles::Results::now();
     std::string why, notes;
     if (!script.settings().empty() && !guardados::readSettings(script.settings(), engine_.input, why, notes)) return;
     unsigned seed = 1;
@@ -387,12 +386,7 @@ void DailyHost::endWatch(bool toBoard) {
     // The player's own settings and results, as they were before the run was shown.
     std::string why, notes;
     guardados::readSettings(ownSettings_, engine_.input, why, notes);
-    GameControles::cars = ownResults_.cars;
-    GameControles::pontos = ownResults_.pontos;
-    GameControles::fase = ownResults_.fase;
-    GameControles::maxKmh = ownResults_.maxKmh;
-    GameControles::numBand = ownResults_.numBand;
-    GameControles::strPts = ownResults_.strPts;
+    ownResults_.putBack();
     GameControles::gamePausado = false;
     engine_.time.setTimeScale(1);
     engine_.input.releaseAll();

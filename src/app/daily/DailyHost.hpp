@@ -9,6 +9,7 @@
 #include "app/Recorder.hpp"
 #include "app/daily/RunTally.hpp"
 #include "app/daily/BoardLink.hpp"
+#include "state/GameControles.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -77,10 +78,7 @@ private:
     InputScript watched_;
     long watchStart_ = 0;
     std::string ownSettings_;
-    struct Results {
-        int cars, pontos, fase, maxKmh, numBand;
-        std::string strPts;
-    } ownResults_{};
+    GameControles::Results ownResults_{};
 };
 
 }  // namespace ot
