@@ -29,9 +29,10 @@ int barUnder(const std::vector<ot::Node*>& line, float z, int current) {
     int n = current;
     if (line.size() < 2) return n;
     const int last = static_cast<int>(line.size()) - 2;  // 78 with the 80 bars
-    for (int i = last; i >= 0; --i) {
+    // The lowest bar pair around z: the first one found from the camera out.
+    for (int i = 0; i <= last; ++i) {
         if (!line[i] || !line[i + 1]) continue;
-        if (line[i]->position().z < z && z < line[i + 1]->position().z) n = i;
+        if (line[i]->position().z < z && z < line[i + 1]->position().z) return i;
     }
     return n;
 }
