@@ -81,18 +81,20 @@ private:
 
     friend class Engine;  // keeps the previous game frame's pose for render blending
     friend class Scene;  // a kept copy taken again has no previous pose
+    // What a read of the world position touches first, together in one cache line: a frame
+    // reads bar and car positions many hundred times, each node in a different place.
     SceneObject* owner_;
     Node* parent_ = nullptr;
-    std::vector<Node*> children_;
+    mutable unsigned char stale_ = kAllStale;
+    mutable Vec3 position_{0};
     Vec3 localPos_{0};
     Quat localRot_{1, 0, 0, 0};
     Vec3 localScale_{1};
-    mutable unsigned char stale_ = kAllStale;
-    mutable Mat4 world_{1};
-    mutable Mat4 inverse_{1};
+    std::vector<Node*> children_;
     mutable Quat rotation_{1, 0, 0, 0};
     mutable Quat inverseRotation_{1, 0, 0, 0};
-    mutable Vec3 position_{0};
+    mutable Mat4 world_{1};
+    mutable Mat4 inverse_{1};
     // The pose at the start of the current game frame, if the object was active then.
     Vec3 prevPos_{0};
     Quat prevRot_{1, 0, 0, 0};
