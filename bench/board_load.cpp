@@ -170,7 +170,8 @@ int main(int argc, char** argv) {
             std::string buf;
             // Paced readers send on a fixed schedule, so the latency is that of the offered
             // rate, not of a board pushed past it.
-            const auto gap = rate > 0 ? std::chrono::duration<double>(readers / rate) : std::chrono::duration<double>(0);
+            const auto gap =
+                rate > 0 ? std::chrono::duration<double>(readers / rate) : std::chrono::duration<double>(0);
             auto next = Clock::now() + std::chrono::duration_cast<Clock::duration>(gap * (i / double(readers)));
             while (Clock::now() < end) {
                 if (rate > 0) {
@@ -185,8 +186,7 @@ int main(int argc, char** argv) {
                 const auto t0 = Clock::now();
                 bool keep = true;
                 const int status = sendAll(s, req) ? readResponse(s, buf, keep) : 0;
-                reads.add(std::chrono::duration<double, std::milli>(Clock::now() - t0).count(), status,
-                          status == 200);
+                reads.add(std::chrono::duration<double, std::milli>(Clock::now() - t0).count(), status, status == 200);
                 if (!status || !keep) {
                     ::close(s);
                     s = -1;
@@ -205,13 +205,14 @@ int main(int argc, char** argv) {
                     if (s < 0) continue;
                 }
                 // A comment makes each a new run with the same replay.
-                const std::string rec = recording + "# load " + std::to_string(::getpid()) + "." +
-                                        std::to_string(serial++) + "\n";
+                const std::string rec =
+                    recording + "# load " + std::to_string(::getpid()) + "." + std::to_string(serial++) + "\n";
                 const std::string body = "{\"date\":\"" + date + "\",\"name\":\"Load " + std::to_string(i) +
                                          "\",\"recording\":" + jsonString(rec) + "}";
-                const std::string req = "POST /api/runs HTTP/1.1\r\nHost: board\r\nContent-Type: application/json\r\n"
-                                        "Content-Length: " +
-                                        std::to_string(body.size()) + "\r\n\r\n" + body;
+                const std::string req =
+                    "POST /api/runs HTTP/1.1\r\nHost: board\r\nContent-Type: application/json\r\n"
+                    "Content-Length: " +
+                    std::to_string(body.size()) + "\r\n\r\n" + body;
                 const auto t0 = Clock::now();
                 bool keep = true;
                 const int status = sendAll(s, req) ? readResponse(s, buf, keep) : 0;

@@ -40,14 +40,14 @@ int msLeft(Clock::time_point deadline, int capMs) {
 
 // A socket stream like httplib's own, buffered, with a deadline over the whole request
 // (a client sending a byte now and then cannot hold its thread past it) and another over
-// the whole answer.
+// the whole answer, from its first byte (a run's answer waits for its replay first).
 class DeadlineStream final : public httplib::Stream {
 public:
-    DeadlineStream(socket_t sock, int readMs, int writeMs, Clock::time_point readBy, Clock::time_point writeBy)
-        : sock_(sock), readMs_(readMs), writeMs_(writeMs), readBy_(readBy), writeBy_(writeBy) {}
+    DeadlineStream(socket_t sock, int readMs, int writeMs, Clock::time_point readBy, Clock::duration writeFor)
+        : sock_(sock), readMs_(readMs), writeMs_(writeMs), readBy_(readBy), writeFor_(writeFor) {}
 
     bool is_readable() const override { return have_ > at_ || wait(POLLIN, readBy_, readMs_); }
-    bool is_writable() const override { return wait(POLLOUT, writeBy_, writeMs_); }
+    bool is_writable() const override { return wait(POLLOUT, writeBy(), writeMs_); }
 
     ssize_t read(char* ptr, size_t size) override {
         if (have_ > at_) return take(ptr, size);
@@ -61,7 +61,7 @@ public:
     }
 
     ssize_t write(const char* ptr, size_t size) override {
-        if (!wait(POLLOUT, writeBy_, writeMs_)) return -1;
+        if (!wait(POLLOUT, writeBy(), writeMs_)) return -1;
         for (;;) {
             const ssize_t n = ::send(sock_, ptr, size, MSG_NOSIGNAL);
             if (n < 0 && errno == EINTR) continue;
@@ -82,6 +82,10 @@ public:
     socket_t socket() const override { return sock_; }
 
 private:
+    Clock::time_point writeBy() const {
+        if (writeBy_ == Clock::time_point{}) writeBy_ = Clock::now() + writeFor_;
+        return writeBy_;
+    }
     bool wait(short events, Clock::time_point by, int capMs) const {
         for (;;) {
             const int ms = msLeft(by, capMs);
@@ -96,6 +100,9 @@ private:
         for (;;) {
             const ssize_t r = ::recv(sock_, p, n, 0);
             if (r < 0 && errno == EINTR) continue;
+            // A large body on a slow line gets a second more for every 64 KB it brings:
+            // a steady upload goes through, a dribble gains nothing.
+            if (r > 0) readBy_ += std::chrono::microseconds(static_cast<long>(r) * 1000000 / 65536);
             return r;
         }
     }
@@ -107,7 +114,9 @@ private:
     }
     socket_t sock_;
     int readMs_, writeMs_;
-    Clock::time_point readBy_, writeBy_;
+    Clock::time_point readBy_;
+    Clock::duration writeFor_;
+    mutable Clock::time_point writeBy_{};
     char buf_[4096];
     size_t at_ = 0, have_ = 0;
 };
@@ -175,7 +184,7 @@ bool BoardServer::process_and_close_socket(socket_t sock) {
                waitIdle(sock, static_cast<int>(keep_alive_timeout_sec_ * 1000))) {
             tRequestStart = Clock::now();
             DeadlineStream strm(sock, readMs, writeMs, tRequestStart + std::chrono::seconds(requestSeconds),
-                                tRequestStart + std::chrono::seconds(requestSeconds + responseSeconds));
+                                std::chrono::seconds(responseSeconds));
             const bool closeConnection = count == 1;
             bool closed = false;
             ret = process_request(strm, closeConnection, closed, nullptr);

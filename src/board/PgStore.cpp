@@ -14,8 +14,9 @@ namespace board {
 
 namespace {
 
-const char* const kColumns = "id, race_date, version, name, distance, day_reached, cars, time_ms, frames, ending,"
-                             " digest, created";
+const char* const kColumns =
+    "id, race_date, version, name, distance, day_reached, cars, time_ms, frames, ending,"
+    " digest, created";
 
 Run fromRow(const pqxx::row& row) {
     Run r;
@@ -78,9 +79,9 @@ public:
             w.commit();
             inserted = !ins.empty();
             pqxx::work q(c);
-            const pqxx::result got = q.exec_params(
-                std::string("SELECT ") + kColumns + " FROM runs WHERE race_date = $1 AND digest = $2", r.date,
-                r.digest);
+            const pqxx::result got =
+                q.exec_params(std::string("SELECT ") + kColumns + " FROM runs WHERE race_date = $1 AND digest = $2",
+                              r.date, r.digest);
             if (got.empty()) throw StoreError("the run just written is not there");
             Run out = fromRow(got[0]);
             out.rank = rankIn(q, out);
@@ -115,8 +116,7 @@ public:
     std::optional<Run> find(long id) override {
         return with([&](pqxx::connection& c) -> std::optional<Run> {
             pqxx::read_transaction t(c);
-            const pqxx::result res =
-                t.exec_params(std::string("SELECT ") + kColumns + " FROM runs WHERE id = $1", id);
+            const pqxx::result res = t.exec_params(std::string("SELECT ") + kColumns + " FROM runs WHERE id = $1", id);
             if (res.empty()) return std::nullopt;
             Run r = fromRow(res[0]);
             r.rank = rankIn(t, r);

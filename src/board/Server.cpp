@@ -128,8 +128,7 @@ public:
     }
     // False when the queue is full.
     bool submit(VerifyRequest req, std::future<Verdict>& out) {
-        std::packaged_task<Verdict()> task(
-            [this, r = std::move(req)] { return verifyInChild(setup_, r); });
+        std::packaged_task<Verdict()> task([this, r = std::move(req)] { return verifyInChild(setup_, r); });
         out = task.get_future();
         {
             std::lock_guard<std::mutex> g(lock_);
@@ -169,7 +168,8 @@ void answer(httplib::Response& res, int status, const json& body, const char* ca
     res.status = status;
     res.set_header("Cache-Control", cache);
     res.set_header("X-Content-Type-Options", "nosniff");
-    res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace) + "\n", "application/json; charset=utf-8");
+    res.set_content(body.dump(-1, ' ', false, json::error_handler_t::replace) + "\n",
+                    "application/json; charset=utf-8");
 }
 
 void refuse(httplib::Response& res, int status, const std::string& code, const std::string& message) {
@@ -178,9 +178,16 @@ void refuse(httplib::Response& res, int status, const std::string& code, const s
 }
 
 json runJson(const Run& r) {
-    return {{"id", r.id},         {"rank", r.rank},     {"name", r.name},   {"distance", r.distance},
-            {"day", r.day},       {"cars", r.cars},     {"timeMs", r.timeMs}, {"end", r.end},
-            {"date", r.date},     {"version", r.version},
+    return {{"id", r.id},
+            {"rank", r.rank},
+            {"name", r.name},
+            {"distance", r.distance},
+            {"day", r.day},
+            {"cars", r.cars},
+            {"timeMs", r.timeMs},
+            {"end", r.end},
+            {"date", r.date},
+            {"version", r.version},
             {"recording", "/api/runs/" + std::to_string(r.id) + "/recording"}};
 }
 
@@ -227,8 +234,7 @@ struct Board {
                 {"version", cfg.verifier.version},
                 {"scene", daily::kRaceScene},
                 {"oldest", daily::text(daily::civilFromDays(daily::daysFromCivil(d) - cfg.daysBack))},
-                {"limits",
-                 {{"bytes", lim.bytes}, {"frames", lim.frames}, {"touches", lim.liveTouches}, {"name", 16}}}},
+                {"limits", {{"bytes", lim.bytes}, {"frames", lim.frames}, {"touches", lim.liveTouches}, {"name", 16}}}},
                "no-cache");
     }
 
@@ -322,7 +328,8 @@ struct Board {
         const size_t maxBody = static_cast<size_t>(cfg.verifier.limits.bytes) * 5 / 4 + 4096;
         bool tooLarge = false;
         try {
-            tooLarge = req.has_header("Content-Length") && std::stoull(req.get_header_value("Content-Length")) > maxBody;
+            tooLarge =
+                req.has_header("Content-Length") && std::stoull(req.get_header_value("Content-Length")) > maxBody;
         } catch (...) {
             refuse(res, 400, "bad_request", "a bad Content-Length");
             return false;
@@ -372,8 +379,9 @@ struct Board {
         if (!takesRunsOf(sub.date)) {
             const daily::Date t = today();
             refuse(res, 422, "wrong_date",
-                   "the board takes runs of " + daily::text(daily::civilFromDays(daily::daysFromCivil(t) - cfg.daysBack)) +
-                       " to " + daily::text(t) + " (UTC), not of " + daily::text(sub.date));
+                   "the board takes runs of " +
+                       daily::text(daily::civilFromDays(daily::daysFromCivil(t) - cfg.daysBack)) + " to " +
+                       daily::text(t) + " (UTC), not of " + daily::text(sub.date));
             return false;
         }
         std::string why;
@@ -452,7 +460,9 @@ struct Board {
         const Run stored = store.add(r, kept, inserted);
         res.set_header("X-Board-Note", (inserted ? "accepted " : "again ") + std::to_string(stored.id));
         answer(res, inserted ? 201 : 200,
-               {{"status", "accepted"}, {"duplicate", !inserted}, {"run", runJson(stored)},
+               {{"status", "accepted"},
+                {"duplicate", !inserted},
+                {"run", runJson(stored)},
                 {"count", store.count(r.date)}});
     }
 };
@@ -568,8 +578,13 @@ void setUp(BoardServer& svr, const Config& cfg) {
     svr.set_error_handler([](const httplib::Request&, httplib::Response& res) {
         if (!res.body.empty()) return;
         const int s = res.status;
-        refuse(res, s, s == 413 ? "too_large" : s == 404 ? "not_found" : "bad_request",
-               s == 413 ? "the request is too large" : s == 404 ? "not found" : "the request was not understood");
+        refuse(res, s,
+               s == 413   ? "too_large"
+               : s == 404 ? "not_found"
+                          : "bad_request",
+               s == 413   ? "the request is too large"
+               : s == 404 ? "not found"
+                          : "the request was not understood");
         res.status = s;
     });
     svr.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
@@ -589,7 +604,6 @@ void setUp(BoardServer& svr, const Config& cfg) {
             if (!note.empty()) line += " (" + note + ")";
             logLine(line);
         });
-
 }
 
 // The per-address shares first, then the API and the site.
@@ -626,7 +640,8 @@ void addRoutes(BoardServer& svr, Board& board, const Site* site) {
             }
         };
     };
-    svr.Get("/api/today", guarded([&board](const httplib::Request& q, httplib::Response& r) { board.todayInfo(q, r); }));
+    svr.Get("/api/today",
+            guarded([&board](const httplib::Request& q, httplib::Response& r) { board.todayInfo(q, r); }));
     svr.Get("/api/board", guarded([&board](const httplib::Request& q, httplib::Response& r) { board.boardOf(q, r); }));
     svr.Get(R"(/api/runs/([^/]+))",
             guarded([&board](const httplib::Request& q, httplib::Response& r) { board.runOf(q, r); }));
@@ -634,16 +649,16 @@ void addRoutes(BoardServer& svr, Board& board, const Site* site) {
             guarded([&board](const httplib::Request& q, httplib::Response& r) { board.recordingOf(q, r); }));
     svr.Delete(R"(/api/runs/([^/]+))",
                guarded([&board](const httplib::Request& q, httplib::Response& r) { board.removeRun(q, r); }));
-    svr.Post("/api/runs", [&board](const httplib::Request& req, httplib::Response& res,
-                                   const httplib::ContentReader& reader) {
-        try {
-            board.submit(req, res, reader);
-        } catch (const StoreError& e) {
-            logLine(std::string("store: ") + e.what());
-            res.set_header("Retry-After", "5");
-            refuse(res, 503, "store_unavailable", "the board's store is not reachable; the run was not kept");
-        }
-    });
+    svr.Post("/api/runs",
+             [&board](const httplib::Request& req, httplib::Response& res, const httplib::ContentReader& reader) {
+                 try {
+                     board.submit(req, res, reader);
+                 } catch (const StoreError& e) {
+                     logLine(std::string("store: ") + e.what());
+                     res.set_header("Retry-After", "5");
+                     refuse(res, 503, "store_unavailable", "the board's store is not reachable; the run was not kept");
+                 }
+             });
     // Everything else under /api is no route; the rest is the site.
     svr.Get(R"(/.*)", [site](const httplib::Request& req, httplib::Response& res) {
         if (req.path.rfind("/api/", 0) == 0 || req.path == "/api")

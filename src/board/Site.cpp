@@ -19,11 +19,11 @@ namespace {
 
 const char* typeOf(const std::string& name) {
     static const std::pair<const char*, const char*> kTypes[] = {
-        {".html", "text/html; charset=utf-8"},    {".js", "text/javascript; charset=utf-8"},
-        {".wasm", "application/wasm"},            {".webmanifest", "application/manifest+json"},
-        {".json", "application/json"},            {".png", "image/png"},
-        {".txt", "text/plain; charset=utf-8"},    {".pack", "application/octet-stream"},
-        {".data", "application/octet-stream"},    {".ico", "image/x-icon"},
+        {".html", "text/html; charset=utf-8"}, {".js", "text/javascript; charset=utf-8"},
+        {".wasm", "application/wasm"},         {".webmanifest", "application/manifest+json"},
+        {".json", "application/json"},         {".png", "image/png"},
+        {".txt", "text/plain; charset=utf-8"}, {".pack", "application/octet-stream"},
+        {".data", "application/octet-stream"}, {".ico", "image/x-icon"},
         {".css", "text/css; charset=utf-8"},
     };
     const size_t dot = name.rfind('.');

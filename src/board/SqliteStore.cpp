@@ -13,8 +13,9 @@ namespace board {
 
 namespace {
 
-const char* const kColumns = "id, race_date, version, name, distance, day_reached, cars, time_ms, frames, ending, "
-                             "digest, created";
+const char* const kColumns =
+    "id, race_date, version, name, distance, day_reached, cars, time_ms, frames, ending, "
+    "digest, created";
 
 class Db {
 public:

@@ -53,15 +53,14 @@ Verdict refuse(std::string code, std::string message) {
 
 nlohmann::json toJson(const Verdict& v) {
     if (!v.ok) return {{"ok", false}, {"code", v.code}, {"message", v.message}};
-    return {{"ok", true},         {"distance", v.distance}, {"day", v.day},   {"cars", v.cars},
+    return {{"ok", true},         {"distance", v.distance}, {"day", v.day}, {"cars", v.cars},
             {"timeMs", v.timeMs}, {"frames", v.frames},     {"end", v.end}};
 }
 
 // What a recording must be before it is worth replaying: the board's version, the date's
 // seed, the race scene, the game's own frame time, and within the bounds.
 Verdict check(const ot::InputScript& script, const VerifyRequest& req, const RecordingLimits& lim) {
-    if (!script.cutNote().empty())
-        return refuse("truncated", "the recording is incomplete (" + script.cutNote() + ")");
+    if (!script.cutNote().empty()) return refuse("truncated", "the recording is incomplete (" + script.cutNote() + ")");
     if (script.version().empty()) return refuse("not_replayable", "the recording does not say which game made it");
     if (script.version() != req.version)
         return refuse("wrong_version", "the recording was made by overtake " + ot::printable(script.version(), 20) +
@@ -69,21 +68,21 @@ Verdict check(const ot::InputScript& script, const VerifyRequest& req, const Rec
     unsigned seed = 0;
     if (!script.seed(seed)) return refuse("not_replayable", "the recording has no seed line");
     if (seed != req.seed)
-        return refuse("wrong_date", "the recording's seed " + std::to_string(seed) +
-                                        " is not that date's daily seed " + std::to_string(req.seed));
+        return refuse("wrong_date", "the recording's seed " + std::to_string(seed) + " is not that date's daily seed " +
+                                        std::to_string(req.seed));
     if (script.scene() != daily::kRaceScene)
-        return refuse("not_replayable", "the recording does not start in the race (scene " +
-                                            ot::printable(script.scene(), 30) + ")");
+        return refuse("not_replayable",
+                      "the recording does not start in the race (scene " + ot::printable(script.scene(), 30) + ")");
     if (script.lastFrame() >= lim.frames)
-        return refuse("too_long", "the recording has " + std::to_string(script.lastFrame() + 1) +
-                                      " frames; at most " + std::to_string(lim.frames) + " are taken");
+        return refuse("too_long", "the recording has " + std::to_string(script.lastFrame() + 1) + " frames; at most " +
+                                      std::to_string(lim.frames) + " are taken");
     const float step = static_cast<float>(ot::FixedStep::kStep);
     long touches = 0;
     for (const auto& [frame, evs] : script.events())
         for (const ot::ScriptEvent& e : evs) {
             if (e.kind == ot::ScriptEvent::FrameTime && e.dt >= 0 && e.dt != step)
-                return refuse("bad_frame_time", "frame " + std::to_string(frame) +
-                                                    " has a frame time other than the game's 1/60 s");
+                return refuse("bad_frame_time",
+                              "frame " + std::to_string(frame) + " has a frame time other than the game's 1/60 s");
             // Fingers down at once are bounded by the reader; these are all its touch lines.
             if (e.kind == ot::ScriptEvent::TouchEv && ++touches > lim.touchEvents)
                 return refuse("too_many_touches",
@@ -131,8 +130,8 @@ Verdict replay(const std::string& dataDir, const ot::InputScript& script, const 
         return refuse("verifier_failed", std::string("the replay failed: ") + e.what());
     }
     if (!tally.ended())
-        return refuse("not_ended", "the race has not ended when the recording stops (frame " +
-                                       std::to_string(frames) + "): a run ends lost or given up");
+        return refuse("not_ended", "the race has not ended when the recording stops (frame " + std::to_string(frames) +
+                                       "): a run ends lost or given up");
     const daily::RunResult& r = tally.result();
     Verdict v;
     v.ok = true;
@@ -249,11 +248,27 @@ int spawnVerifier(const VerifierSetup& setup, const VerifyRequest& req, int in, 
     const std::string bytes = std::to_string(setup.limits.bytes), frames = std::to_string(setup.limits.frames);
     const std::string touches = std::to_string(setup.limits.liveTouches), cpu = std::to_string(setup.cpuSeconds);
     const std::string mem = std::to_string(setup.memoryMb);
-    std::vector<const char*> args = {setup.program.c_str(), "--verify", "--data", setup.dataDir.c_str(),
-                                     "--game-version", req.version.c_str(), "--seed", seed.c_str(), "--dpi",
-                                     dpi.c_str(), "--max-bytes", bytes.c_str(), "--max-frames", frames.c_str(),
-                                     "--max-touches", touches.c_str(), "--cpu-seconds", cpu.c_str(), "--memory-mb",
-                                     mem.c_str(), nullptr};
+    std::vector<const char*> args = {setup.program.c_str(),
+                                     "--verify",
+                                     "--data",
+                                     setup.dataDir.c_str(),
+                                     "--game-version",
+                                     req.version.c_str(),
+                                     "--seed",
+                                     seed.c_str(),
+                                     "--dpi",
+                                     dpi.c_str(),
+                                     "--max-bytes",
+                                     bytes.c_str(),
+                                     "--max-frames",
+                                     frames.c_str(),
+                                     "--max-touches",
+                                     touches.c_str(),
+                                     "--cpu-seconds",
+                                     cpu.c_str(),
+                                     "--memory-mb",
+                                     mem.c_str(),
+                                     nullptr};
     posix_spawn_file_actions_t fa;
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, in, 0);
@@ -261,8 +276,8 @@ int spawnVerifier(const VerifierSetup& setup, const VerifyRequest& req, int in, 
     posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
     // Nothing else of the board (client sockets, the store) reaches the child.
     posix_spawn_file_actions_addclosefrom_np(&fa, 3);
-    const int rc = ::posix_spawn(&pid, setup.program.c_str(), &fa, nullptr, const_cast<char* const*>(args.data()),
-                                 environ);
+    const int rc =
+        ::posix_spawn(&pid, setup.program.c_str(), &fa, nullptr, const_cast<char* const*>(args.data()), environ);
     posix_spawn_file_actions_destroy(&fa);
     return rc;
 }
@@ -343,11 +358,10 @@ Verdict verifyInChild(const VerifierSetup& setup, const VerifyRequest& req) {
     ::close(out[0]);
     if (late) ::kill(pid, SIGKILL);
     int status = 0;
-    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     if (late || (WIFSIGNALED(status) && (WTERMSIG(status) == SIGXCPU || WTERMSIG(status) == SIGKILL)))
-        return refuse("too_costly", "the replay needs more than " + std::to_string(setup.cpuSeconds) +
-                                        " s of CPU or " + std::to_string(setup.memoryMb) + " MB of memory");
+        return refuse("too_costly", "the replay needs more than " + std::to_string(setup.cpuSeconds) + " s of CPU or " +
+                                        std::to_string(setup.memoryMb) + " MB of memory");
     return verdictOf(reply, status);
 }
 

@@ -64,16 +64,20 @@ const Flag kFlags[] = {
     {"--days-back", "N", "past dates that still take runs (default 7)",
      [](Config& c, const std::string& v) { return setNumber(v, 0, 366, c.daysBack); }},
     {"--rate", "R", "requests a second per client address (default 50; 0: no limit)",
-     [](Config& c, const std::string& v) { return setNumber(v, 0, 1e6, c.rate) && ((c.burst = 2 * c.rate), true); }},
+     [](Config& c, const std::string& v) {
+         return setNumber(v, 0, 1e6, c.rate) && ((c.burst = std::max(1.0, 2 * c.rate)), true);
+     }},
     {"--submits", "N", "runs a minute per client address (default 6; 0: no limit)",
      [](Config& c, const std::string& v) {
          return setNumber(v, 0, 1e6, c.submitsPerMinute) && ((c.submitBurst = std::max(1.0, c.submitsPerMinute)), true);
      }},
     {"--connections-per-client", "N", "connections one address may hold (default 16)",
      [](Config& c, const std::string& v) { return setNumber(v, 1, 100000, c.connectionsPerClient); }},
-    {"--trusted-proxy", "ADDR", "a reverse proxy in front (TLS): its X-Forwarded-For\nnames the client; nobody else's is read",
+    {"--trusted-proxy", "ADDR",
+     "a reverse proxy in front (TLS): its X-Forwarded-For\nnames the client; nobody else's is read",
      [](Config& c, const std::string& v) { return !(c.trustedProxy = v).empty(); }},
-    {"--request-seconds", "S", "time a client has to send a request's head and body\n(default 10)",
+    {"--request-seconds", "S",
+     "time a client has to send a request's head and body\n(default 10; a second more per 64 KB of body)",
      [](Config& c, const std::string& v) { return setNumber(v, 1, 3600, c.requestSeconds); }},
     {"--max-bytes", "N", "largest recording taken, in bytes (default 8388608)",
      [](Config& c, const std::string& v) { return setNumber(v, 1024, 1e9, c.verifier.limits.bytes); }},
@@ -192,7 +196,8 @@ int main(int argc, char** argv) {
     while (!cfg.adminToken.empty() && (cfg.adminToken.back() == '\r' || cfg.adminToken.back() == ' '))
         cfg.adminToken.pop_back();
     // A short token is guessed: better none (removing is then refused).
-    if (!cfg.adminToken.empty() && cfg.adminToken.size() < 16) return fail("the admin token needs 16 characters or more");
+    if (!cfg.adminToken.empty() && cfg.adminToken.size() < 16)
+        return fail("the admin token needs 16 characters or more");
     ::unsetenv("OVERTAKE_BOARD_ADMIN_TOKEN");  // no replay child inherits it
 
     cfg.verifier.program = selfPath();

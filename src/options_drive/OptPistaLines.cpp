@@ -110,6 +110,32 @@ bool inside(const ot::Rect& r, float x, float y) { return x >= r.x && y >= r.y &
 float finger(const ot::Gui& g) { return g.fingerPx(); }
 }  // namespace
 
+ot::Rect OptPistaLines::gearCaption(const ot::Gui& g, const ot::Rect& card) const {
+    ot::Texture* t = pick(labMarcha, l);
+    ot::Scene* scene = object().scene();
+    ot::Rect digit;
+    if (!t || !scene || !digMarcha || !digMarcha->object() ||
+        !ot::screenRectOf(*scene, *digMarcha->object(), engine().screenSize(), digit))
+        return {};
+    if (t->width <= 0 && !t->path.empty() && !t->probed) t->probe();
+    if (t->width <= 0 || t->height <= 0 || t->textCap <= 0) return {};
+    const float caps = std::max(g.mm(ot::kCapitalMm) * 1.01f, digit.h * 0.3f);
+    const float h = caps * static_cast<float>(t->height) / t->textCap;
+    const float w = h * static_cast<float>(t->width) / static_cast<float>(t->height);
+    const float gap = g.mm(1);
+    ot::Rect r{digit.x - gap - w, digit.y + (digit.h - h) * 0.5f, w, h};
+    // Clear of the settings card: above the digit where there is no room beside it.
+    const bool besideCard = r.x >= card.x + card.w + gap || r.y >= card.y + card.h + gap || r.y + h <= card.y - gap;
+    if (!besideCard) r = {digit.x, digit.y - gap - h, w, h};
+    // Above the touch arrows' regions, which reach up the screen's bottom.
+    const int sw = g.screenWidth(), sh = g.screenHeight();
+    const touch::Factors tf = touch::factors(sw, sh);
+    const float touchTop = static_cast<float>(sh) - (tf.v2 + tf.v4) -
+                           std::max(0.0f, static_cast<float>(sh) - (g.safeArea().y + g.safeArea().h));
+    r.y = std::min(r.y, touchTop - r.h - 1);
+    return r;
+}
+
 ot::Rect OptPistaLines::cardArea(const ot::Gui& g) const {
     const ot::Rect safe = g.safeArea();
     const int sw = g.screenWidth(), sh = g.screenHeight();
@@ -221,11 +247,36 @@ void OptPistaLines::onGui() {
     scrollShown_ = card.area.h / std::max(card.area.h, card.listHeight);
     scroll_ = std::clamp(scroll_, 0.0f, scrollMax_);
     swipe(g, card);
+    // At rest the list stands on a row's top, so the card always shows whole rows.
+    if (!input().pointerHeld() && scrollMax_ > 0) {
+        const auto top = [](const ot::Rect& a, const ot::Rect& b) { return std::min(a.y, b.y); };
+        const float tops[] = {top(card.musicLabel, card.musicSlider),
+                              top(card.soundLabel, card.soundSlider),
+                              top(card.curvesLabel, card.curvesSlider),
+                              card.autoCurves.y,
+                              card.english.y,
+                              card.portugues.y,
+                              top(card.inertiaLabel, card.inertiaSlider),
+                              top(card.steeringLabel, card.steeringSlider),
+                              scrollMax_};
+        float best = scroll_, far = 1e9f;
+        for (float t : tops) {
+            const float at = std::min(t, scrollMax_);  // the rows' places count from the list's top
+            if (std::abs(at - scroll_) < far) {
+                far = std::abs(at - scroll_);
+                best = at;
+            }
+        }
+        scroll_ = std::max(0.0f, best);
+    }
     // The card itself: a dark ground under its rows, so they read over the sky.
     const float pad = g.mm(1);
     g.shade({card.area.x - pad, card.area.y - pad, card.area.w + 2 * pad, card.area.h + 2 * pad}, 0.45f);
     if (card.scrollBar.w > 0) scroll_ = g.verticalSlider(card.scrollBar, scroll_, 0, scrollMax_, 0, scrollShown_);
     drawSettings(g, card);
+    // The readout's gear, labelled (its speed carries its unit).
+    const ot::Rect gear = gearCaption(g, card.area);
+    if (gear.w > 0) g.label(gear, pick(labMarcha, l));
     if (swipe_.restore) {
         // The swipe scrolls; the control it began on keeps its value.
         swipe_.restore = false;

@@ -28,6 +28,7 @@ public:
     std::vector<ot::Node*> digKmh;  // 0 units, 1 tens, 2 hundreds
     ot::Node* digMarcha = nullptr;
     ot::Node* simbKm = nullptr;
+    std::vector<ot::Texture*> labMarcha;  // the readout's gear caption, by language
     ot::Node* fundoTela = nullptr;
     ot::Node* btBack = nullptr;
     ot::Node* btVoltar = nullptr;
@@ -75,6 +76,7 @@ public:
         v("labMusicVol", labMusicVol);
         v("labIngles", labIngles);
         v("labPortugues", labPortugues);
+        v("labMarcha", labMarcha);
         v("txtCar", txtCar);
         v("txtRe", txtRe);
         v("motorPara", motorPara);
@@ -129,6 +131,10 @@ private:
     void swipe(ot::Gui& g, const SettingsCard& card);
     void drawSettings(ot::Gui& g, const SettingsCard& card);
     ot::GuiNav keys() const;
+    // The test drive's readout shows the gear beside the speed: its caption stands left of the
+    // gear's digit, or above it where the settings card leaves no room (empty when there is
+    // no readout on the screen).
+    ot::Rect gearCaption(const ot::Gui& g, const ot::Rect& card) const;
     void speedometer();
     void autoCurves();
     void languageLooks();

@@ -146,9 +146,71 @@ VorbisLoop vorbisLoop(stb_vorbis* v) {
     return l;
 }
 
+// stb_vorbis trusts the lengths in a stream's comment header (a vendor string or a comment
+// that claims more bytes than the packet holds is written out of bounds): the header
+// packets are put together from the Ogg pages here and every length checked first.
+bool vorbisCommentsFit(const std::vector<unsigned char>& b) {
+    std::vector<unsigned char> packet;
+    int packets = 0;
+    size_t at = 0;
+    while (at + 27 <= b.size() && packets < 2) {
+        if (std::memcmp(&b[at], "OggS", 4) != 0) return false;
+        const size_t segments = b[at + 26];
+        if (at + 27 + segments > b.size()) return false;
+        size_t body = at + 27 + segments;
+        for (size_t i = 0; i < segments; ++i) {
+            const size_t n = b[at + 27 + i];
+            if (body + n > b.size()) return false;
+            if (packets == 1) packet.insert(packet.end(), b.begin() + static_cast<long>(body), b.begin() + static_cast<long>(body + n));
+            body += n;
+            if (n < 255 && ++packets == 2) break;
+            if (packet.size() > kMaxWavData) return false;
+        }
+        at = body;
+    }
+    if (packets < 2 || packet.size() < 7 || packet[0] != 3 || std::memcmp(&packet[1], "vorbis", 6) != 0) return false;
+    size_t pos = 7;
+    auto u32 = [&](std::uint64_t& v) {
+        if (pos + 4 > packet.size()) return false;
+        v = static_cast<std::uint64_t>(packet[pos]) | static_cast<std::uint64_t>(packet[pos + 1]) << 8 |
+            static_cast<std::uint64_t>(packet[pos + 2]) << 16 | static_cast<std::uint64_t>(packet[pos + 3]) << 24;
+        pos += 4;
+        return true;
+    };
+    std::uint64_t n = 0, count = 0;
+    if (!u32(n) || n > packet.size() - pos) return false;
+    pos += static_cast<size_t>(n);
+    if (!u32(count) || count > (packet.size() - pos) / 4) return false;
+    for (std::uint64_t i = 0; i < count; ++i) {
+        if (!u32(n) || n > packet.size() - pos) return false;
+        pos += static_cast<size_t>(n);
+    }
+    return pos < packet.size();  // the framing bit
+}
+
+// The decoder's own memory (its tables and work space) comes from this much and no more:
+// a broken header that asks for gigabytes is refused instead of allocated. Our clips need
+// a fraction of it.
+constexpr size_t kVorbisArena = 4u << 20;
+
 bool readOgg(const std::string& path, bool wantSamples, SoundClip& clip) {
+    std::vector<unsigned char> bytes;
+    {
+        std::FILE* f = std::fopen(path.c_str(), "rb");
+        if (!f) return false;
+        struct stat st;
+        const bool ok = ::fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0 &&
+                        static_cast<std::uint64_t>(st.st_size) <= kMaxWavData;
+        if (ok) bytes.resize(static_cast<size_t>(st.st_size));
+        const bool got = ok && std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
+        std::fclose(f);
+        if (!got) return false;
+    }
+    if (!vorbisCommentsFit(bytes)) return false;
+    std::vector<char> arena(kVorbisArena);
+    stb_vorbis_alloc alloc{arena.data(), static_cast<int>(arena.size())};
     int err = 0;
-    stb_vorbis* v = stb_vorbis_open_filename(path.c_str(), &err, nullptr);
+    stb_vorbis* v = stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &err, &alloc);
     if (!v) return false;
     struct Closer {
         stb_vorbis* v;

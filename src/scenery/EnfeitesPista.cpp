@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 OT_COMPONENT(EnfeitesPista)
 
@@ -57,6 +58,8 @@ void EnfeitesPista::start() {
     climas_.assign(n, 0);
     lateral_.assign(n, 0);
     zAntes_.assign(n, 0);
+    zDepois_.assign(n, 0);
+    depoisValido_ = false;
     tardio_.assign(n, 0);
     climaVisto_ = climaAgora();
     for (std::size_t i = 0; i < n; ++i) {
@@ -86,17 +89,34 @@ void EnfeitesPista::update() {
     const float tarde = desdeMudanca_ - kTrocaTardia;  // >= 0: the late change runs
     desdeMudanca_ += deltaTime();
 
-    for (std::size_t i = 0; i < n; ++i) zAntes_[i] = profundidade(i);
-    const bool corre = !GameControles::gamePausado && !(painel && painel->pauseBand);
+    // profundidade(i) for every sprite, with the first bar's depth read once.
+    const float z0 = pista->line.front()->position().z;
     const float comprimento = static_cast<float>(n) * espaco;
+    const auto profundidades = [&](std::vector<float>& z) {
+        for (std::size_t i = 0; i < n; ++i) {
+            float d = std::fmod(static_cast<float>(i) * espaco - desloc, comprimento);
+            if (d < 0) d += comprimento;
+            z[i] = z0 - antes + d;
+        }
+    };
+    const auto mesmo = [](float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    if (zDepois_.size() == n && depoisValido_ && mesmo(depoisZ0_, z0) && mesmo(depoisDesloc_, desloc) &&
+        mesmo(depoisEspaco_, espaco) && mesmo(depoisAntes_, antes))
+        zAntes_.swap(zDepois_);
+    else
+        profundidades(zAntes_);
+    const bool corre = !GameControles::gamePausado && !(painel && painel->pauseBand);
     if (corre) {
         desloc = std::fmod(desloc + pista->Velo * fator, comprimento);
         if (desloc < 0) desloc += comprimento;
     }
+    if (zDepois_.size() != n) zDepois_.assign(n, 0);
+    profundidades(zDepois_);
+    depoisZ0_ = z0, depoisDesloc_ = desloc, depoisEspaco_ = espaco, depoisAntes_ = antes, depoisValido_ = true;
     for (std::size_t i = 0; i < n; ++i) {
         ot::Node* s = enfeites[i];
         if (!s) continue;
-        const float z = profundidade(i);
+        const float z = zDepois_[i];
         const bool veio = std::fabs(z - zAntes_[i]) > comprimento * 0.5f;
         if (veio) {
             // Came round: a new kind unlike its two neighbours on the side it came in.

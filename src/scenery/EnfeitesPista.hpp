@@ -80,6 +80,11 @@ private:
     std::vector<int> tipos_, climas_;
     std::vector<float> lateral_;  // each sprite's own share of the spread, -1 to 1
     std::vector<float> zAntes_;  // depths before this frame's slide
+    // The depths after the last slide and what they were worked out from: unless something
+    // moved them since, they are this frame's depths before its slide.
+    std::vector<float> zDepois_;
+    float depoisZ0_ = 0, depoisDesloc_ = 0, depoisEspaco_ = 0, depoisAntes_ = 0;
+    bool depoisValido_ = false;
     std::vector<char> tardio_;  // took the mood late: fades in
     int climaVisto_ = -1;
     float desdeMudanca_ = 0;

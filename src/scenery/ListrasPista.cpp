@@ -39,31 +39,43 @@ void ListrasPista::update() {
         b = mix(r->material.color, corB, misturaB);
     }
     const float zMin = road.z0() - antes, zMax = road.z1() + alem;
-    // Each piece's far end is the next one's near end: one point on the road per piece.
-    scenery::NaEstrada a0 = road.at(inicioPeca(0), pos);
+    const float base = road.z0() - antes;  // inicioPeca(i) is base + i * comprimento - desloc
+    const float chaoY = origem ? origem->position().y : 0;
+    // Each piece's far end is the next one's near end: one point on the road per piece, read
+    // only for the pieces in view and the one before the first of them.
+    scenery::NaEstrada a0{};
+    bool temA0 = false;
+    float zbAntes = 0;  // the far end of the piece before
     for (std::size_t i = 0; i < pecas.size(); ++i) {
-        const float za = inicioPeca(i), zb = za + comprimento;
-        const scenery::NaEstrada a1 = segueEstrada ? road.at(zb, pos) : a0;
+        const float za = base + static_cast<float>(i) * comprimento - desloc, zb = za + comprimento;
         ot::Node* n = pecas[i];
+        ot::Renderer* r = ot::rendererOf(n);
         const bool on = n && zb > zMin && za < zMax;
-        ot::setVisible(n, on);
-        if (on) {
-            ot::setColour(n, pecaA(i) ? a : b);
-            const float zc = 0.5f * (za + zb);
-            if (!segueEstrada) {
-                const ot::Vec3 s = n->scale();
-                n->setPosition({0, (origem ? origem->position().y : road.at(zc, 0).p.y) + altura, zc});
-                n->setScale({s.x, s.y, comprimento / 10.0f});
-            } else {
-                // Laid along the chord between its two ends, as long as the chord, so the kerb
-                // keeps to the edge however sharply the road bends.
-                const ot::Vec3 pa = a0.p, pb = a1.p;
-                const float dx = pb.x - pa.x, dz = pb.z - pa.z;
-                n->setPosition({0.5f * (pa.x + pb.x), 0.5f * (pa.y + pb.y) + altura, zc});
-                n->setEuler({0, std::atan2(dx, dz) * 57.29578f, 0});
-                n->setScale({largura * 0.5f * (a0.largura + a1.largura) / 10.0f, 1, std::sqrt(dx * dx + dz * dz) / 10.0f});
-            }
+        if (r) r->enabled = on;
+        if (!on) {
+            temA0 = false;
+            zbAntes = zb;
+            continue;
         }
+        if (r) r->setColor(pecaA(i) ? a : b);
+        const float zc = 0.5f * (za + zb);
+        if (!segueEstrada) {
+            const ot::Vec3 s = n->scale();
+            n->setPosition({0, (origem ? chaoY : road.at(zc, 0).p.y) + altura, zc});
+            n->setScale({s.x, s.y, comprimento / 10.0f});
+            continue;
+        }
+        if (!temA0) a0 = road.at(i == 0 ? za : zbAntes, pos);
+        const scenery::NaEstrada a1 = road.at(zb, pos);
+        // Laid along the chord between its two ends, as long as the chord, so the kerb
+        // keeps to the edge however sharply the road bends.
+        const ot::Vec3 pa = a0.p, pb = a1.p;
+        const float dx = pb.x - pa.x, dz = pb.z - pa.z;
+        n->setPosition({0.5f * (pa.x + pb.x), 0.5f * (pa.y + pb.y) + altura, zc});
+        n->setEuler({0, std::atan2(dx, dz) * 57.29578f, 0});
+        n->setScale({largura * 0.5f * (a0.largura + a1.largura) / 10.0f, 1, std::sqrt(dx * dx + dz * dz) / 10.0f});
         a0 = a1;
+        temA0 = true;
+        zbAntes = zb;
     }
 }

@@ -4,6 +4,10 @@
 #pragma once
 
 #include "platform/Math.hpp"
+#include "platform/Node.hpp"
+
+#include <algorithm>
+#include <cstddef>
 
 #include <vector>
 
@@ -25,7 +29,21 @@ struct Faixa {
     bool ok() const { return ok_; }
     float z0() const { return z0_; }  // depth of the first bar
     float z1() const { return z1_; }  // depth of the last bar
-    NaEstrada at(float z, float pos) const;
+    // Inline: the stripes and the decoration ask it a few hundred times a frame.
+    NaEstrada at(float z, float pos) const {
+        if (!ok_) return {{0, 0, z}, 0};
+        const float f = (z - z0_) / step_;
+        // Before the first bar the first pair of bars is carried on; past the last, the last pair.
+        std::size_t k = f > 0 ? static_cast<std::size_t>(f) : 0;
+        if (k >= line_.size() - 1) k = line_.size() - 2;
+        const ot::Node* a = line_[k];
+        const ot::Node* b = line_[k + 1];
+        if (!a || !b) return {{0, 0, z}, 0};
+        const float t = std::min(f - static_cast<float>(k), 1.0f);
+        const ot::Vec3 pa = a->position(), pb = b->position();
+        const float w = std::max(0.0f, a->scale().x + (b->scale().x - a->scale().x) * t);
+        return {{pa.x + (pb.x - pa.x) * t + w * pos, pa.y + (pb.y - pa.y) * t, z}, w};
+    }
 
 private:
     const std::vector<ot::Node*>& line_;

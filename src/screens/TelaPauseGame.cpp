@@ -127,10 +127,16 @@ TelaPauseGame::Slots TelaPauseGame::slots(const ot::Gui& g) const {
             const float leftW = std::clamp(leftCap, half, std::max(half, w - 2 * gap - std::max(rightCap, finger * 3)));
             const float rightW = w - 2 * gap - leftW;
             const float y = top + row + gap;
-            const float left = sliderRows(capSlot, sliderSlot, caps, 2, x0, y, leftW, row, capH, gap, finger);
+            // Both columns alike: captions beside their sliders only where both have the room.
+            const auto besideFits = [&](float colW, float capW) {
+                return capW + gap + std::max(finger * 3, colW * 0.4f) <= colW;
+            };
+            const bool over = !besideFits(leftW, leftCap) || !besideFits(rightW, rightCap);
+            const float left = sliderRows(capSlot, sliderSlot, caps, 2, x0, y, leftW, row, capH, gap, finger, over);
             const float right = sliderRows(capSlot + 2, sliderSlot + 2, caps + 2, 2, x0 + leftW + 2 * gap, y, rightW,
-                                           row, capH, gap, finger);
-            const float menuW = std::max(finger * 2, widthAt(menuWords, heightFor(menuWords, cap * 1.05f)) / 0.88f);
+                                           row, capH, gap, finger, over);
+            const float menuW = std::max({finger * 2, widthAt(menuWords, heightFor(menuWords, cap * 1.05f)) / 0.88f,
+                                          widthAt(menuWords, row * 0.55f) / 0.88f});
             const float low = std::max(std::max(left, right) + gap, bottom - resumeH);
             // The sliders in the middle of the room between the top row and the bottom one.
             const float down = std::max(0.0f, (low - gap - std::max(left, right) - gap) * 0.5f);

@@ -56,7 +56,7 @@ void TelaPlay::onGui() {
     if (!asking_) return;
     ot::Gui& g = gui();
     const float W = static_cast<float>(g.screenWidth()), H = static_cast<float>(g.screenHeight());
-    g.shade({0, 0, W, H}, 0.82f);
+    g.shade({0, 0, W, H}, 0.95f);
     // The question over its two answers in the middle of the screen, CANCEL first (it has
     // the keys' focus), QUIT right of it: neither where EXIT was.
     const float finger = g.fingerPx();

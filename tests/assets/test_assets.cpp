@@ -291,6 +291,12 @@ TEST(Assets, BrokenOggFilesAreRefusedAndWholeOnesReadAtTheirLength) {
     std::ifstream in(soundPath("brake"), std::ios::binary);
     const std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     ASSERT_GT(whole.size(), 1000u);
+    // The comment header claims a vendor string of 4 GB, a length the decoder trusts (the
+    // fuzzer found it writing out of bounds on such): refused before it is decoded.
+    std::string hugeVendor = whole;
+    const size_t comments = hugeVendor.find("\x03vorbis");
+    ASSERT_NE(comments, std::string::npos);
+    hugeVendor.replace(comments + 7, 4, "\xff\xff\xff\xff");
     const struct {
         std::string bytes;
         bool decodes;
@@ -300,6 +306,7 @@ TEST(Assets, BrokenOggFilesAreRefusedAndWholeOnesReadAtTheirLength) {
         {whole.substr(0, 200), false},  // the headers cut short
         {whole.substr(0, whole.size() / 2), false},
         {"OggS" + std::string(4000, '\x7f'), false},
+        {hugeVendor, false},
         {whole, true},
     };
     for (const auto& c : cases) {

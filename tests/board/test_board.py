@@ -238,14 +238,22 @@ class BoardApi(unittest.TestCase):
                 s.close()
 
     def test_a_flood_from_one_client_is_refused_and_others_served(self):
+        limited, others = [], []
+
         def flood(_):
-            return self.board.request("GET", "/api/today", source="127.0.0.3")[0]
+            for _ in range(400):  # until the share runs out, however slow this machine
+                r = self.board.request("GET", "/api/today", source="127.0.0.3")[0]
+                if r.status == 429:
+                    limited.append(r)
+                    return
 
         with cf.ThreadPoolExecutor(8) as ex:
-            answers = list(ex.map(flood, range(300)))
-        limited = [r for r in answers if r.status == 429]
-        self.assertGreater(len(limited), 50)
+            futures = [ex.submit(flood, i) for i in range(8)]
+            others.append(self.serving())  # another client, during the flood
+            cf.wait(futures)
+        self.assertEqual(len(limited), 8)
         self.assertTrue(int(limited[0].getheader("Retry-After")) >= 1)
+        self.assertEqual(others, [True])
         self.assertTrue(self.serving())
         # Submissions have a tighter share per address: six a minute.
         got = [self.board.json("POST", "/api/runs", {"date": self.today, "name": "<", "recording": ""},
@@ -276,24 +284,22 @@ class BoardApi(unittest.TestCase):
             costly.stop()
 
     def test_behind_the_trusted_proxy_each_client_has_its_own_share(self):
-        proxied = Board(self.db, extra=["--rate", "5", "--trusted-proxy", "127.0.0.6"]).start()
+        # One request per client address every 10 s: each client's first is served, its next refused.
+        proxied = Board(self.db, extra=["--rate", "0.1", "--trusted-proxy", "127.0.0.6"]).start()
         try:
-            def statuses(source, forwarded, n=14):
+            def statuses(forwarded, n, source="127.0.0.6"):
                 return [proxied.request("GET", "/api/today", headers={"X-Forwarded-For": forwarded},
                                         source=source)[0].status for _ in range(n)]
 
-            # Bursts of 10: past them the same client is refused, another one is not.
-            self.assertIn(429, statuses("127.0.0.6", "198.51.100.7, 203.0.113.1"))
-            self.assertEqual(statuses("127.0.0.6", "198.51.100.7, 203.0.113.2", 5), [200] * 5)
+            self.assertEqual(statuses("198.51.100.7, 203.0.113.1", 2), [200, 429])
+            self.assertEqual(statuses("198.51.100.7, 203.0.113.2", 1), [200])  # the last address counts
             # An IPv6 client is its /64: one home's addresses share one share.
-            self.assertIn(429, statuses("127.0.0.6", "2001:db8:1:2::1"))
-            self.assertEqual(statuses("127.0.0.6", "2001:db8:1:2:ffff::9", 1), [429])
-            self.assertEqual(statuses("127.0.0.6", "2001:db8:1:3::1", 5), [200] * 5)
-            self.assertEqual(statuses("127.0.0.6", "::ffff:203.0.113.1", 1), [429])  # 203.0.113.1 above
+            self.assertEqual(statuses("2001:db8:1:2::1", 1) + statuses("2001:db8:1:2:ffff::9", 1), [200, 429])
+            self.assertEqual(statuses("2001:db8:1:3::1", 1), [200])
+            self.assertEqual(statuses("::ffff:203.0.113.1", 1), [429])  # 203.0.113.1, as above
             # Anyone else's header names nobody: all its requests are its own address's.
-            got = [proxied.request("GET", "/api/today", headers={"X-Forwarded-For": "203.0.113.%d" % i},
-                                   source="127.0.0.7")[0].status for i in range(14)]
-            self.assertIn(429, got)
+            got = [statuses("203.0.113.%d" % (50 + i), 1, source="127.0.0.7")[0] for i in range(3)]
+            self.assertEqual(got, [200, 429, 429])
         finally:
             proxied.stop()
 
@@ -425,7 +431,7 @@ class KillDuringSubmissions(unittest.TestCase):
                 stop.set()
                 cf.wait(futures)
             self.assertGreaterEqual(len(accepted), 25)
-            board = Board(db).start()
+            board = Board(db, extra=["--rate", "0"]).start()
             try:
                 status, top, _ = board.json("GET", "/api/board?top=100")
                 listed = {r["id"]: r for r in top["top"]}

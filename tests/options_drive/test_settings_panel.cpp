@@ -39,7 +39,7 @@ const char* const kKinds[Controls] = {"label",  "slider", "label", "slider", "la
 std::vector<const ot::GuiRecord*> cardControls(ot::Engine& e) {
     std::vector<const ot::GuiRecord*> out;
     for (const ot::GuiRecord& g : e.gui.records())
-        if (!(g.kind == "slider" && g.rect.h > g.rect.w)) out.push_back(&g);
+        if (!(g.kind == "slider" && g.rect.h > g.rect.w) && g.picture.rfind("gui_gear", 0) != 0) out.push_back(&g);
     return out;
 }
 
@@ -90,7 +90,8 @@ TEST(SettingsCard, RowsReadLikeASettingsPage) {
                 const auto recs = e->gui.records();
                 std::vector<const ot::GuiRecord*> list;
                 for (const ot::GuiRecord& g : recs)
-                    if (!(g.kind == "slider" && g.rect.h > g.rect.w)) list.push_back(&g);
+                    if (!(g.kind == "slider" && g.rect.h > g.rect.w) && g.picture.rfind("gui_gear", 0) != 0)
+                        list.push_back(&g);
                 // Which rows these are: by their pictures and kinds in order.
                 for (size_t i = 0; i < list.size(); ++i) {
                     const ot::GuiRecord& g = *list[i];
@@ -160,6 +161,12 @@ TEST_F(Drive, EveryPassDrawsThePanelInOrderWithTheLanguagePictures) {
     }
     // The tick boxes' words side by side, each joined to its box.
     EXPECT_LT(recs[English]->hit.x + recs[English]->hit.w, recs[Portugues]->hit.x);
+    // The readout's gear is labelled, beside the digits and clear of the card.
+    const ot::GuiRecord* gear = nullptr;
+    for (const ot::GuiRecord& g : e->gui.records())
+        if (g.kind == "label" && g.picture == "gui_gear_en") gear = &g;
+    ASSERT_NE(gear, nullptr) << "the readout's gear has no caption";
+    EXPECT_GT(gear->rect.x, recs[Steering]->rect.x + recs[Steering]->rect.w) << "the gear's caption lies on the card";
     // The sliders show the copies of the settings (and the test car's steering divisor).
     EXPECT_EQ(recs[Music]->value, "0.52");
     EXPECT_EQ(recs[Sound]->value, "0.62");
@@ -270,4 +277,48 @@ TEST_F(Drive, SteeringAndVolumeSlidersWriteTheSettings) {
     // Untouched sliders write back what they show.
     EXPECT_FLOAT_EQ(GameControles::soundVol, 0.62f);
     EXPECT_FLOAT_EQ(GameControles::inerFator, 4.2f);
+}
+
+// A swipe up or down the card scrolls it, and the slider it began on keeps its value; a
+// sideways drag on that slider still moves it.
+TEST_F(Drive, ASwipeOnTheCardScrollsItAndLeavesTheSliderAlone) {
+    open(800, 480);
+    e->setDpi(233);
+    steps(3);
+    ot::test::untilTapsCount(*e);
+    const auto first = cardControls(*e);
+    ASSERT_GE(first.size(), 2u);
+    ASSERT_EQ(first[1]->kind, "slider") << "the card does not begin with a slider";
+    const Rect music = first[1]->rect;
+    const std::string firstRow = first[0]->picture;  // the records are the last pass's: keep a copy
+    const float music0 = GameControles::musicVol;
+    const float h = e->screenSize().y;
+    const ot::Vec2 at{music.x + music.w * 0.9f, h - (music.y + music.h / 2)};
+    e->input.setPointer(at);
+    e->input.setPointerButton(true);
+    step();
+    for (int k = 1; k <= 10; ++k) {
+        e->input.setPointer(at + ot::Vec2(0, 14.0f * static_cast<float>(k)));  // up the screen
+        step();
+    }
+    e->input.setPointerButton(false);
+    steps(2);
+    EXPECT_FLOAT_EQ(GameControles::musicVol, music0) << "the swipe moved the slider it began on";
+    const auto now = cardControls(*e);
+    ASSERT_FALSE(now.empty());
+    EXPECT_NE(now[0]->picture, firstRow) << "the swipe did not scroll the card";
+    // Back down, then a sideways drag on the music slider moves it.
+    e->input.setPointer({music.x + music.w * 0.5f, h - (music.y + music.h * 0.8f)});
+    e->input.setPointerButton(true);
+    step();
+    for (int k = 1; k <= 12; ++k) {
+        e->input.setPointer({music.x + music.w * 0.5f, h - (music.y + music.h * 0.8f) - 14.0f * static_cast<float>(k)});
+        step();
+    }
+    e->input.setPointerButton(false);
+    steps(2);
+    const auto back = cardControls(*e);
+    ASSERT_EQ(back[1]->kind, "slider");
+    click(back[1]->rect.x + back[1]->rect.w * 0.02f, back[1]->rect.y + back[1]->rect.h / 2);
+    EXPECT_FLOAT_EQ(GameControles::musicVol, 0) << "a tap on the slider's left end does not set it";
 }

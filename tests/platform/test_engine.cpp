@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 #include <fstream>
+#include <cstring>
 #include <functional>
 #include <glm/gtc/matrix_transform.hpp>
 #include <sstream>
@@ -39,6 +40,23 @@ TEST(Node, EulerOrderAndOwnAxes) {
         o.node.setEuler(c.euler);
         o.node.translate(c.local);
         EXPECT_TRUE(near(o.node.position(), c.world)) << "euler " << c.euler.x << "," << c.euler.y << "," << c.euler.z;
+    }
+}
+
+// Replays and the stored race hash depend on every bit of a rotation, signs of zero included:
+// the Euler turn must give what the three glm turns multiplied give, for zero and signed-zero
+// angles as for any other.
+TEST(Node, EulerTurnIsGlmsToTheBit) {
+    const Vec3 cases[] = {{0, 0, 0},       {0, 37.5f, 0}, {0, -0.0f, 0},    {-0.0f, 12, -0.0f}, {0, -179.99f, 0},
+                          {90, 0, 0},      {0, 0, -45},   {10, 20, 30},     {-0.0f, -0.0f, -0.0f},
+                          {0, 1e-40f, 0},  {0, 180, 0},   {-33, 0, 0.001f}, {0, 720.25f, 0},
+                          {0, 270, 0},     {0, -300, 0},  {0, -1e-30f, 0},  {0, 90, -0.0f}};
+    for (Vec3 d : cases) {
+        const Vec3 r = glm::radians(d);
+        const Quat glmTurn = glm::angleAxis(r.y, Vec3(0, 1, 0)) * glm::angleAxis(r.x, Vec3(1, 0, 0)) *
+                             glm::angleAxis(r.z, Vec3(0, 0, 1));
+        const Quat ours = eulerToQuat(d);
+        EXPECT_EQ(std::memcmp(&ours, &glmTurn, sizeof ours), 0) << "euler " << d.x << "," << d.y << "," << d.z;
     }
 }
 

@@ -12,6 +12,7 @@
 #include "track/PistaLines.hpp"
 #include "input/TouchRegions.hpp"
 #include "platform/GuiFit.hpp"
+#include "screens/TelaPlay.hpp"
 #include "state/GameControles.hpp"
 #include "state/Recordes.hpp"
 
@@ -54,11 +55,14 @@ struct Screen {
     bool paused;  // the race with its pause panel open
     bool record = false;  // the game-over screen after a race that beat a record
     bool newDay = false;  // the race as day 2 begins, with its card
+    bool asking = false;  // the menu with EXIT's question open
 };
 
 const Screen kScreens[] = {
     {"menu", "TelaPlay", true, false, false},
     {"menu pt", "TelaPlay", false, false, false},
+    {"menu asking", "TelaPlay", true, false, false, false, false, true},
+    {"menu asking pt", "TelaPlay", false, false, false, false, false, true},
     {"options", "TelaOptions", true, false, false},
     {"options pt", "TelaOptions", false, false, false},
     {"credits", "TelaCreditos", true, false, false},
@@ -263,7 +267,7 @@ void seeSettings(Engine& e, std::set<std::string>& seen, const std::string& wher
     int captions = 0, sliders = 0;
     for (const GuiRecord& g : e.gui.records()) {
         const std::string name = g.kind + " " + g.picture.substr(0, g.picture.rfind('_'));
-        if (g.kind == "label" && g.picture.rfind("gui_", 0) == 0) ++captions;
+        if (g.kind == "label" && g.picture.rfind("gui_", 0) == 0 && g.picture.rfind("gui_gear", 0) != 0) ++captions;
         if (g.kind == "slider" && g.rect.w > g.rect.h) ++sliders;
         if (g.kind == "toggle" && g.picture.find("gui_") == std::string::npos) seen.insert("toggle auto");
         else seen.insert(name);
@@ -290,6 +294,11 @@ TEST(ScreenSizes, EveryScreenOnEveryDeviceIsReachableReadableAndWhole) {
             }
             test::load(*e, sc.scene);
             test::steps(*e, 2);
+            if (sc.asking) {
+                test::find<TelaPlay>(*e)->Exit();
+                test::steps(*e, 2);
+                ASSERT_TRUE(test::find<TelaPlay>(*e)->asking());
+            }
             if (sc.paused) {
                 test::press(*e, Key::Escape);
                 test::step(*e);
@@ -310,7 +319,8 @@ TEST(ScreenSizes, EveryScreenOnEveryDeviceIsReachableReadableAndWhole) {
             const bool options = std::string(sc.scene) == "TelaOptions";
             const bool race = std::string(sc.scene) == "PlayCarComum";
             const std::string where = std::string(sc.name) + " on the " + d.name + ": ";
-            const std::vector<Area> areas = measure(*e, d, options || (race && !sc.paused), sc.paused);
+            // The pause panel and EXIT's question lie on a veil: what is under it is not seen.
+            const std::vector<Area> areas = measure(*e, d, options || (race && !sc.paused), sc.paused || sc.asking);
             check(areas, d, where);
             // The words of the dashboard's panels and of the goal card, and the new-record badge,
             // are among what is measured.

@@ -12,8 +12,8 @@ TEST(DailySeed, EachDateKeepsItsSeed) {
         daily::Date date;
         std::uint32_t seed;
     } cases[] = {
-        {{2000, 2, 29}, 115173067u},  {{2026, 12, 31}, 4042547941u}, {{2027, 1, 1}, 2636273668u},
-        {{2027, 1, 3}, 2267210266u},  {{2099, 12, 31}, 2420759932u},
+        {{2000, 2, 29}, 115173067u}, {{2026, 12, 31}, 4042547941u}, {{2027, 1, 1}, 2636273668u},
+        {{2027, 1, 3}, 2267210266u}, {{2099, 12, 31}, 2420759932u},
     };
     for (const auto& c : cases) EXPECT_EQ(daily::seedFor(c.date), c.seed) << daily::text(c.date);
 }
@@ -33,9 +33,10 @@ TEST(DailySeed, OnlyRealDatesAreRead) {
         const char* text;
         bool ok;
     } cases[] = {
-        {"2027-01-03", true},  {"2024-02-29", true},   {"2023-02-29", false}, {"2027-13-01", false},
-        {"2027-04-31", false}, {"2027-1-3", false},    {"2027-01-03 ", false}, {"1999-12-31", false},
-        {"20270103", false},   {"2027-01-0x", false},  {"", false},            {"+027-01-03", false},
+        {"2027-01-03", true},   {"2024-02-29", true},  {"2023-02-29", false},
+        {"2027-13-01", false},  {"2027-04-31", false}, {"2027-1-3", false},
+        {"2027-01-03 ", false}, {"1999-12-31", false}, {"20270103", false},
+        {"2027-01-0x", false},  {"", false},           {"+027-01-03", false},
     };
     for (const auto& c : cases) {
         daily::Date d;

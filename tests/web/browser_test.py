@@ -105,6 +105,14 @@ def start_browser(profile, devtools_port=0):
             lines = open(port_file).read().split("\n")
             if len(lines) >= 2 and lines[0].strip():
                 return proc, int(lines[0])
+        # Given a port of its own, this Chromium writes no port file: it is up once the port
+        # answers.
+        if devtools_port:
+            try:
+                socket.create_connection(("127.0.0.1", devtools_port), timeout=0.2).close()
+                return proc, devtools_port
+            except OSError:
+                pass
         time.sleep(0.05)
     raise Fail("chromium did not open its DevTools port")
 
@@ -206,8 +214,13 @@ def check_game_rate(cdp, seconds=10.0):
     of the browser longer than five game frames is dropped by design (no burst after it):
     the time dropped is left out of the span and reported."""
     cdp.eval("window.otRaf = 0; (function count() { window.otRaf++; requestAnimationFrame(count); })(); true")
-    probe = ("(s => [s.gameFrames, s.droppedSeconds, window.otRaf, performance.now()])"
-             "(JSON.parse(Module.ccall('ot_state_json', 'string', [], [])))")
+    # Read in an animation frame, just after the game's own: the game's clock has then taken
+    # in all real time up to that frame. Read at any moment, a stall the game has not yet
+    # seen would fall in the span on one side and in the time dropped on the other (62 a
+    # second on a loaded machine).
+    probe = ("new Promise(r => requestAnimationFrame(() => r("
+             "(s => [s.gameFrames, s.droppedSeconds, window.otRaf, performance.now()])"
+             "(JSON.parse(Module.ccall('ot_state_json', 'string', [], []))))))")
     f0, d0, r0, t0 = cdp.eval(probe)
     time.sleep(seconds)
     f1, d1, r1, t1 = cdp.eval(probe)
@@ -685,7 +698,18 @@ def run(build, scenes, shot, verbose=False, network_kbps=0, port=0, devtools_por
                 frames, 1000 * (task(m1) - task(m0)) / frames, per("renderer"), per("GPU"),
                 1000 * (sum(c1.values()) - sum(c0.values())) / frames, held["workMs"]))
         shot_data = base64.b64decode(cdp.call("Page.captureScreenshot", format="png")["data"])
+
+        # A crash is felt: the phone vibrates (navigator.vibrate, counted by a stand-in). While
+        # the accelerate region is still held: traffic comes only to a car on the road and
+        # faster than it, and a car left to itself drifts onto the grass in the bends.
+        cdp.eval("window.otVibes = []; navigator.vibrate = (p) => { window.otVibes.push(p); return true; }; true")
+        wait_for("a car to crash into", lambda: cdp.eval("Module._ot_test_contact()"), 20, every=0.25)
         cdp.touch("touchEnd", [])
+        wait_for("the crash felt", lambda: cdp.eval("window.otVibes.length") > 0, 5)
+        vibes = cdp.eval("window.otVibes")
+        if not all(isinstance(v, (int, float)) and v > 0 for v in vibes):
+            raise Fail("the crash vibrated with %s" % vibes)
+        log("crash: navigator.vibrate called %d time(s), %s ms" % (len(vibes), vibes))
         log("frame time %.2f ms (%.1f fps), engine and render %.2f ms, %d draw calls" % (
             after["frameMs"], after["fps"], after["workMs"], after["drawCalls"]))
         check_not_blank(shot_data)
@@ -733,16 +757,6 @@ def run(build, scenes, shot, verbose=False, network_kbps=0, port=0, devtools_por
         if fs_after <= fs_before:
             raise Fail("resuming play outside fullscreen did not ask for fullscreen")
 
-        # A crash is felt: the phone vibrates (navigator.vibrate, counted by a stand-in).
-        cdp.eval("window.otVibes = []; navigator.vibrate = (p) => { window.otVibes.push(p); return true; }; true")
-        if not cdp.eval("Module._ot_test_contact()"):
-            raise Fail("no car to crash in the race")
-        wait_for("the crash felt", lambda: cdp.eval("window.otVibes.length") > 0, 5)
-        vibes = cdp.eval("window.otVibes")
-        if not all(isinstance(v, (int, float)) and v > 0 for v in vibes):
-            raise Fail("the crash vibrated with %s" % vibes)
-        log("crash: navigator.vibrate called %d time(s), %s ms" % (len(vibes), vibes))
-
         # The phone's back gesture pauses the race and stays in the game.
         time.sleep(1.0)
         cdp.eval("history.back(); true")
@@ -774,6 +788,13 @@ def run(build, scenes, shot, verbose=False, network_kbps=0, port=0, devtools_por
         wait_for("the rotate hint in portrait", lambda: cdp.eval(
             "getComputedStyle(document.getElementById('rotate')).display") != "none", 5)
         log("portrait: the rotate hint shows")
+        # A tap on it plays upright: the hint goes, the game fills the upright screen.
+        cdp.tap(H / 2, W / 2)
+        wait_for("the hint gone after a tap", lambda: cdp.eval(
+            "getComputedStyle(document.getElementById('rotate')).display") == "none", 5)
+        up = wait_for("the game upright", lambda: (lambda s: s if s and s["screen"][1] > s["screen"][0] else None)(
+            state(cdp)), 5)
+        log("portrait: a tap on the hint plays upright (%dx%d)" % tuple(up["screen"]))
 
         # Phones held sideways, with and without a notch and a home-indicator strip: every
         # control of the pause panel is 48 CSS pixels on its short side, where it is drawn
@@ -864,8 +885,8 @@ def run(build, scenes, shot, verbose=False, network_kbps=0, port=0, devtools_por
         log("menu: no EXIT (%s); the back gesture went from the options to the menu and stayed there" %
             ", ".join(shown))
         ps = page_state(cdp)
-        if ps["stopped"]:
-            raise Fail("the game stopped offline: " + ps["stopped"])
+        if ps["stopped"] is not None:
+            raise Fail("the game stopped offline: %r" % ps["stopped"])
 
         # A new build on the server: the next visit still plays the kept one and takes the
         # new one in the background; the visit after that plays the new build.

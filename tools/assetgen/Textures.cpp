@@ -998,7 +998,8 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
                           {"gui_mainmenu", "MAIN MENU", "MENU PRINCIPAL"},
                           {"gui_quitask", "QUIT THE GAME?", "SAIR DO JOGO?"},
                           {"gui_quit", "QUIT", "SAIR"},
-                          {"gui_cancel", "CANCEL", "CANCELAR"}};
+                          {"gui_cancel", "CANCEL", "CANCELAR"},
+                          {"gui_gear", "GEAR", "MARCHA"}};
     for (const Pair& w : words) {
         add(out, std::string(w.name) + "_en", word(font, w.en));
         add(out, std::string(w.name) + "_pt", word(font, w.pt));

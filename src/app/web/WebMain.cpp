@@ -497,13 +497,13 @@ EMSCRIPTEN_KEEPALIVE int ot_test_contact() {
     ot::Scene* scene = web.engine ? web.engine->scene() : nullptr;
     if (!scene) return 0;
     CarBehaviour* car = nullptr;
-    ot::SceneObject* other = nullptr;
-    for (ot::SceneObject* o : scene->objects()) {
+    for (ot::SceneObject* o : scene->objects())
         if (!car) car = o->get<CarBehaviour>();
-        if (!other && o->tag == "Cars") other = o;
-    }
-    if (!car || !other) return 0;
-    car->onCollisionEnter(*other);
+    if (!car) return 0;
+    // What the car meets is told by its tag alone: a stand-in opponent does.
+    ot::SceneObject other("test opponent");
+    other.tag = "Cars";
+    car->onCollisionEnter(other);
     return 1;
 }
 
