@@ -27,8 +27,9 @@ void FarolPista::update() {
         const ot::Vec3 pa = road.at(za, lane).p, pb = road.at(zb, lane).p;
         const float dx = pb.x - pa.x, dz = pb.z - pa.z;
         n->setPosition({m.p.x, m.p.y + altura, zm});
-        n->setEuler({0, std::atan2(dx, dz) * 57.29578f, 0});
-        n->setScale({largura * m.largura / 10.0f, 1, std::sqrt(dx * dx + dz * dz) / 10.0f});
+        const float len = std::sqrt(dx * dx + dz * dz);
+        n->setRotation(ot::yawToward(dx, dz, len));
+        n->setScale({largura * m.largura / 10.0f, 1, len / 10.0f});
         // Its slice of the picture: the picture's bottom row lies at the car.
         if (ot::Renderer* r = ot::rendererOf(n)) {
             const float k = static_cast<float>(pecas.size());

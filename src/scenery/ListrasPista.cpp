@@ -72,8 +72,9 @@ void ListrasPista::update() {
         const ot::Vec3 pa = a0.p, pb = a1.p;
         const float dx = pb.x - pa.x, dz = pb.z - pa.z;
         n->setPosition({0.5f * (pa.x + pb.x), 0.5f * (pa.y + pb.y) + altura, zc});
-        n->setEuler({0, std::atan2(dx, dz) * 57.29578f, 0});
-        n->setScale({largura * 0.5f * (a0.largura + a1.largura) / 10.0f, 1, std::sqrt(dx * dx + dz * dz) / 10.0f});
+        const float len = std::sqrt(dx * dx + dz * dz);
+        n->setRotation(ot::yawToward(dx, dz, len));
+        n->setScale({largura * 0.5f * (a0.largura + a1.largura) / 10.0f, 1, len / 10.0f});
         a0 = a1;
         temA0 = true;
         zbAntes = zb;

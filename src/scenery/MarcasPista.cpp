@@ -53,6 +53,6 @@ void MarcasPista::update() {
         // Laid along the chord between its two ends, so both ends stay on a bending road.
         const ot::Vec3 a = onRoad(z - meia), b = onRoad(z + meia);
         m->setPosition({c.x, c.y + altura, z});
-        m->setEuler({0, std::atan2(b.x - a.x, b.z - a.z) * 57.29578f, 0});
+        m->setRotation(ot::yawToward(b.x - a.x, b.z - a.z));
     }
 }

@@ -60,6 +60,29 @@ TEST(Node, EulerTurnIsGlmsToTheBit) {
     }
 }
 
+// The road's pieces turn toward their chord without an arc tangent: the same turn as the yaw's
+// Euler angle to a few float steps, a unit quaternion, every quarter included, and pointing back
+// or nowhere must not divide by zero.
+TEST(Node, YawTowardADirectionIsTheEulerYaw) {
+    const Vec2 cases[] = {{0, 1},     {1, 0},     {-1, 0},     {0.3f, 7.5f}, {-2.5f, 0.01f}, {1e-6f, 1},
+                          {-1e-6f, 1}, {3, -4},   {-0.2f, -9}, {1e-7f, -1},  {-1e-7f, -1},   {0, -1},
+                          {0, 0},     {1e-20f, 1e-20f}};
+    for (Vec2 c : cases) {
+        const Quat ours = yawToward(c.x, c.y);
+        const Quat euler = eulerToQuat({0, std::atan2(c.x, c.y) * 57.29578f, 0});
+        const float dot = std::abs(glm::dot(ours, euler));  // q and -q are the same turn
+        EXPECT_NEAR(dot, 1.0f, 1e-6f) << c.x << "," << c.y;
+        EXPECT_NEAR(glm::length(ours), 1.0f, 1e-6f) << c.x << "," << c.y;
+        EXPECT_EQ(ours.x, 0.0f);
+        EXPECT_EQ(ours.z, 0.0f);
+        // It turns +z along the direction.
+        if (c.x != 0 || c.y != 0) {
+            const Vec3 along = ours * Vec3(0, 0, 1), want = glm::normalize(Vec3(c.x, 0, c.y));
+            EXPECT_TRUE(near(along, want)) << c.x << "," << c.y;
+        }
+    }
+}
+
 TEST(Node, RotateIsPostMultipliedAndTranslateIgnoresScale) {
     SceneObject o("n");
     o.node.setScale({5, 5, 5});
