@@ -57,15 +57,15 @@ void digitSet(const Font& font, std::vector<Texture>& out, const std::string& pr
 // letters fill the sign from ascender to descender (no accents to leave room for), and the
 // cap height is recorded, so its size on a screen can be measured.
 Image unitSign(const Font& font, const std::string& text) {
-    constexpr int kW = 160, kH = 64;
-    constexpr float kSide = 6, kBand = 3, kInk = 2;
+    constexpr int kW = 176, kH = 64;
+    constexpr float kSide = 4, kBand = 3, kInk = 2;
     Image img(kW, kH, rgb(18, 22, 38));  // the dashboard panels' body
     img.rect(0, 0, kW, kBand, rgb(58, 66, 92));
     img.rect(0, kH - kBand, kW, kH, rgb(58, 66, 92));
     float px = 80, up = 0, down = 0;
     for (;; px -= 0.5f) {
         font.inkExtent(text, px, up, down);
-        if (px <= 6 || (font.width(text, px) <= kW - 2 * kSide && up + down <= kH - 2 * (kBand + kInk))) break;
+        if (px <= 6 || (font.width(text, px) <= kW - 2 * kSide && up + down <= kH - 2 * kInk)) break;
     }
     const float base = (kH + up - down) / 2;
     font.draw(img, text, (kW - font.width(text, px)) / 2, base, px, grey(255));
@@ -213,13 +213,14 @@ void buttons(const Font& font, std::vector<Texture>& out, const std::string& nam
 // A row caption of the results: light capitals with a dark outline, from the picture's left
 // edge (or ending at its right edge), as large as `room` pixels of width allow, up to a cap
 // height of 60 of its 96.
-Image rowCaption(const Font& font, const std::string& text, bool right = false, int w = 768, float room = 600) {
-    constexpr float kH = 96, kCap = 60, kOutline = 3;
+Image rowCaption(const Font& font, const std::string& text, bool right = false, int w = 768, float room = 700) {
+    constexpr float kH = 96, kCap = 67, kOutline = 3;
     Image img(w, static_cast<int>(kH));
     float px = kCap / font.capHeight(1);
     while (px > 6 && font.width(text, px) > room) px -= 0.5f;
     const float cap = font.capHeight(px), tw = font.width(text, px);
-    const float x = right ? static_cast<float>(w) - 8 - tw : 8, base = (kH + cap) / 2;
+    // The baseline low in the picture: the room above the capitals is for accents.
+    const float x = right ? static_cast<float>(w) - 8 - tw : 8, base = kH - 2 * kOutline - 2;
     for (int k = 0; k < 16; ++k) {
         const float t = 6.2831853f * k / 16;
         font.draw(img, text, x + kOutline * std::cos(t), base + kOutline * std::sin(t), px, rgb(10, 14, 30));
@@ -462,7 +463,7 @@ Image plateWords(const Font& font, const std::string& text, float cap, Rgba ink)
 // A dashboard caption: light capitals from the picture's left edge (so it lines up with the
 // panel's digits in either language), drawn on the hero panel's plate; the rest is clear.
 Image hudLabel(const Font& font, const std::string& text) {
-    constexpr float kW = 384, kH = 80, kCap = 52, kPadX = 6;
+    constexpr float kW = 384, kH = 80, kCap = 66, kPadX = 6;
     Image img(static_cast<int>(kW), static_cast<int>(kH));
     float px = kCap / font.capHeight(1);
     while (px > 6 && font.width(text, px) > kW - 2 * kPadX) px -= 0.5f;
@@ -501,7 +502,7 @@ Image hudAccent(int w, int h) {
 // are nearly as tall as the digits, the panel being small on a phone. `tinted`: the plate is
 // drawn white-inked so that the race's colour on its material (the day strip) colours its
 // rim and its word; otherwise the word is in the plate's own ink.
-Image hudPanel(const Font& font, const std::string& text, bool tinted, int w, float tagRight, float kCap = 57.5f) {
+Image hudPanel(const Font& font, const std::string& text, bool tinted, int w, float tagRight, float kCap = 72) {
     constexpr int kH = 128;
     constexpr float kPadX = 14;
     Image img = hudPlate(w, kH);
@@ -612,13 +613,13 @@ Image captionBar(const Font& font, const std::string& text, Rgba back) {
 // A gold badge with a dark rim, so it reads over any background. Its letters fill it, from
 // one end to the other in the longer language: small as it is on a phone.
 Image newRecordBadge(const Font& font, const std::string& text) {
-    constexpr float kW = 660, kH = 96;
+    constexpr float kW = 680, kH = 96;
     Image img(static_cast<int>(kW), static_cast<int>(kH));
     img.roundRect(0, 0, kW, kH, 30, rgb(90, 40, 0));
     img.roundRect(6, 6, kW - 6, kH - 6, 24, rgb(255, 200, 40));
     img.roundRect(12, 12, kW - 12, 50, 20, rgb(255, 235, 120));
     img.textCap =
-        font.capHeight(font.drawFit(img, text, 16, 8, kW - 16, kH - 8, 84, rgb(120, 20, 10), 2, rgb(255, 250, 220)));
+        font.capHeight(font.drawFit(img, text, 14, 4, kW - 14, kH - 4, 90, rgb(120, 20, 10), 2, rgb(255, 250, 220)));
     return img;
 }
 
@@ -1008,8 +1009,8 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     add(out, "hud_cars_pt", hudLabel(font, "CARROS"));
     // As wide for their height as their panels in the race, each tag ending short of the
     // panel's digits.
-    add(out, "hud_day_en", hudPanel(font, "DAY", true, 361, 231, 66));
-    add(out, "hud_day_pt", hudPanel(font, "DIA", true, 361, 231, 66));
+    add(out, "hud_day_en", hudPanel(font, "DAY", true, 361, 231, 78));
+    add(out, "hud_day_pt", hudPanel(font, "DIA", true, 361, 231, 78));
     add(out, "hud_gear_en", hudPanel(font, "GEAR", false, 512, 433));
     add(out, "hud_gear_pt", hudPanel(font, "MARCHA", false, 512, 433));
     add(out, "hud_timebar", hudTimeBar());
@@ -1063,11 +1064,11 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
                          {"go_row_flags", "FLAGS", "BANDEIRAS"},
                          {"go_row_left", "CARS LEFT", "RESTANTES"}};
     for (const Pair& r : rows) {
-        add(out, std::string(r.name) + "_en", rowCaption(font, r.en, false, 768, 600));
-        add(out, std::string(r.name) + "_pt", rowCaption(font, r.pt, false, 768, 600));
+        add(out, std::string(r.name) + "_en", rowCaption(font, r.en, false, 768, 700));
+        add(out, std::string(r.name) + "_pt", rowCaption(font, r.pt, false, 768, 700));
     }
-    add(out, "go_best_en", rowCaption(font, "BEST", true, 384, 360));
-    add(out, "go_best_pt", rowCaption(font, "MELHOR", true, 384, 360));
+    add(out, "go_best_en", rowCaption(font, "BEST", true, 416, 408));
+    add(out, "go_best_pt", rowCaption(font, "MELHOR", true, 416, 408));
     // Records: the main menu's best race, the game-over screen's new-record badge.
     add(out, "rec_distance_en", captionBar(font, "BEST DISTANCE", rgb(20, 110, 60)));
     add(out, "rec_distance_pt", captionBar(font, "MAIOR DISTÂNCIA", rgb(20, 110, 60)));
