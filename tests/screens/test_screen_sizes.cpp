@@ -209,7 +209,7 @@ std::string show(const Area& a, float dpi) {
 // until they are laid out for the larger size.
 constexpr float kSceneWordsMm = 2.5f;
 constexpr float kOldSceneWordsMm = 2.0f;
-const std::set<std::string> kScenesAt2mm = {"TelaPlay", "PlayCarComum"};
+const std::set<std::string> kScenesAt2mm = {"PlayCarComum"};
 float sceneWordsGoal(const std::string& scene) { return kScenesAt2mm.count(scene) ? kOldSceneWordsMm : kSceneWordsMm; }
 float wordsGoal(const Area& a, float sceneGoal) {
     const bool scene = a.what.rfind("3D words", 0) == 0 || a.what.rfind("label hint_", 0) == 0;

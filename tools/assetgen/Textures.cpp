@@ -602,11 +602,32 @@ Image titleBar(const Image& bg) {
     return img;
 }
 
-Image captionBar(const Font& font, const std::string& text, Rgba back) {
-    Image img(512, 64);
-    img.roundRect(0, 0, 512, 64, 12, back);
+Image captionBar(const Font& font, const std::string& text, Rgba back, int h = 64) {
+    Image img(512, h);
+    const float H = static_cast<float>(h);
+    img.roundRect(0, 0, 512, H, 12, back);
     // As large as the bar holds (accents included): on a small phone the bar cannot grow.
-    img.textCap = font.capHeight(font.drawFit(img, text, 10, 1, 502, 63, 64, grey(255)));
+    img.textCap = font.capHeight(font.drawFit(img, text, 10, 1, 502, H - 1, H, grey(255)));
+    return img;
+}
+
+// A caption bar with its words on two lines (split at the first space), both of one size:
+// larger than one line in a bar of that width would allow.
+Image captionBar2(const Font& font, const std::string& text, Rgba back) {
+    constexpr int kH = 128;
+    constexpr float kPad = 6, kRoom = 492;
+    Image img(512, kH);
+    img.roundRect(0, 0, 512, kH, 16, back);
+    const size_t cut = text.find(' ');
+    const std::string l1 = text.substr(0, cut), l2 = cut == std::string::npos ? "" : text.substr(cut + 1);
+    // Capitals C tall: a margin, line 1, a gap with room for line 2's accents, line 2.
+    float px = (kH - 2 * kPad) / 2.5f / font.capHeight(1);
+    while (px > 6 && std::max(font.width(l1, px), font.width(l2, px)) > kRoom) px -= 0.5f;
+    const float cap = font.capHeight(px), spare = kH - 2 * kPad - 2.5f * cap;
+    const float base1 = kPad + spare / 2 + cap, base2 = base1 + 1.5f * cap;
+    font.draw(img, l1, (512 - font.width(l1, px)) / 2, base1, px, grey(255));
+    font.draw(img, l2, (512 - font.width(l2, px)) / 2, base2, px, grey(255));
+    img.textCap = cap;
     return img;
 }
 
@@ -1072,10 +1093,11 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     add(out, "go_best_en", rowCaption(font, "BEST", true, 416, 408));
     add(out, "go_best_pt", rowCaption(font, "MELHOR", true, 416, 408));
     // Records: the main menu's best race, the game-over screen's new-record badge.
-    add(out, "rec_distance_en", captionBar(font, "BEST DISTANCE", rgb(20, 110, 60)));
-    add(out, "rec_distance_pt", captionBar(font, "MAIOR DISTÂNCIA", rgb(20, 110, 60)));
-    add(out, "rec_day_en", captionBar(font, "HIGHEST DAY", rgb(20, 110, 60)));
-    add(out, "rec_day_pt", captionBar(font, "MAIOR DIA", rgb(20, 110, 60)));
+    // The menu's records: the longer caption on two lines, so neither language is cut small.
+    add(out, "rec_distance_en", captionBar2(font, "BEST DISTANCE", rgb(20, 110, 60)));
+    add(out, "rec_distance_pt", captionBar2(font, "MAIOR DISTÂNCIA", rgb(20, 110, 60)));
+    add(out, "rec_day_en", captionBar(font, "HIGHEST DAY", rgb(20, 110, 60), 74));
+    add(out, "rec_day_pt", captionBar(font, "MAIOR DIA", rgb(20, 110, 60), 74));
     add(out, "rec_new_en", newRecordBadge(font, "NEW RECORD"));
     add(out, "rec_new_pt", newRecordBadge(font, "NOVO RECORDE"));
     add(out, "credits_text_en", creditsText(font, false));
