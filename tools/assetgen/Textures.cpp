@@ -463,10 +463,11 @@ Image plateWords(const Font& font, const std::string& text, float cap, Rgba ink)
 // A dashboard caption: light capitals from the picture's left edge (so it lines up with the
 // panel's digits in either language), drawn on the hero panel's plate; the rest is clear.
 Image hudLabel(const Font& font, const std::string& text) {
-    constexpr float kW = 384, kH = 80, kCap = 66, kPadX = 6;
+    // The words end where the hero panel's plate under them does, short of the picture's end.
+    constexpr float kW = 384, kH = 80, kCap = 66, kPadX = 6, kEnd = 340;
     Image img(static_cast<int>(kW), static_cast<int>(kH));
     float px = kCap / font.capHeight(1);
-    while (px > 6 && font.width(text, px) > kW - 2 * kPadX) px -= 0.5f;
+    while (px > 6 && font.width(text, px) > kEnd - kPadX) px -= 0.5f;
     const float cap = font.capHeight(px);
     font.draw(img, text, kPadX, (kH + cap) / 2, px, kPlateInk);
     img.textCap = cap;
