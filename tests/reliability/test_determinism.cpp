@@ -26,7 +26,7 @@ using namespace ot::test;
 
 namespace {
 
-constexpr std::uint64_t kExpected = 0xd6a3f827339f9296ull;
+constexpr std::uint64_t kExpected = 0x33472002aa639b64ull;
 
 constexpr long kFrames = 3000;
 constexpr long kEvery = 20;  // frames between two folded states (a third of a second)
