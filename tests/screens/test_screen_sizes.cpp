@@ -204,9 +204,9 @@ std::string show(const Area& a, float dpi) {
 
 // The goals for what one frame shows.
 // Every word reads at 2.5 mm: a finger's controls, the panels' captions and the words laid
-// out in the 3D scene alike. The scenes named here still lay their 3D words (and the race
-// its controls hint) out at 2.0-2.5 mm on the 4" phone and upright, and are held to 2 mm
-// until they are laid out for the larger size.
+// out in the 3D scene alike. The race alone still lays its dashboard's words and its
+// controls hint out at 2.0-2.5 mm on the 4" phone and upright: it is held to 2 mm until
+// its dashboard is laid out for the larger size.
 constexpr float kSceneWordsMm = 2.5f;
 constexpr float kOldSceneWordsMm = 2.0f;
 const std::set<std::string> kScenesAt2mm = {"PlayCarComum"};
@@ -429,7 +429,7 @@ TEST(ScreenSizes, TheControlsHintIsReadableAndClearOfTheDashboard) {
 }
 
 // The menu's records sit right of its buttons lying down and under them upright, where they
-// are wide enough for 2 mm words; turning the phone moves them in the frame that sees it.
+// are wide enough for 2.5 mm words; turning the phone moves them in the frame that sees it.
 TEST(ScreenSizes, TheMenuRecordsFollowTheScreenTurningInTheSameFrame) {
     const Device& lying = kDevices[0];
     const Device& upright = kDevices[6];
