@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 
 #define STB_VORBIS_HEADER_ONLY
@@ -429,10 +430,12 @@ Texture* Assets::texture(const std::string& name) {
         if (!madeRead_) {
             madeRead_ = true;
             std::ifstream in(dataDir_ + "/assets/textures/made.txt");
-            std::string n;
-            int w = 0, h = 0;
-            while (in >> n >> w >> h)
-                if (pictureSizeOk(w, h)) madeSizes_[n] = {w, h};
+            std::string line, n;
+            while (std::getline(in, line)) {
+                std::istringstream fields(line);
+                int w = 0, h = 0;
+                if (fields >> n >> w >> h && pictureSizeOk(w, h)) madeSizes_[n] = {w, h};
+            }
         }
         const auto made = madeSizes_.find(name);
         if (made == madeSizes_.end()) return nullptr;

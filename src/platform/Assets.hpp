@@ -101,7 +101,7 @@ public:
 
     static bool validName(const std::string& name);
 
-    // Draws a picture the data lists in textures/made.txt ("name width height" lines) but
+    // Draws a picture the data lists in textures/made.txt ("name width height hash" lines) but
     // does not carry: asked for when the game first shows it. Without one, such a picture is
     // missing as any other.
     using PictureMaker = std::function<bool(const std::string& name, std::vector<std::uint8_t>& rgba, int& w, int& h)>;

@@ -25,12 +25,17 @@ namespace {
 
 const std::string kData = OT_TEST_DATA_DIR;
 
-std::map<std::string, std::pair<int, int>> madeList(const std::string& path) {
-    std::map<std::string, std::pair<int, int>> out;
+struct Listed {
+    int w = 0, h = 0;
+    std::uint32_t hash = 0;
+};
+
+std::map<std::string, Listed> madeList(const std::string& path) {
+    std::map<std::string, Listed> out;
     std::ifstream in(path);
     std::string n;
-    int w = 0, h = 0;
-    while (in >> n >> w >> h) out[n] = {w, h};
+    Listed l;
+    while (in >> n >> l.w >> l.h >> std::hex >> l.hash >> std::dec) out[n] = l;
     return out;
 }
 
@@ -54,14 +59,16 @@ TEST(WordPictures, DrawnFromTheGameFontEqualTheGeneratorsFiles) {
         EXPECT_TRUE(same) << w.name << " drawn from the game's font differs from the generator's file";
         const auto listed = made.find(w.name);
         ASSERT_NE(listed, made.end()) << w.name << " is not in made.txt";
-        EXPECT_EQ(listed->second, std::make_pair(img.w, img.h)) << w.name;
+        EXPECT_EQ(listed->second.w, img.w) << w.name;
+        EXPECT_EQ(listed->second.h, img.h) << w.name;
+        EXPECT_EQ(listed->second.hash, ag::pixelHash(img.px)) << w.name;
     }
 }
 
 TEST(WordPictures, AMissingFileIsDrawnAtItsListedSizeOnlyByAMaker) {
     TempFolder dir;
     ASSERT_EQ(::system(("mkdir -p '" + dir / "assets/textures" + "'").c_str()), 0);
-    std::ofstream(dir / "assets/textures/made.txt") << "drawn 2 1\nwrongsize 3 3\nhuge 5000 5000\nrefused 1 1\n";
+    std::ofstream(dir / "assets/textures/made.txt") << "drawn 2 1 0\nwrongsize 3 3 0\nhuge 5000 5000 0\nrefused 1 1 0\n";
     int calls = 0;
     const Assets::PictureMaker maker = [&](const std::string& name, std::vector<std::uint8_t>& rgba, int& w,
                                            int& h) {

@@ -7,6 +7,7 @@
 #include "Font.hpp"
 #include "Raster.hpp"
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -19,5 +20,13 @@ struct WordPicture {
 };
 
 const std::vector<WordPicture>& wordPictures();
+
+// FNV-1a of a picture's RGBA bytes: made.txt keeps the generator's, so a build that draws the
+// pictures can tell it drew the same ones.
+inline std::uint32_t pixelHash(const std::vector<std::uint8_t>& px) {
+    std::uint32_t h = 2166136261u;
+    for (std::uint8_t b : px) h = (h ^ b) * 16777619u;
+    return h;
+}
 
 }  // namespace ag

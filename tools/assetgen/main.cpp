@@ -257,14 +257,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "assetgen: cannot write words.txt\n");
         ok = false;
     }
-    // The pictures a build may draw from the font instead of carrying them, with their sizes,
-    // so the game knows them before it draws one.
+    // The pictures a build may draw from the font instead of carrying them, with their sizes
+    // (the game knows them before it draws one) and their pixels' hash.
     std::string made;
     for (const ag::WordPicture& w : ag::wordPictures())
         for (const ag::Texture& t : textures)
             if (t.name == w.name) {
                 char line[160];
-                std::snprintf(line, sizeof line, "%s %d %d\n", t.name.c_str(), t.image.w, t.image.h);
+                std::snprintf(line, sizeof line, "%s %d %d %08x\n", t.name.c_str(), t.image.w, t.image.h,
+                              static_cast<unsigned>(ag::pixelHash(t.image.px)));
                 made += line;
             }
     if (!writeText(texDir + "/made.txt", made)) {
