@@ -676,8 +676,8 @@ def run(build, scenes, shot, verbose=False, network_kbps=0, port=0, devtools_por
         log("race: scene %s, speed %s" % (race["scene"], race["velo"]))
         # The packs carry no word pictures: the menu's and the race's were drawn from the font.
         drawn, drawn_ms, longest = race.get("words") or (0, 0, 0)
-        if drawn < 10:
-            raise Fail("only %d word pictures drawn from the font by the race" % drawn)
+        if drawn == 0:
+            raise Fail("no word picture drawn from the font by the race (the menu's came from where?)")
         log("word pictures drawn from the font by the race: %d in %.0f ms, the longest %.0f ms" % (
             drawn, drawn_ms, longest))
         # Every word picture drawn here as the generator drew it (made.txt keeps its pixels' hash).

@@ -48,7 +48,7 @@ TEST(WordPictures, DrawnFromTheGameFontEqualTheGeneratorsFiles) {
     const auto made = madeList(kData + "/assets/textures/made.txt");
     const auto& all = ag::wordPictures();
     ASSERT_GT(all.size(), 100u);
-    EXPECT_EQ(made.size(), all.size()) << "made.txt lists another set of pictures";
+    size_t drawn = 0;
     for (const ag::WordPicture& w : all) {
         const ag::Image img = w.make(font);
         int fw = 0, fh = 0, n = 0;
@@ -58,11 +58,17 @@ TEST(WordPictures, DrawnFromTheGameFontEqualTheGeneratorsFiles) {
         stbi_image_free(px);
         EXPECT_TRUE(same) << w.name << " drawn from the game's font differs from the generator's file";
         const auto listed = made.find(w.name);
+        if (w.carried) {
+            EXPECT_EQ(listed, made.end()) << w.name << " is carried as a file, yet made.txt lists it";
+            continue;
+        }
+        ++drawn;
         ASSERT_NE(listed, made.end()) << w.name << " is not in made.txt";
         EXPECT_EQ(listed->second.w, img.w) << w.name;
         EXPECT_EQ(listed->second.h, img.h) << w.name;
         EXPECT_EQ(listed->second.hash, ag::pixelHash(img.px)) << w.name;
     }
+    EXPECT_EQ(made.size(), drawn) << "made.txt lists pictures the generator does not draw";
 }
 
 TEST(WordPictures, AMissingFileIsDrawnAtItsListedSizeOnlyByAMaker) {

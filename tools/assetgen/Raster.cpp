@@ -46,7 +46,9 @@ void Image::rect(float x0, float y0, float x1, float y1, Rgba c) {
 void Image::roundRect(float x0, float y0, float x1, float y1, float r, Rgba c) {
     shape(x0, y0, x1, y1, c, [&](float x, float y) {
         if (x < x0 || x >= x1 || y < y0 || y >= y1) return false;
-        const float cx = std::clamp(x, x0 + r, x1 - r), cy = std::clamp(y, y0 + r, y1 - r);
+        // min(max()) rather than std::clamp: a box lower than twice its radius has its bounds
+        // crossed, where std::clamp is undefined (and two libraries answer differently).
+        const float cx = std::min(std::max(x, x0 + r), x1 - r), cy = std::min(std::max(y, y0 + r), y1 - r);
         return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
     });
 }

@@ -495,7 +495,7 @@ Image hudAccent(int w, int h) {
     img.shape(0, 0, W, H, grey(255), [&](float x, float y) {
         auto inRound = [&](float x0, float y0, float x1, float y1, float rr) {
             if (x < x0 || x > x1 || y < y0 || y > y1) return false;
-            const float cx = std::clamp(x, x0 + rr, x1 - rr), cy = std::clamp(y, y0 + rr, y1 - rr);
+            const float cx = std::min(std::max(x, x0 + rr), x1 - rr), cy = std::min(std::max(y, y0 + rr), y1 - rr);
             return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= rr * rr;
         };
         return inRound(0, 0, W, H, r) && !inRound(t, t, W - t, H - t, r - t);
@@ -938,7 +938,12 @@ const std::vector<WordPicture>& wordPictures() {
     static const std::vector<WordPicture> all = [] {
         std::vector<WordPicture> v;
         const Put put = [&v](std::string name, std::function<Image(const Font&)> make) {
-            v.push_back({std::move(name), std::move(make)});
+            v.push_back({std::move(name), std::move(make), false});
+        };
+        // Whole screens with scenery under their words: a quarter of a second to most of one
+        // each to draw in a browser, too long a stall when a screen opens. They stay files.
+        const Put carried = [&v](std::string name, std::function<Image(const Font&)> make) {
+            v.push_back({std::move(name), std::move(make), true});
         };
         struct Pair {
             const char* name;
@@ -989,8 +994,8 @@ const std::vector<WordPicture>& wordPictures() {
         put("hud_day_pt", [=](const Font& font) { return hudPanel(font, "DIA", true, 361, 231, 66); });
         put("hud_gear_en", [=](const Font& font) { return hudPanel(font, "GEAR", false, 512, 433); });
         put("hud_gear_pt", [=](const Font& font) { return hudPanel(font, "MARCHA", false, 512, 433); });
-        put("goal_en", [=](const Font& font) { return goalCard(font, "OVERTAKE", "150 CARS", "BEFORE THE", "DAY ENDS"); });
-        put("goal_pt", [=](const Font& font) { return goalCard(font, "ULTRAPASSE", "150 CARROS", "ANTES QUE", "O DIA ACABE"); });
+        carried("goal_en", [=](const Font& font) { return goalCard(font, "OVERTAKE", "150 CARS", "BEFORE THE", "DAY ENDS"); });
+        carried("goal_pt", [=](const Font& font) { return goalCard(font, "ULTRAPASSE", "150 CARROS", "ANTES QUE", "O DIA ACABE"); });
         // The sign over the menu's demo race.
         put("demo_en", [=](const Font& font) { return captionBar(font, "DEMO", rgb(200, 30, 110)); });
         put("demo_pt", [=](const Font& font) { return captionBar(font, "DEMONSTRAÇÃO", rgb(200, 30, 110)); });
@@ -1006,23 +1011,23 @@ const std::vector<WordPicture>& wordPictures() {
         controlsHints(put);
         put("gui_mph", [=](const Font& font) { return word(font, "MPH"); });
 
-        put("bg_menu_en", [=](const Font& font) { return background(font, "MAIN MENU", rgb(30, 20, 90), rgb(255, 120, 60)); });
-        put("bg_menu_pt", [=](const Font& font) { return background(font, "MENU PRINCIPAL", rgb(30, 20, 90), rgb(255, 120, 60)); });
-        put("bg_board_en", [=](const Font& font) { return background(font, "TODAY'S BOARD", rgb(20, 40, 90), rgb(250, 190, 60)); });
-        put("bg_board_pt", [=](const Font& font) { return background(font, "PLACAR DO DIA", rgb(20, 40, 90), rgb(250, 190, 60)); });
+        carried("bg_menu_en", [=](const Font& font) { return background(font, "MAIN MENU", rgb(30, 20, 90), rgb(255, 120, 60)); });
+        carried("bg_menu_pt", [=](const Font& font) { return background(font, "MENU PRINCIPAL", rgb(30, 20, 90), rgb(255, 120, 60)); });
+        carried("bg_board_en", [=](const Font& font) { return background(font, "TODAY'S BOARD", rgb(20, 40, 90), rgb(250, 190, 60)); });
+        carried("bg_board_pt", [=](const Font& font) { return background(font, "PLACAR DO DIA", rgb(20, 40, 90), rgb(250, 190, 60)); });
         // The mark over a run shown from the board.
         put("replay_en", [=](const Font& font) { return captionBar(font, "REPLAY", rgb(30, 110, 200)); });
         put("replay_pt", [=](const Font& font) { return captionBar(font, "REPETIÇÃO", rgb(30, 110, 200)); });
-        put("bg_options_en", [=](const Font& font) { return background(font, "OPTIONS", rgb(20, 60, 140), rgb(120, 200, 255)); });
-        put("bg_options_pt", [=](const Font& font) { return background(font, "OPÇÕES", rgb(20, 60, 140), rgb(120, 200, 255)); });
-        put("bg_credits_en", [=](const Font& font) { return background(font, "CREDITS", rgb(10, 10, 40), rgb(90, 60, 160)); });
-        put("bg_credits_pt", [=](const Font& font) { return background(font, "CRÉDITOS", rgb(10, 10, 40), rgb(90, 60, 160)); });
-        put("bar_credits_en", [=](const Font& font) { return titleBar(background(font, "CREDITS", rgb(10, 10, 40), rgb(90, 60, 160))); });
-        put("bar_credits_pt", [=](const Font& font) { return titleBar(background(font, "CRÉDITOS", rgb(10, 10, 40), rgb(90, 60, 160))); });
-        put("go_bg_0", [=](const Font& font) { return background(font, "GAME OVER", rgb(60, 0, 20), rgb(230, 60, 40)); });
-        put("go_bg_1", [=](const Font& font) { return background(font, "FIM DE JOGO", rgb(60, 0, 20), rgb(230, 60, 40)); });
-        put("go_bg_2", [=](const Font& font) { return background(font, "THANKS FOR PLAYING", rgb(10, 30, 80), rgb(90, 160, 230)); });
-        put("go_bg_3", [=](const Font& font) { return background(font, "OBRIGADO POR JOGAR", rgb(10, 30, 80), rgb(90, 160, 230)); });
+        carried("bg_options_en", [=](const Font& font) { return background(font, "OPTIONS", rgb(20, 60, 140), rgb(120, 200, 255)); });
+        carried("bg_options_pt", [=](const Font& font) { return background(font, "OPÇÕES", rgb(20, 60, 140), rgb(120, 200, 255)); });
+        carried("bg_credits_en", [=](const Font& font) { return background(font, "CREDITS", rgb(10, 10, 40), rgb(90, 60, 160)); });
+        carried("bg_credits_pt", [=](const Font& font) { return background(font, "CRÉDITOS", rgb(10, 10, 40), rgb(90, 60, 160)); });
+        carried("bar_credits_en", [=](const Font& font) { return titleBar(background(font, "CREDITS", rgb(10, 10, 40), rgb(90, 60, 160))); });
+        carried("bar_credits_pt", [=](const Font& font) { return titleBar(background(font, "CRÉDITOS", rgb(10, 10, 40), rgb(90, 60, 160))); });
+        carried("go_bg_0", [=](const Font& font) { return background(font, "GAME OVER", rgb(60, 0, 20), rgb(230, 60, 40)); });
+        carried("go_bg_1", [=](const Font& font) { return background(font, "FIM DE JOGO", rgb(60, 0, 20), rgb(230, 60, 40)); });
+        carried("go_bg_2", [=](const Font& font) { return background(font, "THANKS FOR PLAYING", rgb(10, 30, 80), rgb(90, 160, 230)); });
+        carried("go_bg_3", [=](const Font& font) { return background(font, "OBRIGADO POR JOGAR", rgb(10, 30, 80), rgb(90, 160, 230)); });
         // The results' rows, each under its caption; the top speed's by variant.
         put("go_maxspeed_0", [=](const Font& font) { return rowCaption(font, "TOP SPEED"); });
         put("go_maxspeed_1", [=](const Font& font) { return rowCaption(font, "VELOCIDADE"); });

@@ -262,7 +262,7 @@ int main(int argc, char** argv) {
     std::string made;
     for (const ag::WordPicture& w : ag::wordPictures())
         for (const ag::Texture& t : textures)
-            if (t.name == w.name) {
+            if (t.name == w.name && !w.carried) {
                 char line[160];
                 std::snprintf(line, sizeof line, "%s %d %d %08x\n", t.name.c_str(), t.image.w, t.image.h,
                               static_cast<unsigned>(ag::pixelHash(t.image.px)));
