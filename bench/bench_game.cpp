@@ -367,9 +367,11 @@ int countAllocs(int day, int frames, int seeds) {
         for (int f = 0; f < frames && r.inRace(); ++f) r.play();
         ot::test::countingAllocations = false;
         spawns += r.engine->scene()->structuralChanges() - changes;
-        // A race still on (a crash pause at the last frame slows the car, and counts too).
+        // A race still on (a crash pause at the last frame slows the car, and counts too, as
+        // does a car slowed in traffic that still moves: the row measures spawns, not speed).
         std::string whyNot;
-        const bool racing = r.racing(whyNot) || (r.inRace() && !r.track->gameOver && r.car->pauseBatida);
+        const bool racing = r.racing(whyNot) || (r.inRace() && !r.track->gameOver && r.opponents() > 0 &&
+                                                 (r.car->pauseBatida || r.track->Velo > 0.1f));
         if (!racing) why = whyNot;
         ok = ok && racing;
         if (s > 1) per += ',';

@@ -29,9 +29,15 @@ int barUnder(const std::vector<ot::Node*>& line, float z, int current) {
     int n = current;
     if (line.size() < 2) return n;
     const int last = static_cast<int>(line.size()) - 2;  // 78 with the 80 bars
-    for (int i = last; i >= 0; --i) {
-        if (!line[i] || !line[i + 1]) continue;
-        if (line[i]->position().z < z && z < line[i + 1]->position().z) n = i;
+    // The lowest bar pair around z: the first one found from the camera out, each bar's
+    // depth read once.
+    float za = line[0] ? line[0]->position().z : 0;
+    for (int i = 0; i <= last; ++i) {
+        const ot::Node* b = line[static_cast<size_t>(i) + 1];
+        if (!b) continue;
+        const float zb = b->position().z;
+        if (line[static_cast<size_t>(i)] && za < z && z < zb) return i;
+        za = zb;
     }
     return n;
 }

@@ -97,7 +97,7 @@ void Engine::frame(float frameTime, bool render) {
         // 3. Start components that have not started yet.
         // Play-on-start is looked at once, when the object first runs; setting it later
         // does not start the sound.
-        for (SceneObject* o : s.objects())
+        for (SceneObject* o : s.withAudioOrAnimation())
             if (o->audio && !o->audio->autoPlayed_ && o->activeInHierarchy()) {
                 o->audio->autoPlayed_ = true;
                 if (o->audio->playOnStart) o->audio->play();
@@ -125,7 +125,7 @@ void Engine::frame(float frameTime, bool render) {
         gui.endPass();
         // 6. Animation, audio, render.
         const float dt = time.deltaTime();
-        for (SceneObject* o : s.objects()) {
+        for (SceneObject* o : s.withAudioOrAnimation()) {
             if (o->animation) o->animation->apply(dt);
             if (o->audio) {
                 o->audio->advance(time.unscaledDeltaTime());

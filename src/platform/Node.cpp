@@ -44,8 +44,16 @@ Quat Node::placeRotation() const {
     return rotation_;
 }
 
+const Quat& Node::inverseRotation() const {
+    if (stale_ & kInverseRotation) {
+        inverseRotation_ = glm::inverse(rotation());
+        stale_ &= static_cast<unsigned char>(~kInverseRotation);
+    }
+    return inverseRotation_;
+}
+
 void Node::setRotation(Quat world) {
-    localRot_ = parent_ ? glm::inverse(parent_->rotation()) * world : world;
+    localRot_ = parent_ ? parent_->inverseRotation() * world : world;
     localRot_ = glm::normalize(localRot_);
     changed();
 }

@@ -62,34 +62,39 @@ public:
     void detach(Node* child);
 
 private:
-    // The world matrix, its inverse, the world rotation and position are kept until this node or one
-    // above it moves: every node is placed and read many times a frame. A stale node's
-    // subtree is stale too, so marking stops at the first node already stale.
+    // The world matrix, its inverse, the world rotation, its inverse and the world position
+    // are kept until this node or one above it moves: every node is placed and read many
+    // times a frame. A stale node's subtree is stale too, so marking stops at the first node
+    // already stale.
     void changed() {
         if (stale_ == kAllStale) return;
         stale_ = kAllStale;
         for (Node* c : children_) c->changed();
     }
     const Mat4& inverseWorld() const;
+    const Quat& inverseRotation() const;
     // Work the kept values out again (they were stale).
     const Mat4& placeWorld() const;
     Vec3 placePosition() const;
     Quat placeRotation() const;
-    enum : unsigned char { kWorld = 1, kInverse = 2, kRotation = 4, kPosition = 8, kAllStale = 15 };
+    enum : unsigned char { kWorld = 1, kInverse = 2, kRotation = 4, kPosition = 8, kInverseRotation = 16, kAllStale = 31 };
 
     friend class Engine;  // keeps the previous game frame's pose for render blending
     friend class Scene;  // a kept copy taken again has no previous pose
+    // What a read of the world position touches first, together in one cache line: a frame
+    // reads bar and car positions many hundred times, each node in a different place.
     SceneObject* owner_;
     Node* parent_ = nullptr;
-    std::vector<Node*> children_;
+    mutable unsigned char stale_ = kAllStale;
+    mutable Vec3 position_{0};
     Vec3 localPos_{0};
     Quat localRot_{1, 0, 0, 0};
     Vec3 localScale_{1};
-    mutable unsigned char stale_ = kAllStale;
+    std::vector<Node*> children_;
+    mutable Quat rotation_{1, 0, 0, 0};
+    mutable Quat inverseRotation_{1, 0, 0, 0};
     mutable Mat4 world_{1};
     mutable Mat4 inverse_{1};
-    mutable Quat rotation_{1, 0, 0, 0};
-    mutable Vec3 position_{0};
     // The pose at the start of the current game frame, if the object was active then.
     Vec3 prevPos_{0};
     Quat prevRot_{1, 0, 0, 0};

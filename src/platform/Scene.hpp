@@ -53,6 +53,12 @@ public:
         if (dirty_) rebuildObjects();
         return stepped_;
     }
+    // The objects with an audio source or an animation, in scene order (what the frame's
+    // sound and animation passes walk; most objects have neither).
+    const std::vector<SceneObject*>& withAudioOrAnimation() {
+        if (dirty_) rebuildObjects();
+        return playing_;
+    }
     void visit(const std::function<void(SceneObject&)>& f) const;
 
     // Copies of a template kept ready, made now (when a scene loads, before the race runs):
@@ -73,7 +79,7 @@ public:
 private:
     Engine* engine_;
     std::string name_;
-    std::vector<SceneObject*> flat_, stepped_;
+    std::vector<SceneObject*> flat_, stepped_, playing_;
     bool dirty_ = true;
     std::vector<SceneObject*> removals_;
     std::vector<std::unique_ptr<CopyPool>> pools_;

@@ -4,6 +4,7 @@
 #include "platform/SceneObject.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdlib>
 
 const ot::Vec4 TrackCore::kCurvas[TrackCore::kBars] = {
@@ -123,10 +124,24 @@ bool TrackCore::curveX(const ot::Vec4& row, int level, float& out) {
 
 void TrackCore::placeBars() {
     const int n = std::min({kBars, static_cast<int>(pos.size()), static_cast<int>(p.size())});
+    if (placed_.size() < line.size()) placed_.resize(line.size());
+    const auto same = [](const auto& a, const auto& b) { return std::memcmp(&a, &b, sizeof a) == 0; };
+    const ot::Node* parent = !line.empty() && line.front() ? line.front()->parent() : nullptr;
+    const bool parentStill =
+        parent == placedParent_ && (!parent || same(placedParentWorld_, parent->worldMatrix()));
     for (int k = n - 1; k >= 0; --k) {
         curveX(p[k], posC, pos[k].x);
-        if (k < static_cast<int>(line.size()) && line[k]) line[k]->setPosition({pos[k].x, pos[k].y, pos[k].z});
+        if (k >= static_cast<int>(line.size()) || !line[k]) continue;
+        ot::Node* bar = line[k];
+        const ot::Vec3 world{pos[k].x, pos[k].y, pos[k].z};
+        BarPlaced& was = placed_[static_cast<size_t>(k)];
+        const bool ours = bar->parent() == parent;
+        if (ours && parentStill && was.valid && same(was.world, world) && same(was.local, bar->localPosition())) continue;
+        bar->setPosition(world);
+        was = {world, bar->localPosition(), ours};
     }
+    placedParent_ = parent;
+    placedParentWorld_ = parent ? parent->worldMatrix() : ot::Mat4(1);
 }
 
 float TrackCore::throttlePitchStep(int gear) {

@@ -98,4 +98,16 @@ public:
     static constexpr float kMinPitch = 0.8f;  // the lowest pitch the gear ladder sets
     // Level constant added to Velo/inerFator in a curve of that magnitude (0 for level 0).
     static float curveConstant(int level);
+
+private:
+    // What placeBars last set each bar to: the same position under an unmoved parent gives
+    // the same local position again, so a bar whose curve level stayed is left as it is (and
+    // its kept world values stay valid for the many reads of the frame).
+    struct BarPlaced {
+        ot::Vec3 world{0}, local{0};
+        bool valid = false;
+    };
+    std::vector<BarPlaced> placed_;
+    const ot::Node* placedParent_ = nullptr;  // the bars' parent then, and its world matrix
+    ot::Mat4 placedParentWorld_{1};
 };

@@ -84,7 +84,7 @@ TEST(RaceScenery, LosingTheRaceSilencesTheMusicAndTheFogWaitsForItsPhase) {
     EXPECT_TRUE(music.isPlaying());
     EXPECT_EQ(music.clip()->name, "music_race1");
     EXPECT_FALSE(fog.activeSelf());
-    EXPECT_EQ(object(*e, "Scenery/Layers/Clouds/Tile1").renderer->material.color, find<CenariosProgs>(*e)->c1);
+    EXPECT_EQ(object(*e, "Scenery/Layers/Clouds/Puff0Tile1").renderer->material.color, find<CenariosProgs>(*e)->c1);
 
     // The last second of the day with cars still to pass.
     pista->startGame = true;

@@ -1,6 +1,7 @@
 // Helpers for tests: an engine on the built data folder, scenes, frames, input.
 #pragma once
 
+#include "platform/BuildFlags.hpp"
 #include "platform/Component.hpp"
 #include "platform/Dump.hpp"
 #include "platform/Engine.hpp"
@@ -12,20 +13,6 @@
 #include <string>
 
 namespace ot::test {
-
-// Built with AddressSanitizer (GCC says so by a macro, clang by a feature): memory and
-// address-space figures there measure the sanitizer, not the game.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
 
 // An engine reading the build's data folder (scenes and generated assets), with the
 // process-wide settings back at their defaults and a fixed seed.

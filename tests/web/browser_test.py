@@ -235,6 +235,20 @@ def check_game_rate(cdp, seconds=10.0):
 
 # --- where the menu's PLAY button is -----------------------------------------------
 
+def shown_button(cdp, scenes, button="Buttons/BtPlay"):
+    """Where a menu button is on the screen (CSS pixels from the top-left): as the game shows
+    it (the buttons grow for the screen's density), else projected from the scene file."""
+    s = state(cdp) or {}
+    name = button.rsplit("/", 1)[-1]
+    for b in s.get("buttons3d", []):
+        if b["name"] == name:
+            x, y, w, h = b["rect"]
+            ratio = s.get("pixelRatio", 1) or 1
+            left, top = cdp.eval("(r => [r.left, r.top])(document.getElementById('canvas').getBoundingClientRect())")
+            return (left + (x + w / 2) / ratio, top + (y + h / 2) / ratio)
+    return play_button(scenes, button)
+
+
 def play_button(scenes, button="Buttons/BtPlay"):
     """The screen position (CSS pixels from the top-left) of the menu's PLAY button (or
     another of its buttons), projected through the menu camera of the scene file."""
@@ -660,7 +674,7 @@ def run(build, scenes, shot, verbose=False, network_kbps=0, port=0, devtools_por
         # The intro hands over to the menu by itself.
         wait_for("the menu", lambda: (state(cdp) or {}).get("scene") == "TelaPlay", 60)
         time.sleep(1.0)  # the buttons come in
-        px, py = play_button(scenes)
+        px, py = shown_button(cdp, scenes)
         log("menu: tapping PLAY at (%.0f, %.0f)" % (px, py))
         race = None
         for _ in range(5):
@@ -886,7 +900,7 @@ def run(build, scenes, shot, verbose=False, network_kbps=0, port=0, devtools_por
         shown = [b["name"] for b in (state(cdp) or {}).get("buttons3d", [])]
         if any(n in ("BtExit", "BtSair") for n in shown) or "BtPlay" not in shown:
             raise Fail("the menu in the browser shows %s" % shown)
-        ox, oy = play_button(scenes, "Buttons/BtOptions")
+        ox, oy = shown_button(cdp, scenes, "Buttons/BtOptions")
         cdp.tap(ox, oy)
         wait_for("the options screen", lambda: (state(cdp) or {}).get("scene") == "TelaOptions", 5)
         time.sleep(0.5)
@@ -928,6 +942,7 @@ def run(build, scenes, shot, verbose=False, network_kbps=0, port=0, devtools_por
         cdp.tap(W / 2, H / 2)
         wait_for("the menu without the race data", lambda: (state(cdp) or {}).get("scene") == "TelaPlay", 60)
         time.sleep(1.0)
+        px, py = shown_button(cdp, scenes)
         cdp.tap(px, py)
         wait_for("the loading hint", lambda: cdp.eval(
             "getComputedStyle(document.getElementById('waiting')).display") != "none", 5)

@@ -21,9 +21,12 @@ xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.05; done
 [ -s "$work/display" ] || { echo "Xvfb did not start"; cat "$work/xvfb.log"; exit 1; }
 export DISPLAY=":$(head -1 "$work/display")"
-openbox --sm-disable >"$work/openbox.log" 2>&1 &
+# The runs come after openbox has taken the display (it runs its startup command then),
+# or on a loaded machine they would be placed by a bare X server, with no frame to keep.
+openbox --sm-disable --startup "touch '$work/wm-ready'" >"$work/openbox.log" 2>&1 &
 wm=$!
-sleep 0.5
+for _ in $(seq 200); do [ -e "$work/wm-ready" ] && break; sleep 0.05; done
+[ -e "$work/wm-ready" ] || { echo "openbox did not start"; cat "$work/openbox.log"; exit 1; }
 place() { python3 -c 'import json,sys; w=json.load(open(sys.argv[1]))["window"]; print(w["x"], w["y"], w["width"], w["height"])' "$work/profile/settings.json"; }
 mkdir -p "$work/profile"
 # First run: placed by the window manager; then moved to a place of our own.

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace ag {
 
@@ -236,7 +238,7 @@ Image skyClouds() {
 
 // The two middle layers, one above the other: far hills (top half), and a town before the
 // near hills (bottom half). Greyscale with alpha, each half tiling across.
-Image backdropLayers() {
+Image backdropLayersWhole() {
     const int W = 1024, H = 256;
     const float P = W - 1;
     Image img(W, 2 * H);
@@ -269,6 +271,31 @@ Image backdropLayers() {
     for (int x = 0; x < W; ++x)
         for (int y = static_cast<int>(nearH[x]); y < 2 * H; ++y) img.set(x, y, grey(165));
     for (int y = 0; y < 2 * H; ++y) img.set(W - 1, y, img.get(0, y));
+    return img;
+}
+
+// The layers as drawn: each half cut to the rows that hold something and that the ground
+// does not hide (in the race, rows from 218 down lie behind the ground's far edge), so no
+// blended pixel is spent on nothing. The race's tiles are sized to these rows
+// (scenes/race/scenery.json: 0.078125 units a row); rows above a cut must be empty.
+constexpr int kHillsTop = 155, kTownTop = 167, kLayersBottom = 220;
+
+Image backdropLayers() {
+    const Image whole = backdropLayersWhole();
+    const int half = whole.h / 2;
+    const int hills = kLayersBottom - kHillsTop, town = kLayersBottom - kTownTop;
+    Image img(whole.w, hills + town);
+    for (int y = 0; y < whole.h; ++y) {
+        const int row = y % half, top = y < half ? kHillsTop : kTownTop;
+        const int to = row < top || row >= kLayersBottom ? -1 : (y < half ? 0 : hills) + row - top;
+        for (int x = 0; x < whole.w; ++x) {
+            if (to >= 0) img.set(x, to, whole.get(x, y));
+            else if (row < top && whole.get(x, y).a) {
+                std::fprintf(stderr, "assetgen: backdrop_layers: the cut at row %d goes through the picture\n", top);
+                std::exit(1);
+            }
+        }
+    }
     return img;
 }
 
