@@ -325,6 +325,23 @@ bool screenRectOf(const Scene& s, const SceneObject& o, Vec2 screen, Rect& out) 
     return true;
 }
 
+float screenUprightOf(const Scene& s, const SceneObject& o, Vec2 screen) {
+    const Camera* cam = s.mainCamera();
+    if (!cam || !cam->object || screen.x <= 0 || screen.y <= 0) return 0;
+    const Node& eye = cam->object->node;
+    const Quat inv = glm::inverse(eye.rotation());
+    const float aspect = screen.x / screen.y;
+    const float t = cam->tanHalfView(aspect);
+    const Mat4 m = o.node.worldMatrix();
+    Vec2 p[2];
+    for (int i = 0; i < 2; ++i) {
+        const Vec3 q = inv * (Vec3(m * Vec4(0, i ? 0.5f : -0.5f, 0, 1)) - eye.position());
+        if (q.z <= 0) return 0;
+        p[i] = {(q.x / (q.z * t * aspect) + 1) * 0.5f * screen.x, (1 - q.y / (q.z * t)) * 0.5f * screen.y};
+    }
+    return glm::length(p[1] - p[0]);
+}
+
 size_t buttonObstacles(Scene& s, Vec2 screen, FitItem* out, size_t room) {
     size_t n = 0;
     for (const SceneObject* o : s.objects()) {

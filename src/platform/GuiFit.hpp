@@ -61,6 +61,9 @@ void stackList(const Gui& gui, FitItem* items, size_t count, Rect area);
 // The screen rectangle (pixels from the top left) a camera-facing quad covers, seen by the
 // scene's main camera; false when it is not in front of the camera.
 bool screenRectOf(const Scene& s, const SceneObject& quad, Vec2 screen, Rect& out);
+// The screen length of a quad's own upright middle line (pixels): the height its words are
+// drawn at, which the rectangle of a tilted quad overstates. 0: not in front of the camera.
+float screenUprightOf(const Scene& s, const SceneObject& quad, Vec2 screen);
 // The active 3D buttons of a scene (objects tagged "Button") as obstacles, at most room.
 size_t buttonObstacles(Scene& s, Vec2 screen, FitItem* out, size_t room);
 

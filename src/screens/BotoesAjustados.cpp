@@ -133,8 +133,9 @@ void BotoesAjustados::fit(ot::Vec2 screen, float dpi) {
             if (!needs) return;
             if (o.tag == "Button") grow = std::max(grow, finger / std::min(r.w, r.h));
             const ot::Texture* t = o.renderer->material.texture;
-            if (t && t->textCap > 0 && t->height > 0)
-                grow = std::max(grow, ot::kCapitalMm * px / (r.h * t->textCap / static_cast<float>(t->height)));
+            // Words are as tall as their quad's upright line, not its (tilted) rectangle.
+            const float h = t && t->textCap > 0 && t->height > 0 ? ot::screenUprightOf(*s, o, screen) : 0;
+            if (h > 0) grow = std::max(grow, ot::kCapitalMm * px / (h * t->textCap / static_cast<float>(t->height)));
         });
     };
     float x0, y0, x1, y1;

@@ -26,7 +26,7 @@ using namespace ot::test;
 
 namespace {
 
-constexpr std::uint64_t kExpected = 0x6b51e138a3ff3075ull;
+constexpr std::uint64_t kExpected = 0x36cb56e65c6cdf2dull;
 
 constexpr long kFrames = 3000;
 constexpr long kEvery = 20;  // frames between two folded states (a third of a second)

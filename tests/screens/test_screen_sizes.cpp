@@ -203,24 +203,27 @@ std::string show(const Area& a, float dpi) {
 }
 
 // The goals for what one frame shows.
-// The words a finger's controls carry and the panels' captions read at 2.5 mm. The words
-// laid out in the 3D scene by the race's dashboard, the game-over rows, the menu's records
-// and the credits, and the race's controls hint, still come to 2.0-2.5 mm on the 4" phone
-// and upright: they are held to 2 mm here until their screens are laid out for the larger
-// size.
-constexpr float kSceneWordsMm = 2.0f;
-float wordsGoal(const Area& a) {
+// Every word reads at 2.5 mm: a finger's controls, the panels' captions and the words laid
+// out in the 3D scene alike. The race alone still lays its dashboard's words and its
+// controls hint out at 2.0-2.5 mm on the 4" phone and upright: it is held to 2 mm until
+// its dashboard is laid out for the larger size.
+constexpr float kSceneWordsMm = 2.5f;
+constexpr float kOldSceneWordsMm = 2.0f;
+const std::set<std::string> kScenesAt2mm = {"PlayCarComum"};
+float sceneWordsGoal(const std::string& scene) { return kScenesAt2mm.count(scene) ? kOldSceneWordsMm : kSceneWordsMm; }
+float wordsGoal(const Area& a, float sceneGoal) {
     const bool scene = a.what.rfind("3D words", 0) == 0 || a.what.rfind("label hint_", 0) == 0;
-    return scene ? kSceneWordsMm : kCapitalMm;
+    return scene ? sceneGoal : kCapitalMm;
 }
 
-void check(const std::vector<Area>& areas, const Device& d, const std::string& where) {
+void check(const std::vector<Area>& areas, const Device& d, const std::string& where,
+           float sceneGoal = kSceneWordsMm) {
     const float W = static_cast<float>(d.w), H = static_cast<float>(d.h);
     for (size_t i = 0; i < areas.size(); ++i) {
         const Area& a = areas[i];
         if (a.acrossOnly) {
             EXPECT_TRUE(a.r.x >= -0.5f && a.r.x + a.r.w <= W + 0.5f) << where << "cut at the side: " << show(a, d.dpi);
-            EXPECT_GE(mm(a.capsPx, d.dpi), wordsGoal(a) - 0.01f) << where << "words too small: " << show(a, d.dpi);
+            EXPECT_GE(mm(a.capsPx, d.dpi), wordsGoal(a, sceneGoal) - 0.01f) << where << "words too small: " << show(a, d.dpi);
             continue;
         }
         EXPECT_TRUE(a.r.x >= -0.5f && a.r.y >= -0.5f && a.r.x + a.r.w <= W + 0.5f && a.r.y + a.r.h <= H + 0.5f)
@@ -242,7 +245,7 @@ void check(const std::vector<Area>& areas, const Device& d, const std::string& w
             }
         }
         if (a.capsPx > 0) {
-            EXPECT_GE(mm(a.capsPx, d.dpi), wordsGoal(a) - 0.01f) << where << "words too small: " << show(a, d.dpi);
+            EXPECT_GE(mm(a.capsPx, d.dpi), wordsGoal(a, sceneGoal) - 0.01f) << where << "words too small: " << show(a, d.dpi);
         }
         for (size_t j = i + 1; j < areas.size(); ++j) {
             const Area& b = areas[j];
@@ -321,7 +324,7 @@ TEST(ScreenSizes, EveryScreenOnEveryDeviceIsReachableReadableAndWhole) {
             const std::string where = std::string(sc.name) + " on the " + d.name + ": ";
             // The pause panel and EXIT's question lie on a veil: what is under it is not seen.
             const std::vector<Area> areas = measure(*e, d, options || (race && !sc.paused), sc.paused || sc.asking);
-            check(areas, d, where);
+            check(areas, d, where, sceneWordsGoal(sc.scene));
             // The words of the dashboard's panels and of the goal card, and the new-record badge,
             // are among what is measured.
             std::vector<const char*> measured;
@@ -359,7 +362,7 @@ TEST(ScreenSizes, EveryScreenOnEveryDeviceIsReachableReadableAndWhole) {
                     e->input.setPointerButton(false);
                     test::steps(*e, 2);
                     const std::string there = where + "scrolled " + std::to_string(k) + "/16: ";
-                    check(measure(*e, d, options), d, there);
+                    check(measure(*e, d, options), d, there, sceneWordsGoal(sc.scene));
                     seeSettings(*e, seen, there);
                 }
             }
@@ -408,7 +411,7 @@ TEST(ScreenSizes, TheControlsHintIsReadableAndClearOfTheDashboard) {
                     EXPECT_TRUE(r.x >= -0.5f && r.y >= -0.5f && r.x + r.w <= d.w + 0.5f && r.y + r.h <= d.h + 0.5f)
                         << where << "outside the screen: " << show(a, d.dpi);
                     // Its words and the letters on its keys alike.
-                    EXPECT_GE(mm(a.capsPx, d.dpi), kSceneWordsMm - 0.01f)
+                    EXPECT_GE(mm(a.capsPx, d.dpi), sceneWordsGoal("PlayCarComum") - 0.01f)
                         << where << "words too small: " << show(a, d.dpi);
                     for (const char* panel :
                          {"faixaCars", "faixaFases", "PlacaKmh", "PlacaMarcha", "Meta", "TempoFundo", "RotuloCars"}) {
@@ -426,7 +429,7 @@ TEST(ScreenSizes, TheControlsHintIsReadableAndClearOfTheDashboard) {
 }
 
 // The menu's records sit right of its buttons lying down and under them upright, where they
-// are wide enough for 2 mm words; turning the phone moves them in the frame that sees it.
+// are wide enough for 2.5 mm words; turning the phone moves them in the frame that sees it.
 TEST(ScreenSizes, TheMenuRecordsFollowTheScreenTurningInTheSameFrame) {
     const Device& lying = kDevices[0];
     const Device& upright = kDevices[6];
@@ -442,7 +445,7 @@ TEST(ScreenSizes, TheMenuRecordsFollowTheScreenTurningInTheSameFrame) {
         test::step(*e);
         const std::string where = std::string("turned to the ") + d->name + ": ";
         const std::vector<Area> areas = measure(*e, *d, false);
-        check(areas, *d, where);
+        check(areas, *d, where, sceneWordsGoal("TelaPlay"));
         // Edges of what each group shows: left, top, right, bottom.
         struct Edges {
             float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;

@@ -278,12 +278,20 @@ Image backdropLayersWhole() {
 // does not hide (in the race, rows from 218 down lie behind the ground's far edge), so no
 // blended pixel is spent on nothing. The race's tiles are sized to these rows
 // (scenes/race/scenery.json: 0.078125 units a row); rows above a cut must be empty.
-constexpr int kHillsTop = 155, kTownTop = 167, kLayersBottom = 220;
+// The hills are solid from row 183 down: that part is drawn as a plain grey quad, opaque
+// and without a texture fetch (backdrop_hills_body); the race's hill tiles stop above it.
+constexpr int kHillsTop = 155, kHillsSolid = 183, kTownTop = 167, kLayersBottom = 220;
 
 Image backdropLayers() {
     const Image whole = backdropLayersWhole();
     const int half = whole.h / 2;
     const int hills = kLayersBottom - kHillsTop, town = kLayersBottom - kTownTop;
+    for (int y = kHillsSolid; y < kLayersBottom; ++y)
+        for (int x = 0; x < whole.w; ++x)
+            if (whole.get(x, y).r != 200 || whole.get(x, y).a != 255) {
+                std::fprintf(stderr, "assetgen: backdrop_layers: the hills are not solid grey at row %d\n", y);
+                std::exit(1);
+            }
     Image img(whole.w, hills + town);
     for (int y = 0; y < whole.h; ++y) {
         const int row = y % half, top = y < half ? kHillsTop : kTownTop;
@@ -352,6 +360,7 @@ void makeSceneryTextures(const Font& font, std::vector<Texture>& out) {
     out.push_back({"roadside", roadsideSheet()});
     out.push_back({"backdrop", skyClouds()});
     out.push_back({"backdrop_layers", backdropLayers()});
+    out.push_back({"backdrop_hills_body", Image(4, 4, grey(200))});
 }
 
 }  // namespace ag

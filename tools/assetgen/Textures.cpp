@@ -58,15 +58,15 @@ void digitSet(const Font& font, std::vector<Texture>& out, const std::string& pr
 // letters fill the sign from ascender to descender (no accents to leave room for), and the
 // cap height is recorded, so its size on a screen can be measured.
 Image unitSign(const Font& font, const std::string& text) {
-    constexpr int kW = 160, kH = 64;
-    constexpr float kSide = 6, kBand = 3, kInk = 2;
+    constexpr int kW = 176, kH = 64;
+    constexpr float kSide = 4, kBand = 3, kInk = 2;
     Image img(kW, kH, rgb(18, 22, 38));  // the dashboard panels' body
     img.rect(0, 0, kW, kBand, rgb(58, 66, 92));
     img.rect(0, kH - kBand, kW, kH, rgb(58, 66, 92));
     float px = 80, up = 0, down = 0;
     for (;; px -= 0.5f) {
         font.inkExtent(text, px, up, down);
-        if (px <= 6 || (font.width(text, px) <= kW - 2 * kSide && up + down <= kH - 2 * (kBand + kInk))) break;
+        if (px <= 6 || (font.width(text, px) <= kW - 2 * kSide && up + down <= kH - 2 * kInk)) break;
     }
     const float base = (kH + up - down) / 2;
     font.draw(img, text, (kW - font.width(text, px)) / 2, base, px, grey(255));
@@ -217,13 +217,14 @@ void buttons(const Put& put, const std::string& name, const std::string& text, i
 // A row caption of the results: light capitals with a dark outline, from the picture's left
 // edge (or ending at its right edge), as large as `room` pixels of width allow, up to a cap
 // height of 60 of its 96.
-Image rowCaption(const Font& font, const std::string& text, bool right = false, int w = 768, float room = 600) {
-    constexpr float kH = 96, kCap = 60, kOutline = 3;
+Image rowCaption(const Font& font, const std::string& text, bool right = false, int w = 768, float room = 700) {
+    constexpr float kH = 96, kCap = 67, kOutline = 3;
     Image img(w, static_cast<int>(kH));
     float px = kCap / font.capHeight(1);
     while (px > 6 && font.width(text, px) > room) px -= 0.5f;
     const float cap = font.capHeight(px), tw = font.width(text, px);
-    const float x = right ? static_cast<float>(w) - 8 - tw : 8, base = (kH + cap) / 2;
+    // The baseline low in the picture: the room above the capitals is for accents.
+    const float x = right ? static_cast<float>(w) - 8 - tw : 8, base = kH - 2 * kOutline - 2;
     for (int k = 0; k < 16; ++k) {
         const float t = 6.2831853f * k / 16;
         font.draw(img, text, x + kOutline * std::cos(t), base + kOutline * std::sin(t), px, rgb(10, 14, 30));
@@ -469,10 +470,11 @@ Image plateWords(const Font& font, const std::string& text, float cap, Rgba ink)
 // A dashboard caption: light capitals from the picture's left edge (so it lines up with the
 // panel's digits in either language), drawn on the hero panel's plate; the rest is clear.
 Image hudLabel(const Font& font, const std::string& text) {
-    constexpr float kW = 384, kH = 80, kCap = 52, kPadX = 6;
+    // The words end where the hero panel's plate under them does, short of the picture's end.
+    constexpr float kW = 384, kH = 80, kCap = 66, kPadX = 6, kEnd = 340;
     Image img(static_cast<int>(kW), static_cast<int>(kH));
     float px = kCap / font.capHeight(1);
-    while (px > 6 && font.width(text, px) > kW - 2 * kPadX) px -= 0.5f;
+    while (px > 6 && font.width(text, px) > kEnd - kPadX) px -= 0.5f;
     const float cap = font.capHeight(px);
     font.draw(img, text, kPadX, (kH + cap) / 2, px, kPlateInk);
     img.textCap = cap;
@@ -508,7 +510,7 @@ Image hudAccent(int w, int h) {
 // are nearly as tall as the digits, the panel being small on a phone. `tinted`: the plate is
 // drawn white-inked so that the race's colour on its material (the day strip) colours its
 // rim and its word; otherwise the word is in the plate's own ink.
-Image hudPanel(const Font& font, const std::string& text, bool tinted, int w, float tagRight, float kCap = 57.5f) {
+Image hudPanel(const Font& font, const std::string& text, bool tinted, int w, float tagRight, float kCap = 72) {
     constexpr int kH = 128;
     constexpr float kPadX = 14;
     Image img = hudPlate(w, kH);
@@ -608,24 +610,45 @@ Image titleBar(const Image& bg) {
     return img;
 }
 
-Image captionBar(const Font& font, const std::string& text, Rgba back) {
-    Image img(512, 64);
-    img.roundRect(0, 0, 512, 64, 12, back);
+Image captionBar(const Font& font, const std::string& text, Rgba back, int h = 64) {
+    Image img(512, h);
+    const float H = static_cast<float>(h);
+    img.roundRect(0, 0, 512, H, 12, back);
     // As large as the bar holds (accents included): on a small phone the bar cannot grow.
-    img.textCap = font.capHeight(font.drawFit(img, text, 10, 1, 502, 63, 64, grey(255)));
+    img.textCap = font.capHeight(font.drawFit(img, text, 10, 1, 502, H - 1, H, grey(255)));
+    return img;
+}
+
+// A caption bar with its words on two lines (split at the first space), both of one size:
+// larger than one line in a bar of that width would allow.
+Image captionBar2(const Font& font, const std::string& text, Rgba back) {
+    constexpr int kH = 128;
+    constexpr float kPad = 6, kRoom = 492;
+    Image img(512, kH);
+    img.roundRect(0, 0, 512, kH, 16, back);
+    const size_t cut = text.find(' ');
+    const std::string l1 = text.substr(0, cut), l2 = cut == std::string::npos ? "" : text.substr(cut + 1);
+    // Capitals C tall: a margin, line 1, a gap with room for line 2's accents, line 2.
+    float px = (kH - 2 * kPad) / 2.5f / font.capHeight(1);
+    while (px > 6 && std::max(font.width(l1, px), font.width(l2, px)) > kRoom) px -= 0.5f;
+    const float cap = font.capHeight(px), spare = kH - 2 * kPad - 2.5f * cap;
+    const float base1 = kPad + spare / 2 + cap, base2 = base1 + 1.5f * cap;
+    font.draw(img, l1, (512 - font.width(l1, px)) / 2, base1, px, grey(255));
+    font.draw(img, l2, (512 - font.width(l2, px)) / 2, base2, px, grey(255));
+    img.textCap = cap;
     return img;
 }
 
 // A gold badge with a dark rim, so it reads over any background. Its letters fill it, from
 // one end to the other in the longer language: small as it is on a phone.
 Image newRecordBadge(const Font& font, const std::string& text) {
-    constexpr float kW = 660, kH = 96;
+    constexpr float kW = 680, kH = 96;
     Image img(static_cast<int>(kW), static_cast<int>(kH));
     img.roundRect(0, 0, kW, kH, 30, rgb(90, 40, 0));
     img.roundRect(6, 6, kW - 6, kH - 6, 24, rgb(255, 200, 40));
     img.roundRect(12, 12, kW - 12, 50, 20, rgb(255, 235, 120));
     img.textCap =
-        font.capHeight(font.drawFit(img, text, 16, 8, kW - 16, kH - 8, 84, rgb(120, 20, 10), 2, rgb(255, 250, 220)));
+        font.capHeight(font.drawFit(img, text, 14, 4, kW - 14, kH - 4, 90, rgb(120, 20, 10), 2, rgb(255, 250, 220)));
     return img;
 }
 
@@ -640,25 +663,27 @@ Image creditsText(const Font& font, bool pt) {
     const Rgba gold = rgb(255, 210, 60), white = grey(255), soft = rgb(170, 200, 255);
     const Line lines[] = {
         {"OVERTAKE", "OVERTAKE", 64, gold},
-        {"made by", "feito por", 26, soft},
+        {"made by", "feito por", 32, soft},
         {"the Overtake team", "a equipe Overtake", 36, white},
-        {"", "", 20, white},
-        {"built with", "feito com", 26, soft},
-        {"SDL2 - zlib", "SDL2 - zlib", 30, white},
-        {"OpenGL / Mesa - MIT", "OpenGL / Mesa - MIT", 30, white},
-        {"OpenAL Soft - LGPL", "OpenAL Soft - LGPL", 30, white},
-        {"Dear ImGui - MIT", "Dear ImGui - MIT", 30, white},
-        {"GLM - MIT", "GLM - MIT", 30, white},
-        {"nlohmann/json - MIT", "nlohmann/json - MIT", 30, white},
-        {"stb - public domain / MIT", "stb - domínio público / MIT", 30, white},
-        {"", "", 20, white},
-        {"font", "fonte", 26, soft},
-        {"DejaVu Sans", "DejaVu Sans", 30, white},
-        {"Bitstream Vera licence", "licença Bitstream Vera", 26, white},
-        {"", "", 20, white},
-        {"pictures, sound and music", "imagens, sons e música", 26, soft},
-        {"made by our own generator", "feitos pelo nosso gerador", 30, white},
-        {"", "", 20, white},
+        {"", "", 14, white},
+        {"built with", "feito com", 32, soft},
+        {"SDL2 - zlib", "SDL2 - zlib", 32, white},
+        {"OpenGL / Mesa - MIT", "OpenGL / Mesa - MIT", 32, white},
+        {"OpenAL Soft - LGPL", "OpenAL Soft - LGPL", 32, white},
+        {"Dear ImGui - MIT", "Dear ImGui - MIT", 32, white},
+        {"GLM - MIT", "GLM - MIT", 32, white},
+        {"nlohmann/json - MIT", "nlohmann/json - MIT", 32, white},
+        // On two lines: on one it would be cut smaller than the rest.
+        {"stb -", "stb -", 32, white},
+        {"public domain / MIT", "domínio público / MIT", 32, white},
+        {"", "", 14, white},
+        {"font", "fonte", 32, soft},
+        {"DejaVu Sans", "DejaVu Sans", 32, white},
+        {"Bitstream Vera licence", "licença Bitstream Vera", 32, white},
+        {"", "", 14, white},
+        {"pictures, sound and music", "imagens, sons e música", 32, soft},
+        {"made by our own generator", "feitos pelo nosso gerador", 32, white},
+        {"", "", 14, white},
         {"THANK YOU FOR PLAYING!", "OBRIGADO POR JOGAR!", 36, gold},
     };
     float y = 20;
@@ -990,8 +1015,8 @@ const std::vector<WordPicture>& wordPictures() {
         put("hud_cars_pt", [=](const Font& font) { return hudLabel(font, "CARROS"); });
         // As wide for their height as their panels in the race, each tag ending short of the
         // panel's digits.
-        put("hud_day_en", [=](const Font& font) { return hudPanel(font, "DAY", true, 361, 231, 66); });
-        put("hud_day_pt", [=](const Font& font) { return hudPanel(font, "DIA", true, 361, 231, 66); });
+        put("hud_day_en", [=](const Font& font) { return hudPanel(font, "DAY", true, 361, 231, 78); });
+        put("hud_day_pt", [=](const Font& font) { return hudPanel(font, "DIA", true, 361, 231, 78); });
         put("hud_gear_en", [=](const Font& font) { return hudPanel(font, "GEAR", false, 512, 433); });
         put("hud_gear_pt", [=](const Font& font) { return hudPanel(font, "MARCHA", false, 512, 433); });
         carried("goal_en", [=](const Font& font) { return goalCard(font, "OVERTAKE", "150 CARS", "BEFORE THE", "DAY ENDS"); });
@@ -1038,16 +1063,17 @@ const std::vector<WordPicture>& wordPictures() {
                              {"go_row_flags", "FLAGS", "BANDEIRAS"},
                              {"go_row_left", "CARS LEFT", "RESTANTES"}};
         for (const Pair& r : rows) {
-            put(std::string(r.name) + "_en", [=](const Font& font) { return rowCaption(font, r.en, false, 768, 600); });
-            put(std::string(r.name) + "_pt", [=](const Font& font) { return rowCaption(font, r.pt, false, 768, 600); });
+            put(std::string(r.name) + "_en", [=](const Font& font) { return rowCaption(font, r.en, false, 768, 700); });
+            put(std::string(r.name) + "_pt", [=](const Font& font) { return rowCaption(font, r.pt, false, 768, 700); });
         }
-        put("go_best_en", [=](const Font& font) { return rowCaption(font, "BEST", true, 384, 360); });
-        put("go_best_pt", [=](const Font& font) { return rowCaption(font, "MELHOR", true, 384, 360); });
+        put("go_best_en", [=](const Font& font) { return rowCaption(font, "BEST", true, 416, 408); });
+        put("go_best_pt", [=](const Font& font) { return rowCaption(font, "MELHOR", true, 416, 408); });
         // Records: the main menu's best race, the game-over screen's new-record badge.
-        put("rec_distance_en", [=](const Font& font) { return captionBar(font, "BEST DISTANCE", rgb(20, 110, 60)); });
-        put("rec_distance_pt", [=](const Font& font) { return captionBar(font, "MAIOR DISTÂNCIA", rgb(20, 110, 60)); });
-        put("rec_day_en", [=](const Font& font) { return captionBar(font, "HIGHEST DAY", rgb(20, 110, 60)); });
-        put("rec_day_pt", [=](const Font& font) { return captionBar(font, "MAIOR DIA", rgb(20, 110, 60)); });
+        // The menu's records: the longer caption on two lines, so neither language is cut small.
+        put("rec_distance_en", [=](const Font& font) { return captionBar2(font, "BEST DISTANCE", rgb(20, 110, 60)); });
+        put("rec_distance_pt", [=](const Font& font) { return captionBar2(font, "MAIOR DISTÂNCIA", rgb(20, 110, 60)); });
+        put("rec_day_en", [=](const Font& font) { return captionBar(font, "HIGHEST DAY", rgb(20, 110, 60), 74); });
+        put("rec_day_pt", [=](const Font& font) { return captionBar(font, "MAIOR DIA", rgb(20, 110, 60), 74); });
         put("rec_new_en", [=](const Font& font) { return newRecordBadge(font, "NEW RECORD"); });
         put("rec_new_pt", [=](const Font& font) { return newRecordBadge(font, "NOVO RECORDE"); });
         put("credits_text_en", [=](const Font& font) { return creditsText(font, false); });
