@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sstream>
 #include <sys/stat.h>
 
 #define STB_VORBIS_HEADER_ONLY
@@ -328,7 +329,18 @@ bool pngSize(const std::string& path, int& w, int& h) {
 
 bool Texture::load() {
     if (loaded) return true;
-    if (path.empty()) return false;
+    if (path.empty()) {
+        if (!make) return false;
+        std::vector<std::uint8_t> px;
+        int w = 0, h = 0;
+        if (!make(px, w, h) || w != width || h != height || px.size() != static_cast<size_t>(w) * h * 4)
+            return false;
+        rgba = std::move(px);
+        hasAlpha = false;
+        for (size_t i = 3; i < rgba.size() && !hasAlpha; i += 4) hasAlpha = rgba[i] != 255;
+        loaded = true;
+        return true;
+    }
     int w = 0, h = 0, n = 0;
     // The header first: a PNG, and its size checked before a pixel is decoded.
     if (!pngSize(path, w, h) || !pictureSizeOk(w, h)) return false;
@@ -409,10 +421,31 @@ Texture* Assets::texture(const std::string& name) {
     if (it != textures_.end()) return it->second.get();
     if (!validName(name)) return nullptr;
     const std::string p = dataDir_ + "/assets/textures/" + name + ".png";
-    if (!fileExists(p)) return nullptr;
     auto t = std::make_unique<Texture>();
     t->name = name;
-    t->path = p;
+    if (fileExists(p)) {
+        t->path = p;
+    } else {
+        if (!maker_) return nullptr;
+        if (!madeRead_) {
+            madeRead_ = true;
+            std::ifstream in(dataDir_ + "/assets/textures/made.txt");
+            std::string line, n;
+            while (std::getline(in, line)) {
+                std::istringstream fields(line);
+                int w = 0, h = 0;
+                if (fields >> n >> w >> h && pictureSizeOk(w, h)) madeSizes_[n] = {w, h};
+            }
+        }
+        const auto made = madeSizes_.find(name);
+        if (made == madeSizes_.end()) return nullptr;
+        t->width = made->second.first;
+        t->height = made->second.second;
+        t->probed = true;
+        t->make = [maker = maker_, name](std::vector<std::uint8_t>& px, int& w, int& h) {
+            return maker(name, px, w, h);
+        };
+    }
     if (!textCapsRead_) {
         // Written by the generator; a missing or odd line only loses a measurement.
         textCapsRead_ = true;

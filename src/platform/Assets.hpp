@@ -5,6 +5,7 @@
 #include "Math.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -22,7 +23,10 @@ public:
     bool hasAlpha = false;
     bool loaded = false;
     unsigned glId = 0;  // owned by the GL backend
-    bool load();  // decode from path; false on failure
+    bool load();  // decode from path (or draw it, see make); false on failure
+    // Draws the pixels of a picture that has no file (the web build's word pictures); set
+    // with its size, which the drawing must match.
+    std::function<bool(std::vector<std::uint8_t>& rgba, int& w, int& h)> make;
     bool probe();  // read the header only (size); false when the file is not a PNG or too large
     // Pictures of ours are at most 1024 pixels a side; the limit keeps a tiny file that
     // claims a huge picture from costing much once decoded (16 MB at most).
@@ -97,8 +101,17 @@ public:
 
     static bool validName(const std::string& name);
 
+    // Draws a picture the data lists in textures/made.txt ("name width height hash" lines) but
+    // does not carry: asked for when the game first shows it. Without one, such a picture is
+    // missing as any other.
+    using PictureMaker = std::function<bool(const std::string& name, std::vector<std::uint8_t>& rgba, int& w, int& h)>;
+    void setPictureMaker(PictureMaker maker) { maker_ = std::move(maker); }
+
 private:
     std::string dataDir_;
+    PictureMaker maker_;
+    std::map<std::string, std::pair<int, int>> madeSizes_;
+    bool madeRead_ = false;
     std::map<std::string, std::unique_ptr<Texture>> textures_;
     // Capital heights of the pictures with words (textures/words.txt: "name pixels" lines).
     std::map<std::string, float> textCaps_;

@@ -688,6 +688,20 @@ def run(build, scenes, shot, verbose=False, network_kbps=0, port=0, devtools_por
         if not race:
             raise Fail("PLAY did not start the race (scene %s)" % (state(cdp) or {}).get("scene"))
         log("race: scene %s, speed %s" % (race["scene"], race["velo"]))
+        # The packs carry no word pictures: the menu's and the race's were drawn from the font.
+        drawn, drawn_ms, longest = race.get("words") or (0, 0, 0)
+        if drawn == 0:
+            raise Fail("no word picture drawn from the font by the race (the menu's came from where?)")
+        log("word pictures drawn from the font by the race: %d in %.0f ms, the longest %.0f ms" % (
+            drawn, drawn_ms, longest))
+        # Every word picture drawn here as the generator drew it (made.txt keeps its pixels' hash).
+        check = json.loads(cdp.eval("Module.ccall('ot_check_word_pictures', 'string', [], [])"))
+        if check["pictures"] < 100 or check["differ"]:
+            raise Fail("word pictures drawn in the browser: %d, differing from the generator's: %s" % (
+                check["pictures"], check["differ"]))
+        log("all %d word pictures drawn in the browser equal the generator's: %.0f ms in all, the longest %.0f ms" % (
+            check["pictures"], check["ms"], check["longestMs"]))
+        summary.append("%d word pictures as generated" % check["pictures"])
         time.sleep(1.0)
         before = state(cdp)["velo"]
 

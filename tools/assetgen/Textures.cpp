@@ -1,5 +1,6 @@
 // Every picture of the game: digits, signs, words, buttons, backgrounds and scenery.
 #include "Gen.hpp"
+#include "Words.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -203,11 +204,14 @@ Image button(const Font& font, const std::string& text, Look look, int w = 256) 
     return img;
 }
 
-void buttons(const Font& font, std::vector<Texture>& out, const std::string& name, const std::string& text,
-             int w = 256) {
-    add(out, name + "_normal", button(font, text, Look::Normal, w));
-    add(out, name + "_over", button(font, text, Look::Over, w));
-    add(out, name + "_press", button(font, text, Look::Press, w));
+using Put = std::function<void(std::string, std::function<Image(const Font&)>)>;
+
+void buttons(const Put& put, const std::string& name, const std::string& text, int w = 256) {
+    for (const auto& [suffix, look] : {std::make_pair("_normal", Look::Normal), std::make_pair("_over", Look::Over),
+                                       std::make_pair("_press", Look::Press)}) {
+        const Look l = look;
+        put(name + suffix, [=](const Font& font) { return button(font, text, l, w); });
+    }
 }
 
 // A row caption of the results: light capitals with a dark outline, from the picture's left
@@ -356,7 +360,7 @@ Image controlsHint(const Font& font, const std::vector<HintGroup>& groups, bool 
     return img;
 }
 
-void controlsHints(const Font& font, std::vector<Texture>& out) {
+void controlsHints(const Put& put) {
     const Rgba none{};
     const std::vector<HintGroup> keys = {
         {{{HintIcon::Key, "W", none}, {HintIcon::ArrowKey, "u", none}}, "ACCELERATE", "ACELERAR"},
@@ -382,24 +386,27 @@ void controlsHints(const Font& font, std::vector<Texture>& out) {
     };
     for (bool pt : {false, true}) {
         const std::string lang = pt ? "_pt" : "_en";
-        add(out, "hint_keys" + lang, controlsHint(font, keys, pt, 1));
-        add(out, "hint_pad" + lang, controlsHint(font, pad, pt, 1));
-        add(out, "hint_touch" + lang, controlsHint(font, touch, pt, 1));
-        add(out, "hint_keys_rows" + lang, controlsHint(font, keys, pt, 2));
-        add(out, "hint_pad_rows" + lang, controlsHint(font, pad, pt, 2));
-        add(out, "hint_touch_rows" + lang, controlsHint(font, touch, pt, 2));
+        const auto strip = [&](const std::string& name, const std::vector<HintGroup>& g, size_t rows) {
+            put(name + lang, [=](const Font& font) { return controlsHint(font, g, pt, rows); });
+        };
+        strip("hint_keys", keys, 1);
+        strip("hint_pad", pad, 1);
+        strip("hint_touch", touch, 1);
+        strip("hint_keys_rows", keys, 2);
+        strip("hint_pad_rows", pad, 2);
+        strip("hint_touch_rows", touch, 2);
         // Split across the two sides of the road, one group a row: for a wide screen with a
         // low sky, where the hint lies over the horizon and the grass beside the road.
-        const auto side = [&](const std::vector<HintGroup>& g, bool right) {
+        const auto side = [&](const std::string& name, const std::vector<HintGroup>& g, bool right) {
             const size_t half = g.size() / 2;
             const std::vector<HintGroup> part(right ? g.begin() + static_cast<std::ptrdiff_t>(half) : g.begin(),
                                               right ? g.end() : g.begin() + static_cast<std::ptrdiff_t>(half));
-            return controlsHint(font, part, pt, part.size());
+            put(name, [=](const Font& font) { return controlsHint(font, part, pt, part.size()); });
         };
         for (const auto& [name, groups] :
              {std::make_pair("keys", &keys), std::make_pair("pad", &pad), std::make_pair("touch", &touch)}) {
-            add(out, std::string("hint_") + name + "_left" + lang, side(*groups, false));
-            add(out, std::string("hint_") + name + "_right" + lang, side(*groups, true));
+            side(std::string("hint_") + name + "_left" + lang, *groups, false);
+            side(std::string("hint_") + name + "_right" + lang, *groups, true);
         }
     }
 }
@@ -490,7 +497,7 @@ Image hudAccent(int w, int h) {
     img.shape(0, 0, W, H, grey(255), [&](float x, float y) {
         auto inRound = [&](float x0, float y0, float x1, float y1, float rr) {
             if (x < x0 || x > x1 || y < y0 || y > y1) return false;
-            const float cx = std::clamp(x, x0 + rr, x1 - rr), cy = std::clamp(y, y0 + rr, y1 - rr);
+            const float cx = std::min(std::max(x, x0 + rr), x1 - rr), cy = std::min(std::max(y, y0 + rr), y1 - rr);
             return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= rr * rr;
         };
         return inRound(0, 0, W, H, r) && !inRound(t, t, W - t, H - t, r - t);
@@ -952,6 +959,131 @@ Image picture(int kind) {
 
 }  // namespace
 
+const std::vector<WordPicture>& wordPictures() {
+    static const std::vector<WordPicture> all = [] {
+        std::vector<WordPicture> v;
+        const Put put = [&v](std::string name, std::function<Image(const Font&)> make) {
+            v.push_back({std::move(name), std::move(make), false});
+        };
+        // Whole screens with scenery under their words: a quarter of a second to most of one
+        // each to draw in a browser, too long a stall when a screen opens. They stay files.
+        const Put carried = [&v](std::string name, std::function<Image(const Font&)> make) {
+            v.push_back({std::move(name), std::move(make), true});
+        };
+        struct Pair {
+            const char* name;
+            const char* en;
+            const char* pt;
+        };
+        const Pair btns[] = {{"btn_play", "PLAY", "JOGAR"},          {"btn_options", "OPTIONS", "OPÇÕES"},
+                             {"btn_credits", "CREDITS", "CRÉDITOS"}, {"btn_exit", "EXIT", "SAIR"},
+                             {"btn_back", "BACK", "VOLTAR"},         {"btn_menu", "MAIN MENU", "MENU"},
+                             {"btn_quit", "QUIT", "SAIR"},           {"btn_daily", "DAILY RACE", "DESAFIO"}};
+        // The main menu's buttons a little wider, so DAILY RACE reads as large as the rest.
+        for (const Pair& b : btns) {
+            const std::string name = b.name;
+            const bool menu = name == "btn_play" || name == "btn_options" || name == "btn_credits" || name == "btn_exit" ||
+                              name == "btn_daily";
+            buttons(put, name + "_en", b.en, menu ? 288 : 256);
+            buttons(put, name + "_pt", b.pt, menu ? 288 : 256);
+        }
+        // Wider: its words are longer, and it is the screen's first choice.
+        buttons(put, "btn_again_en", "PLAY AGAIN", 384);
+        buttons(put, "btn_again_pt", "JOGAR DE NOVO", 384);
+        buttons(put, "btn_kmh", "KM/H");
+        buttons(put, "btn_mph", "MPH");
+
+        const Pair words[] = {{"gui_paused", "GAME PAUSED", "JOGO PAUSADO"},
+                              {"gui_music", "MUSIC VOLUME", "VOLUME DA MÚSICA"},
+                              {"gui_sound", "SOUND VOLUME", "VOLUME DO SOM"},
+                              {"gui_inertia", "INERTIA", "INÉRCIA"},
+                              {"gui_steering", "STEERING", "DIREÇÃO"},
+                              {"gui_curves", "CURVES", "CURVAS"},
+                              {"gui_english", "ENGLISH", "INGLÊS"},
+                              {"gui_portugues", "PORTUGUESE", "PORTUGUÊS"},
+                              {"gui_resume", "RESUME", "CONTINUAR"},
+                              {"gui_mainmenu", "MAIN MENU", "MENU PRINCIPAL"},
+                              {"gui_quitask", "QUIT THE GAME?", "SAIR DO JOGO?"},
+                              {"gui_quit", "QUIT", "SAIR"},
+                              {"gui_cancel", "CANCEL", "CANCELAR"},
+                              {"gui_gear", "GEAR", "MARCHA"}};
+        for (const Pair& w : words) {
+            put(std::string(w.name) + "_en", [=](const Font& font) { return word(font, w.en); });
+            put(std::string(w.name) + "_pt", [=](const Font& font) { return word(font, w.pt); });
+        }
+        put("hud_cars_en", [=](const Font& font) { return hudLabel(font, "CARS"); });
+        put("hud_cars_pt", [=](const Font& font) { return hudLabel(font, "CARROS"); });
+        // As wide for their height as their panels in the race, each tag ending short of the
+        // panel's digits.
+        put("hud_day_en", [=](const Font& font) { return hudPanel(font, "DAY", true, 361, 231, 78); });
+        put("hud_day_pt", [=](const Font& font) { return hudPanel(font, "DIA", true, 361, 231, 78); });
+        put("hud_gear_en", [=](const Font& font) { return hudPanel(font, "GEAR", false, 512, 433); });
+        put("hud_gear_pt", [=](const Font& font) { return hudPanel(font, "MARCHA", false, 512, 433); });
+        carried("goal_en", [=](const Font& font) { return goalCard(font, "OVERTAKE", "150 CARS", "BEFORE THE", "DAY ENDS"); });
+        carried("goal_pt", [=](const Font& font) { return goalCard(font, "ULTRAPASSE", "150 CARROS", "ANTES QUE", "O DIA ACABE"); });
+        // The sign over the menu's demo race.
+        put("demo_en", [=](const Font& font) { return captionBar(font, "DEMO", rgb(200, 30, 110)); });
+        put("demo_pt", [=](const Font& font) { return captionBar(font, "DEMONSTRAÇÃO", rgb(200, 30, 110)); });
+        // Under it, how to take the car: in the words of the input the player used last.
+        const Pair invites[] = {{"demo_play_keys", "PRESS ANY KEY TO PLAY", "PRESSIONE UMA TECLA PARA JOGAR"},
+                                {"demo_play_touch", "TAP TO PLAY", "TOQUE PARA JOGAR"},
+                                {"demo_play_pad", "PRESS ANY BUTTON TO PLAY", "PRESSIONE UM BOTÃO PARA JOGAR"}};
+        for (const Pair& i : invites) {
+            put(std::string(i.name) + "_en", [=](const Font& font) { return plateWords(font, i.en, 56, kPlateInk); });
+            put(std::string(i.name) + "_pt", [=](const Font& font) { return plateWords(font, i.pt, 56, kPlateInk); });
+        }
+        put("gui_kmh", [=](const Font& font) { return word(font, "KM/H"); });
+        controlsHints(put);
+        put("gui_mph", [=](const Font& font) { return word(font, "MPH"); });
+
+        carried("bg_menu_en", [=](const Font& font) { return background(font, "MAIN MENU", rgb(30, 20, 90), rgb(255, 120, 60)); });
+        carried("bg_menu_pt", [=](const Font& font) { return background(font, "MENU PRINCIPAL", rgb(30, 20, 90), rgb(255, 120, 60)); });
+        carried("bg_board_en", [=](const Font& font) { return background(font, "TODAY'S BOARD", rgb(20, 40, 90), rgb(250, 190, 60)); });
+        carried("bg_board_pt", [=](const Font& font) { return background(font, "PLACAR DO DIA", rgb(20, 40, 90), rgb(250, 190, 60)); });
+        // The mark over a run shown from the board.
+        put("replay_en", [=](const Font& font) { return captionBar(font, "REPLAY", rgb(30, 110, 200)); });
+        put("replay_pt", [=](const Font& font) { return captionBar(font, "REPETIÇÃO", rgb(30, 110, 200)); });
+        carried("bg_options_en", [=](const Font& font) { return background(font, "OPTIONS", rgb(20, 60, 140), rgb(120, 200, 255)); });
+        carried("bg_options_pt", [=](const Font& font) { return background(font, "OPÇÕES", rgb(20, 60, 140), rgb(120, 200, 255)); });
+        carried("bg_credits_en", [=](const Font& font) { return background(font, "CREDITS", rgb(10, 10, 40), rgb(90, 60, 160)); });
+        carried("bg_credits_pt", [=](const Font& font) { return background(font, "CRÉDITOS", rgb(10, 10, 40), rgb(90, 60, 160)); });
+        carried("bar_credits_en", [=](const Font& font) { return titleBar(background(font, "CREDITS", rgb(10, 10, 40), rgb(90, 60, 160))); });
+        carried("bar_credits_pt", [=](const Font& font) { return titleBar(background(font, "CRÉDITOS", rgb(10, 10, 40), rgb(90, 60, 160))); });
+        carried("go_bg_0", [=](const Font& font) { return background(font, "GAME OVER", rgb(60, 0, 20), rgb(230, 60, 40)); });
+        carried("go_bg_1", [=](const Font& font) { return background(font, "FIM DE JOGO", rgb(60, 0, 20), rgb(230, 60, 40)); });
+        carried("go_bg_2", [=](const Font& font) { return background(font, "THANKS FOR PLAYING", rgb(10, 30, 80), rgb(90, 160, 230)); });
+        carried("go_bg_3", [=](const Font& font) { return background(font, "OBRIGADO POR JOGAR", rgb(10, 30, 80), rgb(90, 160, 230)); });
+        // The results' rows, each under its caption; the top speed's by variant.
+        put("go_maxspeed_0", [=](const Font& font) { return rowCaption(font, "TOP SPEED"); });
+        put("go_maxspeed_1", [=](const Font& font) { return rowCaption(font, "VELOCIDADE"); });
+        put("go_maxspeed_2", [=](const Font& font) { return rowCaption(font, "TOP SPEED"); });
+        put("go_maxspeed_3", [=](const Font& font) { return rowCaption(font, "VELOCIDADE"); });
+        const Pair rows[] = {{"go_row_distance", "DISTANCE", "DISTÂNCIA"},
+                             {"go_row_day", "DAY REACHED", "DIA ATINGIDO"},
+                             {"go_row_flags", "FLAGS", "BANDEIRAS"},
+                             {"go_row_left", "CARS LEFT", "RESTANTES"}};
+        for (const Pair& r : rows) {
+            put(std::string(r.name) + "_en", [=](const Font& font) { return rowCaption(font, r.en, false, 768, 700); });
+            put(std::string(r.name) + "_pt", [=](const Font& font) { return rowCaption(font, r.pt, false, 768, 700); });
+        }
+        put("go_best_en", [=](const Font& font) { return rowCaption(font, "BEST", true, 416, 408); });
+        put("go_best_pt", [=](const Font& font) { return rowCaption(font, "MELHOR", true, 416, 408); });
+        // Records: the main menu's best race, the game-over screen's new-record badge.
+        // The menu's records: the longer caption on two lines, so neither language is cut small.
+        put("rec_distance_en", [=](const Font& font) { return captionBar2(font, "BEST DISTANCE", rgb(20, 110, 60)); });
+        put("rec_distance_pt", [=](const Font& font) { return captionBar2(font, "MAIOR DISTÂNCIA", rgb(20, 110, 60)); });
+        put("rec_day_en", [=](const Font& font) { return captionBar(font, "HIGHEST DAY", rgb(20, 110, 60), 74); });
+        put("rec_day_pt", [=](const Font& font) { return captionBar(font, "MAIOR DIA", rgb(20, 110, 60), 74); });
+        put("rec_new_en", [=](const Font& font) { return newRecordBadge(font, "NEW RECORD"); });
+        put("rec_new_pt", [=](const Font& font) { return newRecordBadge(font, "NOVO RECORDE"); });
+        put("credits_text_en", [=](const Font& font) { return creditsText(font, false); });
+        put("credits_text_pt", [=](const Font& font) { return creditsText(font, true); });
+        put("logo", [=](const Font& font) { return logo(font); });
+        return v;
+    }();
+    return all;
+}
+
 void makeTextures(const Font& font, std::vector<Texture>& out) {
     // Digits, each set in its own colour scheme.
     // The dashboard's digits sit on the panels' own dark body.
@@ -988,55 +1120,6 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     add(out, "mark_on", mark(true));
     add(out, "mark_off", mark(false));
 
-    struct Pair {
-        const char* name;
-        const char* en;
-        const char* pt;
-    };
-    const Pair btns[] = {{"btn_play", "PLAY", "JOGAR"},          {"btn_options", "OPTIONS", "OPÇÕES"},
-                         {"btn_credits", "CREDITS", "CRÉDITOS"}, {"btn_exit", "EXIT", "SAIR"},
-                         {"btn_back", "BACK", "VOLTAR"},         {"btn_menu", "MAIN MENU", "MENU"},
-                         {"btn_quit", "QUIT", "SAIR"},           {"btn_daily", "DAILY RACE", "DESAFIO"}};
-    // The main menu's buttons a little wider, so DAILY RACE reads as large as the rest.
-    for (const Pair& b : btns) {
-        const std::string name = b.name;
-        const bool menu = name == "btn_play" || name == "btn_options" || name == "btn_credits" || name == "btn_exit" ||
-                          name == "btn_daily";
-        buttons(font, out, name + "_en", b.en, menu ? 288 : 256);
-        buttons(font, out, name + "_pt", b.pt, menu ? 288 : 256);
-    }
-    // Wider: its words are longer, and it is the screen's first choice.
-    buttons(font, out, "btn_again_en", "PLAY AGAIN", 384);
-    buttons(font, out, "btn_again_pt", "JOGAR DE NOVO", 384);
-    buttons(font, out, "btn_kmh", "KM/H");
-    buttons(font, out, "btn_mph", "MPH");
-
-    const Pair words[] = {{"gui_paused", "GAME PAUSED", "JOGO PAUSADO"},
-                          {"gui_music", "MUSIC VOLUME", "VOLUME DA MÚSICA"},
-                          {"gui_sound", "SOUND VOLUME", "VOLUME DO SOM"},
-                          {"gui_inertia", "INERTIA", "INÉRCIA"},
-                          {"gui_steering", "STEERING", "DIREÇÃO"},
-                          {"gui_curves", "CURVES", "CURVAS"},
-                          {"gui_english", "ENGLISH", "INGLÊS"},
-                          {"gui_portugues", "PORTUGUESE", "PORTUGUÊS"},
-                          {"gui_resume", "RESUME", "CONTINUAR"},
-                          {"gui_mainmenu", "MAIN MENU", "MENU PRINCIPAL"},
-                          {"gui_quitask", "QUIT THE GAME?", "SAIR DO JOGO?"},
-                          {"gui_quit", "QUIT", "SAIR"},
-                          {"gui_cancel", "CANCEL", "CANCELAR"},
-                          {"gui_gear", "GEAR", "MARCHA"}};
-    for (const Pair& w : words) {
-        add(out, std::string(w.name) + "_en", word(font, w.en));
-        add(out, std::string(w.name) + "_pt", word(font, w.pt));
-    }
-    add(out, "hud_cars_en", hudLabel(font, "CARS"));
-    add(out, "hud_cars_pt", hudLabel(font, "CARROS"));
-    // As wide for their height as their panels in the race, each tag ending short of the
-    // panel's digits.
-    add(out, "hud_day_en", hudPanel(font, "DAY", true, 361, 231, 78));
-    add(out, "hud_day_pt", hudPanel(font, "DIA", true, 361, 231, 78));
-    add(out, "hud_gear_en", hudPanel(font, "GEAR", false, 512, 433));
-    add(out, "hud_gear_pt", hudPanel(font, "MARCHA", false, 512, 433));
     add(out, "hud_timebar", hudTimeBar());
     // The plates of the other panels, each at its panel's shape.
     add(out, "hud_plate", hudPlate(512, 128));
@@ -1044,69 +1127,10 @@ void makeTextures(const Font& font, std::vector<Texture>& out) {
     add(out, "hud_plate_odo", hudPlate(384, 128));
     add(out, "hud_accent", hudAccent(360, 128));
     add(out, "blank", Image(4, 4));
-    add(out, "goal_en", goalCard(font, "OVERTAKE", "150 CARS", "BEFORE THE", "DAY ENDS"));
-    add(out, "goal_pt", goalCard(font, "ULTRAPASSE", "150 CARROS", "ANTES QUE", "O DIA ACABE"));
-    // The sign over the menu's demo race.
-    add(out, "demo_en", captionBar(font, "DEMO", rgb(200, 30, 110)));
-    add(out, "demo_pt", captionBar(font, "DEMONSTRAÇÃO", rgb(200, 30, 110)));
-    // Under it, how to take the car: in the words of the input the player used last.
-    const Pair invites[] = {{"demo_play_keys", "PRESS ANY KEY TO PLAY", "PRESSIONE UMA TECLA PARA JOGAR"},
-                            {"demo_play_touch", "TAP TO PLAY", "TOQUE PARA JOGAR"},
-                            {"demo_play_pad", "PRESS ANY BUTTON TO PLAY", "PRESSIONE UM BOTÃO PARA JOGAR"}};
-    for (const Pair& i : invites) {
-        add(out, std::string(i.name) + "_en", plateWords(font, i.en, 56, kPlateInk));
-        add(out, std::string(i.name) + "_pt", plateWords(font, i.pt, 56, kPlateInk));
-    }
-    add(out, "gui_kmh", word(font, "KM/H"));
-    controlsHints(font, out);
-    add(out, "gui_mph", word(font, "MPH"));
-
-    add(out, "bg_menu_en", background(font, "MAIN MENU", rgb(30, 20, 90), rgb(255, 120, 60)));
-    add(out, "bg_menu_pt", background(font, "MENU PRINCIPAL", rgb(30, 20, 90), rgb(255, 120, 60)));
-    add(out, "bg_board_en", background(font, "TODAY'S BOARD", rgb(20, 40, 90), rgb(250, 190, 60)));
-    add(out, "bg_board_pt", background(font, "PLACAR DO DIA", rgb(20, 40, 90), rgb(250, 190, 60)));
-    // The mark over a run shown from the board.
-    add(out, "replay_en", captionBar(font, "REPLAY", rgb(30, 110, 200)));
-    add(out, "replay_pt", captionBar(font, "REPETIÇÃO", rgb(30, 110, 200)));
-    add(out, "bg_options_en", background(font, "OPTIONS", rgb(20, 60, 140), rgb(120, 200, 255)));
-    add(out, "bg_options_pt", background(font, "OPÇÕES", rgb(20, 60, 140), rgb(120, 200, 255)));
-    add(out, "bg_credits_en", background(font, "CREDITS", rgb(10, 10, 40), rgb(90, 60, 160)));
-    add(out, "bg_credits_pt", background(font, "CRÉDITOS", rgb(10, 10, 40), rgb(90, 60, 160)));
-    add(out, "bar_credits_en", titleBar(background(font, "CREDITS", rgb(10, 10, 40), rgb(90, 60, 160))));
-    add(out, "bar_credits_pt", titleBar(background(font, "CRÉDITOS", rgb(10, 10, 40), rgb(90, 60, 160))));
-    add(out, "go_bg_0", background(font, "GAME OVER", rgb(60, 0, 20), rgb(230, 60, 40)));
-    add(out, "go_bg_1", background(font, "FIM DE JOGO", rgb(60, 0, 20), rgb(230, 60, 40)));
-    add(out, "go_bg_2", background(font, "THANKS FOR PLAYING", rgb(10, 30, 80), rgb(90, 160, 230)));
-    add(out, "go_bg_3", background(font, "OBRIGADO POR JOGAR", rgb(10, 30, 80), rgb(90, 160, 230)));
-    // The results' rows, each under its caption; the top speed's by variant.
-    add(out, "go_maxspeed_0", rowCaption(font, "TOP SPEED"));
-    add(out, "go_maxspeed_1", rowCaption(font, "VELOCIDADE"));
-    add(out, "go_maxspeed_2", rowCaption(font, "TOP SPEED"));
-    add(out, "go_maxspeed_3", rowCaption(font, "VELOCIDADE"));
-    const Pair rows[] = {{"go_row_distance", "DISTANCE", "DISTÂNCIA"},
-                         {"go_row_day", "DAY REACHED", "DIA ATINGIDO"},
-                         {"go_row_flags", "FLAGS", "BANDEIRAS"},
-                         {"go_row_left", "CARS LEFT", "RESTANTES"}};
-    for (const Pair& r : rows) {
-        add(out, std::string(r.name) + "_en", rowCaption(font, r.en, false, 768, 700));
-        add(out, std::string(r.name) + "_pt", rowCaption(font, r.pt, false, 768, 700));
-    }
-    add(out, "go_best_en", rowCaption(font, "BEST", true, 416, 408));
-    add(out, "go_best_pt", rowCaption(font, "MELHOR", true, 416, 408));
-    // Records: the main menu's best race, the game-over screen's new-record badge.
-    // The menu's records: the longer caption on two lines, so neither language is cut small.
-    add(out, "rec_distance_en", captionBar2(font, "BEST DISTANCE", rgb(20, 110, 60)));
-    add(out, "rec_distance_pt", captionBar2(font, "MAIOR DISTÂNCIA", rgb(20, 110, 60)));
-    add(out, "rec_day_en", captionBar(font, "HIGHEST DAY", rgb(20, 110, 60), 74));
-    add(out, "rec_day_pt", captionBar(font, "MAIOR DIA", rgb(20, 110, 60), 74));
-    add(out, "rec_new_en", newRecordBadge(font, "NEW RECORD"));
-    add(out, "rec_new_pt", newRecordBadge(font, "NOVO RECORDE"));
-    add(out, "credits_text_en", creditsText(font, false));
-    add(out, "credits_text_pt", creditsText(font, true));
     for (int i = 0; i < 8; ++i) add(out, "credits_up_" + std::to_string(i), picture(i));
     for (int i = 0; i < 4; ++i)
         add(out, "credits_bot_" + std::to_string(i), picture(i == 0 ? 0 : i + 5 > 7 ? 3 : i + 5));
-    add(out, "logo", logo(font));
+    for (const WordPicture& w : wordPictures()) add(out, w.name, w.make(font));
     add(out, "mountain", mountain());
     add(out, "fog", fog());
     add(out, "figure", figure());

@@ -3,6 +3,7 @@
 //   assetgen --contact-sheet OUT.png [--thumb PIXELS]
 //                                     one picture showing every texture with its name
 #include "Gen.hpp"
+#include "Words.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -254,6 +255,21 @@ int main(int argc, char** argv) {
         }
     if (!writeText(texDir + "/words.txt", caps)) {
         std::fprintf(stderr, "assetgen: cannot write words.txt\n");
+        ok = false;
+    }
+    // The pictures a build may draw from the font instead of carrying them, with their sizes
+    // (the game knows them before it draws one) and their pixels' hash.
+    std::string made;
+    for (const ag::WordPicture& w : ag::wordPictures())
+        for (const ag::Texture& t : textures)
+            if (t.name == w.name && !w.carried) {
+                char line[160];
+                std::snprintf(line, sizeof line, "%s %d %d %08x\n", t.name.c_str(), t.image.w, t.image.h,
+                              static_cast<unsigned>(ag::pixelHash(t.image.px)));
+                made += line;
+            }
+    if (!writeText(texDir + "/made.txt", made)) {
+        std::fprintf(stderr, "assetgen: cannot write made.txt\n");
         ok = false;
     }
     for (const ag::Sound& s : sounds)

@@ -6,10 +6,11 @@
     pack_site.py --data DATA --first-stage-dir DIR     (only the first stage's data folder,
                                                         which the desktop game can run)
 
-- The data goes into three packs: the first holds every scene file, the GUI font and the
-  intro's assets, so "tap to start" waits only for those; the menu's come next and the rest
-  after them, both fetched while the intro plays (the first stage, intro and menu, is what
-  --first-stage-dir copies). Desktop-only icons stay out.
+- The data goes into three packs: the first holds every scene file, the GUI font, the
+  pictures' lists and the intro's assets, so "tap to start" waits only for those; the
+  menu's come next and the rest after them, both fetched while the intro plays (the first stage, intro and menu, is what
+  --first-stage-dir copies). Desktop-only icons stay out, and so do the word pictures the
+  game draws from the font (textures/made.txt) but for those of the intro.
 - web/page.js goes inside index.html. Every file but index.html and sw.js gets a
   content-hashed name, so a server can let
   browsers keep them for a year; index.html and sw.js name the hashed files.
@@ -79,6 +80,14 @@ def scene_closure(data, first_scenes, asset_names):
             if s in asset_names:
                 files.update(asset_names[s])
     return files
+
+
+def made_pictures(data):
+    """The data paths of the pictures the game can draw without their files."""
+    path = os.path.join(data, "assets", "textures", "made.txt")
+    if not os.path.exists(path):
+        return set()
+    return {"assets/textures/%s.png" % line.split()[0] for line in open(path, encoding="utf-8") if line.strip()}
 
 
 def stored_png(b):
@@ -155,16 +164,25 @@ def main():
     for rel in every:
         if rel.startswith(ASSET_DIRS):
             asset_names.setdefault(os.path.splitext(os.path.basename(rel))[0], set()).add(rel)
-    first = {r for r in every if r.startswith(("scenes/", "fonts/"))}
+    # The pictures' lists (textures/*.txt: capital heights, the pictures drawn from the font)
+    # are read at the first picture the game asks for, so they come with the scene files.
+    lists = {r for r in every if re.fullmatch(r"assets/textures/[^/]+\.txt", r)}
+    first = {r for r in every if r.startswith(("scenes/", "fonts/"))} | lists
     first |= scene_closure(data, a.first_scenes.split(","), asset_names)
     first_list = [r for r in every if r in first]
     second_list = [r for r in every if r not in first]
     # What "tap to start" waits for: the scene files, the font and the intro's files; the
     # menu's come next, while the intro plays.
-    tap = {r for r in every if r.startswith(("scenes/", "fonts/"))}
+    tap = {r for r in every if r.startswith(("scenes/", "fonts/"))} | lists
     tap |= scene_closure(data, a.tap_scenes.split(","), asset_names)
     tap_list = [r for r in first_list if r in tap]
     menu_list = [r for r in first_list if r not in tap]
+    # The word pictures the game draws itself from the font (textures/made.txt) stay out of
+    # the packs, but for those "tap to start" waits for: drawing costs time there, and the
+    # first pack is small. The desktop's first-stage folder keeps them all.
+    drawn = made_pictures(data) - set(tap_list)
+    menu_list = [r for r in menu_list if r not in drawn]
+    second_list = [r for r in second_list if r not in drawn]
 
     if a.first_stage_dir:
         shutil.rmtree(a.first_stage_dir, ignore_errors=True)

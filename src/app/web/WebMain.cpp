@@ -17,6 +17,8 @@
 #include "platform/gl/GlRenderer.hpp"
 #include "platform/al/OpenAL.hpp"
 
+#include <Words.hpp>
+
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
@@ -26,8 +28,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -190,9 +196,37 @@ struct Web {
     bool menuData = false;  // the menu's data has arrived
     bool allData = false;  // and all the rest
     int backFrames = 0;  // the back gesture's Escape: 2 press it, 1 let it go
+    // The word pictures drawn so far, and the time that took (the longest one apart).
+    int wordsDrawn = 0;
+    double wordsMs = 0, wordsLongestMs = 0;
 };
 
 Web web;
+
+// A word picture drawn from the GUI font, timed for the state's "words" figures.
+bool drawWordPicture(const std::string& name, ag::Image& img) {
+    static ag::Font font;
+    static const bool fontOk = [] {
+        std::string error;
+        if (font.load(std::string(kDataDir) + "/fonts/DejaVuSans-Bold-Latin1.ttf", error)) return true;
+        std::fprintf(stderr, "overtake: no word pictures: %s\n", error.c_str());
+        return false;
+    }();
+    static const std::map<std::string, const ag::WordPicture*> byName = [] {
+        std::map<std::string, const ag::WordPicture*> m;
+        for (const ag::WordPicture& p : ag::wordPictures()) m[p.name] = &p;
+        return m;
+    }();
+    const auto it = byName.find(name);
+    if (!fontOk || it == byName.end()) return false;
+    const double t0 = emscripten_get_now();
+    img = it->second->make(font);
+    const double ms = emscripten_get_now() - t0;
+    ++web.wordsDrawn;
+    web.wordsMs += ms;
+    web.wordsLongestMs = std::max(web.wordsLongestMs, ms);
+    return true;
+}
 
 // CSS pixels relative to the viewport to canvas pixels from the bottom-left.
 ot::Vec2 toPixels(double clientX, double clientY) {
@@ -422,6 +456,37 @@ bool globalFlag(const char* name) {
 extern "C" {
 
 // For the page and its test: the running scene, the track's speed and the frame times.
+// Draws every word picture made.txt lists and compares it with the generator's (for the
+// browser test): {"pictures":N,"ms":total,"longestMs":one,"differ":[names]}.
+EMSCRIPTEN_KEEPALIVE const char* ot_check_word_pictures() {
+    static std::string out;
+    std::ifstream in(std::string(kDataDir) + "/assets/textures/made.txt");
+    std::string line, differ;
+    int pictures = 0;
+    double ms = 0, longest = 0;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string name;
+        int w = 0, h = 0;
+        unsigned hash = 0;
+        if (!(fields >> name >> w >> h >> std::hex >> hash)) continue;
+        ++pictures;
+        ag::Image img;
+        const double t0 = emscripten_get_now();
+        const bool drawn = drawWordPicture(name, img);
+        const double took = emscripten_get_now() - t0;
+        ms += took;
+        longest = std::max(longest, took);
+        if (!drawn || img.w != w || img.h != h || ag::pixelHash(img.px) != hash)
+            differ += (differ.empty() ? "\"" : ",\"") + name + "\"";
+    }
+    char head[128];
+    std::snprintf(head, sizeof head, "{\"pictures\":%d,\"ms\":%.1f,\"longestMs\":%.1f,\"differ\":[", pictures, ms,
+                  longest);
+    out = head + differ + "]}";
+    return out.c_str();
+}
+
 EMSCRIPTEN_KEEPALIVE const char* ot_state_json() {
     std::string& s = web.stateJson;
     s.clear();
@@ -437,12 +502,14 @@ EMSCRIPTEN_KEEPALIVE const char* ot_state_json() {
                   "{\"scene\":\"%s\",\"frame\":%ld,\"velo\":%s,\"screen\":[%d,%d],\"frameMs\":%.3f,"
                   "\"workMs\":%.3f,\"fps\":%.1f,\"gameFps\":%.1f,\"gameFrames\":%ld,\"droppedSeconds\":%.4f,"
                   "\"drawCalls\":%d,"
-                  "\"audio\":%s,\"paused\":%s,\"kmh\":%s,\"pixelRatio\":%.3f}",
+                  "\"audio\":%s,\"paused\":%s,\"kmh\":%s,\"pixelRatio\":%.3f,"
+                  "\"words\":[%d,%.1f,%.1f]}",
                   scene ? scene->name().c_str() : "", e.time.frameCount(), velo, web.width, web.height,
                   web.rates.frameMs, web.workMs, web.rates.displayFps, web.rates.gameFps,
                   web.host ? web.host->gameFrames() : 0L, web.host ? web.host->clock().droppedSeconds() : 0.0,
                   e.lastDrawCalls(), e.audio() ? "true" : "false", globalFlag("gamePausado") ? "true" : "false",
-                  globalFlag("Kmh") ? "true" : "false", web.pixelRatio);
+                  globalFlag("Kmh") ? "true" : "false", web.pixelRatio, web.wordsDrawn, web.wordsMs,
+                  web.wordsLongestMs);
     s = buf;
     // The buttons of the last GUI pass (canvas pixels from the top left), for taps in tests.
     s.pop_back();
@@ -569,6 +636,16 @@ int main() {
 
     web.engine = std::make_unique<ot::Engine>(kDataDir);
     ot::Engine& engine = *web.engine;
+    // The word pictures are not downloaded: each is drawn from the GUI font (in the first
+    // pack) when the game first shows it, by the generator's own code, to the same pixels.
+    engine.assets.setPictureMaker([](const std::string& name, std::vector<std::uint8_t>& rgba, int& w, int& h) {
+        ag::Image img;
+        if (!drawWordPicture(name, img)) return false;
+        w = img.w;
+        h = img.h;
+        rgba = std::move(img.px);
+        return true;
+    });
     engine.sceneReady = [](const std::string& name) {
         return web.allData || name == kIntroScene || (name == kMenuScene && web.menuData);
     };
