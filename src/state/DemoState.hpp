@@ -6,12 +6,14 @@
 // which notThePlayers() holds is not the player's: it must not count as a played race.
 #pragma once
 
+#include "state/DailyState.hpp"
 #include "state/GameControles.hpp"
 
 struct DemoState {
     static inline bool running = false;
     static inline bool pilotDrove = false;
-    static bool notThePlayers() { return running || pilotDrove; }
+    // A run from the day's board being shown is someone else's too.
+    static bool notThePlayers() { return running || pilotDrove || DailyState::watching; }
 
     // Seconds of a quiet menu before the demo starts, and the demo's own length.
     static constexpr float kIdleSeconds = 30.0f;

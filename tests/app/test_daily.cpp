@@ -7,6 +7,7 @@
 #include "app/daily/DailyHost.hpp"
 #include "platform/Engine.hpp"
 #include "state/DailyState.hpp"
+#include "state/DemoState.hpp"
 #include "state/GameControles.hpp"
 
 #include <nlohmann/json.hpp>
@@ -140,6 +141,7 @@ TEST(DailyRace, ARunIsRecordedSubmittedRankedAndShownBackUntilTheFirstKey) {
     DailyState::ask = DailyState::Ask::Watch;
     frames(host, 2);
     ASSERT_TRUE(DailyState::watching);
+    EXPECT_TRUE(DemoState::notThePlayers()) << "a shown run never counts as the player's race (records)";
     ASSERT_EQ(e->scene()->name(), "PlayCarComum");
     EXPECT_FLOAT_EQ(GameControles::musicVol, 0.52f) << "the run plays with the settings it was driven with";
     frames(host, 299);
