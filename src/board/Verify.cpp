@@ -4,6 +4,7 @@
 #include "app/Host.hpp"
 #include "app/InputScript.hpp"
 #include "app/Parse.hpp"
+#include "platform/BuildFlags.hpp"
 #include "platform/Engine.hpp"
 #include "platform/SceneLoader.hpp"
 #include "app/daily/RunTally.hpp"
@@ -32,17 +33,7 @@ namespace board {
 
 namespace {
 
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitizer = true;
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
-#else
-constexpr bool kAddressSanitizer = false;
-#endif
+using ot::kAddressSanitizer;
 
 Verdict refuse(std::string code, std::string message) {
     Verdict v;

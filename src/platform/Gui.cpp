@@ -468,22 +468,30 @@ void Gui::drawFocus(Rect r) {
 
 // [SECTION] Controls
 
+// What every button shares: its touch area, its focus and its background. It opens the
+// button's ID scope, which the caller closes (PopID) once it has drawn what the button shows.
+bool Gui::buttonFrame(Rect r, Rect& hit, bool& focused) {
+    hit = separate(r);
+    focused = focusNext();
+    ImGui::PushID(idCounter_++);
+    ImGui::SetCursorScreenPos(ImVec2(hit.x, hit.y));
+    bool clicked = ImGui::InvisibleButton("b", ImVec2(hit.w, hit.h));
+    if (focused && nav_.activate) clicked = true;
+    const ImU32 bg = ImGui::GetColorU32(ImGui::IsItemActive()               ? ImGuiCol_ButtonActive
+                                        : ImGui::IsItemHovered() || focused ? ImGuiCol_ButtonHovered
+                                                                            : ImGuiCol_Button);
+    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), bg, 4);
+    return clicked;
+}
+
 bool Gui::button(Rect r, Texture* picture) {
     bool clicked = false;
     Rect hit = r;
     float capPx = 0;
     if (inPass_ && validRect(r)) {
         use();
-        hit = separate(r);
-        const bool focused = focusNext();
-        ImGui::PushID(idCounter_++);
-        ImGui::SetCursorScreenPos(ImVec2(hit.x, hit.y));
-        clicked = ImGui::InvisibleButton("b", ImVec2(hit.w, hit.h));
-        if (focused && nav_.activate) clicked = true;
-        const ImU32 bg = ImGui::GetColorU32(ImGui::IsItemActive()               ? ImGuiCol_ButtonActive
-                                            : ImGui::IsItemHovered() || focused ? ImGuiCol_ButtonHovered
-                                                                                : ImGuiCol_Button);
-        ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), bg, 4);
+        bool focused = false;
+        clicked = buttonFrame(r, hit, focused);
         const float pad = std::min(r.w, r.h) * 0.06f;
         const Rect inner{r.x + pad, r.y + pad, r.w - 2 * pad, r.h - 2 * pad};
         drawPicture(picture, inner, true);
@@ -555,16 +563,8 @@ bool Gui::textButton(Rect r, std::string_view words) {
     float capPx = 0;
     if (inPass_ && validRect(r)) {
         use();
-        hit = separate(r);
-        const bool focused = focusNext();
-        ImGui::PushID(idCounter_++);
-        ImGui::SetCursorScreenPos(ImVec2(hit.x, hit.y));
-        clicked = ImGui::InvisibleButton("w", ImVec2(hit.w, hit.h));
-        if (focused && nav_.activate) clicked = true;
-        const ImU32 bg = ImGui::GetColorU32(ImGui::IsItemActive()               ? ImGuiCol_ButtonActive
-                                            : ImGui::IsItemHovered() || focused ? ImGuiCol_ButtonHovered
-                                                                                : ImGuiCol_Button);
-        ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), bg, 4);
+        bool focused = false;
+        clicked = buttonFrame(r, hit, focused);
         capPx = drawWords(r, words, true, false);
         if (focused) drawFocus(r);
         ImGui::PopID();

@@ -167,6 +167,7 @@ private:
     void use() const;
     void drawPicture(Texture* t, Rect r, bool centred);
     float drawWords(Rect r, std::string_view words, bool centred, bool large);
+    bool buttonFrame(Rect r, Rect& hit, bool& focused);
     Rect fitPicture(Texture* t, Rect r, bool centred);
     // Where rectangles of controls overlap, the control drawn on top keeps the overlap and
     // the one under it gives it up, so one touch reaches one control; the drawing keeps the
