@@ -141,4 +141,6 @@ private:
     static ot::Texture* pick(const std::vector<ot::Texture*>& looks, int index);
     // The auto-curves caption in the language of that index.
     static const char* autoCurvesText(int language);
+    // The tilt steering toggle's words; after the browser refused the sensor, that instead.
+    static const char* tiltText(int language, bool refused = false);
 };

@@ -61,6 +61,11 @@ float lay(SettingsCard& c, const ot::Gui& g, const SettingsWords& w, const Sizes
     y += z.row + z.gap;
     slider(c.inertiaLabel, c.inertiaSlider, w.inertia);
     slider(c.steeringLabel, c.steeringSlider, w.steering);
+    c.tilt = {};
+    if (w.tiltWidth > 0) {
+        c.tilt = {x, y, std::min(z.listW, box + 2 * g.scale() + w.tiltWidth), z.row};
+        y += z.row + z.gap;
+    }
     return y - z.gap;
 }
 

@@ -23,6 +23,7 @@ struct SettingsCard {
     ot::Rect english, portugues;
     ot::Rect inertiaLabel, inertiaSlider;
     ot::Rect steeringLabel, steeringSlider;
+    ot::Rect tilt;  // tilt steering, last; empty where the device has no motion sensor
     float wordHeight = 0;  // the height every caption and toggle word is drawn at
     float listHeight = 0;  // from the top of the first row to the bottom of the last
 };
@@ -32,6 +33,7 @@ struct SettingsWords {
     ot::Texture *music = nullptr, *sound = nullptr, *curves = nullptr, *english = nullptr, *portugues = nullptr,
                 *inertia = nullptr, *steering = nullptr;
     float autoCurvesWidth = 0;  // the auto-curves toggle's text, pixels
+    float tiltWidth = 0;  // the tilt steering toggle's widest text, pixels (0: no such row)
 };
 
 // The card's rows laid out in an area of the screen, at the GUI's density.
