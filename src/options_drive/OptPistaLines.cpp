@@ -106,8 +106,9 @@ const char* OptPistaLines::autoCurvesText(int language) {
 }
 
 const char* OptPistaLines::tiltText(int language, bool refused) {
-    if (refused) return language == 1 ? " Acesso ao movimento negado" : " Motion access denied";
-    return language == 1 ? " Direção por Inclinação" : " Tilt Steering";
+    // Short enough for the narrowest card beside its scroll bar (a 4" phone).
+    if (refused) return language == 1 ? " Sensor negado" : " Sensor denied";
+    return language == 1 ? " Virar Inclinando" : " Tilt Steering";
 }
 
 void OptPistaLines::setCurveFromSlider(float value) { posC = ot::roundToInt(value); }
@@ -266,11 +267,11 @@ void OptPistaLines::onGui() {
                               top(card.soundLabel, card.soundSlider),
                               top(card.curvesLabel, card.curvesSlider),
                               card.autoCurves.y,
+                              card.tilt.w > 0 ? card.tilt.y : card.autoCurves.y,
                               card.english.y,
                               card.portugues.y,
                               top(card.inertiaLabel, card.inertiaSlider),
                               top(card.steeringLabel, card.steeringSlider),
-                              card.tilt.w > 0 ? card.tilt.y : 0.0f,
                               scrollMax_};
         float best = scroll_, far = 1e9f;
         for (float t : tops) {
@@ -329,6 +330,18 @@ void OptPistaLines::drawSettings(ot::Gui& g, const SettingsCard& c) {
     }
     const ot::Rect autoC = at(c.autoCurves, a);
     if (a) selCurvas = g.toggle(autoC, selCurvas, autoCurvesText(l));
+    ot::Input& in = engine().input;
+    in.tiltAskAt = {};
+    if (c.tilt.w > 0) {
+        const ot::Rect tiltR = at(c.tilt, b);
+        if (b) {
+            const bool was = TiltSetting::on;
+            TiltSetting::on = g.toggle(tiltR, was, tiltText(l, TiltSetting::refusedNote > 0));
+            if (TiltSetting::on) TiltSetting::refusedNote = 0;
+            // Where a tap turns it on: a browser that wants a tap for the sensor asks from it.
+            if (!was && !g.records().empty()) in.tiltAskAt = g.records().back().hit;
+        }
+    }
 
     // The language: Ingles decides, Portugues is kept as its complement for the toggle.
     if (GameControles::Ingles) {
@@ -366,18 +379,6 @@ void OptPistaLines::drawSettings(ot::Gui& g, const SettingsCard& c) {
         g.label(steeringL, pick(labDirecao, l));
         const float value = carro ? carro->desFator : GameControles::desFator;
         GameControles::desFator = g.horizontalSlider(steering, value, panel::kSteeringLeft, panel::kSteeringRight);
-    }
-    ot::Input& in = engine().input;
-    in.tiltAskAt = {};
-    if (c.tilt.w > 0) {
-        const ot::Rect tiltR = at(c.tilt, a);
-        if (a) {
-            const bool was = TiltSetting::on;
-            TiltSetting::on = g.toggle(tiltR, was, tiltText(l, TiltSetting::refusedNote > 0));
-            if (TiltSetting::on) TiltSetting::refusedNote = 0;
-            // Where a tap turns it on: a browser that wants a tap for the sensor asks from it.
-            if (!was && !g.records().empty()) in.tiltAskAt = g.records().back().hit;
-        }
     }
 }
 

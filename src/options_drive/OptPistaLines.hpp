@@ -110,6 +110,8 @@ public:
 
     // The curve slider's value becomes a whole level, halves to even.
     void setCurveFromSlider(float value);
+    // The tilt steering toggle's words; after the browser refused the sensor, that instead.
+    static const char* tiltText(int language, bool refused = false);
 
 private:
     // How far the settings scroll, pixels, where the card cannot show them all at once.
@@ -141,6 +143,4 @@ private:
     static ot::Texture* pick(const std::vector<ot::Texture*>& looks, int index);
     // The auto-curves caption in the language of that index.
     static const char* autoCurvesText(int language);
-    // The tilt steering toggle's words; after the browser refused the sensor, that instead.
-    static const char* tiltText(int language, bool refused = false);
 };

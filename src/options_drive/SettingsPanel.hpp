@@ -20,10 +20,10 @@ struct SettingsCard {
     ot::Rect soundLabel, soundSlider;
     ot::Rect curvesLabel, curvesSlider;
     ot::Rect autoCurves;
+    ot::Rect tilt;  // tilt steering: empty where the device has no motion sensor
     ot::Rect english, portugues;
     ot::Rect inertiaLabel, inertiaSlider;
     ot::Rect steeringLabel, steeringSlider;
-    ot::Rect tilt;  // tilt steering, last; empty where the device has no motion sensor
     float wordHeight = 0;  // the height every caption and toggle word is drawn at
     float listHeight = 0;  // from the top of the first row to the bottom of the last
 };

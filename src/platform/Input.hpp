@@ -88,7 +88,8 @@ KeyBindings defaultKeyBindings();
 bool reachableBindings(const KeyBindings& b, std::string& why);
 
 // A motion sensor's reading as the input model takes it: the device's lean to the right of
-// its screen, degrees (negative: to the left). `up` is the direction away from the ground
+// its screen, degrees (negative: to the left), how far the screen's right side dips below
+// level, held flat or up like a wheel. `up` is the direction away from the ground
 // in the device's own axes (x to its right edge, y to its top, z out of its screen, as it
 // stands upright in its natural way), of any length; screenAngle is how far the picture is
 // turned from that upright, counter-clockwise in degrees (a browser's
