@@ -4,6 +4,7 @@
 #include "support/TestSupport.hpp"
 
 #include "app/InputScript.hpp"
+#include "app/Recorder.hpp"
 #include "cars/CarBehaviour.hpp"
 #include "input/Tilt.hpp"
 #include "options_drive/OptPistaLines.hpp"
@@ -172,29 +173,51 @@ TEST(Tilt, ALeaningPhoneSteersTheRaceWithTheSettingOnAndTheArrowsStillSteer) {
     EXPECT_FALSE(TiltSetting::on) << "off by default";
 }
 
-// The headless driver end to end: the setting from the profile, the lean from the script.
-TEST(Tilt, AHeadlessRaceSteeredByAScriptsTiltLinesMovesTheCar) {
+// The headless driver end to end: the setting from the profile, the lean from the script;
+// a recording of the run replays it to the same place (a board verifies runs so).
+TEST(Tilt, AHeadlessRaceSteeredByAScriptsTiltLinesMovesTheCarAndReplaysAlike) {
     test::TempFolder dir;
     {
         std::ofstream(dir / "settings.json") << R"({"format": 1, "tiltSteering": true})";
-        std::ofstream(dir / "in.txt") << "0 tilt 5\n1 key W down\n60 tilt 25\n";
+        std::ofstream(dir / "in.txt") << "0 tilt 5\n1 key W down\n60 tilt 25\n90 tilt 17.5\n";
     }
-    const std::string out = dir / "dump.txt";
-    const std::string cmd = std::string(OT_BINARY_DIR) + "/overtake --headless --scene PlayCarComum --frames 121" +
-                            " --input " + (dir / "in.txt") + " --profile " + dir.path() + " --dump 59,120 >" + out +
-                            " 2>&1";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    std::ifstream f(out);
-    std::string line;
-    std::vector<float> xs;
-    while (std::getline(f, line)) {
-        const auto d = nlohmann::json::parse(line);
-        for (const auto& o : d["objects"])
-            if (o["path"] == "Car") xs.push_back(o["position"][0].get<float>());
-    }
+    const std::string bin = std::string(OT_BINARY_DIR) + "/overtake --headless ";
+    const auto carXs = [&](const std::string& args) {
+        const std::string out = dir / "dump.txt";
+        EXPECT_EQ(std::system((bin + args + " >" + out + " 2>&1").c_str()), 0) << args;
+        std::ifstream f(out);
+        std::string line;
+        std::vector<float> xs;
+        while (std::getline(f, line)) {
+            const auto d = nlohmann::json::parse(line, nullptr, false);
+            if (d.is_discarded()) continue;
+            for (const auto& o : d["objects"])
+                if (o["path"] == "Car") xs.push_back(o["position"][0].get<float>());
+        }
+        return xs;
+    };
+    const std::vector<float> xs = carXs("--scene PlayCarComum --frames 121 --input " + (dir / "in.txt") +
+                                        " --profile " + dir.path() + " --dump 59,120 --record " + (dir / "run.rec"));
     ASSERT_EQ(xs.size(), 2u);
     EXPECT_NEAR(xs[0], 0, 1e-3f);
-    EXPECT_GT(xs[1], 1.0f) << "leaning 20 degrees right of where the race began steers right";
+    EXPECT_GT(xs[1], 1.0f) << "leaning right of where the race began steers right";
+    const std::vector<float> again = carXs("--replay " + (dir / "run.rec") + " --dump 59,120");
+    EXPECT_EQ(again, xs) << "the recording carries the leans";
+}
+
+// A recording that begins while the phone already leans (the day's race starts mid-session)
+// starts from that reading.
+TEST(Tilt, ARecordingBegunMidSessionStartsFromTheLeanAlreadyRead) {
+    auto e = test::makeEngine();
+    e->input.setTilt(-7.5f);
+    Recorder rec;
+    rec.openInMemory(*e, SessionHeader{"0", 1, "PlayCarComum", ""});
+    test::steps(*e, 2);
+    e->input.setTilt(-7.5f);  // no change, nothing new to write
+    test::step(*e);
+    const std::string text = rec.takeText();
+    EXPECT_NE(text.find("0 tilt -7.5\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find(" tilt ", text.find("0 tilt") + 6), std::string::npos) << "once: " << text;
 }
 
 namespace {
