@@ -163,6 +163,11 @@ public:
     // A sensor reading, kept to a tenth of a degree within -90..90 (a recording writes it
     // back exactly); only a change reaches the listener.
     void setTilt(float degrees);
+    // No reading any more (a run replayed in its place brings its own).
+    void clearTilt() {
+        hasTilt_ = false;
+        tilt_ = 0;
+    }
     void addText(std::string_view utf8) {
         if (listener) listener->onText(utf8);
         text_ += utf8;
