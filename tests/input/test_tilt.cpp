@@ -7,6 +7,7 @@
 #include "app/Recorder.hpp"
 #include "cars/CarBehaviour.hpp"
 #include "input/Tilt.hpp"
+#include "options_drive/OptCarBehaviour.hpp"
 #include "options_drive/OptPistaLines.hpp"
 #include "platform/Kept.hpp"
 #include "state/GameControles.hpp"
@@ -171,6 +172,28 @@ TEST(Tilt, ALeaningPhoneSteersTheRaceWithTheSettingOnAndTheArrowsStillSteer) {
     EXPECT_LT(raceLeaning(30, true, true), -0.5f) << "a finger on the left arrow says more than the lean";
     GameControles::resetDefaults();
     EXPECT_FALSE(TiltSetting::on) << "off by default";
+}
+
+// The options screen's test drive tries it out: straight as the setting comes on.
+TEST(Tilt, TheTestDriveSteersByALeanFromWhereThePhoneWasAsTheSettingCameOn) {
+    const auto drive = [](bool on, float lean) {
+        auto e = test::makeEngine();
+        TiltSetting::on = on;
+        test::load(*e, "TelaOptions");
+        e->input.setTilt(-10);
+        test::press(*e, Key::W);
+        test::steps(*e, 30);
+        auto* car = test::find<OptCarBehaviour>(*e);
+        const float before = car->car->node.position().x;
+        e->input.setTilt(lean);
+        test::steps(*e, 20);
+        return car->car->node.position().x - before;
+    };
+    EXPECT_NEAR(drive(false, 20), 0, 1e-3f);
+    EXPECT_NEAR(drive(true, -8), 0, 1e-3f) << "within the dead zone of -10";
+    EXPECT_GT(drive(true, 20), 0.3f);
+    EXPECT_LT(drive(true, -40), -0.3f);
+    GameControles::resetDefaults();
 }
 
 // The headless driver end to end: the setting from the profile, the lean from the script;
