@@ -1,7 +1,7 @@
 // Tilt steering (phones): the phone held like a wheel steers the car. The host turns its
 // motion sensor's reading into one angle, the phone's lean to the right of its screen
-// (Input::tilt, ot::leanRight); a race takes the angle it is held at as it starts as straight, and steers
-// by how far the phone leans from there.
+// (Input::tilt, ot::leanRight); a race takes the angle it is held at as it starts as
+// straight, and steers by how far the phone leans from there.
 //
 // The car steers by steps (a key held steers one step each frame), so a part lean steers
 // on a part of the frames: at half lock every other frame, at full lock every frame, as

@@ -74,8 +74,7 @@ TEST(Tilt, TheLeanIsTheScreensWhicheverWayThePhoneIsTurned) {
         {0, 20, 0, 20},  // flat, upright picture, rolled right
         {0, -20, 180, 20},  // the same, picture upside down
         {15, -60, 90, 15},  // landscape, held up like a wheel, device top raised: right side down
-        {15, -60, 270, -15},
-        {-10, -80, 90, -10},
+        {15, -60, 270, -15}, {-10, -80, 90, -10},
     };
     for (const Browser& b : browser)
         EXPECT_NEAR(leanRight(upFromOrientation(b.beta, b.gamma), b.angle), b.lean, 0.05f)
@@ -88,11 +87,11 @@ TEST(Tilt, ALeanFromStraightSteersOnAShareOfTheFramesDeadZoneToFullLock) {
         float share;  // of the frames steered; negative: to the left
     };
     const Case cases[] = {
-        {0, 0, 0},      {0, 2.9f, 0},      {0, -3, 0},       // the dead zone
-        {0, 15, 0.5f},  {0, -15, -0.5f},                     // half way to full lock
-        {0, 27, 1},     {0, 40, 1},        {0, -60, -1},     // full lock and past it
-        {20, 20, 0},    {20, 35, 0.5f},    {-30, -3, 1},     // straight where the race began
-        {10, 12.5f, 0},                                      // in the dead zone around it
+        {0, 0, 0},      {0, 2.9f, 0},    {0, -3, 0},  // the dead zone
+        {0, 15, 0.5f},  {0, -15, -0.5f},  // half way to full lock
+        {0, 27, 1},     {0, 40, 1},      {0, -60, -1},  // full lock and past it
+        {20, 20, 0},    {20, 35, 0.5f},  {-30, -3, 1},  // straight where the race began
+        {10, 12.5f, 0},  // in the dead zone around it
     };
     for (const Case& c : cases) {
         tilt::Steer s;
