@@ -224,6 +224,7 @@ void Gui::record(const char* kind, Rect r, Rect hit, std::string_view picture, s
     g.picture.assign(picture.data(), picture.size());
     g.value.assign(value.data(), value.size());
     g.textPx = textPx;
+    g.words = {};
 }
 
 void* Gui::texId(Texture* t) {
@@ -507,7 +508,7 @@ bool Gui::button(Rect r, Texture* picture) {
 // Words in a rectangle, upright in its middle: in the large font when asked and when they
 // fit its width, else the small one; wrapped onto more lines when they still do not fit.
 // Returns the capital height.
-float Gui::drawWords(Rect r, std::string_view words, bool centred, bool large) {
+float Gui::drawWords(Rect r, std::string_view words, bool centred, bool large, Rect* drawn) {
     ImFont* small = static_cast<ImFont*>(fonts_[0]);
     ImFont* f = static_cast<ImFont*>(fonts_[large ? 1 : 0]);
     if (!f || !small) return 0;
@@ -520,6 +521,7 @@ float Gui::drawWords(Rect r, std::string_view words, bool centred, bool large) {
     const ImVec4 clip(r.x, r.y, r.x + r.w, r.y + r.h);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const float top = r.y + std::max(0.0f, (r.h - size.y) * 0.5f);
+    if (drawn) *drawn = {centred ? r.x + std::max(0.0f, (r.w - size.x) * 0.5f) : r.x, top, size.x, size.y};
     if (!wrap) {
         const float x = centred ? r.x + std::max(0.0f, (r.w - size.x) * 0.5f) : r.x;
         dl->AddText(f, fs, ImVec2(x, top), ImGui::GetColorU32(ImGuiCol_Text), b, e, 0, &clip);
@@ -550,26 +552,29 @@ void Gui::backdrop(Rect r) {
 
 void Gui::text(Rect r, std::string_view words, bool centred, bool large) {
     float capPx = 0;
+    Rect drawn{};
     if (inPass_ && validRect(r)) {
         use();
-        capPx = drawWords(r, words, centred, large);
+        capPx = drawWords(r, words, centred, large, &drawn);
     }
     record("label", r, Rect{}, words, {}, capPx);
+    records_.back().words = drawn;
 }
 
 bool Gui::textButton(Rect r, std::string_view words) {
     bool clicked = false;
-    Rect hit = r;
+    Rect hit = r, drawn{};
     float capPx = 0;
     if (inPass_ && validRect(r)) {
         use();
         bool focused = false;
         clicked = buttonFrame(r, hit, focused);
-        capPx = drawWords(r, words, true, false);
+        capPx = drawWords(r, words, true, false, &drawn);
         if (focused) drawFocus(r);
         ImGui::PopID();
     }
     record("button", r, hit, words, clicked ? "1" : "0", capPx);
+    records_.back().words = drawn;
     return clicked;
 }
 
@@ -632,30 +637,53 @@ bool Gui::toggle(Rect r, bool value, Texture* picture, float wordHeight) {
 
 bool Gui::toggle(Rect r, bool value, std::string_view text) {
     bool v = value;
-    Rect hit = r;
+    Rect hit = r, drawn{};
     float capPx = 0;
     if (inPass_ && validRect(r)) {
         use();
         const Rect box = tickBoxOf(r, tickBoxSize(r.h));
-        // A caption beside a tick box: the small font, however tall a finger needs the box.
+        // A caption beside a tick box: the small font, however tall a finger needs the box;
+        // on more lines where one is longer than the room beside the box.
         ImGui::PushFont(static_cast<ImFont*>(fonts_[0]));
         ImFont* f = ImGui::GetFont();
         const float fs = f->FontSize;
         capPx = capOf(f);
-        const ImVec2 size = f->CalcTextSizeA(fs, FLT_MAX, 0, text.data(), text.data() + text.size());
-        const float gap = 2 * scale_;
-        const Rect word{r.x + box.w + gap, r.y + (r.h - fs) * 0.5f, std::min(size.x, std::max(r.w - box.w - gap, 0.0f)),
-                        fs};
+        const float gap = 2 * scale_, room = std::max(r.w - box.w - gap, 1.0f);
+        const char* const e = text.data() + text.size();
+        const char* b = text.data();
+        while (b < e && *b == ' ') ++b;  // leading spaces: a gap before every line
+        const float lead = f->CalcTextSizeA(fs, FLT_MAX, 0, text.data(), b).x;
+        struct Line {
+            const char *b, *e;
+        };
+        Line lines[4];
+        int n = 0;
+        float wide = 0;
+        // Half a pixel of slack: a toggle laid out as wide as its words keeps them on one line.
+        const float wrapAt = std::max(room - lead + 0.5f, 1.0f);
+        for (const char* line = b; line < e && n < 4; ++n) {
+            const char* end = n == 3 ? e : f->CalcWordWrapPositionA(1.0f, line, e, wrapAt);
+            if (end <= line) end = e;
+            lines[n] = {line, end};
+            wide = std::max(wide, f->CalcTextSizeA(fs, FLT_MAX, 0, line, end).x);
+            line = end;
+            while (line < e && *line == ' ') ++line;
+        }
+        const float tall = fs * static_cast<float>(std::max(n, 1));
+        const Rect word{r.x + box.w + gap + lead, r.y + (r.h - tall) * 0.5f, wide, tall};
+        drawn = word;
         // The click area is as tall as the toggle, whatever the height of its words.
-        hit = separate(unite(box, Rect{word.x, r.y, word.w, r.h}));
+        hit = separate(unite(box, Rect{word.x, r.y, std::min(word.w, wrapAt), r.h}));
         ImGui::PushID(idCounter_++);
         tickBox(box, hit, v);
-        ImGui::GetWindowDrawList()->AddText(f, fs, ImVec2(word.x, word.y), ImGui::GetColorU32(ImGuiCol_Text),
-                                            text.data(), text.data() + text.size());
+        for (int i = 0; i < n; ++i)
+            ImGui::GetWindowDrawList()->AddText(f, fs, ImVec2(word.x, word.y + fs * static_cast<float>(i)),
+                                                ImGui::GetColorU32(ImGuiCol_Text), lines[i].b, lines[i].e);
         ImGui::PopFont();
         ImGui::PopID();
     }
     record("toggle", r, hit, text, v ? "true" : "false", capPx);
+    records_.back().words = drawn;
     return v;
 }
 

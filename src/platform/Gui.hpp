@@ -29,6 +29,9 @@ struct GuiRecord {
     std::string picture;  // texture name, or the text shown
     std::string value;  // current value as text
     float textPx = 0;  // height of the capitals of its words on screen, pixels (0: no words)
+    // Where its words of text are drawn, whole, before any clip (empty: none; a picture's
+    // words are fitted into its rectangle).
+    Rect words;
 };
 
 // Keyboard and pad moves for the controls of a pass, given by the screen before its controls.
@@ -166,7 +169,8 @@ private:
     void record(const char* kind, Rect r, Rect hit, std::string_view picture, std::string_view value, float textPx = 0);
     void use() const;
     void drawPicture(Texture* t, Rect r, bool centred);
-    float drawWords(Rect r, std::string_view words, bool centred, bool large);
+    // Returns the capital height; drawn: where the words land, unclipped.
+    float drawWords(Rect r, std::string_view words, bool centred, bool large, Rect* drawn = nullptr);
     bool buttonFrame(Rect r, Rect& hit, bool& focused);
     Rect fitPicture(Texture* t, Rect r, bool centred);
     // Where rectangles of controls overlap, the control drawn on top keeps the overlap and
