@@ -1,9 +1,9 @@
 // Every screen on the phones, tablet, foldable and desktop window players hold, measured as a
 // ruler would: each control a finger uses at least 9 mm on its short side where it is hit and
-// where it is drawn, the capitals of every word at least 2.5 mm tall, everything inside the
-// screen, what takes touches inside the safe area (clear of a notch and the gesture strip),
-// and no two places that take a touch on top of each other (GUI controls, touch regions, 3D
-// buttons).
+// where it is drawn, the capitals of every word at least 2.5 mm tall, a control's words
+// drawn whole inside it, everything inside the screen, what takes touches inside the safe
+// area (clear of a notch and the gesture strip), and no two places that take a touch on top
+// of each other (GUI controls, touch regions, 3D buttons).
 #include "support/TestSupport.hpp"
 
 #include "dashboard/AvisoMeta.hpp"
@@ -255,7 +255,8 @@ void check(const std::vector<Area>& areas, const Device& d, const std::string& w
         if (w.w > 0) {
             EXPECT_TRUE(w.x >= a.box.x - 0.5f && w.y >= a.box.y - 0.5f && w.x + w.w <= a.box.x + a.box.w + 0.5f &&
                         w.y + w.h <= a.box.y + a.box.h + 0.5f)
-                << where << "words drawn at " << show(Area{"", w, false, 0}, d.dpi) << " past their box: " << show(a, d.dpi);
+                << where << "words drawn at " << show(Area{"", w, false, 0}, d.dpi)
+                << " past their box: " << show(a, d.dpi);
         }
         for (size_t j = i + 1; j < areas.size(); ++j) {
             const Area& b = areas[j];
