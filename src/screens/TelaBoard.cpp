@@ -97,6 +97,13 @@ ot::GuiNav TelaBoard::keys() const {
     nav.prev = in.keyDown(ot::Key::Up) || in.physicalDown(ot::Key::PadUp);
     nav.next = in.keyDown(ot::Key::Down) || in.physicalDown(ot::Key::PadDown) || in.keyDown(ot::Key::Tab);
     nav.activate = in.keyDown(ot::Key::Return) || in.physicalDown(ot::Key::PadA);
+    // The name field, edited in place by a pad: the d-pad turns and picks letters, B gives up.
+    nav.up = in.physicalKey(ot::Key::PadUp);
+    nav.down = in.physicalKey(ot::Key::PadDown);
+    nav.dec = in.physicalKey(ot::Key::PadLeft);
+    nav.inc = in.physicalKey(ot::Key::PadRight);
+    nav.back = in.physicalDown(ot::Key::PadB);
+    nav.pad = in.lastDevice() == ot::InputDevice::Pad;
     return nav;
 }
 
@@ -134,8 +141,9 @@ void TelaBoard::onGui() {
     float ly = beside ? top : y;
     const float capW = std::min(listW * 0.3f, g.mm(22.0f));
     g.text({listX, ly, capW, rowH}, say("NAME", "NOME"));
+    // Reached by keys (type at once) and pads (in place) too; no longer than the board keeps.
     std::string typed = name_;
-    if (g.editText({listX + capW, ly, listW - capW, rowH}, typed, DailyState::kMaxName * 2)) {
+    if (g.editText({listX + capW, ly, listW - capW, rowH}, typed, DailyState::kMaxName)) {
         name_ = typed;
         const std::string clean = DailyState::cleanName(name_);
         if (clean != DailyState::playerName) {
@@ -144,6 +152,8 @@ void TelaBoard::onGui() {
         }
     }
     editing_ = g.typing();
+    // Once left, the field shows the name as the runs go under it (trimmed, cleaned).
+    if (!editing_) name_ = DailyState::playerName;
     ly += rowH + gap;
     const float watchW = std::min(listW * 0.3f, g.mm(24.0f));
     // Columns: rank, name, distance, day; the WATCH button at the end of the row.

@@ -6,6 +6,7 @@
 #include "platform/GuiFit.hpp"
 #include "platform/Input.hpp"
 #include "screens/TelaOptions.hpp"
+#include "state/DailyState.hpp"
 #include "state/GameControles.hpp"
 #include "state/Guardados.hpp"
 #include "state/Recordes.hpp"
@@ -220,8 +221,12 @@ void TelaPauseGame::pauseButton(ot::Gui& g) {
     if (!engine().pauseButtonShown || input().lastDevice() != ot::InputDevice::Touch || !btnPausa) return;
     const ot::Rect safe = g.safeArea();
     const float side = g.fingerPx() * 1.15f, margin = g.mm(1.5f);
+    // A run shown from the day's board: its driver's tap on it still pauses (the run plays
+    // as it was driven), but the watcher has nothing to press and sees no button.
+    g.setUnseen(DailyState::watching);
     if (g.button({safe.x + safe.w - side - margin, safe.y + margin, side, side}, btnPausa))
         GameControles::gamePausado = true;
+    g.setUnseen(false);
 }
 
 void TelaPauseGame::drawUnits(ot::Gui& g, const Slots& s) {
