@@ -87,6 +87,8 @@ public:
     // A text field has the keyboard or the pad (keys type there, a pad turns its letters):
     // Escape or the pad's B belong to the field, not to the screen.
     bool typing() const;
+    // ... and it is a pad's edit in place (the screen may say how it goes).
+    bool editingInPlace() const { return padEdit_.field >= 0; }
     // What a pad turns a letter through, in order (a letter of no other case turns from its
     // capital; the slot after the text starts as the space).
     static constexpr std::string_view kPadLetters = " ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-_!?";

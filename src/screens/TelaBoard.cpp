@@ -128,7 +128,12 @@ void TelaBoard::onGui() {
     float y = top;
     g.text({x0, y, leftW, rowH * 0.9f}, (std::string(say("THE ROAD OF ", "A PISTA DE ")) + DailyState::date), true, true);
     y += rowH * 0.9f;
-    g.text({x0, y, leftW, rowH * 1.1f}, statusLine(l), true);
+    // While a pad edits the name, how it goes instead.
+    g.text({x0, y, leftW, rowH * 1.1f},
+           g.editingInPlace() ? say("Up, down: the letter. A keeps, B cancels.",
+                                    "Cima, baixo: a letra. A guarda, B cancela.")
+                              : statusLine(l),
+           true);
     y += rowH * 1.1f + gap;
     // The race first: the first key press lands on it.
     if (g.textButton({x0, y, leftW, rowH}, say("RACE TODAY'S ROAD", "CORRER A PISTA DO DIA"))) Race();
@@ -157,7 +162,8 @@ void TelaBoard::onGui() {
     ly += rowH + gap;
     const float watchW = std::min(listW * 0.3f, g.mm(24.0f));
     // Columns: rank, name, distance, day; the WATCH button at the end of the row.
-    const float rankW = listW * 0.1f, dayW = listW * 0.16f, distW = listW * 0.14f;
+    const float rankW = listW * 0.1f, distW = listW * 0.14f;
+    const float dayW = std::max(listW * 0.16f, g.textWidth(l == 0 ? "DAY 99" : "DIA 99") + gap);  // on one line
     const float nameW = std::max(0.0f, listW - watchW - gap - rankW - distW - dayW);
     for (const BoardRow& r : DailyState::top) {
         if (ly + rowH > H - gap) break;
