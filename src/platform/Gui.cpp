@@ -855,6 +855,8 @@ bool Gui::editText(Rect r, std::string& text, int maxLength) {
     bool edited = false;
     float capPx = 0;
     std::string shown;
+    // The screen put the focus elsewhere meanwhile: the edit is given up.
+    if (padEdit_.field >= 0 && padEdit_.field == focusIndex_ && focus_ != focusIndex_) padEdit_ = PadEdit{};
     const bool inPlace = padEdit_.field >= 0 && padEdit_.field == focusIndex_;
     if (inPass_ && validRect(r) && inPlace) {
         edited = editInPlace(r, text, maxLength);
