@@ -102,7 +102,7 @@ ot::GuiNav TelaBoard::keys() const {
     nav.down = in.physicalKey(ot::Key::PadDown);
     nav.dec = in.physicalKey(ot::Key::PadLeft);
     nav.inc = in.physicalKey(ot::Key::PadRight);
-    nav.back = in.physicalDown(ot::Key::PadB);
+    nav.back = in.physicalDown(ot::Key::PadB) || in.physicalDown(ot::Key::Escape);
     nav.pad = in.lastDevice() == ot::InputDevice::Pad;
     return nav;
 }
