@@ -89,8 +89,8 @@ public:
     bool typing() const;
     // ... and it is a pad's edit in place (the screen may say how it goes).
     bool editingInPlace() const { return padEdit_.field >= 0; }
-    // What a pad turns a letter through, in order (a letter of no other case turns from its
-    // capital; the slot after the text starts as the space).
+    // What a pad turns a letter through, in order (a small letter turns on from its capital,
+    // any other character and the slot after the text from the space).
     static constexpr std::string_view kPadLetters = " ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-_!?";
     // A control changed its value in this pass.
     bool changed() const { return changed_; }
