@@ -202,15 +202,10 @@ std::string show(const Area& a, float dpi) {
     return s.str();
 }
 
-// The goals for what one frame shows.
-// Every word reads at 2.5 mm: a finger's controls, the panels' captions and the words laid
-// out in the 3D scene alike. The race alone still lays its dashboard's words and its
-// controls hint out at 2.0-2.5 mm on the 4" phone and upright: it is held to 2 mm until
-// its dashboard is laid out for the larger size.
+// The goal for what one frame shows: every word reads at 2.5 mm, a finger's controls, the
+// panels' captions and the words laid out in the 3D scene alike (the race's dashboard, its
+// goal card, its controls hint and its signs too).
 constexpr float kSceneWordsMm = 2.5f;
-constexpr float kOldSceneWordsMm = 2.0f;
-const std::set<std::string> kScenesAt2mm = {"PlayCarComum"};
-float sceneWordsGoal(const std::string& scene) { return kScenesAt2mm.count(scene) ? kOldSceneWordsMm : kSceneWordsMm; }
 float wordsGoal(const Area& a, float sceneGoal) {
     const bool scene = a.what.rfind("3D words", 0) == 0 || a.what.rfind("label hint_", 0) == 0;
     return scene ? sceneGoal : kCapitalMm;
@@ -324,7 +319,7 @@ TEST(ScreenSizes, EveryScreenOnEveryDeviceIsReachableReadableAndWhole) {
             const std::string where = std::string(sc.name) + " on the " + d.name + ": ";
             // The pause panel and EXIT's question lie on a veil: what is under it is not seen.
             const std::vector<Area> areas = measure(*e, d, options || (race && !sc.paused), sc.paused || sc.asking);
-            check(areas, d, where, sceneWordsGoal(sc.scene));
+            check(areas, d, where);
             // The words of the dashboard's panels and of the goal card, and the new-record badge,
             // are among what is measured.
             std::vector<const char*> measured;
@@ -362,7 +357,7 @@ TEST(ScreenSizes, EveryScreenOnEveryDeviceIsReachableReadableAndWhole) {
                     e->input.setPointerButton(false);
                     test::steps(*e, 2);
                     const std::string there = where + "scrolled " + std::to_string(k) + "/16: ";
-                    check(measure(*e, d, options), d, there, sceneWordsGoal(sc.scene));
+                    check(measure(*e, d, options), d, there);
                     seeSettings(*e, seen, there);
                 }
             }
@@ -374,9 +369,9 @@ TEST(ScreenSizes, EveryScreenOnEveryDeviceIsReachableReadableAndWhole) {
 }
 
 // The controls hint at the first race, for each input and language: whole on the screen, its
-// words large enough, and over none of the dashboard's panels nor the road ahead. The 4"
-// phone lying down has too low a sky between the dashboard and the road for 2 mm words:
-// there the hint lies in two halves, either side of the road.
+// words large enough, and over none of the dashboard's panels (the goal card included) nor
+// the road ahead, nor, for a touch player, over the touch arrows it tells of. Where the sky
+// under the dashboard is too low, the hint lies in two halves, either side of the road.
 TEST(ScreenSizes, TheControlsHintIsReadableAndClearOfTheDashboard) {
     for (const Device& d : kDevices)
         for (const char* used : {"keys", "pad", "touch"})
@@ -411,7 +406,7 @@ TEST(ScreenSizes, TheControlsHintIsReadableAndClearOfTheDashboard) {
                     EXPECT_TRUE(r.x >= -0.5f && r.y >= -0.5f && r.x + r.w <= d.w + 0.5f && r.y + r.h <= d.h + 0.5f)
                         << where << "outside the screen: " << show(a, d.dpi);
                     // Its words and the letters on its keys alike.
-                    EXPECT_GE(mm(a.capsPx, d.dpi), sceneWordsGoal("PlayCarComum") - 0.01f)
+                    EXPECT_GE(mm(a.capsPx, d.dpi), kSceneWordsMm - 0.01f)
                         << where << "words too small: " << show(a, d.dpi);
                     for (const char* panel :
                          {"faixaCars", "faixaFases", "PlacaKmh", "PlacaMarcha", "Meta", "TempoFundo", "RotuloCars"}) {
@@ -419,6 +414,14 @@ TEST(ScreenSizes, TheControlsHintIsReadableAndClearOfTheDashboard) {
                         ASSERT_TRUE(projected(s, test::object(*e, std::string("CamMan/Camera/Mostrador/") + panel),
                                               e->screenSize(), p));
                         EXPECT_FALSE(overlap(r, p)) << where << show(a, d.dpi) << " lies over " << panel;
+                    }
+                    if (u == "touch") {
+                        const touch::Factors f = touch::factors(d.w, d.h);
+                        for (int i = 0; i < touch::RegionCount; ++i) {
+                            const Vec4 q = touch::region(f, static_cast<float>(d.w), i);
+                            EXPECT_FALSE(overlap(r, {q.x, d.h - q.w, q.z - q.x, q.w - q.y}))
+                                << where << show(a, d.dpi) << " lies over touch region " << i;
+                        }
                     }
                     // Clear of the middle of the road, where the cars come from.
                     EXPECT_FALSE(overlap(r, {d.w * 0.45f, d.h * 0.5f, d.w * 0.1f, d.h * 0.25f}))
@@ -445,7 +448,7 @@ TEST(ScreenSizes, TheMenuRecordsFollowTheScreenTurningInTheSameFrame) {
         test::step(*e);
         const std::string where = std::string("turned to the ") + d->name + ": ";
         const std::vector<Area> areas = measure(*e, *d, false);
-        check(areas, *d, where, sceneWordsGoal("TelaPlay"));
+        check(areas, *d, where);
         // Edges of what each group shows: left, top, right, bottom.
         struct Edges {
             float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;

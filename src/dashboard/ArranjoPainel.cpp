@@ -1,0 +1,164 @@
+#include "dashboard/ArranjoPainel.hpp"
+
+#include "platform/Engine.hpp"
+#include "platform/Gui.hpp"
+#include "platform/GuiFit.hpp"
+#include "platform/Scene.hpp"
+#include "platform/Verbs.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+OT_COMPONENT(ArranjoPainel)
+
+namespace {
+ot::Texture* textureOf(ot::Node* n) {
+    ot::Renderer* r = ot::rendererOf(n);
+    ot::Texture* t = r ? r->material.texture : nullptr;
+    if (t && t->width <= 0) t->probe();
+    return t && t->width > 0 && t->height > 0 ? t : nullptr;
+}
+}  // namespace
+
+ArranjoPainel::Group ArranjoPainel::gather(const std::vector<ot::Node*>& nodes) {
+    Group g;
+    g.x0 = g.y0 = 1e9f;
+    g.x1 = g.y1 = -1e9f;
+    for (ot::Node* n : nodes) {
+        if (!n) continue;
+        const ot::Vec3 p = n->localPosition(), s = n->scale();
+        g.pieces.push_back({n, p, s});
+        g.x0 = std::min(g.x0, p.x - std::fabs(s.x) / 2);
+        g.x1 = std::max(g.x1, p.x + std::fabs(s.x) / 2);
+        g.y0 = std::min(g.y0, p.y - std::fabs(s.y) / 2);
+        g.y1 = std::max(g.y1, p.y + std::fabs(s.y) / 2);
+    }
+    if (g.pieces.empty()) g.x0 = g.y0 = g.x1 = g.y1 = 0;
+    return g;
+}
+
+float ArranjoPainel::smallestCaps(const Group& g) {
+    float caps = 0;
+    for (const Piece& p : g.pieces) {
+        const ot::Texture* t = textureOf(p.node);
+        if (!t || t->textCap <= 0) continue;
+        const float c = t->textCap / static_cast<float>(t->height) * std::fabs(p.scale.y);
+        caps = caps > 0 ? std::min(caps, c) : c;
+    }
+    return caps;
+}
+
+void ArranjoPainel::place(const Group& g, float k, float x, float y) {
+    for (const Piece& p : g.pieces) {
+        p.node->setLocalPosition({x + (p.pos.x - g.x0) * k, y - (g.y1 - p.pos.y) * k, p.pos.z});
+        p.node->setScale({p.scale.x * k, p.scale.y * k, p.scale.z});
+    }
+}
+
+bool ArranjoPainel::shows(const Group& g) {
+    return std::any_of(g.pieces.begin(), g.pieces.end(), [](const Piece& p) {
+        const ot::Renderer* r = ot::rendererOf(p.node);
+        return r && r->enabled && p.node->object()->activeInHierarchy();
+    });
+}
+
+void ArranjoPainel::start() {
+    left_ = gather(esquerda);
+    right_ = gather(direita);
+    clock_ = gather(relogio);
+    goal_ = gather(meta);
+    started_ = true;
+    arrange(engine().screenSize(), engine().dpi());
+}
+
+void ArranjoPainel::update() { arrange(engine().screenSize(), engine().dpi()); }
+
+void ArranjoPainel::arrange(ot::Vec2 screen, float dpi) {
+    ot::Scene* s = object().scene();
+    const ot::Camera* cam = s ? s->mainCamera() : nullptr;
+    if (!started_ || !cam || screen.x <= 0 || screen.y <= 0 || !(dpi > 0) || left_.pieces.empty()) return;
+    const float depth = left_.pieces.front().pos.z;
+    const auto [halfW, halfH] = cam->viewAt(depth, screen.x / screen.y);
+    const float unitPx = screen.y / (2 * halfH);  // pixels a unit at the panels' depth
+    const float mmUnits = dpi / 25.4f / unitPx;  // units a millimetre
+    // The safe area in units: left, right, top.
+    const ot::Rect safe = gui().safeArea();
+    const float sx0 = (safe.x / screen.x * 2 - 1) * halfW + margem;
+    const float sx1 = ((safe.x + safe.w) / screen.x * 2 - 1) * halfW - margem;
+    const float sTop = (1 - safe.y / screen.y * 2) * halfH - margem;
+    // How much each group must grow for its words to read.
+    const float goalCaps = palavrasMm * mmUnits;
+    const auto need = [&](const Group& g) {
+        const float c = smallestCaps(g);
+        return c > 0 ? goalCaps / c : 1.0f;
+    };
+    const float kPanels = std::max({1.0f, need(left_), need(right_), need(clock_), need(goal_)});
+
+    // The scene's one row, grown about its top middle.
+    const float top0 = std::max({left_.y1, right_.y1, clock_.y1, goal_.y1});
+    const float rowW = (std::max(right_.x1, goal_.x1) - std::min(left_.x0, goal_.x0)) * kPanels;
+    twoRows_ = rowW > sx1 - sx0;
+    float middleBottom = 0;
+    if (!twoRows_) {
+        // Grown, the row rises into the scene's top margin to leave the sky below it; it is
+        // kept below a notch or the status bar.
+        const float rise = std::min(1.0f, (kPanels - 1) / 0.1f);
+        const float drop = top0 - std::min(top0 + (sTop - top0) * rise, sTop);
+        const auto at = [&](const Group& g, float dx) {
+            const float x = g.x0 * kPanels + dx;
+            place(g, kPanels, x, top0 - (top0 - g.y1) * kPanels - drop);
+        };
+        // The side panels kept inside the safe area; the middle ones stay in the middle.
+        at(left_, std::max(0.0f, sx0 - left_.x0 * kPanels));
+        at(right_, std::min(0.0f, sx1 - right_.x1 * kPanels));
+        at(clock_, 0);
+        at(goal_, 0);
+        middleBottom = top0 - (top0 - clock_.y0) * kPanels - drop;
+    } else {
+        // Upright: the cars and the speed side by side across the width, as large as the
+        // width lets them up to what reads at a glance; the time bar and the goal card under.
+        const float kMost = std::max(kPanels, maiorMm * mmUnits / std::max(0.001f, std::min(smallestCaps(left_),
+                                                                                             smallestCaps(right_))));
+        const float k1 = std::clamp((sx1 - sx0 - folga) / (left_.w() + right_.w()), kPanels, kMost);
+        place(left_, k1, sx0, sTop);
+        place(right_, k1, sx1 - right_.w() * k1, sTop);
+        const float row1Bottom = sTop - std::max(left_.h(), right_.h()) * k1;
+        // The time bar as wide as it reads well, never wider than the screen.
+        const float kClock = std::min(k1, (sx1 - sx0) / std::max(0.001f, clock_.w()));
+        const float clockTop = row1Bottom - folga;
+        place(clock_, kClock, -clock_.w() * kClock / 2, clockTop);
+        const float goalTop = clockTop - clock_.h() * kClock - folga;
+        const float kGoal = std::min(kPanels, (sx1 - sx0) / std::max(0.001f, goal_.w()));
+        place(goal_, kGoal, -goal_.w() * kGoal / 2, goalTop);
+        middleBottom = clockTop - clock_.h() * kClock;
+    }
+    // What shows in the middle now: the goal card during its seconds.
+    if (!goal_.pieces.empty() && shows(goal_)) {
+        middleBottom = std::min(middleBottom, goal_.pieces.front().node->localPosition().y -
+                                                  goal_.pieces.front().node->scale().y / 2);
+    }
+    middle_ = {sx0, sx1, middleBottom, mmUnits, true};
+    // What lies under the dashboard (the controls hint) reads where it ends.
+    panelsPx_.clear();
+    bottomPx_ = 0;
+    for (const Group* g : {&left_, &right_, &clock_, &goal_})
+        for (const Piece& p : g->pieces) {
+            if (g == &goal_ && !shows(goal_)) continue;
+            ot::Rect r;
+            if (!ot::screenRectOf(*s, *p.node->object(), screen, r)) continue;
+            bottomPx_ = std::max(bottomPx_, r.y + r.h);
+        }
+    for (const Group* g : {&left_, &right_, &clock_, &goal_}) {
+        if (g->pieces.empty() || (g == &goal_ && !shows(goal_))) continue;
+        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+        for (const Piece& p : g->pieces) {
+            ot::Rect r;
+            if (!ot::screenRectOf(*s, *p.node->object(), screen, r)) continue;
+            x0 = std::min(x0, r.x);
+            y0 = std::min(y0, r.y);
+            x1 = std::max(x1, r.x + r.w);
+            y1 = std::max(y1, r.y + r.h);
+        }
+        if (x0 < x1) panelsPx_.push_back({x0, y0, x1 - x0, y1 - y0});
+    }
+}
