@@ -13,6 +13,8 @@
 #include "input/TouchRegions.hpp"
 #include "platform/GuiFit.hpp"
 #include "screens/TelaPlay.hpp"
+#include "state/DailyState.hpp"
+#include "state/DemoState.hpp"
 #include "state/GameControles.hpp"
 #include "state/Recordes.hpp"
 
@@ -56,6 +58,8 @@ struct Screen {
     bool record = false;  // the game-over screen after a race that beat a record
     bool newDay = false;  // the race as day 2 begins, with its card
     bool asking = false;  // the menu with EXIT's question open
+    bool demo = false;  // the race as the menu's demo, with its signs
+    bool watching = false;  // the race as a run watched from the day's board, with its sign
 };
 
 const Screen kScreens[] = {
@@ -77,6 +81,9 @@ const Screen kScreens[] = {
     {"pause pt", "PlayCarComum", false, false, true},
     {"new day", "PlayCarComum", true, false, false, false, true},
     {"new day pt", "PlayCarComum", false, false, false, false, true},
+    {"demo", "PlayCarComum", true, false, false, false, false, false, true},
+    {"demo pt", "PlayCarComum", false, false, false, false, false, false, true},
+    {"watched run pt", "PlayCarComum", false, false, false, false, false, false, false, true},
 };
 
 // A place on the screen, pixels from the top left.
@@ -290,6 +297,11 @@ TEST(ScreenSizes, EveryScreenOnEveryDeviceIsReachableReadableAndWhole) {
                 Recordes::resetDefaults();
                 GameControles::pontos = 1234;
             }
+            if (sc.demo) {
+                DemoState::hookRecords();
+                DemoState::begin();
+            }
+            DailyState::watching = sc.watching;
             test::load(*e, sc.scene);
             test::steps(*e, 2);
             if (sc.asking) {
@@ -324,8 +336,13 @@ TEST(ScreenSizes, EveryScreenOnEveryDeviceIsReachableReadableAndWhole) {
             // are among what is measured.
             std::vector<const char*> measured;
             if (race && !sc.paused)
-                measured = {"3D words RotuloCars", "3D words simbKm", "3D words faixaFases", "3D words PlacaMarcha",
-                            "3D words Meta"};
+                measured = {"3D words RotuloCars", "3D words simbKm", "3D words faixaFases", "3D words PlacaMarcha"};
+            if (race && !sc.paused && !sc.demo && !sc.watching) measured.push_back("3D words Meta");
+            if (sc.demo) {
+                measured.push_back("3D words DemoSign");
+                measured.push_back("3D words DemoConvite");
+            }
+            if (sc.watching) measured.push_back("3D words ReplaySign");
             if (sc.record) measured = {"3D words NovoRecorde"};
             if (sc.newDay)
                 measured = {"3D words Day", "3D words DayDigit0", "3D words Cars", "3D words CountDigit0",
@@ -339,6 +356,8 @@ TEST(ScreenSizes, EveryScreenOnEveryDeviceIsReachableReadableAndWhole) {
                     EXPECT_GE(mm(a.capsPx, d.dpi), 2.5f) << where << "words too small: " << show(a, d.dpi);
                 }
             }
+            if (sc.demo) DemoState::end();
+            DailyState::watching = false;
             if (!options) continue;
             // Every setting can be reached: the scroll bar of a screen too small for all of
             // them is dragged down a step at a time.

@@ -1068,10 +1068,11 @@ const std::vector<WordPicture>& wordPictures() {
         // The sign over the menu's demo race.
         put("demo_en", [=](const Font& font) { return captionBar(font, "DEMO", rgb(200, 30, 110)); });
         put("demo_pt", [=](const Font& font) { return captionBar(font, "DEMONSTRAÇÃO", rgb(200, 30, 110)); });
-        // Under it, how to take the car: in the words of the input the player used last.
-        const Pair invites[] = {{"demo_play_keys", "PRESS ANY KEY TO PLAY", "PRESSIONE UMA TECLA PARA JOGAR"},
+        // Under it, how to take the car: in the words of the input the player used last, short
+        // enough to read across an upright phone.
+        const Pair invites[] = {{"demo_play_keys", "PRESS ANY KEY TO PLAY", "TECLE PARA JOGAR"},
                                 {"demo_play_touch", "TAP TO PLAY", "TOQUE PARA JOGAR"},
-                                {"demo_play_pad", "PRESS ANY BUTTON TO PLAY", "PRESSIONE UM BOTÃO PARA JOGAR"}};
+                                {"demo_play_pad", "PRESS ANY BUTTON TO PLAY", "APERTE PARA JOGAR"}};
         for (const Pair& i : invites) {
             put(std::string(i.name) + "_en", [=](const Font& font) { return plateWords(font, i.en, 56, kPlateInk); });
             put(std::string(i.name) + "_pt", [=](const Font& font) { return plateWords(font, i.pt, 56, kPlateInk); });
