@@ -5,6 +5,7 @@
 #include "platform/GuiFit.hpp"
 #include "platform/Scene.hpp"
 #include "platform/Verbs.hpp"
+#include "screens/TelaPauseGame.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -98,6 +99,11 @@ void ArranjoPainel::arrange(ot::Vec2 screen, float dpi) {
     const float top0 = std::max({left_.y1, right_.y1, clock_.y1, goal_.y1});
     const float rowW = (std::max(right_.x1, goal_.x1) - std::min(left_.x0, goal_.x0)) * kPanels;
     twoRows_ = rowW > sx1 - sx0;
+    // The touch player's pause button, in units: its left and bottom edges, a little apart.
+    const bool button = engine().pauseButtonShown && input().lastDevice() == ot::InputDevice::Touch;
+    const ot::Rect b = TelaPauseGame::pauseButtonRect(gui());
+    const float buttonX0 = (b.x / screen.x * 2 - 1) * halfW - 0.02f;
+    const float buttonY0 = (1 - (b.y + b.h) / screen.y * 2) * halfH - 0.02f;
     float middleBottom = 0;
     if (!twoRows_) {
         // Grown, the row rises into the scene's top margin to leave the sky below it; it is
@@ -108,21 +114,33 @@ void ArranjoPainel::arrange(ot::Vec2 screen, float dpi) {
             const float x = g.x0 * kPanels + dx;
             place(g, kPanels, x, top0 - (top0 - g.y1) * kPanels - drop);
         };
-        // The side panels kept inside the safe area; the middle ones stay in the middle.
-        at(left_, std::max(0.0f, sx0 - left_.x0 * kPanels));
-        at(right_, std::min(0.0f, sx1 - right_.x1 * kPanels));
-        at(clock_, 0);
-        at(goal_, 0);
+        // The side panels kept inside the safe area; the middle ones stay in the middle. The
+        // touch player's pause button in the corner moves the row left as far as it can go,
+        // and the speed panels under the button if that is not enough.
+        const float dxLeft = std::max(0.0f, sx0 - left_.x0 * kPanels);
+        float dxRight = std::min(0.0f, sx1 - right_.x1 * kPanels), shift = 0, below = 0;
+        if (button) {
+            const float over = right_.x1 * kPanels + dxRight - buttonX0;
+            shift = std::clamp(over, 0.0f, std::max(0.0f, left_.x0 * kPanels + dxLeft - sx0));
+            if (over > shift + 1e-4f) below = std::max(0.0f, top0 - (top0 - right_.y1) * kPanels - drop - buttonY0);
+        }
+        at(left_, dxLeft - shift);
+        at(clock_, -shift);
+        at(goal_, -shift);
+        const float x = right_.x0 * kPanels + dxRight - shift;
+        place(right_, kPanels, x, top0 - (top0 - right_.y1) * kPanels - drop - below);
         middleBottom = top0 - (top0 - clock_.y0) * kPanels - drop;
     } else {
         // Upright: the cars and the speed side by side across the width, as large as the
         // width lets them up to what reads at a glance; the time bar and the goal card under.
         const float kMost = std::max(kPanels, maiorMm * mmUnits / std::max(0.001f, std::min(smallestCaps(left_),
                                                                                              smallestCaps(right_))));
+        // Under the touch player's pause button in the corner: the row keeps the whole width.
+        const float top = button ? std::min(sTop, buttonY0) : sTop;
         const float k1 = std::clamp((sx1 - sx0 - folga) / (left_.w() + right_.w()), kPanels, kMost);
-        place(left_, k1, sx0, sTop);
-        place(right_, k1, sx1 - right_.w() * k1, sTop);
-        const float row1Bottom = sTop - std::max(left_.h(), right_.h()) * k1;
+        place(left_, k1, sx0, top);
+        place(right_, k1, sx1 - right_.w() * k1, top);
+        const float row1Bottom = top - std::max(left_.h(), right_.h()) * k1;
         // The time bar as wide as it reads well, never wider than the screen.
         const float kClock = std::min(k1, (sx1 - sx0) / std::max(0.001f, clock_.w()));
         const float clockTop = row1Bottom - folga;

@@ -60,6 +60,7 @@ struct Screen {
     bool asking = false;  // the menu with EXIT's question open
     bool demo = false;  // the race as the menu's demo, with its signs
     bool watching = false;  // the race as a run watched from the day's board, with its sign
+    bool touched = false;  // a touch player's race: the touch arrows, their hint and the pause button
 };
 
 const Screen kScreens[] = {
@@ -77,6 +78,8 @@ const Screen kScreens[] = {
     {"new record pt", "TelaGameOver", false, false, false, true},
     {"race", "PlayCarComum", true, false, false},
     {"race pt", "PlayCarComum", false, false, false},
+    {"touch race", "PlayCarComum", true, false, false, false, false, false, false, false, true},
+    {"touch race pt", "PlayCarComum", false, false, false, false, false, false, false, false, true},
     {"pause", "PlayCarComum", true, false, true},
     {"pause pt", "PlayCarComum", false, false, true},
     {"new day", "PlayCarComum", true, false, false, false, true},
@@ -92,8 +95,9 @@ struct Area {
     Rect r;
     bool takesTouches;
     float capsPx;  // 0: no words
-    // Words of the 3D scene (captions, the credits): whole across the screen; the credits
-    // scroll through it from below, so only across.
+    // Words of the 3D scene outside the race (captions, the credits): whole across the screen;
+    // the credits scroll through it from below, so only across. The race's words are held
+    // whole, and off whatever takes a touch (the touch arrows, the pause button).
     bool acrossOnly = false;
     Rect drawn{};  // what the control draws, where it is not its hit area
 };
@@ -143,7 +147,7 @@ bool projected(const Scene& s, const SceneObject& o, Vec2 screen, Rect& out, flo
 }
 
 // Everything on the screen that takes a touch or shows words, as the last frame left it.
-std::vector<Area> measure(Engine& e, const Device& d, bool touchArrows, bool veiled = false) {
+std::vector<Area> measure(Engine& e, const Device& d, bool touchArrows, bool veiled = false, bool race = false) {
     std::vector<Area> out;
     for (const GuiRecord& g : e.gui.records()) {
         // A control is where a touch reaches it.
@@ -171,7 +175,8 @@ std::vector<Area> measure(Engine& e, const Device& d, bool touchArrows, bool vei
             float h = 0;
             if (projected(s, *o, e.screenSize(), r, &h))
                 out.push_back({"3D words " + o->name, r, false,
-                               words->height > 0 ? words->textCap / static_cast<float>(words->height) * h : 0, true});
+                               words->height > 0 ? words->textCap / static_cast<float>(words->height) * h : 0,
+                               !race});
             continue;
         }
         if (o->tag != "Button") continue;
@@ -303,6 +308,12 @@ TEST(ScreenSizes, EveryScreenOnEveryDeviceIsReachableReadableAndWhole) {
             }
             DailyState::watching = sc.watching;
             test::load(*e, sc.scene);
+            if (sc.touched) {
+                // Away from the touch arrows, as a thumb resting on the glass.
+                e->input.touchEvent(1, TouchPhase::Began, {d.w * 0.5f, d.h * 0.9f});
+                test::step(*e);
+                e->input.touchEvent(1, TouchPhase::Ended, {d.w * 0.5f, d.h * 0.9f});
+            }
             test::steps(*e, 2);
             if (sc.asking) {
                 test::find<TelaPlay>(*e)->Exit();
@@ -330,7 +341,7 @@ TEST(ScreenSizes, EveryScreenOnEveryDeviceIsReachableReadableAndWhole) {
             const bool race = std::string(sc.scene) == "PlayCarComum";
             const std::string where = std::string(sc.name) + " on the " + d.name + ": ";
             // The pause panel and EXIT's question lie on a veil: what is under it is not seen.
-            const std::vector<Area> areas = measure(*e, d, options || (race && !sc.paused), sc.paused || sc.asking);
+            const std::vector<Area> areas = measure(*e, d, options || (race && !sc.paused), sc.paused || sc.asking, race);
             check(areas, d, where);
             // The words of the dashboard's panels and of the goal card, and the new-record badge,
             // are among what is measured.
