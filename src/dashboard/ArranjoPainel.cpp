@@ -155,6 +155,10 @@ void ArranjoPainel::arrange(ot::Vec2 screen, float dpi) {
         middleBottom = std::min(middleBottom, goal_.pieces.front().node->localPosition().y -
                                                   goal_.pieces.front().node->scale().y / 2);
     }
+    // Under the side panels too: a sign is wider than the middle.
+    for (const Group* g : {&left_, &right_})
+        for (const Piece& p : g->pieces)
+            middleBottom = std::min(middleBottom, p.node->localPosition().y - std::fabs(p.node->scale().y) / 2);
     middle_ = {sx0, sx1, middleBottom, mmUnits, true};
     // What lies under the dashboard (the controls hint) reads where it ends.
     panelsPx_.clear();

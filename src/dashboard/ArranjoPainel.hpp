@@ -50,8 +50,8 @@ public:
     // Each panel's screen rectangle, as last laid out (the goal card while it shows).
     const std::vector<ot::Rect>& panelsPx() const { return panelsPx_; }
     bool upright() const { return twoRows_; }
-    // What lies under the middle of the dashboard (signs) keeps to: the safe width (left and
-    // right), the middle's bottom (the goal card's while it shows), and the units a millimetre.
+    // What lies under the dashboard (signs) keeps to: the safe width (left and right), the
+    // dashboard's bottom (the goal card's while it shows), and the units a millimetre.
     struct Middle {
         float x0 = 0, x1 = 0, bottom = 0, mmUnits = 0;
         bool laidOut = false;

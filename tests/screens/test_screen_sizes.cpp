@@ -256,9 +256,10 @@ void check(const std::vector<Area>& areas, const Device& d, const std::string& w
         }
         for (size_t j = i + 1; j < areas.size(); ++j) {
             const Area& b = areas[j];
-            // Words may sit on a picture, never on something that takes a touch;
-            // two places that take touches never share a pixel.
-            if ((!a.takesTouches && !b.takesTouches) || b.acrossOnly) continue;
+            // Words may sit on a picture, never on something that takes a touch, nor on other
+            // words; two places that take touches never share a pixel.
+            if (b.acrossOnly) continue;
+            if (!a.takesTouches && !b.takesTouches && (a.capsPx <= 0 || b.capsPx <= 0)) continue;
             if (a.what.rfind("touch region", 0) == 0 && b.what.rfind("touch region", 0) == 0) continue;
             EXPECT_FALSE(overlap(a.r, b.r)) << where << show(a, d.dpi) << " lies over " << show(b, d.dpi);
         }
@@ -296,8 +297,10 @@ TEST(ScreenSizes, EveryScreenOnEveryDeviceIsReachableReadableAndWhole) {
             GameControles::Ingles = sc.english;
             GameControles::Portugues = !sc.english;
             GameControles::sairGame = sc.leaving;
-            // Each race is the first of its session, so the goal card is on the screen.
-            AvisoMeta::vista = false;
+            // Each race is the first of its session, so the goal card is on the screen; a new
+            // day comes minutes later, when the first seconds' card and hint are long gone.
+            AvisoMeta::vista = sc.newDay;
+            ControlsHint::shown = sc.newDay;
             if (sc.record) {
                 Recordes::resetDefaults();
                 GameControles::pontos = 1234;
