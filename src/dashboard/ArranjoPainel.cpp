@@ -78,12 +78,27 @@ void ArranjoPainel::arrange(ot::Vec2 screen, float dpi) {
     ot::Scene* s = object().scene();
     const ot::Camera* cam = s ? s->mainCamera() : nullptr;
     if (!started_ || !cam || screen.x <= 0 || screen.y <= 0 || !(dpi > 0) || left_.pieces.empty()) return;
+    // Laid out again only when what it depends on changes: the race's frames stay cheap.
+    Inputs now;
+    now.screen = screen;
+    now.dpi = dpi;
+    now.safe = gui().safeArea();
+    now.button = engine().pauseButtonShown && input().lastDevice() == ot::InputDevice::Touch;
+    now.goal = shows(goal_);
+    now.aspect = cam->tanHalfView(screen.x / screen.y);
+    size_t i = 0;
+    for (const Group* g : {&left_, &right_, &clock_, &goal_})
+        for (const Piece& p : g->pieces)
+            if (i < now.words.size()) now.words[i++] = ot::rendererOf(p.node) ? ot::rendererOf(p.node)->material.texture : nullptr;
+    if (laidOut_ && now == last_) return;
+    last_ = now;
+    laidOut_ = true;
     const float depth = left_.pieces.front().pos.z;
     const auto [halfW, halfH] = cam->viewAt(depth, screen.x / screen.y);
     const float unitPx = screen.y / (2 * halfH);  // pixels a unit at the panels' depth
     const float mmUnits = dpi / 25.4f / unitPx;  // units a millimetre
     // The safe area in units: left, right, top.
-    const ot::Rect safe = gui().safeArea();
+    const ot::Rect safe = now.safe;
     const float sx0 = (safe.x / screen.x * 2 - 1) * halfW + margem;
     const float sx1 = ((safe.x + safe.w) / screen.x * 2 - 1) * halfW - margem;
     const float sTop = (1 - safe.y / screen.y * 2) * halfH - margem;
@@ -98,14 +113,14 @@ void ArranjoPainel::arrange(ot::Vec2 screen, float dpi) {
     // The scene's one row, grown about its top middle.
     const float top0 = std::max({left_.y1, right_.y1, clock_.y1, goal_.y1});
     const float rowW = (std::max(right_.x1, goal_.x1) - std::min(left_.x0, goal_.x0)) * kPanels;
-    twoRows_ = rowW > sx1 - sx0;
+    const bool twoRows = rowW > sx1 - sx0;
     // The touch player's pause button, in units: its left and bottom edges, a little apart.
-    const bool button = engine().pauseButtonShown && input().lastDevice() == ot::InputDevice::Touch;
+    const bool button = now.button;
     const ot::Rect b = TelaPauseGame::pauseButtonRect(gui());
     const float buttonX0 = (b.x / screen.x * 2 - 1) * halfW - 0.02f;
     const float buttonY0 = (1 - (b.y + b.h) / screen.y * 2) * halfH - 0.02f;
     float middleBottom = 0;
-    if (!twoRows_) {
+    if (!twoRows) {
         // Grown, the row rises into the scene's top margin to leave the sky below it; it is
         // kept below a notch or the status bar.
         const float rise = std::min(1.0f, (kPanels - 1) / 0.1f);
@@ -151,7 +166,7 @@ void ArranjoPainel::arrange(ot::Vec2 screen, float dpi) {
         middleBottom = clockTop - clock_.h() * kClock;
     }
     // What shows in the middle now: the goal card during its seconds.
-    if (!goal_.pieces.empty() && shows(goal_)) {
+    if (!goal_.pieces.empty() && now.goal) {
         middleBottom = std::min(middleBottom, goal_.pieces.front().node->localPosition().y -
                                                   goal_.pieces.front().node->scale().y / 2);
     }
@@ -160,27 +175,12 @@ void ArranjoPainel::arrange(ot::Vec2 screen, float dpi) {
         for (const Piece& p : g->pieces)
             middleBottom = std::min(middleBottom, p.node->localPosition().y - std::fabs(p.node->scale().y) / 2);
     middle_ = {sx0, sx1, middleBottom, mmUnits, true};
-    // What lies under the dashboard (the controls hint) reads where it ends.
-    panelsPx_.clear();
+    // What lies under the dashboard (the controls hint) reads where it ends; the goal card's
+    // place counts after it has gone, so nothing under it moves up in the middle of its seconds.
     bottomPx_ = 0;
     for (const Group* g : {&left_, &right_, &clock_, &goal_})
         for (const Piece& p : g->pieces) {
-            if (g == &goal_ && !shows(goal_)) continue;
             ot::Rect r;
-            if (!ot::screenRectOf(*s, *p.node->object(), screen, r)) continue;
-            bottomPx_ = std::max(bottomPx_, r.y + r.h);
+            if (ot::screenRectOf(*s, *p.node->object(), screen, r)) bottomPx_ = std::max(bottomPx_, r.y + r.h);
         }
-    for (const Group* g : {&left_, &right_, &clock_, &goal_}) {
-        if (g->pieces.empty() || (g == &goal_ && !shows(goal_))) continue;
-        float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
-        for (const Piece& p : g->pieces) {
-            ot::Rect r;
-            if (!ot::screenRectOf(*s, *p.node->object(), screen, r)) continue;
-            x0 = std::min(x0, r.x);
-            y0 = std::min(y0, r.y);
-            x1 = std::max(x1, r.x + r.w);
-            y1 = std::max(y1, r.y + r.h);
-        }
-        if (x0 < x1) panelsPx_.push_back({x0, y0, x1 - x0, y1 - y0});
-    }
 }

@@ -13,6 +13,7 @@
 #include "platform/Component.hpp"
 #include "platform/Math.hpp"
 
+#include <array>
 #include <vector>
 
 class ArranjoPainel : public ot::ComponentT<ArranjoPainel> {
@@ -47,9 +48,6 @@ public:
     // Where the dashboard's panels end on the screen, pixels from the top (the goal card
     // included while it shows): what lies under the dashboard starts below it.
     float bottomPx() const { return bottomPx_; }
-    // Each panel's screen rectangle, as last laid out (the goal card while it shows).
-    const std::vector<ot::Rect>& panelsPx() const { return panelsPx_; }
-    bool upright() const { return twoRows_; }
     // What lies under the dashboard (signs) keeps to: the safe width (left and right), the
     // dashboard's bottom (the goal card's while it shows), and the units a millimetre.
     struct Middle {
@@ -76,9 +74,18 @@ private:
     static void place(const Group& g, float k, float x, float y);
     static bool shows(const Group& g);
 
+    // What the layout depends on, as it was last laid out.
+    struct Inputs {
+        ot::Vec2 screen{0};
+        float dpi = 0, aspect = 0;
+        ot::Rect safe;
+        bool button = false, goal = false;
+        std::array<const ot::Texture*, 32> words{};  // the pictures, whose words set the size
+        bool operator==(const Inputs&) const = default;
+    };
     Group left_, right_, clock_, goal_;
     Middle middle_;
-    bool started_ = false, twoRows_ = false;
+    Inputs last_;
+    bool started_ = false, laidOut_ = false;
     float bottomPx_ = 0;
-    std::vector<ot::Rect> panelsPx_;
 };
