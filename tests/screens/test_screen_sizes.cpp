@@ -508,3 +508,31 @@ TEST(ScreenSizes, TheMenuRecordsFollowTheScreenTurningInTheSameFrame) {
     }
     GameControles::resetDefaults();
 }
+
+// Turning the phone in the middle of a race lays the dashboard out for the new shape in the
+// frame that sees it: upright its words stay large and whole, lying down it is one row again.
+TEST(ScreenSizes, TheRaceDashboardFollowsTheScreenTurning) {
+    const Device& lying = kDevices[0];
+    const Device& upright = kDevices[6];
+    GameControles::Ingles = false;
+    GameControles::Portugues = true;
+    auto e = test::makeEngine(1, lying.w, lying.h);
+    e->setDpi(lying.dpi);
+    test::load(*e, "PlayCarComum");
+    test::steps(*e, 2);
+    for (const Device* d : {&upright, &lying, &upright}) {
+        e->setScreenSize(d->w, d->h);
+        test::step(*e);
+        const std::string where = std::string("race turned to the ") + d->name + ": ";
+        check(measure(*e, *d, true, false, true), *d, where);
+        Rect cars, speed;
+        ASSERT_TRUE(projected(*e->scene(), test::object(*e, "CamMan/Camera/Mostrador/RotuloCars"), e->screenSize(), cars));
+        ASSERT_TRUE(projected(*e->scene(), test::object(*e, "CamMan/Camera/Mostrador/PlacaKmh"), e->screenSize(), speed));
+        // Upright the cars and the speed panels span the width between them.
+        if (d->h > d->w) {
+            EXPECT_LT(cars.x, d->w * 0.1f) << where;
+            EXPECT_GT(speed.x + speed.w, d->w * 0.9f) << where;
+        }
+    }
+    GameControles::resetDefaults();
+}
