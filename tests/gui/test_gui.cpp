@@ -309,6 +309,24 @@ TEST_F(GuiPass, ToggleFlipsOnClickAndLabelsAreRecorded) {
     EXPECT_EQ(gui.screenHeight(), H);
 }
 
+// A tick box's words as drawn: on one line where the toggle is as wide as they are, on two
+// inside it where it is narrower, never past it.
+TEST_F(GuiPass, ATickBoxsWordsWrapInsideItsBoxWhereTheyAreLongerThanItsRoom) {
+    const char* words = " Curvas Automáticas";
+    const float box = gui.tickBoxSize(60), full = box + 2 * gui.scale() + gui.textWidth(words);
+    float lineH = 0;
+    for (float w : {full, full * 0.7f}) {
+        const Rect r{100, 100, w, 60};
+        pass(0, 0, false, [&](Gui& g) { g.toggle(r, false, words); });
+        ASSERT_EQ(gui.records().size(), 1u);
+        const Rect d = gui.records()[0].words;
+        EXPECT_TRUE(d.x >= r.x && d.y >= r.y && d.x + d.w <= r.x + r.w + 0.01f && d.y + d.h <= r.y + r.h)
+            << "width " << w << ": words at " << d.x << "," << d.y << " " << d.w << "x" << d.h;
+        if (lineH == 0) lineH = d.h;
+        else EXPECT_FLOAT_EQ(d.h, 2 * lineH) << "two lines";
+    }
+}
+
 TEST_F(GuiPass, EmptyRectanglesAndControlsOutsideAPassAreHarmless) {
     EXPECT_FALSE(gui.button({0, 0, 100, 40}, &pic));  // no pass running
     pass(0, 0, true, [&](Gui& g) {
