@@ -12,6 +12,7 @@
 #include "scenery/EnfeitesPista.hpp"
 #include "scenery/FarolPista.hpp"
 #include "scenery/ListrasPista.hpp"
+#include "scenery/MarcasPista.hpp"
 #include "scenery/NaEstrada.hpp"
 #include "scenery/Paralaxe.hpp"
 #include "scenery/VistaBatida.hpp"
@@ -33,12 +34,13 @@ namespace {
 
 constexpr float kW = 1280, kH = 720;
 
-// Where a world point lands on a 1280x720 screen through the race camera (false: behind it).
-bool onScreen(const Node& eye, const Camera& cam, Vec3 w, Vec2& p) {
-    const float aspect = kW / kH, t = cam.tanHalfView(aspect);
+// Where a world point lands on a screen (1280x720 unless told) through the race camera
+// (false: behind it).
+bool onScreen(const Node& eye, const Camera& cam, Vec3 w, Vec2& p, float W = kW, float H = kH) {
+    const float aspect = W / H, t = cam.tanHalfView(aspect);
     const Vec3 q = glm::inverse(eye.rotation()) * (w - eye.position());
     if (q.z <= 0.05f) return false;
-    p = {(q.x / (q.z * t * aspect) + 1) * 0.5f * kW, (1 - q.y / (q.z * t)) * 0.5f * kH};
+    p = {(q.x / (q.z * t * aspect) + 1) * 0.5f * W, (1 - q.y / (q.z * t)) * 0.5f * H};
     return true;
 }
 
@@ -68,40 +70,53 @@ struct Race {
 
 }  // namespace
 
-// A stripe's colour edge slides s towards the camera in a frame. On screen it must stay
-// nearer to where it was than to where the next edge of that colour (one period P nearer)
-// was, or the eye matches it with that one and sees the stripes stand or run backwards.
-// Checked for the kerbs and the ground bands at every depth they are drawn on screen, at
+// A stripe's colour edge (or a lane dash) slides s towards the camera in a frame. On screen it
+// must stay nearer to where it was than to where the next edge of that colour (one period P
+// nearer) was, or the eye matches it with that one and sees the stripes stand or run
+// backwards. Checked for the kerbs, the ground bands and the lane dashes at every depth they
+// are drawn on screen, lying down and upright (where the road runs on under the camera), at
 // speeds up to the top (just above 0.785).
 TEST(RaceFeel, KerbsAndGroundBandsRunTowardsTheCameraAtEverySpeed) {
     Race r;
     const std::vector<ListrasPista*> rows = all<ListrasPista>(*r.e);
+    const std::vector<MarcasPista*> dashes = all<MarcasPista>(*r.e);
     ASSERT_GE(rows.size(), 3u) << "two kerbs and the ground bands";
+    ASSERT_GE(dashes.size(), 4u) << "the lane dashes";
     const scenery::Faixa road(r.pista->line);
+    const float roadY = road.at(0, 0).p.y;
+    const auto runsForwards = [&](const std::string& what, float P, float fator, float zMin, float zMax, float y) {
+        for (const Vec2 screen : {Vec2(kW, kH), Vec2(1080, 2400)}) {
+            int checked = 0;
+            for (float v = 0.02f; v <= 0.8f; v += 0.01f) {
+                const float s = v * fator;
+                for (float z = zMin; z + s <= zMax; z += 0.05f) {
+                    Vec2 now, was, next;
+                    if (!onScreen(*r.eye, *r.cam, {0, y, z}, now, screen.x, screen.y) || now.y > screen.y ||
+                        now.y < 0)
+                        continue;
+                    ASSERT_TRUE(onScreen(*r.eye, *r.cam, {0, y, z + s}, was, screen.x, screen.y));
+                    const bool nearer = onScreen(*r.eye, *r.cam, {0, y, z + s - P}, next, screen.x, screen.y);
+                    ++checked;
+                    if (nearer) {
+                        EXPECT_LT(std::fabs(now.y - was.y), std::fabs(now.y - next.y))
+                            << what << " at speed " << v << ", depth " << z << ", screen " << screen.x;
+                    }
+                }
+            }
+            EXPECT_GT(checked, 1000) << what;
+        }
+    };
     int kerbs = 0, bands = 0;
     for (ListrasPista* l : rows) {
         (l->segueEstrada ? kerbs : bands) += 1;
         const float P = l->periodo();
         const float zMin = road.z0() - l->antes, zMax = road.z1() + l->alem;
         EXPECT_GE(static_cast<float>(l->pecas.size()) * l->comprimento, zMax - zMin + P) << "the train covers its span";
-        const float y = l->segueEstrada ? road.at(0, 0).p.y : l->origem->position().y;
-        int checked = 0;
-        for (float v = 0.02f; v <= 0.8f; v += 0.01f) {
-            const float s = v * l->fator;
-            for (float z = zMin; z + s <= zMax; z += 0.05f) {
-                Vec2 now, was, next;
-                if (!onScreen(*r.eye, *r.cam, {0, y, z}, now) || now.y > kH || now.y < 0) continue;
-                ASSERT_TRUE(onScreen(*r.eye, *r.cam, {0, y, z + s}, was));
-                const bool nearer = onScreen(*r.eye, *r.cam, {0, y, z + s - P}, next);
-                ++checked;
-                if (nearer) {
-                    EXPECT_LT(std::fabs(now.y - was.y), std::fabs(now.y - next.y))
-                        << l->object().path() << " at speed " << v << ", depth " << z;
-                }
-            }
-        }
-        EXPECT_GT(checked, 1000) << l->object().path();
+        runsForwards(l->object().path(), P, l->fator, zMin, zMax,
+                     l->segueEstrada ? roadY : l->origem->position().y);
     }
+    for (MarcasPista* m : dashes)
+        runsForwards(m->object().path(), m->periodo, m->fator, road.z0() - m->antes, road.z1(), roadY);
     EXPECT_EQ(kerbs, 2);
     EXPECT_EQ(bands, 1);
     // And they do slide by the speed, colours taking turns along the row.
