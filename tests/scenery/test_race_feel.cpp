@@ -91,8 +91,7 @@ TEST(RaceFeel, KerbsAndGroundBandsRunTowardsTheCameraAtEverySpeed) {
                 const float s = v * fator;
                 for (float z = zMin; z + s <= zMax; z += 0.05f) {
                     Vec2 now, was, next;
-                    if (!onScreen(*r.eye, *r.cam, {0, y, z}, now, screen.x, screen.y) || now.y > screen.y ||
-                        now.y < 0)
+                    if (!onScreen(*r.eye, *r.cam, {0, y, z}, now, screen.x, screen.y) || now.y > screen.y || now.y < 0)
                         continue;
                     ASSERT_TRUE(onScreen(*r.eye, *r.cam, {0, y, z + s}, was, screen.x, screen.y));
                     const bool nearer = onScreen(*r.eye, *r.cam, {0, y, z + s - P}, next, screen.x, screen.y);
@@ -112,8 +111,7 @@ TEST(RaceFeel, KerbsAndGroundBandsRunTowardsTheCameraAtEverySpeed) {
         const float P = l->periodo();
         const float zMin = road.z0() - l->antes, zMax = road.z1() + l->alem;
         EXPECT_GE(static_cast<float>(l->pecas.size()) * l->comprimento, zMax - zMin + P) << "the train covers its span";
-        runsForwards(l->object().path(), P, l->fator, zMin, zMax,
-                     l->segueEstrada ? roadY : l->origem->position().y);
+        runsForwards(l->object().path(), P, l->fator, zMin, zMax, l->segueEstrada ? roadY : l->origem->position().y);
     }
     for (MarcasPista* m : dashes)
         runsForwards(m->object().path(), m->periodo, m->fator, road.z0() - m->antes, road.z1(), roadY);
@@ -126,6 +124,31 @@ TEST(RaceFeel, KerbsAndGroundBandsRunTowardsTheCameraAtEverySpeed) {
     k->update();
     EXPECT_NEAR(std::fmod(k->desloc - before + 2 * k->periodo(), k->periodo()), 0.5f * k->fator, 1e-4f);
     EXPECT_TRUE(k->pecaA(0) && !k->pecaA(static_cast<std::size_t>(k->porCor)));
+}
+
+// The odometer's lip hides a unit digit rolled to its lowest (0.205 below its rest) and none
+// of a resting one, and the plate closes below the lip, upright as lying down.
+TEST(RaceFeel, TheOdometerLipHidesARolledDigitInsideAClosedBox) {
+    Race r;
+    const auto world = [](const Node& n, Vec3 local) { return Vec3(n.worldMatrix() * glm::vec4(local, 1)); };
+    const Node& digit = object(*r.e, "CamMan/Painel/digKms0").node;
+    const Node& lip = object(*r.e, "CamMan/Painel/BordaKms").node;
+    const Node& plate = object(*r.e, "CamMan/Painel/PlacaKms").node;
+    const Vec3 a = world(digit, {0, 0, 5}), b = world(digit, {0, 0, -5});
+    const Vec3 rest = a.y < b.y ? a : b, rolled = rest - Vec3(0, 0.205f, 0);
+    for (const Vec2 screen : {Vec2(kW, kH), Vec2(1080, 2400)}) {
+        Vec2 restP, rolledP, lipTop, lipBottom, plateBottom;
+        ASSERT_TRUE(onScreen(*r.eye, *r.cam, rest, restP, screen.x, screen.y));
+        ASSERT_TRUE(onScreen(*r.eye, *r.cam, rolled, rolledP, screen.x, screen.y));
+        ASSERT_TRUE(onScreen(*r.eye, *r.cam, world(lip, {0, 0.5f, 0}), lipTop, screen.x, screen.y));
+        ASSERT_TRUE(onScreen(*r.eye, *r.cam, world(lip, {0, -0.5f, 0}), lipBottom, screen.x, screen.y));
+        ASSERT_TRUE(onScreen(*r.eye, *r.cam, world(plate, {0, -0.5f, 0}), plateBottom, screen.x, screen.y));
+        const float px = screen.y / 400;  // about a pixel of a 400-line screen
+        EXPECT_GE(lipTop.y, restP.y - px) << "the lip over a resting digit, screen " << screen.x;
+        EXPECT_GE(lipBottom.y, rolledP.y) << "a rolled digit below the lip, screen " << screen.x;
+        EXPECT_GT(plateBottom.y, lipBottom.y + px / 2)
+            << "the box open below the lip, screen " << screen.x << ": " << plateBottom.y << " " << lipBottom.y;
+    }
 }
 
 // At least three decorations in view on each side at any moment, driving at any speed, and
@@ -154,14 +177,15 @@ TEST(RaceFeel, RoadsideDecorationIsDenseVariedAndNeverRepeatsNearby) {
                     if (!s->object()->renderer->enabled) continue;
                     Vec2 p;
                     const Vec3 c = s->position(), sc = s->scale();
-                    if (onScreen(*r.eye, *r.cam, c + Vec3(0, sc.y * 0.5f, 0), p) && p.x > 0 && p.x < kW &&
-                        p.y > 0 && p.y < kH)
+                    if (onScreen(*r.eye, *r.cam, c + Vec3(0, sc.y * 0.5f, 0), p) && p.x > 0 && p.x < kW && p.y > 0 &&
+                        p.y < kH)
                         ++inView;
                 }
                 ASSERT_GE(inView, 3) << "side " << row->lado << " at speed " << v << " frame " << f;
                 std::sort(byDepth.begin(), byDepth.end());
                 for (std::size_t i = 2; i < byDepth.size(); ++i)
-                    ASSERT_TRUE(byDepth[i].second != byDepth[i - 1].second && byDepth[i].second != byDepth[i - 2].second)
+                    ASSERT_TRUE(byDepth[i].second != byDepth[i - 1].second &&
+                                byDepth[i].second != byDepth[i - 2].second)
                         << "side " << row->lado << " at speed " << v;
             }
         }
@@ -239,8 +263,8 @@ TEST(RaceFeel, CrashShakesTheWholeViewByItsLevelAndFlashes) {
         ASSERT_TRUE(onScreen(*r.eye, *r.cam, far, p));
         EXPECT_LT(glm::length(p - rest), 0.01f) << "the view comes back to rest";
     }
-    std::printf("greatest shake of the backdrop at 720p: light %.1f px, medium %.1f px, heavy %.1f px\n", levels[0].most,
-                levels[1].most, levels[2].most);
+    std::printf("greatest shake of the backdrop at 720p: light %.1f px, medium %.1f px, heavy %.1f px\n",
+                levels[0].most, levels[1].most, levels[2].most);
     EXPECT_GT(levels[0].most, 0.5f);
     EXPECT_GT(levels[1].most, levels[0].most * 1.6f);
     EXPECT_GT(levels[2].most, levels[1].most * 1.6f);
@@ -261,7 +285,8 @@ TEST(RaceFeel, PhaseColoursBlendIntoTheRulesColoursWithinASecond) {
         Color sky, ground, road, mon;
     };
     // Morning to noon, then straight into a late phase (the clock of a day, pushed along).
-    for (const Change& c : {Change{2, cen->c4, cen->c2, cen->c7, cen->c3}, Change{13, cen->c11, cen->c0, cen->c11, cen->c15}}) {
+    for (const Change& c :
+         {Change{2, cen->c4, cen->c2, cen->c7, cen->c3}, Change{13, cen->c11, cen->c0, cen->c11, cen->c15}}) {
         r.pista->startGame = true;
         r.pista->cenario = c.to - 1;
         r.pista->timeMudaTempo = 0.001f;

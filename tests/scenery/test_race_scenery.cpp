@@ -167,7 +167,8 @@ TEST(RaceScenery, LaneDashesSlideWithTheSpeedAndFollowTheBentRoad) {
     const float zFirst = pista->line[0]->position().z, zLast = pista->line.back()->position().z;
     for (MarcasPista* m : rows) {
         EXPECT_LE(m->antes, m->periodo) << "a dash missing right before the first bar";
-        ASSERT_GE(static_cast<float>(m->marcas.size() - 1) * m->periodo, zLast - zFirst) << "dashes cover the whole strip";
+        ASSERT_GE(static_cast<float>(m->marcas.size() - 1) * m->periodo, zLast - zFirst)
+            << "dashes cover the whole strip";
     }
     step(*e);
     const float before = rows[0]->desloc;
