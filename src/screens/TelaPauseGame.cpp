@@ -218,10 +218,13 @@ void TelaPauseGame::opened(ot::Gui& g) {
 // the safe area, clear of the touch arrows at the bottom.
 void TelaPauseGame::pauseButton(ot::Gui& g) {
     if (!engine().pauseButtonShown || input().lastDevice() != ot::InputDevice::Touch || !btnPausa) return;
+    if (g.button(pauseButtonRect(g), btnPausa)) GameControles::gamePausado = true;
+}
+
+ot::Rect TelaPauseGame::pauseButtonRect(const ot::Gui& g) {
     const ot::Rect safe = g.safeArea();
     const float side = g.fingerPx() * 1.15f, margin = g.mm(1.5f);
-    if (g.button({safe.x + safe.w - side - margin, safe.y + margin, side, side}, btnPausa))
-        GameControles::gamePausado = true;
+    return {safe.x + safe.w - side - margin, safe.y + margin, side, side};
 }
 
 void TelaPauseGame::drawUnits(ot::Gui& g, const Slots& s) {
