@@ -94,8 +94,9 @@ public:
         }
     }
 
-    // Once per renderer, with the context that will draw current.
-    bool setUp(const ot::frame::Record& r, std::string& error) {
+    // Once per renderer, with the context that will draw current. cullClosed false draws
+    // every face (for checking that culling hides nothing that shows).
+    bool setUp(const ot::frame::Record& r, std::string& error, bool cullClosed = true) {
         rec_ = &r;
         flat_ = link(kVs, kFlatFs, error);
         tex_ = flat_ ? link(kVs, kTexFs, error) : 0;
@@ -140,7 +141,7 @@ public:
         // opaque one's back faces are always hidden, so they are culled. Which side is the
         // back follows from the winding's signed volume (and the model's handedness).
         closedSign_.assign(r.meshes.size(), 0);
-        for (size_t m = 0; m < r.meshes.size(); ++m) closedSign_[m] = closedSign(r.meshes[m]);
+        for (size_t m = 0; m < r.meshes.size() && cullClosed; ++m) closedSign_[m] = closedSign(r.meshes[m]);
 
         // Classify: overlays (the game draws them with no depth test) get layers in front of
         // the scene, later ones nearer.
@@ -334,6 +335,9 @@ public:
     }
 
     const Stats& stats() const { return stats_; }
+
+    // +1 or -1: the mesh is closed and wound one way throughout (the sign of its volume); 0: not.
+    static int closedWinding(const ot::frame::Mesh& m) { return closedSign(m); }
 
     // Fill of each item, in the limit's draw order: the pixels its triangles cover (no depth
     // test) and the pixels that pass the depth test where it is drawn in the frame (what is
