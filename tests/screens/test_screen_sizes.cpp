@@ -489,7 +489,7 @@ TEST(ScreenSizes, TheMenuRecordsFollowTheScreenTurningInTheSameFrame) {
         e->setScreenSize(d->w, d->h);
         test::step(*e);
         const std::string where = std::string("turned to the ") + d->name + ": ";
-        const std::vector<Area> areas = measure(*e, *d, false);
+        const std::vector<Area> areas = measure(*e, *d, false, false, true);
         check(areas, *d, where);
         // Edges of what each group shows: left, top, right, bottom.
         struct Edges {
