@@ -118,7 +118,7 @@ bool inside(const ot::Rect& r, float x, float y) { return x >= r.x && y >= r.y &
 float finger(const ot::Gui& g) { return g.fingerPx(); }
 }  // namespace
 
-ot::Rect OptPistaLines::gearCaption(const ot::Gui& g, const ot::Rect& card) const {
+ot::Rect OptPistaLines::gearCaption(const ot::Gui& g, const ot::Rect* card) const {
     ot::Texture* t = pick(labMarcha, l);
     ot::Scene* scene = object().scene();
     ot::Rect digit;
@@ -132,8 +132,8 @@ ot::Rect OptPistaLines::gearCaption(const ot::Gui& g, const ot::Rect& card) cons
     const float w = h * static_cast<float>(t->width) / static_cast<float>(t->height);
     const float gap = g.mm(1);
     ot::Rect r{digit.x - gap - w, digit.y + (digit.h - h) * 0.5f, w, h};
-    // Clear of the settings card: above the digit where there is no room beside it.
-    const bool besideCard = r.x >= card.x + card.w + gap || r.y >= card.y + card.h + gap || r.y + h <= card.y - gap;
+    // Beside the digit, inside the safe area and clear of the settings card; else above it.
+    const bool besideCard = r.x >= g.safeArea().x && (!card || r.x >= card->x + card->w + gap || r.y >= card->y + card->h + gap || r.y + h <= card->y - gap);
     if (!besideCard) r = {digit.x, digit.y - gap - h, w, h};
     // Above the touch arrows' regions, which reach up the screen's bottom.
     const int sw = g.screenWidth(), sh = g.screenHeight();
@@ -185,6 +185,13 @@ ot::Rect OptPistaLines::cardArea(const ot::Gui& g) const {
             if (r.y - gap - top >= finger(g) * 1.5f) bottom = r.y - gap;
             else right = r.x - gap;
         }
+    }
+    // Lying down, the gear's caption beside its digit: the card ends left of it where that
+    // costs the card little width, else above it while a row still fits.
+    const ot::Rect cap = W > H ? gearCaption(g, nullptr) : ot::Rect{};
+    if (cap.w > 0 && cap.y < bottom && cap.y + cap.h > top && cap.x < right + gap) {
+        if (cap.x - gap - left >= (right - left) * 0.8f) right = cap.x - gap;
+        else if (cap.y - gap - top >= finger(g) * 1.5f) bottom = cap.y - gap;
     }
     // Upright, the test drive's road shows in the middle band of the screen.
     if (H > W) bottom = std::min(bottom, std::max(top + finger(g) * 2, (H - W * 0.75f) * 0.5f));
@@ -289,7 +296,7 @@ void OptPistaLines::onGui() {
     if (card.scrollBar.w > 0) scroll_ = g.verticalSlider(card.scrollBar, scroll_, 0, scrollMax_, 0, scrollShown_);
     drawSettings(g, card);
     // The readout's gear, labelled (its speed carries its unit).
-    const ot::Rect gear = gearCaption(g, card.area);
+    const ot::Rect gear = gearCaption(g, &card.area);
     if (gear.w > 0) g.label(gear, pick(labMarcha, l));
     if (swipe_.restore) {
         // The swipe scrolls; the control it began on keeps its value.

@@ -135,8 +135,8 @@ private:
     ot::GuiNav keys() const;
     // The test drive's readout shows the gear beside the speed: its caption stands left of the
     // gear's digit, or above it where the settings card leaves no room (empty when there is
-    // no readout on the screen).
-    ot::Rect gearCaption(const ot::Gui& g, const ot::Rect& card) const;
+    // no readout on the screen). Without a card: where it stands beside the digit.
+    ot::Rect gearCaption(const ot::Gui& g, const ot::Rect* card) const;
     void speedometer();
     void autoCurves();
     void languageLooks();

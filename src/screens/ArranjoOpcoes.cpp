@@ -1,5 +1,6 @@
 #include "screens/ArranjoOpcoes.hpp"
 
+#include "input/TouchRegions.hpp"
 #include "platform/Engine.hpp"
 #include "platform/GuiFit.hpp"
 #include "platform/Scene.hpp"
@@ -113,8 +114,17 @@ void ArranjoOpcoes::onGui() {
     float x0 = 0, x1 = 0;
     const float edge = screen.x - gui().mm(2);
     if (leitura && columnsOf(*s, leitura, screen, x0, x1) && x1 < edge) moveRight(*s, *leitura, screen, edge - x1);
-    // BACK ends where the column under it ends, away from the title it stands beside.
+    // Where the column leaves it no room above the touch arrows (a 4" phone), the readout
+    // stands left of the column instead, above the arrows there and off the road, its gear's
+    // caption before it in the card's column.
+    const ot::Rect safe = gui().safeArea();
+    const touch::Factors tf = touch::factors(static_cast<int>(screen.x), static_cast<int>(screen.y));
+    const float touchTop = screen.y - (tf.v2 + tf.v4) - std::max(0.0f, screen.y - (safe.y + safe.h));
     float c0 = 0, c1 = 0;
+    if (leitura && rowsOf(*s, leitura, screen, r0, r1) && r1 > touchTop - gap &&
+        columnsOf(*s, leitura, screen, x0, x1) && columnsOf(*s, unidades, screen, c0, c1))
+        moveBy(*s, *leitura, screen, c0 - gui().mm(1) - x1, touchTop - gap - r1);
+    // BACK ends where the column under it ends, away from the title it stands beside.
     if (!columnsOf(*s, unidades, screen, c0, c1)) return;
     for (ot::Node* n : acima)
         if (n && columnsOf(*s, n, screen, x0, x1, true) && x1 < c1 - 0.5f) moveRight(*s, *n, screen, c1 - x1);

@@ -47,6 +47,8 @@ const Device kDevices[] = {
     {"6.5in 21:9 phone 2520x1080", 2520, 1080, 421.8f},
     {"6.5in phone upright 1080x2400", 1080, 2400, 404.9f},
     {"7.6in foldable 2208x1768", 2208, 1768, 372.6f},
+    // The browser counts 160 dpi a CSS pixel on a phone: 844x390 CSS pixels at ratio 3.
+    {"browser phone 844x390 at ratio 3", 2532, 1170, 480.0f},
 };
 
 struct Screen {
@@ -363,11 +365,9 @@ TEST(ScreenSizes, EveryScreenOnEveryDeviceIsReachableReadableAndWhole) {
             const bool race = std::string(sc.scene) == "PlayCarComum";
             const std::string where = std::string(sc.name) + " on the " + d.name + ": ";
             // The pause panel and EXIT's question lie on a veil: what is under it is not seen.
-            // The credits' words scroll through the screen: only across. The options' are still
-            // held only across too: on the 800x480 phone its unit word lies over a touch arrow
-            // until the options layout moves it. Every other screen's are whole and off its
-            // controls and each other.
-            const bool acrossOnly = std::string(sc.scene) == "TelaCreditos" || options;
+            // The credits' words scroll through the screen: only across. Every other screen's
+            // are whole and off its controls and each other.
+            const bool acrossOnly = std::string(sc.scene) == "TelaCreditos";
             const std::vector<Area> areas =
                 measure(*e, d, options || (race && !sc.paused), sc.paused || sc.asking, !acrossOnly);
             check(areas, d, where);
@@ -406,16 +406,18 @@ TEST(ScreenSizes, EveryScreenOnEveryDeviceIsReachableReadableAndWhole) {
             if (const GuiRecord* bar = scrollBar(*e)) {
                 const Rect r = bar->rect;
                 const auto at = [&](float y) { return Vec2(r.x + r.w * 0.5f, static_cast<float>(d.h) - y); };
-                for (int k = 1; k <= 16; ++k) {
+                // Steps small enough to stop at every row of the shortest card (a 4" phone's).
+                const int steps = 24;
+                for (int k = 1; k <= steps; ++k) {
                     e->input.setPointer(at(r.y + 1));
                     e->input.setPointerButton(true);
                     test::step(*e);
-                    e->input.setPointer(at(r.y + r.h * static_cast<float>(k) / 16));
+                    e->input.setPointer(at(r.y + r.h * static_cast<float>(k) / static_cast<float>(steps)));
                     test::steps(*e, 2);
                     e->input.setPointerButton(false);
                     test::steps(*e, 2);
-                    const std::string there = where + "scrolled " + std::to_string(k) + "/16: ";
-                    check(measure(*e, d, options), d, there);
+                    const std::string there = where + "scrolled " + std::to_string(k) + "/" + std::to_string(steps) + ": ";
+                    check(measure(*e, d, true, false, true), d, there);
                     seeSettings(*e, seen, there);
                 }
             }
