@@ -990,17 +990,25 @@ bool Gui::drawOutsideEdit(Rect r, std::string& text, int maxLength) {
     }
     setFontFor(r.h);
     ImFont* f = ImGui::GetFont();
-    const float fs = ImGui::GetFontSize();
+    // A long name is drawn smaller (down to 0.6 of the field's size), then scrolled so its end
+    // and the caret stay in sight as they are typed.
+    const float pad = 4 * scale_, caret = std::max(scale_, 1.0f), room = std::max(r.w - 2 * pad - 2 * caret, 1.0f);
+    float fs = ImGui::GetFontSize();
+    float wide = f->CalcTextSizeA(fs, FLT_MAX, 0, text.c_str()).x;
+    if (wide > room) {
+        fs = std::max(fs * 0.6f, fs * room / wide);
+        wide = f->CalcTextSizeA(fs, FLT_MAX, 0, text.c_str()).x;
+    }
     ImDrawList* dl = ImGui::GetWindowDrawList();
     dl->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h),
                       ImGui::GetColorU32(ending ? ImGuiCol_FrameBg : ImGuiCol_FrameBgActive),
                       ImGui::GetStyle().FrameRounding);
-    const float x0 = r.x + 4 * scale_, y0 = r.y + std::max((r.h - fs) * 0.5f, 0.0f);
-    const ImVec4 clip(r.x, r.y, r.x + r.w, r.y + r.h);
+    const float x0 = r.x + pad - std::max(0.0f, wide - room), y0 = r.y + std::max((r.h - fs) * 0.5f, 0.0f);
+    const ImVec4 clip(r.x + pad * 0.5f, r.y, r.x + r.w - pad * 0.5f, r.y + r.h);
     dl->AddText(f, fs, ImVec2(x0, y0), ImGui::GetColorU32(ImGuiCol_Text), text.c_str(), nullptr, 0, &clip);
     if (!ending) {
-        const float cx = x0 + f->CalcTextSizeA(fs, FLT_MAX, 0, text.c_str()).x + scale_;
-        dl->AddLine(ImVec2(cx, y0), ImVec2(cx, y0 + fs), ImGui::GetColorU32(ImGuiCol_Text), std::max(scale_, 1.0f));
+        const float cx = x0 + wide + caret;
+        dl->AddLine(ImVec2(cx, y0), ImVec2(cx, y0 + fs), ImGui::GetColorU32(ImGuiCol_Text), caret);
     }
     return edited;
 }

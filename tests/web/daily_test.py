@@ -72,7 +72,7 @@ def kept_name(cdp):
 def type_name(cdp, shots):
     """A tap on the board's name field, the name typed into the page's box, Enter."""
     field = bt.wait_for("the name field", lambda: name_field(cdp), 10)
-    start = field["picture"]
+    start = field["value"]
     bt.tap_canvas_rect(cdp, field["rect"])
     focused = "document.activeElement && document.activeElement.id === 'namebox'"
     bt.wait_for("the page's text box focused by the tap", lambda: cdp.eval(focused), 5)
@@ -81,7 +81,12 @@ def type_name(cdp, shots):
         raise bt.Fail("the text box starts as %s, not with the field's name %r and its 16 characters" % (box, start))
     cdp.eval("document.getElementById('namebox').select(); true")  # a fresh name replaces the old
     cdp.call("Input.insertText", text=TYPED)
-    bt.wait_for("the typed name in the game's field", lambda: (name_field(cdp) or {}).get("picture") == NAME, 5)
+    try:
+        bt.wait_for("the typed name in the game's field", lambda: (name_field(cdp) or {}).get("value") == NAME, 5)
+    except bt.Fail:
+        log("box %s, field %s, console %s" % (cdp.eval("document.getElementById('namebox').value"), name_field(cdp),
+                                              cdp.console[-5:]))
+        raise
     time.sleep(0.2)
     shot(cdp, shots, "daily-name.png")
     for kind in ("keyDown", "keyUp"):
@@ -89,9 +94,22 @@ def type_name(cdp, shots):
                  nativeVirtualKeyCode=13)
     bt.wait_for("the text box left after Enter", lambda: not cdp.eval(focused), 5)
     bt.wait_for("the name kept in the settings", lambda: kept_name(cdp) == NAME, 5)
-    if (name_field(cdp) or {}).get("picture") != NAME:
+    if (name_field(cdp) or {}).get("value") != NAME:
         raise bt.Fail("the field shows %s after Enter, not %r" % (name_field(cdp), NAME))
     log("typed %r on the phone's keyboard: the field and the settings hold %r" % (TYPED, NAME))
+    # Tapped again, the box starts from the name; Escape gives up what is typed then.
+    bt.tap_canvas_rect(cdp, name_field(cdp)["rect"])
+    bt.wait_for("the text box focused again", lambda: cdp.eval(focused), 5)
+    if cdp.eval("document.getElementById('namebox').value") != NAME:
+        raise bt.Fail("the text box does not start from the kept name %r" % NAME)
+    cdp.eval("document.getElementById('namebox').select(); true")
+    cdp.call("Input.insertText", text="X")
+    bt.wait_for("the field following the box", lambda: (name_field(cdp) or {}).get("value") == "X", 5)
+    # The browser keeps a real Escape for leaving fullscreen: the box's own handler is given one.
+    cdp.eval("document.getElementById('namebox').dispatchEvent(new KeyboardEvent('keydown', "
+             "{key: 'Escape', bubbles: true, cancelable: true})); true")
+    bt.wait_for("the name given back after Escape", lambda: not cdp.eval(focused) and (
+        name_field(cdp) or {}).get("value") == NAME and kept_name(cdp) == NAME, 5)
 
 
 def run(site, scenes, shots, board_port=0, devtools_port=0):

@@ -549,6 +549,11 @@ EMSCRIPTEN_KEEPALIVE const char* ot_state_json() {
                       s.back() == '[' ? "" : ",", r.kind.c_str(), r.kind == "slider" ? "" : r.picture.c_str(), r.rect.x,
                       r.rect.y, r.rect.w, r.rect.h, r.hit.x, r.hit.y, r.hit.w, r.hit.h);
         s += buf;
+        // A text field's text (a player's name: any character the font draws, escaped).
+        if (r.kind == "textfield") {
+            s.pop_back();
+            s += ",\"value\":" + nlohmann::json(r.value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "}";
+        }
     }
     // The 3D buttons on the screen, as the camera shows them (canvas pixels from the top left).
     s += "],\"buttons3d\":[";
