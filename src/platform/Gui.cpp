@@ -191,6 +191,20 @@ float Gui::textWidth(std::string_view text) const {
     return f->CalcTextSizeA(f->FontSize, FLT_MAX, 0, text.data(), text.data() + text.size()).x;
 }
 
+float Gui::textHeight(std::string_view words, float width, bool large) const {
+    ensureFonts();
+    use();
+    const ImFont* small = static_cast<const ImFont*>(fonts_[0]);
+    const ImFont* f = static_cast<const ImFont*>(fonts_[large ? 1 : 0]);
+    if (!f || !small) return 0;
+    const char* b = words.data();
+    const char* e = words.data() + words.size();
+    // The same choices as drawWords: the large font only where it fits on one line.
+    if (f != small && f->CalcTextSizeA(f->FontSize, FLT_MAX, 0, b, e).x > width) f = small;
+    const bool wrap = f->CalcTextSizeA(f->FontSize, FLT_MAX, 0, b, e).x > width;
+    return f->CalcTextSizeA(f->FontSize, FLT_MAX, wrap ? width : 0, b, e).y;
+}
+
 float Gui::pictureCapPx(const Texture* t, Rect r) {
     if (!t || t->textCap <= 0 || t->width <= 0 || t->height <= 0) return 0;
     const float s = std::min(r.w / static_cast<float>(t->width), r.h / static_cast<float>(t->height));
@@ -956,7 +970,9 @@ bool Gui::editText(Rect r, std::string& text, int maxLength) {
             // Keys: the field reached takes them at once, its text selected (typing replaces it).
             GImGui->NavActivateInputId = id;
         }
-        setFontFor(r.h);
+        // The words' own size, as the labels beside it: a name in the large font is cut
+        // after a few letters on a phone.
+        ImGui::PushFont(static_cast<ImFont*>(fonts_[0]));
         capPx = capOf(ImGui::GetFont());
         const float fs = ImGui::GetFontSize();
         ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4 * scale_, std::max((r.h - fs) * 0.5f, 0.0f)));

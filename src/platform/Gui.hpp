@@ -147,6 +147,8 @@ public:
     float textCapPx() const;
     // Width of text as a text toggle draws it, and the size of a toggle's tick box.
     float textWidth(std::string_view text) const;
+    // Height of words as text() draws them into a rectangle this wide (wrapped where long).
+    float textHeight(std::string_view words, float width, bool large = false) const;
     // A tick box grows with a finger's row, to 60 % of it.
     float tickBoxSize(float height) const {
         return std::min(height, std::max(24.0f * scale_, std::min(height, fingerPx()) * 0.6f));
