@@ -45,9 +45,10 @@ constexpr const char* kRaceScene = "PlayCarComum";
 // the menu's next and the rest after it, while the intro plays (the page's loader makes
 // the same split).
 constexpr const char* kMenuScene = "TelaPlay";
-// Canvas pixels per CSS pixel on a software renderer: where it starts, and the least late
-// frames take it to.
+// Canvas pixels per CSS pixel on a software renderer: where it starts, the most frames on
+// time take it to, and the least late frames take it to (the dashboard's words still read).
 constexpr double kSoftwareStart = 0.75;
+constexpr double kSoftwareCeiling = 1.0;
 constexpr double kSoftwareFloor = 0.5;
 
 // The bodies below are JavaScript: the C++ layout would break them.
@@ -537,13 +538,14 @@ EMSCRIPTEN_KEEPALIVE const char* ot_state_json() {
                   "{\"scene\":\"%s\",\"frame\":%ld,\"velo\":%s,\"screen\":[%d,%d],\"frameMs\":%.3f,"
                   "\"workMs\":%.3f,\"fps\":%.1f,\"gameFps\":%.1f,\"gameFrames\":%ld,\"droppedSeconds\":%.4f,"
                   "\"drawCalls\":%d,"
-                  "\"audio\":%s,\"paused\":%s,\"kmh\":%s,\"pixelRatio\":%.3f,\"uploads\":%ld,"
+                  "\"audio\":%s,\"paused\":%s,\"kmh\":%s,\"pixelRatio\":%.3f,\"uploads\":%ld,\"instanced\":%s,"
                   "\"words\":[%d,%.1f,%.1f]}",
                   scene ? scene->name().c_str() : "", e.time.frameCount(), velo, web.width, web.height,
                   web.rates.frameMs, web.workMs, web.rates.displayFps, web.rates.gameFps,
                   web.host ? web.host->gameFrames() : 0L, web.host ? web.host->clock().droppedSeconds() : 0.0,
                   e.lastDrawCalls(), e.audio() ? "true" : "false", globalFlag("gamePausado") ? "true" : "false",
-                  globalFlag("Kmh") ? "true" : "false", web.pixelRatio, web.renderer ? web.renderer->uploads() : 0L, web.wordsDrawn, web.wordsMs,
+                  globalFlag("Kmh") ? "true" : "false", web.pixelRatio, web.renderer ? web.renderer->uploads() : 0L,
+                  web.renderer && web.renderer->instancing() ? "true" : "false", web.wordsDrawn, web.wordsMs,
                   web.wordsLongestMs);
     s = buf;
     // The buttons of the last GUI pass (canvas pixels from the top left), for taps in tests.
@@ -688,7 +690,7 @@ int main() {
     // on a phone's screen: it starts lower, and late frames may take it lower still, down
     // to where the dashboard's words stay legible. ?pixels sets the ratio to begin at.
     const double asked = ot_page_pixel_ceiling();
-    web.budget.setCeiling(asked);
+    web.budget.setCeiling(asked > 0 ? asked : (graphics & 2) ? kSoftwareCeiling : 0);
     if (graphics & 2) {
         web.budget.setFloor(kSoftwareFloor);
         web.budget.startAt(kSoftwareStart);

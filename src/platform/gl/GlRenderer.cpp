@@ -642,7 +642,8 @@ void GlRenderer::drawBatches(const Item* items, size_t count, size_t base) {
     size_t start = 0;
     for (size_t k = 1; k <= count; ++k) {
         const Item& s = items[start];
-        const bool same = k < count && items[k].mesh == s.mesh && items[k].tex == s.tex;
+        // Plain vertices need no mesh of their own: neighbours with one picture go together.
+        const bool same = k < count && items[k].tex == s.tex && (!instanced_ || items[k].mesh == s.mesh);
         if (same) continue;
         flushBatch(s.mesh, s.tex, base + start, k - start);
         start = k;
