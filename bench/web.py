@@ -148,13 +148,18 @@ def gpu_pairs(bcdp, dport, origin, pairs, span, query=""):
                 fw, fh, fa, w, h, aa))
         game.eval("window.benchRaf = 0; (function c() { window.benchRaf++; requestAnimationFrame(c); })(); true")
 
+        sizes = set()
+        size = "[document.getElementById('canvas').width, document.getElementById('canvas').height]"
+
         def measure(which):
             if which == "game":
                 game.eval("Module.resumeMainLoop(); true")
                 time.sleep(0.5)
                 f0, g0 = game.eval("window.benchRaf"), gpu_seconds(bcdp)
+                sizes.add(tuple(game.eval(size)))
                 time.sleep(span)
                 f1, g1 = game.eval("window.benchRaf"), gpu_seconds(bcdp)
+                sizes.add(tuple(game.eval(size)))
                 game.eval("Module.pauseMainLoop(); true")
             else:
                 floor.eval("window.hold = false; true")
@@ -174,6 +179,9 @@ def gpu_pairs(bcdp, dport, origin, pairs, span, query=""):
             g_ms.append(a), f_ms.append(b), ratios.append(a / b), g_fps.append(fa), f_fps.append(fb)
         game.eval("Module.resumeMainLoop(); true")
         after = bt.state(game)
+        # The floor drew on the canvas the game had all along, or the pairs compare nothing.
+        if sizes != {(w, h)}:
+            raise bt.Fail("the game's canvas changed while measuring: %s, the floor's %dx%d" % (sorted(sizes), w, h))
         return {"canvas": [w, h], "pixel_ratio": st["pixelRatio"], "antialias": aa["antialias"],
                 "preserveDrawingBuffer": aa["preserveDrawingBuffer"], "context": aa, "renderer": ps["renderer"],
                 "css": [PW, PH], "canvas_per_css": st["pixelRatio"], "pixel_ratio_after": after["pixelRatio"],
