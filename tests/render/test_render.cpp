@@ -243,7 +243,6 @@ TEST(RaceScene, WithoutInstancingTheSameFrameInNoMoreDraws) {
     load(*e, "PlayCarComum");
     e->setRenderer(off.get());
     press(*e, Key::W);
-    for (int f = 0; f < 150; ++f) step(*e);  // cars about, the dashboard lit
     auto picture = [&] {
         off->render(*e->scene(), nullptr);
         std::vector<std::array<std::uint8_t, 4>> px;
@@ -251,18 +250,23 @@ TEST(RaceScene, WithoutInstancingTheSameFrameInNoMoreDraws) {
             for (int x = 0; x < w; ++x) px.push_back(off->readPixel(x, y));
         return px;
     };
-    const auto instanced = picture();
-    const int draws = off->drawCalls();
-    off->glRenderer()->setInstancing(false);
-    const auto plain = picture();
-    EXPECT_LE(off->drawCalls(), draws);
-    EXPECT_GT(off->drawCalls(), 0);
-    std::printf("race frame draws: %d instanced, %d without instancing\n", draws, off->drawCalls());
-    long differ = 0;
-    for (size_t k = 0; k < plain.size(); ++k) differ += plain[k] != instanced[k] ? 1 : 0;
-    EXPECT_EQ(differ, 0) << "pixels that differ without instancing, of " << plain.size();
-    off->glRenderer()->setInstancing(true);
-    EXPECT_EQ(picture(), instanced);  // and back
+    // Frames along a race: the start, cars about, the dashboard lit, the road bending.
+    for (int f = 0; f < 600; ++f) {
+        step(*e);
+        if (f % 100 != 60) continue;
+        const auto instanced = picture();
+        const int draws = off->drawCalls();
+        off->glRenderer()->setInstancing(false);
+        const auto plain = picture();
+        EXPECT_LE(off->drawCalls(), draws);
+        EXPECT_GT(off->drawCalls(), 0);
+        std::printf("frame %d: %d draws instanced, %d without instancing\n", f, draws, off->drawCalls());
+        long differ = 0;
+        for (size_t k = 0; k < plain.size(); ++k) differ += plain[k] != instanced[k] ? 1 : 0;
+        EXPECT_EQ(differ, 0) << "pixels that differ without instancing at frame " << f << ", of " << plain.size();
+        off->glRenderer()->setInstancing(true);
+        EXPECT_EQ(picture(), instanced);  // and back
+    }
 }
 
 }  // namespace
