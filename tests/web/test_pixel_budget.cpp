@@ -99,8 +99,8 @@ TEST(PixelBudget, ASettingUnderTheFloorWinsAndBadFloorsChangeNothing) {
     const struct {
         double ceiling, floor, dpr, want;
     } cases[] = {
-        {0.3, 0.5, 3, 0.3},  {0.5, 0.5, 3, 0.5}, {2, 0.5, 0.4, 0.4},  // the screen's own ratio is less
-        {1, NAN, 3, 1},     {1, 0, 3, 1},      {1, 0.1, 3, 1},
+        {0.3, 0.5, 3, 0.3}, {0.5, 0.5, 3, 0.5}, {2, 0.5, 0.4, 0.4},  // the screen's own ratio is less
+        {1, NAN, 3, 1},     {1, 0, 3, 1},       {1, 0.1, 3, 1},
     };
     for (const auto& c : cases) {
         PixelBudget b(c.ceiling);

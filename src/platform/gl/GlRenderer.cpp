@@ -674,8 +674,8 @@ void GlRenderer::expandInstances() {
     expandedStart_.push_back(static_cast<std::uint32_t>(expandedIndex_.size()));
     glBindVertexArray(expandedVao_);
     glBindBuffer(GL_ARRAY_BUFFER, expandedVbo_);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(expandedVerts_.size() * sizeof(float)),
-                 expandedVerts_.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(expandedVerts_.size() * sizeof(float)), expandedVerts_.data(),
+                 GL_STREAM_DRAW);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(expandedIndex_.size() * sizeof(std::uint32_t)),
                  expandedIndex_.data(), GL_STREAM_DRAW);
     glBindVertexArray(0);
