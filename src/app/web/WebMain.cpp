@@ -87,13 +87,13 @@ EM_JS(double, ot_page_pixel_ceiling, (), {
     return v > 0 ? v : 0;
 });
 
-// What the page found out about the graphics before the game started (web/page.js):
 // ?instancing=1 or 0: instanced draws forced on or off (-1: the renderer's kind decides).
 EM_JS(int, ot_page_instancing, (), {
     const v = new URLSearchParams(location.search).get('instancing');
     return v === '1' || v === 'on' ? 1 : v === '0' || v === 'off' ? 0 : -1;
 });
 
+// What the page found out about the graphics before the game started (web/page.js):
 // 1 multisample the canvas, 2 the browser draws with a software renderer.
 EM_JS(int, ot_page_graphics, (), {
     return (Module['multisample'] ? 1 : 0) | (Module['softwareRenderer'] ? 2 : 0);
@@ -734,7 +734,8 @@ int main() {
     // A software renderer cannot fill even one canvas pixel per CSS pixel 60 times a second
     // on a phone's screen: it starts lower, and late frames may take it lower still, down
     // to where the dashboard's words stay legible. ?pixels sets the ratio to begin at.
-    const double asked = ot_page_pixel_ceiling();
+    const double page = ot_page_pixel_ceiling();
+    const double asked = page >= ot::PixelBudget::lowest && page < 16 ? page : 0;  // a bad ?pixels: as if none
     web.budget.setCeiling(asked > 0 ? asked : (graphics & 2) ? kSoftwareCeiling : 0);
     if (graphics & 2) {
         web.budget.setFloor(kSoftwareFloor);
