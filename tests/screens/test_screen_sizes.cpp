@@ -95,9 +95,8 @@ struct Area {
     Rect r;
     bool takesTouches;
     float capsPx;  // 0: no words
-    // Words of the 3D scene outside the race (captions, the credits): whole across the screen;
-    // the credits scroll through it from below, so only across. The race's words are held
-    // whole, and off whatever takes a touch (the touch arrows, the pause button).
+    // Words of the 3D scene are held whole, off whatever takes a touch and off other words,
+    // but where measured only whole across (the credits scroll through the screen from below).
     bool acrossOnly = false;
     Rect drawn{};  // what the control draws, where it is not its hit area
 };
@@ -147,7 +146,7 @@ bool projected(const Scene& s, const SceneObject& o, Vec2 screen, Rect& out, flo
 }
 
 // Everything on the screen that takes a touch or shows words, as the last frame left it.
-std::vector<Area> measure(Engine& e, const Device& d, bool touchArrows, bool veiled = false, bool race = false) {
+std::vector<Area> measure(Engine& e, const Device& d, bool touchArrows, bool veiled = false, bool whole = false) {
     std::vector<Area> out;
     for (const GuiRecord& g : e.gui.records()) {
         // A control is where a touch reaches it.
@@ -175,8 +174,7 @@ std::vector<Area> measure(Engine& e, const Device& d, bool touchArrows, bool vei
             float h = 0;
             if (projected(s, *o, e.screenSize(), r, &h))
                 out.push_back({"3D words " + o->name, r, false,
-                               words->height > 0 ? words->textCap / static_cast<float>(words->height) * h : 0,
-                               !race});
+                               words->height > 0 ? words->textCap / static_cast<float>(words->height) * h : 0, !whole});
             continue;
         }
         if (o->tag != "Button") continue;
@@ -349,7 +347,13 @@ TEST(ScreenSizes, EveryScreenOnEveryDeviceIsReachableReadableAndWhole) {
             const bool race = std::string(sc.scene) == "PlayCarComum";
             const std::string where = std::string(sc.name) + " on the " + d.name + ": ";
             // The pause panel and EXIT's question lie on a veil: what is under it is not seen.
-            const std::vector<Area> areas = measure(*e, d, options || (race && !sc.paused), sc.paused || sc.asking, race);
+            // The credits' words scroll through the screen: only across. The options' are still
+            // held only across too: on the 800x480 phone its unit word lies over a touch arrow
+            // until the options layout moves it. Every other screen's are whole and off its
+            // controls and each other.
+            const bool acrossOnly = std::string(sc.scene) == "TelaCreditos" || options;
+            const std::vector<Area> areas =
+                measure(*e, d, options || (race && !sc.paused), sc.paused || sc.asking, !acrossOnly);
             check(areas, d, where);
             // The words of the dashboard's panels and of the goal card, and the new-record badge,
             // are among what is measured.
@@ -485,7 +489,7 @@ TEST(ScreenSizes, TheMenuRecordsFollowTheScreenTurningInTheSameFrame) {
         e->setScreenSize(d->w, d->h);
         test::step(*e);
         const std::string where = std::string("turned to the ") + d->name + ": ";
-        const std::vector<Area> areas = measure(*e, *d, false);
+        const std::vector<Area> areas = measure(*e, *d, false, false, true);
         check(areas, *d, where);
         // Edges of what each group shows: left, top, right, bottom.
         struct Edges {
