@@ -234,6 +234,7 @@ struct Web {
     bool allData = false;  // and all the rest
     int backFrames = 0;  // the back gesture's Escape: 2 press it, 1 let it go
     bool tiltRefused = false;  // the browser refused the motion sensor, not yet acted on
+    std::string fieldText;  // what the page's text box asks for, returned to it
     // The word pictures drawn so far, and the time that took (the longest one apart).
     int wordsDrawn = 0;
     double wordsMs = 0, wordsLongestMs = 0;
@@ -326,6 +327,8 @@ bool oneCharacter(const char* s) {
 
 EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     ot::InputQueue& in = web.host->events;
+    // The page's own text box types into a field: its keys are its own (the field follows it).
+    if (web.engine->gui.editedFromOutside()) return EM_FALSE;
     const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
     const bool shortcut = e->ctrlKey || e->metaKey;
     if (down && !shortcut && oneCharacter(e->key)) in.addText(e->key);
@@ -583,6 +586,11 @@ EMSCRIPTEN_KEEPALIVE const char* ot_state_json() {
                       s.back() == '[' ? "" : ",", r.kind.c_str(), r.kind == "slider" ? "" : r.picture.c_str(), r.rect.x,
                       r.rect.y, r.rect.w, r.rect.h, r.hit.x, r.hit.y, r.hit.w, r.hit.h);
         s += buf;
+        // A text field's text (a player's name: any character the font draws, escaped).
+        if (r.kind == "textfield") {
+            s.pop_back();
+            s += ",\"value\":" + nlohmann::json(r.value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "}";
+        }
     }
     // The 3D buttons on the screen, as the camera shows them (canvas pixels from the top left).
     s += "],\"buttons3d\":[";
@@ -686,6 +694,38 @@ EMSCRIPTEN_KEEPALIVE int ot_tilt_ask_at(double clientX, double clientY) {
 
 // The browser refused the motion sensor: tilt steering goes back off (once it is on).
 EMSCRIPTEN_KEEPALIVE void ot_tilt_refused() { web.tiltRefused = true; }
+
+// The page's text box, which brings a phone's keyboard (a canvas cannot): the maximum length
+// of the game's text field under a tap ending at this point (CSS pixels), 0 where none is.
+EMSCRIPTEN_KEEPALIVE int ot_text_field_at(double clientX, double clientY) {
+    if (!web.engine) return 0;
+    const ot::Gui::TextSpot* t = web.engine->gui.fieldAt(toPixels(clientX, clientY));
+    return t ? std::max(t->maxLength, 1) : 0;
+}
+
+// The field under that point becomes the one the text box types into; its text, to start the
+// box with (nullptr: no field there).
+EMSCRIPTEN_KEEPALIVE const char* ot_text_field_begin(double clientX, double clientY) {
+    if (!web.engine) return nullptr;
+    const ot::Vec2 p = toPixels(clientX, clientY);
+    const ot::Gui::TextSpot* t = web.engine->gui.fieldAt(p);
+    if (!t) return nullptr;
+    web.fieldText = t->text;
+    web.engine->input.releaseAll();  // no key stays held while the box has the keys
+    web.engine->gui.beginOutsideEdit(p);
+    return web.fieldText.c_str();
+}
+
+// The text box's text (the field takes it from its next frame on); done: 1 kept (Enter, the
+// box left), 2 given up (Escape). Returns 1 while the game's field is still edited from it.
+EMSCRIPTEN_KEEPALIVE int ot_text_field_edit(const char* text, int done) {
+    if (!web.engine) return 0;
+    ot::Gui& g = web.engine->gui;
+    if (!g.editedFromOutside()) return 0;
+    if (text) g.outsideText(text);
+    if (done) g.endOutsideEdit(done == 1);
+    return g.editedFromOutside() ? 1 : 0;
+}
 
 // The page wrote the second stage of the data into /data: every scene can load now.
 EMSCRIPTEN_KEEPALIVE void ot_data_ready() { web.menuData = web.allData = true; }
