@@ -196,7 +196,8 @@
   // --- the graphics ------------------------------------------------------------------
   // Multisampling is almost free on a graphics chip and costs a software renderer
   // (SwiftShader, llvmpipe) a third of its frame; such a renderer also starts the canvas
-  // at one pixel per CSS pixel. ?msaa=1 or ?msaa=0 forces either way.
+  // under one pixel per CSS pixel and draws without instancing. ?msaa=1 or ?msaa=0 forces
+  // either way.
   function probeRenderer() {
     try {
       const c = document.createElement('canvas');
@@ -459,7 +460,8 @@
   window.Module = {
     canvas: canvas,
     noInitialRun: true,
-    // Canvas pixels per CSS pixel at most (?pixels=1.5); the game lowers it when frames run late.
+    // Canvas pixels per CSS pixel to start at and at most (?pixels=1.5, from 0.25); the game
+    // lowers it when frames run late.
     pixelRatioMax: Number(params.get('pixels')) || 0,
     locateFile: (path) => (path === 'overtake.wasm' ? build.wasm : path),
     print: (t) => console.log(t),
