@@ -191,6 +191,20 @@ float Gui::textWidth(std::string_view text) const {
     return f->CalcTextSizeA(f->FontSize, FLT_MAX, 0, text.data(), text.data() + text.size()).x;
 }
 
+float Gui::textHeight(std::string_view words, float width, bool large) const {
+    ensureFonts();
+    use();
+    const ImFont* small = static_cast<const ImFont*>(fonts_[0]);
+    const ImFont* f = static_cast<const ImFont*>(fonts_[large ? 1 : 0]);
+    if (!f || !small) return 0;
+    const char* b = words.data();
+    const char* e = words.data() + words.size();
+    // The same choices as drawWords: the large font only where it fits on one line.
+    if (f != small && f->CalcTextSizeA(f->FontSize, FLT_MAX, 0, b, e).x > width) f = small;
+    const bool wrap = f->CalcTextSizeA(f->FontSize, FLT_MAX, 0, b, e).x > width;
+    return f->CalcTextSizeA(f->FontSize, FLT_MAX, wrap ? width : 0, b, e).y;
+}
+
 float Gui::pictureCapPx(const Texture* t, Rect r) {
     if (!t || t->textCap <= 0 || t->width <= 0 || t->height <= 0) return 0;
     const float s = std::min(r.w / static_cast<float>(t->width), r.h / static_cast<float>(t->height));
@@ -314,7 +328,9 @@ void Gui::beginPass(const Input& input, float dt) {
     focusMoved_ = false;
     unseen_ = false;
     letterStep_ = 0;
-    typingSeen_ = padEdit_.seen = false;
+    typingSeen_ = padEdit_.seen = outside_.seen = false;
+    touchPointer_ = input.lastDevice() == InputDevice::Touch;
+    spotsNext_.clear();
     dt_ = io.DeltaTime;
     inPass_ = true;
 }
@@ -326,6 +342,8 @@ void Gui::endPass() {
     // A field not drawn in this pass is no longer edited.
     if (!typingSeen_) typingIn_ = -1;
     if (!padEdit_.seen) padEdit_ = PadEdit{};
+    if (!outside_.seen) outside_ = OutsideEdit{};
+    spots_.swap(spotsNext_);
     use();
     if (notice_) {
         ImDrawList* dl = ImGui::GetForegroundDrawList();
@@ -825,7 +843,40 @@ float Gui::verticalSlider(Rect r, float value, float topValue, float bottomValue
     return v;
 }
 
-bool Gui::typing() const { return typingIn_ >= 0 || padEdit_.field >= 0; }
+bool Gui::typing() const { return typingIn_ >= 0 || padEdit_.field >= 0 || outside_.field >= 0; }
+
+const Gui::TextSpot* Gui::fieldAt(Vec2 pointer) const {
+    const float x = pointer.x, y = static_cast<float>(height_) - pointer.y;
+    for (const TextSpot& t : spots_)
+        if (inside(t.r, x, y)) return &t;
+    return nullptr;
+}
+
+bool Gui::beginOutsideEdit(Vec2 pointer) {
+    const TextSpot* t = fieldAt(pointer);
+    if (!t) return false;
+    outside_ = OutsideEdit{t->index, t->text, t->text, true};
+    // The GUI's own keyboard edit of it (a click that reached it too) gives way.
+    padEdit_ = PadEdit{};
+    if (typingIn_ >= 0) {
+        use();
+        ImGui::ClearActiveID();
+        typingIn_ = -1;
+    }
+    return true;
+}
+
+void Gui::outsideText(std::string_view text) {
+    if (outside_.field >= 0) outside_.text.assign(text.data(), text.size());
+}
+
+void Gui::endOutsideEdit(bool keep) {
+    if (outside_.field < 0) return;
+    if (!keep) outside_.text = outside_.before;
+    // The text reaches the field in its next pass, then the edit is over.
+    outside_.before = outside_.text;
+    outside_.field = -(outside_.field + 2);
+}
 
 namespace {
 
@@ -886,7 +937,14 @@ bool Gui::editText(Rect r, std::string& text, int maxLength) {
     // The screen put the focus elsewhere meanwhile: the edit is given up.
     if (padEdit_.field >= 0 && padEdit_.field == focusIndex_ && focus_ != focusIndex_) padEdit_ = PadEdit{};
     const bool inPlace = padEdit_.field >= 0 && padEdit_.field == focusIndex_;
-    if (inPass_ && validRect(r) && inPlace) {
+    const int spot = focusIndex_;
+    const bool outside = outside_.field == focusIndex_ || outside_.field == -(focusIndex_ + 2);
+    if (inPass_ && validRect(r) && outside) {
+        edited = drawOutsideEdit(r, text, maxLength);
+        capPx = capOf(ImGui::GetFont());
+        ImGui::PopFont();
+        shown = text;
+    } else if (inPass_ && validRect(r) && inPlace) {
         edited = editInPlace(r, text, maxLength);
         capPx = capOf(ImGui::GetFont());
         ImGui::PopFont();
@@ -912,7 +970,9 @@ bool Gui::editText(Rect r, std::string& text, int maxLength) {
             // Keys: the field reached takes them at once, its text selected (typing replaces it).
             GImGui->NavActivateInputId = id;
         }
-        setFontFor(r.h);
+        // The words' own size, as the labels beside it: a name in the large font is cut
+        // after a few letters on a phone.
+        ImGui::PushFont(static_cast<ImFont*>(fonts_[0]));
         capPx = capOf(ImGui::GetFont());
         const float fs = ImGui::GetFontSize();
         ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4 * scale_, std::max((r.h - fs) * 0.5f, 0.0f)));
@@ -934,6 +994,7 @@ bool Gui::editText(Rect r, std::string& text, int maxLength) {
             typingNow = false;
         }
         if (typingNow) {
+            if (typingIn_ != index) typingByTouch_ = touchPointer_;
             typingIn_ = index;
             typingSeen_ = true;
         } else if (typingIn_ == index) {
@@ -947,7 +1008,52 @@ bool Gui::editText(Rect r, std::string& text, int maxLength) {
     } else {
         shown = text;
     }
+    if (inPass_ && validRect(r)) spotsNext_.push_back(TextSpot{r, spot, text, maxLength});
     record("textfield", r, r, {}, shown, capPx);
+    return edited;
+}
+
+// One pass of a field typed into from outside: the text given so far (cut to the field's
+// length) into the field, drawn as a field being typed into with the caret at its end. True
+// when it changed the text. Leaves the field's font pushed.
+bool Gui::drawOutsideEdit(Rect r, std::string& text, int maxLength) {
+    use();
+    focusNext();
+    ++idCounter_;  // the ids of the controls after it stay as when it is typed into
+    const bool ending = outside_.field < -1;
+    std::u32string letters = decodeUtf8(ending ? outside_.before : outside_.text);
+    if (ending) outside_ = OutsideEdit{};  // this pass hands the text over, the next is the GUI's own
+    else outside_.seen = true;
+    if (letters.size() > static_cast<size_t>(std::max(maxLength, 0))) letters.resize(static_cast<size_t>(maxLength));
+    bool edited = false;
+    const std::string now = encodeUtf8(letters);
+    if (now != text) {
+        text = now;
+        changed_ = true;
+        edited = true;
+    }
+    setFontFor(r.h);
+    ImFont* f = ImGui::GetFont();
+    // A long name is drawn smaller (down to 0.6 of the field's size), then scrolled so its end
+    // and the caret stay in sight as they are typed.
+    const float pad = 4 * scale_, caret = std::max(scale_, 1.0f), room = std::max(r.w - 2 * pad - 2 * caret, 1.0f);
+    float fs = ImGui::GetFontSize();
+    float wide = f->CalcTextSizeA(fs, FLT_MAX, 0, text.c_str()).x;
+    if (wide > room) {
+        fs = std::max(fs * 0.6f, fs * room / wide);
+        wide = f->CalcTextSizeA(fs, FLT_MAX, 0, text.c_str()).x;
+    }
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h),
+                      ImGui::GetColorU32(ending ? ImGuiCol_FrameBg : ImGuiCol_FrameBgActive),
+                      ImGui::GetStyle().FrameRounding);
+    const float x0 = r.x + pad - std::max(0.0f, wide - room), y0 = r.y + std::max((r.h - fs) * 0.5f, 0.0f);
+    const ImVec4 clip(r.x + pad * 0.5f, r.y, r.x + r.w - pad * 0.5f, r.y + r.h);
+    dl->AddText(f, fs, ImVec2(x0, y0), ImGui::GetColorU32(ImGuiCol_Text), text.c_str(), nullptr, 0, &clip);
+    if (!ending) {
+        const float cx = x0 + wide + caret;
+        dl->AddLine(ImVec2(cx, y0), ImVec2(cx, y0 + fs), ImGui::GetColorU32(ImGuiCol_Text), caret);
+    }
     return edited;
 }
 
