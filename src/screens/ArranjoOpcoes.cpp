@@ -122,8 +122,11 @@ void ArranjoOpcoes::onGui() {
     const float touchTop = screen.y - (tf.v2 + tf.v4) - std::max(0.0f, screen.y - (safe.y + safe.h));
     float c0 = 0, c1 = 0;
     if (leitura && rowsOf(*s, leitura, screen, r0, r1) && r1 > touchTop - gap &&
-        columnsOf(*s, leitura, screen, x0, x1) && columnsOf(*s, unidades, screen, c0, c1))
-        moveBy(*s, *leitura, screen, c0 - gui().mm(1) - x1, touchTop - gap - r1);
+        columnsOf(*s, leitura, screen, x0, x1) && columnsOf(*s, unidades, screen, c0, c1)) {
+        const float dx = c0 - gui().mm(1) - x1;
+        // Only where it is whole there (not on a screen too small for anything).
+        if (x0 + dx >= safe.x + gui().mm(1)) moveBy(*s, *leitura, screen, dx, touchTop - gap - r1);
+    }
     // BACK ends where the column under it ends, away from the title it stands beside.
     if (!columnsOf(*s, unidades, screen, c0, c1)) return;
     for (ot::Node* n : acima)

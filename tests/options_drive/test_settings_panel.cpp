@@ -70,7 +70,8 @@ TEST(SettingsCard, RowsReadLikeASettingsPage) {
             const ot::GuiRecord* bar = nullptr;
             for (const ot::GuiRecord& g : e->gui.records())
                 if (g.kind == "slider" && g.rect.h > g.rect.w) bar = &g;
-            const int stepsDown = bar ? 12 : 0;
+            // Steps small enough to stop at every row of the shortest card (a 4" phone's).
+            const int stepsDown = bar ? 24 : 0;
             ot::test::untilTapsCount(*e);
             float capsPx = -1;
             for (int k = 0; k <= stepsDown; ++k) {
