@@ -11,6 +11,7 @@ const Mat4& Node::placeWorld() const {
     const Mat4 local =
         glm::translate(Mat4(1), localPos_) * glm::mat4_cast(localRot_) * glm::scale(Mat4(1), localScale_);
     world_ = parent_ ? parent_->worldMatrix() * local : local;
+    ++worldStamp_;
     stale_ &= static_cast<unsigned char>(~kWorld);
     return world_;
 }
@@ -58,8 +59,10 @@ void Node::setRotation(Quat world) {
     changed();
 }
 
-void Node::rotate(Vec3 degrees) {
-    localRot_ = glm::normalize(localRot_ * eulerToQuat(degrees));
+void Node::rotate(Vec3 degrees) { rotate(eulerToQuat(degrees)); }
+
+void Node::rotate(Quat turn) {
+    localRot_ = glm::normalize(localRot_ * turn);
     changed();
 }
 

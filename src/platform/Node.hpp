@@ -35,6 +35,9 @@ public:
 
     // Rotate by Euler angles about the node's own axes (post-multiplied).
     void rotate(Vec3 degrees);
+    // The same by a turn already worked out (eulerToQuat of the angles): many nodes turned
+    // alike (a car's wheels) share one.
+    void rotate(Quat turn);
     // Move by rotation × v (not scaled).
     void translate(Vec3 v);
 
@@ -56,6 +59,13 @@ public:
     }
 
     const Mat4& worldMatrix() const { return (stale_ & kWorld) ? placeWorld() : world_; }
+    // Which working-out of the world matrix stands now (it counts up each time the matrix is
+    // worked out again): what is derived from the matrix and kept (a collider's box) is
+    // still good while this is the same.
+    unsigned worldStamp() const {
+        worldMatrix();
+        return worldStamp_;
+    }
 
     // Scene-graph wiring; used by the scene, not by components.
     void attach(Node* child);
@@ -95,6 +105,7 @@ private:
     mutable Quat inverseRotation_{1, 0, 0, 0};
     mutable Mat4 world_{1};
     mutable Mat4 inverse_{1};
+    mutable unsigned worldStamp_ = 0;
     // The pose at the start of the current game frame, if the object was active then.
     Vec3 prevPos_{0};
     Quat prevRot_{1, 0, 0, 0};

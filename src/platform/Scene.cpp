@@ -20,6 +20,7 @@ void Scene::appendSubtree(SceneObject& o) {
     flat_.push_back(&o);
     if (!o.components.empty()) stepped_.push_back(&o);
     if (o.audio || o.animation) playing_.push_back(&o);
+    if (o.collider) colliding_.push_back(&o);
     for (auto& c : o.children) appendSubtree(*c);
 }
 
@@ -371,6 +372,7 @@ void Scene::keepCopies(SceneObject& tmpl, int count) {
     flat_.reserve(std::max(flat_.capacity(), all.size()) + n * perCopy);
     stepped_.reserve(flat_.capacity());
     playing_.reserve(flat_.capacity());
+    colliding_.reserve(flat_.capacity());
     roots.reserve(std::max(roots.capacity(), roots.size()) + n);
     removals_.reserve(removals_.capacity() + n);
 }
@@ -442,6 +444,7 @@ void Scene::flushRemovals() {
         flat_.erase(std::remove_if(flat_.begin(), flat_.end(), gone), flat_.end());
         stepped_.erase(std::remove_if(stepped_.begin(), stepped_.end(), gone), stepped_.end());
         playing_.erase(std::remove_if(playing_.begin(), playing_.end(), gone), playing_.end());
+        colliding_.erase(std::remove_if(colliding_.begin(), colliding_.end(), gone), colliding_.end());
     }
     for (SceneObject* obj : removals_) {
         auto& list = obj->parent() ? obj->parent()->children : roots;
@@ -466,6 +469,7 @@ void Scene::rebuildObjects() {
     flat_.clear();
     stepped_.clear();
     playing_.clear();
+    colliding_.clear();
     for (auto& r : roots) appendSubtree(*r);
     dirty_ = false;
 }
