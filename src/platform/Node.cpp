@@ -1,14 +1,9 @@
 #include "Node.hpp"
 
 #include <algorithm>
-#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 
 namespace ot {
-
-namespace {
-bool sameBits(const Quat& a, const Quat& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
-}  // namespace
 
 // The cached values are computed by the same expressions as when nothing was kept, so the
 // results are the same to the bit.
@@ -59,19 +54,8 @@ const Quat& Node::inverseRotation() const {
 }
 
 void Node::setRotation(Quat world) {
-    const Quat parentInv = parent_ ? parent_->inverseRotation() : Quat(1, 0, 0, 0);
-    // Asked again for the turn it was last given, under the same parent turn, and turned no
-    // other way since: the same local turn would come out, so nothing is worked out or marked.
-    // (The pieces along a straight road are set to the same turn every frame.)
-    if (rotationSet_ && sameBits(world, rotationIn_) && sameBits(parentInv, rotationParentInv_) &&
-        sameBits(localRot_, rotationOut_))
-        return;
-    localRot_ = parent_ ? parentInv * world : world;
+    localRot_ = parent_ ? parent_->inverseRotation() * world : world;
     localRot_ = glm::normalize(localRot_);
-    rotationSet_ = true;
-    rotationIn_ = world;
-    rotationParentInv_ = parentInv;
-    rotationOut_ = localRot_;
     changed();
 }
 

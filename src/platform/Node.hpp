@@ -106,10 +106,6 @@ private:
     mutable Mat4 world_{1};
     mutable Mat4 inverse_{1};
     mutable unsigned worldStamp_ = 0;
-    // The last setRotation: the world turn asked for, the parent's inverse turn then, and the
-    // local turn that came out.
-    bool rotationSet_ = false;
-    Quat rotationIn_{1, 0, 0, 0}, rotationParentInv_{1, 0, 0, 0}, rotationOut_{1, 0, 0, 0};
     // The pose at the start of the current game frame, if the object was active then.
     Vec3 prevPos_{0};
     Quat prevRot_{1, 0, 0, 0};
