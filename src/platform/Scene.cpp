@@ -19,6 +19,11 @@ Scene::~Scene() {
 void Scene::appendSubtree(SceneObject& o) {
     flat_.push_back(&o);
     if (!o.components.empty()) stepped_.push_back(&o);
+    for (const auto& c : o.components)
+        if (c->steps_ & Component::kGui) {
+            drawing_.push_back(&o);
+            break;
+        }
     if (o.audio || o.animation) playing_.push_back(&o);
     if (o.collider) colliding_.push_back(&o);
     for (auto& c : o.children) appendSubtree(*c);
@@ -373,6 +378,7 @@ void Scene::keepCopies(SceneObject& tmpl, int count) {
     stepped_.reserve(flat_.capacity());
     playing_.reserve(flat_.capacity());
     colliding_.reserve(flat_.capacity());
+    drawing_.reserve(flat_.capacity());
     roots.reserve(std::max(roots.capacity(), roots.size()) + n);
     removals_.reserve(removals_.capacity() + n);
 }
@@ -445,6 +451,7 @@ void Scene::flushRemovals() {
         stepped_.erase(std::remove_if(stepped_.begin(), stepped_.end(), gone), stepped_.end());
         playing_.erase(std::remove_if(playing_.begin(), playing_.end(), gone), playing_.end());
         colliding_.erase(std::remove_if(colliding_.begin(), colliding_.end(), gone), colliding_.end());
+        drawing_.erase(std::remove_if(drawing_.begin(), drawing_.end(), gone), drawing_.end());
     }
     for (SceneObject* obj : removals_) {
         auto& list = obj->parent() ? obj->parent()->children : roots;
@@ -470,6 +477,7 @@ void Scene::rebuildObjects() {
     stepped_.clear();
     playing_.clear();
     colliding_.clear();
+    drawing_.clear();
     for (auto& r : roots) appendSubtree(*r);
     dirty_ = false;
 }
