@@ -63,7 +63,7 @@ void CarOponent::update() {
     // The lane is taken at the depth the car is placed at now: the previous placement lags
     // one frame's move behind, and in a bend at speed that shifts the car a third of a lane
     // towards the next one, into the player's car.
-    n = oppcore::barUnder(pista.line, posZ, n);
+    n = pista.barUnder(posZ, n);
     if (ot::pick(pista.line, n)) posCarX = oppcore::laneXAt(pista.line, n, posZ, posCar);
 
     float scale = 0;
@@ -92,7 +92,7 @@ void CarOponent::update() {
                 *corpo->object()->collider, *player.car->collider, player.node().position(), bodyZ, posZ,
                 [&](float at) {
                     // Where it would stand at that depth: its lane there.
-                    n = oppcore::barUnder(pista.line, at, n);
+                    n = pista.barUnder(at, n);
                     if (ot::pick(pista.line, n)) posCarX = oppcore::laneXAt(pista.line, n, at, posCar);
                     opCar->setPosition({posCarX, posY, at});
                     corpo->setLocalRotation(ot::eulerToQuat(

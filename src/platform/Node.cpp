@@ -72,10 +72,12 @@ void Node::attach(Node* child) {
     if (child->parent_) child->parent_->detach(child);
     child->parent_ = this;
     children_.push_back(child);
+    ++childMoves_;
     child->changed();
 }
 
 void Node::detach(Node* child) {
+    ++childMoves_;
     children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
     child->parent_ = nullptr;
     child->changed();

@@ -66,6 +66,10 @@ public:
         worldMatrix();
         return worldStamp_;
     }
+    // Counts up whenever a child of this node (or this node, or one above it) moves, is
+    // attached or leaves: what is worked out from where the children stand (the bars'
+    // depths) is still good while this is the same.
+    unsigned childMoves() const { return childMoves_; }
 
     // Scene-graph wiring; used by the scene, not by components.
     void attach(Node* child);
@@ -79,6 +83,8 @@ private:
     void changed() {
         if (stale_ == kAllStale) return;
         stale_ = kAllStale;
+        // (A node that is still all stale has told its parent already: nothing read it since.)
+        if (parent_) ++parent_->childMoves_;
         for (Node* c : children_) c->changed();
     }
     const Mat4& inverseWorld() const;
@@ -106,6 +112,7 @@ private:
     mutable Mat4 world_{1};
     mutable Mat4 inverse_{1};
     mutable unsigned worldStamp_ = 0;
+    unsigned childMoves_ = 0;
     // The pose at the start of the current game frame, if the object was active then.
     Vec3 prevPos_{0};
     Quat prevRot_{1, 0, 0, 0};

@@ -2,6 +2,7 @@
 
 #include "platform/Node.hpp"
 #include "platform/SceneObject.hpp"
+#include "cars/OpponentCore.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -142,6 +143,44 @@ void TrackCore::placeBars() {
     }
     placedParent_ = parent;
     placedParentWorld_ = parent ? parent->worldMatrix() : ot::Mat4(1);
+}
+
+int TrackCore::barUnder(float z, int current) const {
+    BarDepths& d = depths_;
+    const std::size_t count = line.size();
+    const ot::Node* parent = count > 0 && line[0] ? line[0]->parent() : nullptr;
+    const bool kept = d.valid && d.count == count && parent && d.parent == parent && d.moves == parent->childMoves() &&
+                      std::memcmp(d.bars, line.data(), count * sizeof(ot::Node*)) == 0;
+    if (!kept) {
+        // Kept only for bars that are all there, all under one parent.
+        bool ok = parent && count >= 2 && count <= static_cast<std::size_t>(kBars);
+        for (std::size_t i = 0; ok && i < count; ++i) ok = line[i] && line[i]->parent() == parent;
+        if (!ok) {
+            d.valid = false;
+            return oppcore::barUnder(line, z, current);
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            d.bars[i] = line[i];
+            d.z[i] = line[i]->position().z;
+        }
+        d.sorted = true;
+        for (std::size_t i = 1; i < count; ++i) d.sorted = d.sorted && d.z[i - 1] < d.z[i];
+        d.count = count;
+        d.parent = parent;
+        d.moves = parent->childMoves();  // after the reads: reading moves nothing
+        d.valid = true;
+    }
+    if (d.sorted) {
+        // Rising depths: the only pair round z is the one under the first bar beyond it.
+        const float* beyond = std::upper_bound(d.z, d.z + count, z);
+        const std::ptrdiff_t i = beyond - d.z - 1;
+        return i >= 0 && beyond != d.z + count && d.z[i] < z ? static_cast<int>(i) : current;
+    }
+    // oppcore::barUnder's search over the kept depths (every bar is there).
+    const int last = static_cast<int>(count) - 2;
+    for (int i = 0; i <= last; ++i)
+        if (d.z[i] < z && z < d.z[i + 1]) return i;
+    return current;
 }
 
 float TrackCore::throttlePitchStep(int gear) {

@@ -11,6 +11,7 @@
 
 #include "platform/Math.hpp"
 
+#include <cstddef>
 #include <vector>
 
 namespace ot {
@@ -72,6 +73,10 @@ public:
     static bool curveX(const ot::Vec4& row, int level, float& out);
     // Bars 79 down to 0: x of pos from the table by posC, then each bar placed at its pos.
     void placeBars();
+    // oppcore::barUnder(line, z, current), from the bars' depths kept while no bar moved
+    // (an opponent asks several times a frame, and the bars move only when the curve level
+    // changes).
+    int barUnder(float z, int current) const;
 
     // Throttle: engine on and looping, Velo += Seno + valAcel while Seno ≥ 0, pitch up by
     // the gear's step, capped at 2.2.
@@ -108,6 +113,18 @@ private:
         bool valid = false;
     };
     std::vector<BarPlaced> placed_;
+    // The bars' depths as last read, good while the bars are the same nodes under the same
+    // parent and that parent has seen no child move (Node::childMoves).
+    struct BarDepths {
+        bool valid = false;
+        bool sorted = false;  // each bar deeper than the one before
+        std::size_t count = 0;
+        const ot::Node* parent = nullptr;
+        unsigned moves = 0;
+        const ot::Node* bars[kBars] = {};
+        float z[kBars] = {};
+    };
+    mutable BarDepths depths_;
     const ot::Node* placedParent_ = nullptr;  // the bars' parent then, and its world matrix
     ot::Mat4 placedParentWorld_{1};
 };
