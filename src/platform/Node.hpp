@@ -66,9 +66,10 @@ public:
         worldMatrix();
         return worldStamp_;
     }
-    // Counts up whenever a child of this node (or this node, or one above it) moves, is
-    // attached or leaves: what is worked out from where the children stand (the bars'
-    // depths) is still good while this is the same.
+    // Counts up whenever a child of this node comes, leaves or moves (with this node or one
+    // above it too). A node moved again before anything read where it stands counts once:
+    // what is worked out from where the children stand (the bars' depths), every child read
+    // before the count was taken, is still good while this is the same.
     unsigned childMoves() const { return childMoves_; }
 
     // Scene-graph wiring; used by the scene, not by components.
@@ -83,7 +84,6 @@ private:
     void changed() {
         if (stale_ == kAllStale) return;
         stale_ = kAllStale;
-        // (A node that is still all stale has told its parent already: nothing read it since.)
         if (parent_) ++parent_->childMoves_;
         for (Node* c : children_) c->changed();
     }

@@ -130,19 +130,27 @@ void TrackCore::placeBars() {
     const ot::Node* parent = !line.empty() && line.front() ? line.front()->parent() : nullptr;
     const bool parentStill =
         parent == placedParent_ && (!parent || same(placedParentWorld_, parent->worldMatrix()));
+    // No child of the parent moved, came or left since the last placing: each bar placed then
+    // is still under it where it was put (nothing to read from the bars themselves).
+    const bool barsStill = parentStill && parent && parent->childMoves() == placedMoves_;
     for (int k = n - 1; k >= 0; --k) {
         curveX(p[k], posC, pos[k].x);
         if (k >= static_cast<int>(line.size()) || !line[k]) continue;
         ot::Node* bar = line[k];
         const ot::Vec3 world{pos[k].x, pos[k].y, pos[k].z};
         BarPlaced& was = placed_[static_cast<size_t>(k)];
+        if (barsStill && was.valid && was.bar == bar && same(was.world, world)) continue;
         const bool ours = bar->parent() == parent;
+        // Read where it stands, so that any later move of it counts in the parent's moves.
+        (void)bar->position();
         if (ours && parentStill && was.valid && same(was.world, world) && same(was.local, bar->localPosition())) continue;
         bar->setPosition(world);
-        was = {world, bar->localPosition(), ours};
+        (void)bar->position();
+        was = {world, bar->localPosition(), ours, bar};
     }
     placedParent_ = parent;
     placedParentWorld_ = parent ? parent->worldMatrix() : ot::Mat4(1);
+    placedMoves_ = parent ? parent->childMoves() : 0;  // every bar read since it last moved
 }
 
 int TrackCore::barUnder(float z, int current) const {

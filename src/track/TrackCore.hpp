@@ -110,9 +110,11 @@ private:
     // its kept world values stay valid for the many reads of the frame).
     struct BarPlaced {
         ot::Vec3 world{0}, local{0};
-        bool valid = false;
+        bool valid = false;  // placed under the bars' parent
+        const ot::Node* bar = nullptr;
     };
     std::vector<BarPlaced> placed_;
+    unsigned placedMoves_ = 0;  // the parent's child moves after the last placing
     // The bars' depths as last read, good while the bars are the same nodes under the same
     // parent and that parent has seen no child move (Node::childMoves).
     struct BarDepths {

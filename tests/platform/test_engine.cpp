@@ -159,6 +159,47 @@ TEST(Node, GrandchildSeesEveryMoveAboveIt) {
         ++i;
     }
 }
+// What is kept from the children's places (the bars' depths) and from a world matrix (a
+// collider's box) is checked by these two counts: every move must show in them, a read never.
+TEST(Node, ChildMovesAndWorldStampSeeEveryMoveAndNoRead) {
+    SceneObject g("G"), p("P"), c("C"), other("O");
+    g.node.attach(&p.node);
+    p.node.attach(&c.node);
+    const std::function<void()> moves[] = {
+        [&] { c.node.setLocalPosition({0, 0, 1}); },
+        [&] {
+            c.node.setPosition({1, 0, 0});
+            c.node.setPosition({2, 0, 0});
+        },
+        [&] { c.node.setScale({2, 1, 1}); },
+        [&] { c.node.rotate({0, 5, 0}); },
+        [&] { c.node.setRotation(eulerToQuat({0, 9, 0})); },
+        [&] { p.node.setLocalPosition({0, 3, 0}); },
+        [&] { g.node.setEuler({0, 30, 0}); },
+        [&] { p.node.attach(&other.node); },
+        [&] { p.node.detach(&other.node); },
+        [&] { other.node.attach(&c.node); },  // taken away from P
+        [&] { p.node.attach(&c.node); },
+    };
+    int i = 0;
+    for (auto& move : moves) {
+        const unsigned stamp = c.node.worldStamp();  // reads P's world too
+        const unsigned before = p.node.childMoves();
+        (void)c.node.position();
+        (void)c.node.rotation();
+        (void)c.node.worldMatrix();
+        EXPECT_EQ(p.node.childMoves(), before) << "reads, move " << i;
+        EXPECT_EQ(c.node.worldStamp(), stamp) << "reads, move " << i;
+        move();
+        EXPECT_NE(p.node.childMoves(), before) << "move " << i;
+        const bool movesC = i < 7 || i >= 9;  // the others only come and go beside it
+        if (movesC) {
+            EXPECT_NE(c.node.worldStamp(), stamp) << "move " << i;
+        }
+        ++i;
+    }
+}
+
 // ---- numbers ---------------------------------------------------------------------------
 
 TEST(Numbers, RoundingHalvesToEven) {
