@@ -3,7 +3,8 @@
 // settings (multisampling only on a graphics chip), the "tap to start" screen
 // (audio may only start after a gesture), stopping the browser's own touch gestures,
 // pausing when hidden, fullscreen and the screen kept awake while racing, the touch pause
-// button, and the service worker that lets the game open offline.
+// button, asking for the motion sensor where tilt steering needs it, and the service worker
+// that lets the game open offline.
 'use strict';
 (function () {
   const build = window.otBuild;  // written into index.html by tools/web/pack_site.py
@@ -18,9 +19,10 @@
 
   // The page speaks the game's language: the one kept from the last visit, else English
   // (the game's own default).
-  const pt = (() => {
-    try { return JSON.parse(localStorage.getItem('overtake/settings.json') || '{}').language === 'pt'; } catch (e) { return false; }
+  const kept = (() => {
+    try { return JSON.parse(localStorage.getItem('overtake/settings.json') || '{}') || {}; } catch (e) { return {}; }
   })();
+  const pt = kept.language === 'pt';
   const say = (en, ptText) => (pt ? ptText : en);
   if (pt) {
     document.documentElement.lang = 'pt';
@@ -34,7 +36,7 @@
   // What the browser test reads.
   window.otPage = {
     loadedMs: null, startedMs: null, stopped: null, menuStageMs: null, secondStageMs: null, failed: null, retries: [],
-    wakeLock: false, wakeLockError: null, fullscreenRequests: 0, serviceWorker: null, backs: 0,
+    wakeLock: false, wakeLockError: null, fullscreenRequests: 0, serviceWorker: null, backs: 0, tiltAsks: 0,
     renderer: null, softwareRenderer: null, multisample: null,
   };
 
@@ -265,6 +267,8 @@
     window.otPage.softwareRenderer = software;
     window.otPage.multisample = Module.multisample;
     holdBack();
+    // Tilt steering kept on from the last visit: the sensor is asked for from this tap.
+    if (kept.tiltSteering === true) askTilt();
     Module.callMain([]);
     requestAnimationFrame(watch);
   }
@@ -286,6 +290,27 @@
     if (!started && (e.key === 'Enter' || e.key === ' ')) begin(e);
   });
   window.addEventListener('touchstart', () => { touchSeen = true; }, { capture: true, passive: true });
+
+  // --- tilt steering -----------------------------------------------------------------
+  // A browser that gives the motion sensor only from a tap (iOS) is asked from the tap that
+  // turns tilt steering on in the options, and from the start tap when it is kept on. A
+  // refusal turns the setting back off, and the options screen says so.
+  function askTilt() {
+    const D = window.DeviceOrientationEvent;
+    if (!D || typeof D.requestPermission !== 'function') return;
+    window.otPage.tiltAsks++;
+    const refused = () => { if (Module._ot_tilt_refused) Module._ot_tilt_refused(); };
+    let asked;
+    try { asked = D.requestPermission(); } catch (e) { refused(); return; }
+    Promise.resolve(asked).then((answer) => { if (answer !== 'granted') refused(); }, refused);
+  }
+  function tiltTap(e) {
+    if (!started || stopped || !Module._ot_tilt_ask_at) return;
+    const p = e.changedTouches ? e.changedTouches[0] : e;
+    if (p && Module._ot_tilt_ask_at(p.clientX, p.clientY)) askTilt();
+  }
+  canvas.addEventListener('touchend', tiltTap, { capture: true, passive: true });
+  canvas.addEventListener('click', tiltTap, true);
 
   // --- while the game runs -----------------------------------------------------------
   let wakeRefused = false;  // asked once per stretch of play: a refusal is not asked again every frame

@@ -211,6 +211,10 @@ const Flag kFlags[] = {
          return true;
      },
      true},
+    {"--tilt-sensor", nullptr, nullptr,
+     "as on a phone with a motion sensor: the options screen\noffers tilt steering (an input script's tilt lines lean it)",
+     [](Options& o, const std::string&, std::string&) { return o.tiltSensor = true; },
+     true},
     {"--input", "FILE", "a file", "input script (see README)",
      [](Options& o, const std::string& v, std::string&) {
          o.inputFile = v;

@@ -33,6 +33,7 @@ struct Options {
     bool screenGiven = false;
     float dpi = 96;  // the screen density the GUI scales by (headless)
     int insets[4] = {0, 0, 0, 0};  // left, top, right, bottom: the screen's edges controls keep off
+    bool tiltSensor = false;  // the device steers by its motion sensor (headless: told so)
     std::string inputFile;
     DumpSpec dump;
     std::vector<std::pair<long, std::string>> screenshots;

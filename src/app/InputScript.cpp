@@ -260,6 +260,10 @@ void InputScript::readEvent(Reading& r, const std::vector<std::string>& tok) {
         if (r.recording && r.seconds > r.limits.maxSeconds)
             bad(lineNo,
                 "the frame times add up to more than " + std::to_string(std::lround(r.limits.maxSeconds)) + " seconds");
+    } else if (kind == "tilt") {
+        if (tok.size() != 3 || !toFloat(tok[2], ev.tilt) || !(ev.tilt >= -90) || !(ev.tilt <= 90))
+            bad(lineNo, "expected: <frame> tilt <degrees (-90 to 90)>");
+        ev.kind = ScriptEvent::Tilt;
     } else if (kind == "seed") {
         if (tok.size() != 3 || !parseLongLong(tok[2], ev.number) || ev.number < 0 || ev.number > 0xFFFFFFFFLL)
             bad(lineNo, "expected: <frame> seed <N>");
@@ -324,6 +328,7 @@ void InputScript::apply(long frame, Input& input) const {
                 if (e.hasButton) input.setPointerButton(e.down);
                 break;
             case ScriptEvent::TouchEv: input.touchEvent(e.touchId, e.phase, e.pos); break;
+            case ScriptEvent::Tilt: input.setTilt(e.tilt); break;
             case ScriptEvent::FrameTime:
             case ScriptEvent::Seed:
             case ScriptEvent::Screen: break;

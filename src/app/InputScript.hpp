@@ -4,6 +4,7 @@
 //   <frame> pointer <x> <y> [down|up]
 //   <frame> touch <id> <began|moved|stationary|ended|cancelled> <x> <y>
 //   <frame> dt <seconds|default>
+//   <frame> tilt <degrees>            (the phone's lean to the right of its screen, -90 to 90)
 //   <frame> seed <N>                  (recordings: the session's random seed)
 //   <frame> screen <width> <height>   (recordings: the screen size from that frame on)
 //   <frame> scene <NAME>              (recordings: the scene the session started in)
@@ -23,7 +24,7 @@
 namespace ot {
 
 struct ScriptEvent {
-    enum Kind { KeyEv, Text, Pointer, TouchEv, FrameTime, Seed, Screen } kind = KeyEv;
+    enum Kind { KeyEv, Text, Pointer, TouchEv, FrameTime, Seed, Screen, Tilt } kind = KeyEv;
     Key key = Key::W;
     bool down = false;
     bool hasButton = false;
@@ -32,6 +33,7 @@ struct ScriptEvent {
     int touchId = 0;
     TouchPhase phase = TouchPhase::Began;
     float dt = 0;  // negative: the default frame time
+    float tilt = 0;  // degrees
     long long number = 0;
     int width = 0, height = 0;
 };

@@ -150,6 +150,8 @@ void Recorder::begin(Engine& engine, const SessionHeader& header) {
     if (!header.settings.empty()) out_ += "0 settings " + header.settings + "\n";
     write(out_);
     out_.clear();
+    // The phone is already leaning somewhere: the replay starts from the same reading.
+    if (engine.input.hasTilt()) pending("tilt " + num(engine.input.tilt()));
 }
 
 void Recorder::openInMemory(Engine& engine, const SessionHeader& header) {
@@ -253,6 +255,8 @@ void Recorder::onTouch(int id, TouchPhase phase, Vec2 pos) {
 void Recorder::onText(std::string_view utf8) {
     if (!utf8.empty()) pending("text " + escapeText(utf8));
 }
+
+void Recorder::onTilt(float degrees) { pending("tilt " + num(degrees)); }
 
 void Recorder::quitOnSignal(bool on) { gQuitOnSignal = on; }
 

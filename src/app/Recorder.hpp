@@ -44,6 +44,7 @@ public:
     void onPointerButton(bool down) override;
     void onTouch(int id, TouchPhase phase, Vec2 pos) override;
     void onText(std::string_view utf8) override;
+    void onTilt(float degrees) override;
 
     // Called at the start of each frame (Engine::beforeFrame).
     void frame(float dt);

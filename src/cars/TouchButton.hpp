@@ -5,6 +5,7 @@
 // screen's.
 #pragma once
 
+#include "input/Tilt.hpp"
 #include "input/TouchRegions.hpp"
 #include "platform/Component.hpp"
 
@@ -35,4 +36,7 @@ private:
     void brake() override;
     void steerRight() override;
     void steerLeft() override;
+    void steerByTilt();
+    tilt::Steer tilt_;
+    bool touchSteered_ = false;  // an arrow steered in this frame
 };

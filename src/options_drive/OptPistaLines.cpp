@@ -11,6 +11,7 @@
 #include "platform/Input.hpp"
 #include "screens/TelaOptions.hpp"
 #include "state/GameControles.hpp"
+#include "state/TiltSetting.hpp"
 #include "platform/Verbs.hpp"
 
 #include <algorithm>
@@ -69,6 +70,7 @@ void OptPistaLines::update() {
     digits::setTexture(digMarcha, pick(nPre, marcha));
     if (motor) motor->volume = GameControles::soundVol;
     languageLooks();
+    TiltSetting::refusedNote = std::max(0.0f, TiltSetting::refusedNote - engine().time.unscaledDeltaTime());
 }
 
 void OptPistaLines::speedometer() {
@@ -101,6 +103,12 @@ void OptPistaLines::languageLooks() {
 
 const char* OptPistaLines::autoCurvesText(int language) {
     return language == 1 ? " Curvas Automáticas" : " Auto Curves";
+}
+
+const char* OptPistaLines::tiltText(int language, bool refused) {
+    // Short enough for the narrowest card beside its scroll bar (a 4" phone).
+    if (refused) return language == 1 ? " Sensor negado" : " Sensor denied";
+    return language == 1 ? " Virar Inclinando" : " Tilt Steering";
 }
 
 void OptPistaLines::setCurveFromSlider(float value) { posC = ot::roundToInt(value); }
@@ -242,6 +250,11 @@ void OptPistaLines::onGui() {
     words.inertia = pick(labInercia, l);
     words.steering = pick(labDirecao, l);
     words.autoCurvesWidth = std::max(g.textWidth(autoCurvesText(0)), g.textWidth(autoCurvesText(1)));
+    // Tilt steering only where there is a sensor to steer with (a phone).
+    if (input().tiltSensor)
+        for (int lang = 0; lang < 2; ++lang)
+            for (bool refused : {false, true})
+                words.tiltWidth = std::max(words.tiltWidth, g.textWidth(tiltText(lang, refused)));
     const SettingsCard card = settingsCard(g, cardArea(g), words);
     scrollMax_ = std::max(0.0f, card.listHeight - card.area.h);
     scrollShown_ = card.area.h / std::max(card.area.h, card.listHeight);
@@ -254,6 +267,7 @@ void OptPistaLines::onGui() {
                               top(card.soundLabel, card.soundSlider),
                               top(card.curvesLabel, card.curvesSlider),
                               card.autoCurves.y,
+                              card.tilt.w > 0 ? card.tilt.y : card.autoCurves.y,
                               card.english.y,
                               card.portugues.y,
                               top(card.inertiaLabel, card.inertiaSlider),
@@ -316,6 +330,18 @@ void OptPistaLines::drawSettings(ot::Gui& g, const SettingsCard& c) {
     }
     const ot::Rect autoC = at(c.autoCurves, a);
     if (a) selCurvas = g.toggle(autoC, selCurvas, autoCurvesText(l));
+    ot::Input& in = engine().input;
+    in.tiltAskAt = {};
+    if (c.tilt.w > 0) {
+        const ot::Rect tiltR = at(c.tilt, b);
+        if (b) {
+            const bool was = TiltSetting::on;
+            TiltSetting::on = g.toggle(tiltR, was, tiltText(l, TiltSetting::refusedNote > 0));
+            if (TiltSetting::on) TiltSetting::refusedNote = 0;
+            // Where a tap turns it on: a browser that wants a tap for the sensor asks from it.
+            if (!was && !g.records().empty()) in.tiltAskAt = g.records().back().hit;
+        }
+    }
 
     // The language: Ingles decides, Portugues is kept as its complement for the toggle.
     if (GameControles::Ingles) {

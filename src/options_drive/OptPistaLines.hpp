@@ -110,6 +110,8 @@ public:
 
     // The curve slider's value becomes a whole level, halves to even.
     void setCurveFromSlider(float value);
+    // The tilt steering toggle's words; after the browser refused the sensor, that instead.
+    static const char* tiltText(int language, bool refused = false);
 
 private:
     // How far the settings scroll, pixels, where the card cannot show them all at once.

@@ -2,6 +2,7 @@
 // arrows (input/TouchRegions), driving the test track and the test car.
 #pragma once
 
+#include "input/Tilt.hpp"
 #include "input/TouchRegions.hpp"
 #include "platform/Component.hpp"
 
@@ -31,4 +32,7 @@ private:
     void brake() override;
     void steerRight() override;
     void steerLeft() override;
+    void steerByTilt();
+    tilt::Steer tilt_;
+    bool touchSteered_ = false;  // an arrow steered in this frame
 };

@@ -48,6 +48,18 @@ float lay(SettingsCard& c, const ot::Gui& g, const SettingsWords& w, const Sizes
     slider(c.soundLabel, c.soundSlider, w.sound);
     slider(c.curvesLabel, c.curvesSlider, w.curves);
     c.autoCurves = {x, y, std::min(z.listW, box + 2 * g.scale() + w.autoCurvesWidth), z.row};
+    // Tilt steering (where there is a sensor) beside auto curves when the row holds both,
+    // else in a row of its own under it.
+    c.tilt = {};
+    if (w.tiltWidth > 0) {
+        const float tw = std::min(z.listW, box + 2 * g.scale() + w.tiltWidth);
+        if (c.autoCurves.w + z.gap * 3 + tw <= z.listW) {
+            c.tilt = {x + c.autoCurves.w + z.gap * 3, y, tw, z.row};
+        } else {
+            y += z.row + z.gap;
+            c.tilt = {x, y, tw, z.row};
+        }
+    }
     y += z.row + z.gap;
     // The two languages side by side when the row holds both, else one under the other.
     const float en = toggleW(w.english), pt = toggleW(w.portugues);

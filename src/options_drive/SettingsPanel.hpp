@@ -20,6 +20,7 @@ struct SettingsCard {
     ot::Rect soundLabel, soundSlider;
     ot::Rect curvesLabel, curvesSlider;
     ot::Rect autoCurves;
+    ot::Rect tilt;  // tilt steering: empty where the device has no motion sensor
     ot::Rect english, portugues;
     ot::Rect inertiaLabel, inertiaSlider;
     ot::Rect steeringLabel, steeringSlider;
@@ -32,6 +33,7 @@ struct SettingsWords {
     ot::Texture *music = nullptr, *sound = nullptr, *curves = nullptr, *english = nullptr, *portugues = nullptr,
                 *inertia = nullptr, *steering = nullptr;
     float autoCurvesWidth = 0;  // the auto-curves toggle's text, pixels
+    float tiltWidth = 0;  // the tilt steering toggle's widest text, pixels (0: no such row)
 };
 
 // The card's rows laid out in an area of the screen, at the GUI's density.

@@ -1,6 +1,7 @@
 #include "Input.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ot {
 
@@ -185,6 +186,36 @@ void Input::setPointerButton(bool down) {
     if (down && !mouseHeld_) mousePressed_ = true;
     if (!down && mouseHeld_) mouseReleased_ = true;
     mouseHeld_ = down;
+}
+
+namespace {
+constexpr float kDegrees = 57.29578f;
+}  // namespace
+
+float leanRight(Vec3 up, int screenAngle) {
+    const float length = std::sqrt(up.x * up.x + up.y * up.y + up.z * up.z);
+    if (!(length > 0) || !std::isfinite(length)) return 0;
+    // The screen's right in the device's axes: the device's right edge upright, its bottom
+    // edge with the picture turned a quarter counter-clockwise, and so on.
+    const int quarter = ((screenAngle % 360 + 360) % 360 + 45) / 90 % 4;
+    static constexpr float kRightX[4] = {1, 0, -1, 0}, kRightY[4] = {0, -1, 0, 1};
+    const float along = (up.x * kRightX[quarter] + up.y * kRightY[quarter]) / length;
+    // Leaning right lowers the screen's right side: "up" points away from it.
+    return std::asin(std::clamp(-along, -1.0f, 1.0f)) * kDegrees;
+}
+
+Vec3 upFromOrientation(float beta, float gamma) {
+    const float b = beta / kDegrees, g = gamma / kDegrees;
+    return {-std::cos(b) * std::sin(g), std::sin(b), std::cos(b) * std::cos(g)};
+}
+
+void Input::setTilt(float degrees) {
+    if (!std::isfinite(degrees)) return;
+    const float kept = std::round(std::clamp(degrees, -90.0f, 90.0f) * 10.0f) / 10.0f;
+    if (hasTilt_ && kept == tilt_) return;
+    hasTilt_ = true;
+    tilt_ = kept;
+    if (listener) listener->onTilt(kept);
 }
 
 void Input::touchEvent(int id, TouchPhase phase, Vec2 pos) {

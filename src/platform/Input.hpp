@@ -87,6 +87,19 @@ KeyBindings defaultKeyBindings();
 // (pressing it could never reach one without the other). False with the reason.
 bool reachableBindings(const KeyBindings& b, std::string& why);
 
+// A motion sensor's reading as the input model takes it: the device's lean to the right of
+// its screen, degrees (negative: to the left), how far the screen's right side dips below
+// level, held flat or up like a wheel. `up` is the direction away from the ground
+// in the device's own axes (x to its right edge, y to its top, z out of its screen, as it
+// stands upright in its natural way), of any length; screenAngle is how far the picture is
+// turned from that upright, counter-clockwise in degrees (a browser's
+// screen.orientation.angle: 0, 90, 180 or 270). Lying on its side, the screen leans with
+// the device's length.
+float leanRight(Vec3 up, int screenAngle);
+// `up` from a browser's device orientation: beta about the device's x axis, gamma about its
+// y axis, degrees.
+Vec3 upFromOrientation(float beta, float gamma);
+
 // Sees every event the backend feeds in (session recording).
 class InputListener {
 public:
@@ -96,6 +109,7 @@ public:
     virtual void onPointerButton(bool down) = 0;
     virtual void onTouch(int id, TouchPhase phase, Vec2 pos) = 0;
     virtual void onText(std::string_view utf8) = 0;
+    virtual void onTilt(float degrees) { (void)degrees; }
 };
 
 class Input {
@@ -120,6 +134,17 @@ public:
     const std::vector<Touch>& touches() const { return touches_; }
     const std::string& text() const { return text_; }  // typed this frame (UTF-8)
     InputDevice lastDevice() const { return device_; }
+    // The phone's lean to the right of its screen as the player holds it, degrees (negative:
+    // to the left), from its motion sensor; none until the first reading. Not a player's
+    // input on its own: a phone on a table leans too.
+    bool hasTilt() const { return hasTilt_; }
+    float tilt() const { return tilt_; }
+    // The device has a motion sensor a player can steer with (a phone, not a pad): the host
+    // says so, the options screen offers tilt steering only then.
+    bool tiltSensor = false;
+    // Where a tap turns tilt steering on (GUI pixels from the top left; empty: nowhere on
+    // the screen). A browser that gives the sensor only from a tap asks from that one.
+    Rect tiltAskAt{};
     // A driver that is not the player (the autopilot) puts back the kind its keys changed.
     void setLastDevice(InputDevice d) { device_ = d; }
 
@@ -135,6 +160,14 @@ public:
         mousePos_ = pos;
     }
     void setPointerButton(bool down);
+    // A sensor reading, kept to a tenth of a degree within -90..90 (a recording writes it
+    // back exactly); only a change reaches the listener.
+    void setTilt(float degrees);
+    // No reading any more (a run replayed in its place brings its own).
+    void clearTilt() {
+        hasTilt_ = false;
+        tilt_ = 0;
+    }
     void addText(std::string_view utf8) {
         if (listener) listener->onText(utf8);
         text_ += utf8;
@@ -184,6 +217,8 @@ private:
     std::vector<int> touchedThisFrame_;
     std::string text_;
     bool touchPointer_ = true;
+    bool hasTilt_ = false;
+    float tilt_ = 0;
     bool touchDriven_ = false;
     Vec2 mousePos_{0};
     bool mouseHeld_ = false, mousePressed_ = false, mouseReleased_ = false;

@@ -65,6 +65,18 @@ void InputQueue::focusLost() {
     push(std::move(e));
 }
 
+void InputQueue::setTilt(float degrees) {
+    // A sensor reports far more often than frames run: the last reading is the one.
+    if (!events_.empty() && events_.back().kind == InputEvent::Tilt) {
+        events_.back().pos.x = degrees;
+        return;
+    }
+    InputEvent e;
+    e.kind = InputEvent::Tilt;
+    e.pos.x = degrees;
+    push(std::move(e));
+}
+
 void InputQueue::deliver(Input& in) {
     // What went down in this frame: its release waits for the next one.
     std::array<bool, static_cast<size_t>(Key::Count)> pressed{};
@@ -105,6 +117,7 @@ void InputQueue::deliver(Input& in) {
                 break;
             case InputEvent::Text: in.addText(e.text); break;
             case InputEvent::FocusLost: in.focusLost(); break;
+            case InputEvent::Tilt: in.setTilt(e.pos.x); break;
         }
     }
     events_.erase(events_.begin(), events_.begin() + static_cast<long>(i));

@@ -18,7 +18,7 @@
 namespace ot {
 
 struct InputEvent {
-    enum Kind { KeyEv, Pointer, Button, TouchEv, Text, FocusLost } kind = KeyEv;
+    enum Kind { KeyEv, Pointer, Button, TouchEv, Text, FocusLost, Tilt } kind = KeyEv;
     Key key = Key::W;
     bool down = false;
     Vec2 pos{0};
@@ -36,6 +36,7 @@ public:
     void addText(std::string_view utf8);
     void touchEvent(int id, TouchPhase phase, Vec2 pos);
     void focusLost();
+    void setTilt(float degrees);
 
     // A key's state after every queued event (pads compare against it).
     bool physicalKey(Key k) const { return latest_[static_cast<size_t>(k)]; }

@@ -5,6 +5,7 @@
 #include "state/Guardados.hpp"
 #include "state/Recordes.hpp"
 #include "state/SpeedUnit.hpp"
+#include "state/TiltSetting.hpp"
 
 void GameControles::resetDefaults() {
     cars = 0;
@@ -24,6 +25,8 @@ void GameControles::resetDefaults() {
     SpeedUnit::Kmh = true;
     SpeedUnit::Mph = false;
     ot::Rumble::enabled = true;
+    TiltSetting::on = false;
+    TiltSetting::refusedNote = 0;
     Recordes::resetDefaults();
     guardados::janela() = {};
     // The statics of other classes (a goal card seen, arrows touched) reset themselves.

@@ -7,6 +7,7 @@
 #include "state/GameControles.hpp"
 #include "state/Recordes.hpp"
 #include "state/SpeedUnit.hpp"
+#include "state/TiltSetting.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -159,6 +160,7 @@ std::string settingsText(const ot::Input& input, bool oneLine) {
     j["language"] = GameControles::Ingles ? "en" : "pt";
     j["speedUnit"] = SpeedUnit::Kmh ? "km/h" : "mph";
     j["rumble"] = ot::Rumble::enabled;
+    j["tiltSteering"] = TiltSetting::on;
     json keys = json::object();
     for (int l = 0; l < ot::kLogicalKeys; ++l) {
         json list = json::array();
@@ -213,6 +215,10 @@ bool readSettings(const std::string& text, ot::Input& input, std::string& why, s
         } else {
             note(notes, "rumble must be true or false");
         }
+    }
+    if (auto it = j.find("tiltSteering"); it != j.end()) {
+        if (it->is_boolean()) TiltSetting::on = it->get<bool>();
+        else note(notes, "tiltSteering must be true or false");
     }
     if (auto it = j.find("keys"); it != j.end() && !it->is_object()) note(notes, "keys ignored (not an object)");
     if (auto it = j.find("keys"); it != j.end() && it->is_object()) {

@@ -272,7 +272,10 @@ void seeSettings(Engine& e, std::set<std::string>& seen, const std::string& wher
         const std::string name = g.kind + " " + g.picture.substr(0, g.picture.rfind('_'));
         if (g.kind == "label" && g.picture.rfind("gui_", 0) == 0 && g.picture.rfind("gui_gear", 0) != 0) ++captions;
         if (g.kind == "slider" && g.rect.w > g.rect.h) ++sliders;
-        if (g.kind == "toggle" && g.picture.find("gui_") == std::string::npos) seen.insert("toggle auto");
+        const bool words = g.kind == "toggle" && g.picture.find("gui_") == std::string::npos;
+        const bool tilt = words && (g.picture.find("Tilt") != std::string::npos ||
+                                    g.picture.find("Inclinando") != std::string::npos);
+        if (words) seen.insert(tilt ? "toggle tilt" : "toggle auto");
         else seen.insert(name);
     }
     EXPECT_EQ(captions, sliders) << where << "a caption without its slider, or a slider without its caption";
@@ -286,6 +289,8 @@ TEST(ScreenSizes, EveryScreenOnEveryDeviceIsReachableReadableAndWhole) {
             auto e = test::makeEngine(1, d.w, d.h);
             e->setDpi(d.dpi);
             e->gui.setSafeArea(d.safe());
+            // As on a phone with a motion sensor: the options offer tilt steering too.
+            e->input.tiltSensor = true;
             GameControles::Ingles = sc.english;
             GameControles::Portugues = !sc.english;
             GameControles::sairGame = sc.leaving;
@@ -367,7 +372,7 @@ TEST(ScreenSizes, EveryScreenOnEveryDeviceIsReachableReadableAndWhole) {
                 }
             }
             for (const char* s : {"label gui_music", "label gui_sound", "label gui_curves", "label gui_inertia",
-                                  "label gui_steering", "toggle gui_english", "toggle gui_portugues", "toggle auto"})
+                                  "label gui_steering", "toggle gui_english", "toggle gui_portugues", "toggle auto", "toggle tilt"})
                 EXPECT_TRUE(seen.count(s)) << where << "never shows " << s;
         }
     GameControles::resetDefaults();

@@ -387,6 +387,84 @@ def tap_button(cdp, picture_prefix, what):
     raise Fail("no %s button on screen (buttons: %s)" % (what, [b["picture"] for b in s.get("buttons", [])]))
 
 
+TILT_WORDS = ("Tilt Steering", "Virar Inclinando", "Sensor denied", "Sensor negado")
+
+
+def tilt_toggle(cdp):
+    """The options card's tilt steering toggle of the last GUI pass, or None."""
+    for c in (state(cdp) or {}).get("controls", []):
+        if c["kind"] == "toggle" and c["picture"].strip() in TILT_WORDS:
+            return c
+    return None
+
+
+def tap_canvas_rect(cdp, rect):
+    """Taps the middle of a rectangle of canvas pixels (from the top left)."""
+    x, y, w, h = rect
+    ratio = (state(cdp) or {}).get("pixelRatio", 1) or 1
+    left, top = cdp.eval("(r => [r.left, r.top])(document.getElementById('canvas').getBoundingClientRect())")
+    cdp.tap(left + (x + w / 2) / ratio, top + (y + h / 2) / ratio)
+
+
+def check_tilt(cdp):
+    """Tilt steering on a touch screen's browser: offered on the options screen, the motion
+    sensor asked for from the tap that turns it on (a stand-in for the question iOS asks,
+    refused and then granted), and the phone's orientation, as the screen is turned, its lean."""
+    tilt = state(cdp)["tilt"]
+    if not tilt["sensor"] or tilt["on"]:
+        raise Fail("a phone's browser should offer tilt steering, off at first: %s" % tilt)
+    # The row lies down the card's list: the scroll bar brings it into view.
+    bar = next((c for c in state(cdp)["controls"] if c["kind"] == "slider" and c["rect"][2] < c["rect"][3]), None)
+    for k in range(1, 9):
+        if tilt_toggle(cdp):
+            break
+        if not bar:
+            raise Fail("no tilt steering row and no scroll bar on the options screen")
+        x, y, w, h = bar["rect"]
+        ratio = state(cdp).get("pixelRatio", 1) or 1
+        left, top = cdp.eval("(r => [r.left, r.top])(document.getElementById('canvas').getBoundingClientRect())")
+        at = lambda yy: (left + (x + w / 2) / ratio, top + yy / ratio)
+        cdp.touch("touchStart", [(0, at(y + 2))])
+        time.sleep(0.05)
+        cdp.touch("touchMove", [(0, at(y + 2 + h * k / 16))])
+        time.sleep(0.1)
+        cdp.touch("touchEnd", [])
+        time.sleep(0.2)
+    toggle = wait_for("the tilt steering row", lambda: tilt_toggle(cdp), 3)
+    cdp.eval("window.otAsked = 0; window.otAnswer = 'denied'; DeviceOrientationEvent.requestPermission = () => "
+             "{ window.otAsked++; return Promise.resolve(window.otAnswer); }; true")
+    tap_canvas_rect(cdp, toggle["hit"])
+    wait_for("the refused sensor's note", lambda: (tilt_toggle(cdp) or {}).get("picture", "").strip() in
+             ("Sensor denied", "Sensor negado") and not state(cdp)["tilt"]["on"], 5)
+    cdp.eval("window.otAnswer = 'granted'; true")
+    time.sleep(0.4)
+    tap_canvas_rect(cdp, tilt_toggle(cdp)["hit"])
+    wait_for("tilt steering on", lambda: state(cdp)["tilt"]["on"], 5)
+    time.sleep(0.3)
+    asked = cdp.eval("window.otAsked")
+    if asked != 2:
+        raise Fail("the sensor was asked for %s times by two taps that turned tilt steering on" % asked)
+
+    def lean(beta, gamma, angle, kind):
+        cdp.call("Emulation.setDeviceMetricsOverride", width=W, height=H, deviceScaleFactor=1, mobile=True,
+                 screenOrientation={"type": kind, "angle": angle})
+        cdp.eval("window.dispatchEvent(new DeviceOrientationEvent('deviceorientation', "
+                 "{alpha: 0, beta: %s, gamma: %s})); true" % (beta, gamma))
+        time.sleep(0.15)
+        return state(cdp)["tilt"]["lean"]
+    # Held up like a wheel, lying on its side: the device's top raised leans the screen's
+    # right side down, and the other way round with the picture turned the other way.
+    got = [lean(12, -60, 90, "landscapePrimary"), lean(12, -60, 270, "landscapeSecondary"),
+           lean(0, -20, 0, "portraitPrimary")]
+    lean(0, 0, 90, "landscapePrimary")
+    if got != [12.0, -12.0, -20.0]:
+        raise Fail("device orientations read as leans %s, not [12, -12, -20]" % got)
+    tap_canvas_rect(cdp, tilt_toggle(cdp)["hit"])
+    wait_for("tilt steering off again", lambda: not state(cdp)["tilt"]["on"], 5)
+    log("tilt steering: offered, asked for the sensor from the tap (refused: off with a note; granted: on), "
+        "leans %s from landscape, the other landscape and upright" % got)
+
+
 def load_to_tap(cdp, url, what, timeout=90):
     """Navigates and waits for "tap to start"; returns seconds from navigation."""
     cdp.eval("window.otPage = null; true")
@@ -904,6 +982,7 @@ def run(build, scenes, shot, verbose=False, network_kbps=0, port=0, devtools_por
         cdp.tap(ox, oy)
         wait_for("the options screen", lambda: (state(cdp) or {}).get("scene") == "TelaOptions", 5)
         time.sleep(0.5)
+        check_tilt(cdp)
         cdp.eval("history.back(); true")
         wait_for("the menu after the back gesture", lambda: (state(cdp) or {}).get("scene") == "TelaPlay", 5)
         cdp.eval("history.back(); true")

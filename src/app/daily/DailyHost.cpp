@@ -362,6 +362,7 @@ void DailyHost::startWatch(InputScript script) {
     unsigned seed = 1;
     script.seed(seed);
     watched_ = std::move(script);
+    engine_.input.clearTilt();  // the shown run leans as its recording says, not as this phone does
     GameControles::gamePausado = false;
     engine_.time.setTimeScale(1);
     engine_.random.seed(seed);

@@ -27,6 +27,7 @@ int runHeadless(Engine& engine, const Options& opt, std::ostream& out, std::ostr
         engine.gui.setSafeArea({static_cast<float>(opt.insets[0]), static_cast<float>(opt.insets[1]),
                                 static_cast<float>(opt.width - opt.insets[0] - opt.insets[2]),
                                 static_cast<float>(opt.height - opt.insets[1] - opt.insets[3])});
+    engine.input.tiltSensor = opt.tiltSensor;
     long frames = opt.frames;
     if (!opt.replayFile.empty() && !opt.framesGiven) frames = script.lastFrame() + 1;
     // Every screenshot asked for is taken, or the run says why not.

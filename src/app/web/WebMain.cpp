@@ -6,6 +6,7 @@
 #include "app/daily/DailyHost.hpp"
 #include "autopilot/Takeover.hpp"
 #include "state/DailyState.hpp"
+#include "state/TiltSetting.hpp"
 #include "cars/CarBehaviour.hpp"
 #include "platform/Component.hpp"
 #include "platform/Dump.hpp"
@@ -105,6 +106,20 @@ EM_JS(void, ot_vibrate, (double strength, int ms), {
     try { navigator.vibrate(Math.max(15, Math.round(ms * (0.35 + 0.65 * strength)))); } catch (e) {}
 });
 
+// Tilt steering: the phone's device orientation, as its screen is turned now, into the game
+// (a reading without angles, as a desktop sends once, is none). 1 where a sensor may be:
+// a touch screen's device (a desktop browser knows the event too).
+EM_JS(int, ot_listen_orientation, (), {
+    if (typeof DeviceOrientationEvent === 'undefined') return 0;
+    window.addEventListener('deviceorientation', (e) => {
+        if (typeof e.beta !== 'number' || typeof e.gamma !== 'number' || !Module['_ot_orientation']) return;
+        const o = screen.orientation;
+        const angle = o && typeof o.angle === 'number' ? o.angle : (Number(window.orientation) || 0);
+        Module['_ot_orientation'](e.beta, e.gamma, angle);
+    });
+    return navigator.maxTouchPoints > 0 || 'ontouchstart' in window ? 1 : 0;
+});
+
 // A finger's device (a phone or a tablet): its CSS pixels are about 1/160 inch, not 1/96.
 EM_JS(int, ot_coarse_pointer, (), {
     return window.matchMedia && window.matchMedia('(pointer: coarse)').matches ? 1 : 0;
@@ -196,6 +211,7 @@ struct Web {
     bool menuData = false;  // the menu's data has arrived
     bool allData = false;  // and all the rest
     int backFrames = 0;  // the back gesture's Escape: 2 press it, 1 let it go
+    bool tiltRefused = false;  // the browser refused the motion sensor, not yet acted on
     // The word pictures drawn so far, and the time that took (the longest one apart).
     int wordsDrawn = 0;
     double wordsMs = 0, wordsLongestMs = 0;
@@ -545,6 +561,13 @@ EMSCRIPTEN_KEEPALIVE const char* ot_state_json() {
         }
     s += "]";
     // The day's race: a run being shown, and how the player's run stands on the board.
+    // Tilt steering: the sensor, the setting, the lean last read (null: none yet).
+    const ot::Input& in = e.input;
+    char lean[32] = "null";
+    if (in.hasTilt()) std::snprintf(lean, sizeof lean, "%.1f", static_cast<double>(in.tilt()));
+    std::snprintf(buf, sizeof buf, ",\"tilt\":{\"sensor\":%s,\"on\":%s,\"lean\":%s}", in.tiltSensor ? "true" : "false",
+                  TiltSetting::on ? "true" : "false", lean);
+    s += buf;
     std::snprintf(buf, sizeof buf, ",\"watching\":%s,\"dailyRun\":%d,\"dailyRank\":%d}",
                   DailyState::watching ? "true" : "false", static_cast<int>(DailyState::run), DailyState::myRank);
     s += buf;
@@ -603,6 +626,28 @@ EMSCRIPTEN_KEEPALIVE int ot_play_state() {
     if (e.quitRequested()) s |= 8;
     return s;
 }
+
+// A device orientation reading (degrees) with the screen turned by angle: the phone's lean.
+EMSCRIPTEN_KEEPALIVE void ot_orientation(double beta, double gamma, int angle) {
+    if (web.host)
+        web.host->events.setTilt(
+            ot::leanRight(ot::upFromOrientation(static_cast<float>(beta), static_cast<float>(gamma)), angle));
+}
+
+// 1 when a tap ending at this point of the page (CSS pixels) turns tilt steering on: a
+// browser that gives the motion sensor only from a tap (iOS) is asked from that one.
+EMSCRIPTEN_KEEPALIVE int ot_tilt_ask_at(double clientX, double clientY) {
+    if (!web.engine || !web.engine->scene() || web.engine->scene()->name() != "TelaOptions") return 0;
+    const ot::Rect r = web.engine->input.tiltAskAt;
+    const ot::Vec2 p = toPixels(clientX, clientY);
+    const float y = static_cast<float>(web.height) - p.y;
+    if (!(r.w > 0 && p.x >= r.x && p.x < r.x + r.w && y >= r.y && y < r.y + r.h)) return 0;
+    web.tiltRefused = false;  // a new question: only its answer counts
+    return 1;
+}
+
+// The browser refused the motion sensor: tilt steering goes back off (once it is on).
+EMSCRIPTEN_KEEPALIVE void ot_tilt_refused() { web.tiltRefused = true; }
 
 // The page wrote the second stage of the data into /data: every scene can load now.
 EMSCRIPTEN_KEEPALIVE void ot_data_ready() { web.menuData = web.allData = true; }
@@ -669,6 +714,7 @@ int main() {
     // A page cannot end the program: the menu offers no EXIT. The page has its own pause
     // button for touch screens.
     engine.canQuit = false;
+    engine.input.tiltSensor = ot_listen_orientation() != 0;
     engine.pauseButtonShown = false;
     web.host->beforeGameFrame = [] {
         web.engine->setScreenSize(web.width, web.height);
@@ -684,6 +730,12 @@ int main() {
         web.engine->gui.setSafeArea(
             {0, 0, static_cast<float>(web.width), static_cast<float>(std::max(1.0, web.height - strip))});
         if (web.daily) web.daily->beforeGameFrame(*web.host);
+        // Refused: the tap that asked has turned the setting on by now, or will; off it goes,
+        // and the options screen says why.
+        if (web.tiltRefused && TiltSetting::on) {
+            web.tiltRefused = false;
+            TiltSetting::refused();
+        }
     };
     web.audio = ot::createOpenAL(error);
     if (web.audio) engine.setAudio(web.audio.get());

@@ -8,6 +8,7 @@
 #include "platform/Scene.hpp"
 #include "platform/sdl/SdlEvents.hpp"
 #include "platform/sdl/SdlPads.hpp"
+#include "platform/sdl/SdlTilt.hpp"
 
 #include <SDL.h>
 
@@ -298,6 +299,7 @@ public:
     ~WindowRun() {
         engine_.rumble.play = nullptr;
         pads_.closeAll();
+        tilt_.close();
     }
 
     // Refreshes until the window closes or the game quits.
@@ -393,6 +395,7 @@ private:
         wasUpright_ = upright;
         engine_.gui.setNotice(upright ? engine_.assets.texture("rotate_hint") : nullptr);
         if (padsOn_) pads_.refresh(host_.events);
+        tilt_.refresh(host_.events);
         renderer_.setViewport(view_.drawableW, view_.drawableH);
     }
 
@@ -420,6 +423,8 @@ private:
         if (drew && !padsTried_) {
             padsTried_ = true;
             padsOn_ = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+            // A phone's accelerometer: tilt steering is offered where there is one.
+            engine_.input.tiltSensor = tilt_.open();
         }
     }
 
@@ -446,6 +451,7 @@ private:
     Host host_;
     SdlView view_;
     SdlPads pads_;
+    SdlTilt tilt_;
     bool padsOn_ = false, padsTried_ = false;
     bool fullscreen_;
     Geometry geometry_;
