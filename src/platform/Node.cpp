@@ -8,6 +8,7 @@ namespace ot {
 // The cached values are computed by the same expressions as when nothing was kept, so the
 // results are the same to the bit.
 const Mat4& Node::placeWorld() const {
+    unstaling();
     const Mat4 local =
         glm::translate(Mat4(1), localPos_) * glm::mat4_cast(localRot_) * glm::scale(Mat4(1), localScale_);
     world_ = parent_ ? parent_->worldMatrix() * local : local;
@@ -18,6 +19,7 @@ const Mat4& Node::placeWorld() const {
 
 const Mat4& Node::inverseWorld() const {
     if (stale_ & kInverse) {
+        unstaling();
         inverse_ = glm::inverse(worldMatrix());
         stale_ &= static_cast<unsigned char>(~kInverse);
     }
@@ -25,6 +27,7 @@ const Mat4& Node::inverseWorld() const {
 }
 
 Vec3 Node::placePosition() const {
+    unstaling();
     position_ = Vec3(parent_->worldMatrix() * Vec4(localPos_, 1));
     stale_ &= static_cast<unsigned char>(~kPosition);
     return position_;
@@ -40,6 +43,7 @@ void Node::setPosition(Vec3 world) {
 }
 
 Quat Node::placeRotation() const {
+    unstaling();
     rotation_ = parent_ ? parent_->rotation() * localRot_ : localRot_;
     stale_ &= static_cast<unsigned char>(~kRotation);
     return rotation_;
@@ -47,6 +51,7 @@ Quat Node::placeRotation() const {
 
 const Quat& Node::inverseRotation() const {
     if (stale_ & kInverseRotation) {
+        unstaling();
         inverseRotation_ = glm::inverse(rotation());
         stale_ &= static_cast<unsigned char>(~kInverseRotation);
     }
@@ -72,6 +77,7 @@ void Node::attach(Node* child) {
     if (child->parent_) child->parent_->detach(child);
     child->parent_ = this;
     children_.push_back(child);
+    if (fresh_.capacity() < children_.size()) fresh_.reserve(children_.capacity());
     ++childMoves_;
     child->changed();
 }
@@ -79,6 +85,10 @@ void Node::attach(Node* child) {
 void Node::detach(Node* child) {
     ++childMoves_;
     children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
+    if (child->inFresh_) {
+        fresh_.erase(std::remove(fresh_.begin(), fresh_.end(), child), fresh_.end());
+        child->inFresh_ = false;
+    }
     child->parent_ = nullptr;
     child->changed();
 }

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <glm/gtc/matrix_transform.hpp>
 #include <sstream>
 
@@ -159,6 +160,44 @@ TEST(Node, GrandchildSeesEveryMoveAboveIt) {
         ++i;
     }
 }
+// A move marks only the children read since they were last marked; every child, read or
+// not, and a child moved to another parent while read, still sees each move above it.
+TEST(Node, ChildrenReadOrUnreadSeeEveryMoveAboveThem) {
+    SceneObject g("G"), a("A"), b("B");
+    std::vector<std::unique_ptr<SceneObject>> kids;
+    g.node.attach(&a.node);
+    for (int i = 0; i < 6; ++i) {
+        kids.push_back(std::make_unique<SceneObject>("k"));
+        a.node.attach(&kids.back()->node);
+        kids.back()->node.setLocalPosition({static_cast<float>(i), 1, 0});
+    }
+    auto fresh = [](const Node& n) {  // the world position from the local values alone
+        Mat4 m(1);
+        for (const Node* p = &n; p; p = p->parent())
+            m = glm::translate(Mat4(1), p->localPosition()) * glm::mat4_cast(p->localRotation()) *
+                glm::scale(Mat4(1), p->scale()) * m;
+        return Vec3(m[3]);
+    };
+    const std::function<void()> moves[] = {
+        [&] { a.node.setLocalPosition({0, 0, 3}); },
+        [&] { g.node.setEuler({0, 90, 0}); },
+        [&] { b.node.attach(&kids[2]->node); },  // read before: now under B
+        [&] { a.node.setScale({2, 2, 2}); },
+        [&] { b.node.setLocalPosition({5, 0, 0}); },
+        [&] { a.node.attach(&kids[2]->node); },
+        [&] { g.node.setLocalPosition({0, -1, 0}); },
+    };
+    int m = 0;
+    for (auto& move : moves) {
+        for (size_t i = 0; i < kids.size(); i += 2) (void)kids[i]->node.position();  // every other one read
+        (void)kids[3]->node.worldMatrix();
+        move();
+        for (size_t i = 0; i < kids.size(); ++i)
+            EXPECT_TRUE(near(kids[i]->node.position(), fresh(kids[i]->node), 1e-4f)) << "move " << m << " child " << i;
+        ++m;
+    }
+}
+
 // What is kept from the children's places (the bars' depths) and from a world matrix (a
 // collider's box) is checked by these two counts: every move must show in them, a read never.
 TEST(Node, ChildMovesAndWorldStampSeeEveryMoveAndNoRead) {
