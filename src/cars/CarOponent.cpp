@@ -13,6 +13,7 @@
 #include "platform/Verbs.hpp"
 
 #include <cmath>
+#include <cstring>
 
 OT_COMPONENT(CarOponent)
 
@@ -76,7 +77,14 @@ void CarOponent::update() {
 
     const float spawnerX = carC->node().position().x;
     rotCarY = oppcore::yaw(pista.rotCarY, pista.posC, spawnerX);
-    opCar->setEuler({0, rotCarY, 0});
+    // Every car of the frame takes the same yaw: its turn is worked out once.
+    thread_local float lastYaw = 0;
+    thread_local ot::Quat yawTurn = ot::eulerToQuat({0, 0, 0});
+    if (std::memcmp(&lastYaw, &rotCarY, sizeof rotCarY) != 0) {
+        lastYaw = rotCarY;
+        yawTurn = ot::eulerToQuat({0, rotCarY, 0});
+    }
+    opCar->setRotation(yawTurn);
     // Drawn pointing the way the road runs under it, with its hit box.
     if (corpo)
         corpo->setLocalRotation(
