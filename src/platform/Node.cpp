@@ -77,7 +77,6 @@ void Node::attach(Node* child) {
     if (child->parent_) child->parent_->detach(child);
     child->parent_ = this;
     children_.push_back(child);
-    if (fresh_.capacity() < children_.size()) fresh_.reserve(children_.capacity());
     ++childMoves_;
     child->changed();
 }
@@ -86,7 +85,10 @@ void Node::detach(Node* child) {
     ++childMoves_;
     children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
     if (child->inFresh_) {
-        fresh_.erase(std::remove(fresh_.begin(), fresh_.end(), child), fresh_.end());
+        Node** at = &freshHead_;
+        while (*at && *at != child) at = &(*at)->freshNext_;
+        if (*at) *at = child->freshNext_;
+        child->freshNext_ = nullptr;
         child->inFresh_ = false;
     }
     child->parent_ = nullptr;

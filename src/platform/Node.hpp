@@ -87,18 +87,23 @@ private:
         if (parent_) ++parent_->childMoves_;
         // Only the children read since they were last marked (a stale node's subtree is all
         // stale): a car's hundred parts, unread, are not each looked at on every move.
-        for (Node* c : fresh_) {
+        Node* c = freshHead_;
+        freshHead_ = nullptr;
+        while (c) {
+            Node* next = c->freshNext_;
+            c->freshNext_ = nullptr;
             c->inFresh_ = false;
             c->changed();
+            c = next;
         }
-        fresh_.clear();
     }
     // Before a kept value is worked out: a node all stale until now joins its parent's list
     // of children to mark on the parent's next move.
     void unstaling() const {
         if (stale_ != kAllStale || !parent_ || inFresh_) return;
         inFresh_ = true;
-        parent_->fresh_.push_back(const_cast<Node*>(this));
+        freshNext_ = parent_->freshHead_;
+        parent_->freshHead_ = const_cast<Node*>(this);
     }
     const Mat4& inverseWorld() const;
     const Quat& inverseRotation() const;
@@ -120,9 +125,11 @@ private:
     Quat localRot_{1, 0, 0, 0};
     Vec3 localScale_{1};
     std::vector<Node*> children_;
-    // The children that may not be all stale, each once (room for all of them is kept).
-    mutable std::vector<Node*> fresh_;
-    mutable bool inFresh_ = false;  // in the parent's fresh_
+    // The children that may not be all stale, each once: a list through the children
+    // themselves (nothing to allocate).
+    mutable Node* freshHead_ = nullptr;
+    mutable Node* freshNext_ = nullptr;  // the next in the parent's list
+    mutable bool inFresh_ = false;  // in the parent's list
     mutable Quat rotation_{1, 0, 0, 0};
     mutable Quat inverseRotation_{1, 0, 0, 0};
     mutable Mat4 world_{1};
