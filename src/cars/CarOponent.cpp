@@ -88,7 +88,7 @@ void CarOponent::update() {
     // Drawn pointing the way the road runs under it, with its hit box.
     if (corpo)
         corpo->setLocalRotation(
-            ot::eulerToQuat({0, oppcore::roadHeading(pista.line, posZ, oppcore::laneFactor(posCar), n) - rotCarY, 0}));
+            ot::eulerToQuat({0, pista.roadHeading(posZ, oppcore::laneFactor(posCar), n) - rotCarY, 0}));
     // Never drawn inside the player's car: where it would go into it, it is held where the
     // two touch (its body sized as it is drawn at each depth tried).
     if (corpo && corpo->object() && corpo->object()->collider && corpo->object()->activeInHierarchy() && player.car &&
@@ -104,7 +104,7 @@ void CarOponent::update() {
                     if (ot::pick(pista.line, n)) posCarX = oppcore::laneXAt(pista.line, n, at, posCar);
                     opCar->setPosition({posCarX, posY, at});
                     corpo->setLocalRotation(ot::eulerToQuat(
-                        {0, oppcore::roadHeading(pista.line, at, oppcore::laneFactor(posCar), n) - rotCarY, 0}));
+                        {0, pista.roadHeading(at, oppcore::laneFactor(posCar), n) - rotCarY, 0}));
                     if (smooth) smooth->place();
                 },
                 [&](float dx) {

@@ -77,6 +77,9 @@ public:
     // (an opponent asks several times a frame, and the bars move only when the curve level
     // changes).
     int barUnder(float z, int current) const;
+    // oppcore::roadHeading(line, z, across, hint), from the same kept bars; the headings at
+    // each bar for the five lanes are kept with them.
+    float roadHeading(float z, float across, int hint) const;
 
     // Throttle: engine on and looping, Velo += Seno + valAcel while Seno ≥ 0, pitch up by
     // the gear's step, capped at 2.2.
@@ -125,7 +128,13 @@ private:
         unsigned moves = 0;
         const ot::Node* bars[kBars] = {};
         float z[kBars] = {};
+        float x[kBars] = {}, width[kBars] = {};  // the bars' x and local x scale
+        // oppcore's heading at bar i for lane factor -3.1, -1.6, 0, 1.6, 3.1 once worked out.
+        float heading[kBars][5] = {};
+        bool headed[kBars][5] = {};
     };
+    // The kept bars, read again if they may have moved; false: they cannot be kept.
+    bool keptBars() const;
     mutable BarDepths depths_;
     const ot::Node* placedParent_ = nullptr;  // the bars' parent then, and its world matrix
     ot::Mat4 placedParentWorld_{1};

@@ -1,6 +1,7 @@
 #include "RaceFixture.hpp"
 
 #include <cmath>
+#include <cstring>
 
 #include "cars/OpponentCore.hpp"
 #include "track/TrackCore.hpp"
@@ -88,13 +89,19 @@ TEST(OpponentBar, KeptDepthsAnswerAsTheSearchWhateverMoves) {
         track.line.push_back(&bar.node);
     }
     SceneObject elsewhere("elsewhere");
-    const float depths[] = {-6.0f, -5.5f, -5.4f, -3.0f, -2.99f, 0.0f, 7.1f, 14.24f, 14.25f, 20.0f, std::nanf("")};
+    const float depths[] = {-6.0f, -5.5f, -5.4f, -3.0f, -2.99f, 0.0f, 4.3f, 4.7f, 7.1f, 14.24f, 14.25f, 20.0f, std::nanf("")};
     int asked = 0;
     auto same = [&](const char* what) {
         for (float z : depths)
             for (int before : {0, 12, 78}) {
                 ++asked;
                 EXPECT_EQ(track.barUnder(z, before), oppcore::barUnder(track.line, z, before)) << what << " z " << z;
+                for (float across : {-3.1f, 0.0f, 1.6f, 0.7f}) {  // three lanes and a place between
+                    const float kept = track.roadHeading(z, across, before);
+                    const float searched = oppcore::roadHeading(track.line, z, across, before);
+                    EXPECT_TRUE(std::memcmp(&kept, &searched, sizeof kept) == 0)
+                        << what << " z " << z << " across " << across << ": " << kept << " against " << searched;
+                }
             }
     };
     same("rising bars");
@@ -102,6 +109,8 @@ TEST(OpponentBar, KeptDepthsAnswerAsTheSearchWhateverMoves) {
     same("a bar out of order");
     track.line[40]->setPosition({0.3f, 0, 4.6f});
     same("the bar moved again");
+    track.line[41]->setScale({1.7f, 1, 1});
+    same("a bar wider");
     road.node.setPosition({0, 0, 1.5f});
     same("the road moved");
     road.node.setEuler({0, 180, 0});  // turned round: depths fall
