@@ -5,6 +5,8 @@
 //     picture; see setUp), with a flat-colour program (no texture fetch)
 //     wherever the picture is flat: no texture, or a texture of one colour (folded into the
 //     vertex colour);
+//   - the back faces of opaque closed meshes culled (found from the meshes themselves);
+//   - the colour, one per item, not interpolated across a triangle (flat);
 //   - opaque overlays first, nearest on top, each at its own layer in front of the scene, so
 //     what they cover is never shaded;
 //   - one texture fetch only where the picture is textured, blending only where it is
@@ -17,6 +19,8 @@
 #include "platform/gl/Gl.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <string>
@@ -90,8 +94,9 @@ public:
         }
     }
 
-    // Once per renderer, with the context that will draw current.
-    bool setUp(const ot::frame::Record& r, std::string& error) {
+    // Once per renderer, with the context that will draw current. cullClosed false draws
+    // every face (for checking that culling hides nothing that shows).
+    bool setUp(const ot::frame::Record& r, std::string& error, bool cullClosed = true) {
         rec_ = &r;
         flat_ = link(kVs, kFlatFs, error);
         tex_ = flat_ ? link(kVs, kTexFs, error) : 0;
@@ -131,6 +136,12 @@ public:
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         }
+
+        // Closed meshes (every edge shared by two triangles running it opposite ways): an
+        // opaque one's back faces are always hidden, so they are culled. Which side is the
+        // back follows from the winding's signed volume (and the model's handedness).
+        closedSign_.assign(r.meshes.size(), 0);
+        for (size_t m = 0; m < r.meshes.size() && cullClosed; ++m) closedSign_[m] = closedSign(r.meshes[m]);
 
         // Classify: overlays (the game draws them with no depth test) get layers in front of
         // the scene, later ones nearer.
@@ -202,9 +213,17 @@ public:
             const int texture = e.textured ? it.texture : -1;
             const bool blended = n >= opaqueCount;
             // Overlays drawn after opaque ones keep the game's no-depth-write state.
-            Run run{blended, texture, e.overlay, static_cast<GLint>(first), count};
+            const float* M = it.model;
+            const float det = M[0] * (M[5] * M[10] - M[6] * M[9]) - M[4] * (M[1] * M[10] - M[2] * M[9]) +
+                              M[8] * (M[1] * M[6] - M[2] * M[5]);
+            const int sign = closedSign_[static_cast<size_t>(it.mesh)];
+            const GLenum cull = blended || sign == 0 || det == 0 ? GLenum{0}
+                                : (sign < 0) == (det > 0)        ? GLenum{GL_BACK}
+                                                                 : GLenum{GL_FRONT};
+            Run run{blended, texture, e.overlay, static_cast<GLint>(first), count, cull};
+            spans_.push_back({e.item, blended, texture, e.overlay, static_cast<GLint>(first), count});
             if (!runs_.empty() && runs_.back().blended == run.blended && runs_.back().texture == run.texture &&
-                runs_.back().overlay == run.overlay)
+                runs_.back().overlay == run.overlay && runs_.back().cull == run.cull)
                 runs_.back().count += count;
             else runs_.push_back(run);
             stats_.triangles += count / 3;
@@ -270,7 +289,14 @@ public:
         glActiveTexture(GL_TEXTURE0);
         glBindVertexArray(vao_);
         GLuint current = 0;
+        GLenum culling = 0;
         for (const Run& run : runs_) {
+            if (run.cull != culling) {
+                if (run.cull) glCullFace(run.cull);
+                if (!run.cull) glDisable(GL_CULL_FACE);
+                else if (!culling) glEnable(GL_CULL_FACE);
+                culling = run.cull;
+            }
             const GLuint p = run.texture >= 0 ? tex_ : flat_;
             if (p != current) glUseProgram(current = p);
             if (run.texture >= 0) glBindTexture(GL_TEXTURE_2D, textures_[static_cast<size_t>(run.texture)]);
@@ -282,6 +308,7 @@ public:
             glDrawArrays(GL_TRIANGLES, run.first, run.count);
             ++stats_.draws;
         }
+        glDisable(GL_CULL_FACE);
         glDepthMask(GL_TRUE);
         if (!r.gui.empty()) {
             glEnable(GL_BLEND);
@@ -308,6 +335,61 @@ public:
     }
 
     const Stats& stats() const { return stats_; }
+
+    // +1 or -1: the mesh is closed and wound one way throughout (the sign of its volume); 0: not.
+    static int closedWinding(const ot::frame::Mesh& m) { return closedSign(m); }
+
+    // Fill of each item, in the limit's draw order: the pixels its triangles cover (no depth
+    // test) and the pixels that pass the depth test where it is drawn in the frame (what is
+    // shaded). From occlusion queries, one item at a time; for finding where fill goes.
+    struct Fill {
+        int item;
+        bool blended, textured;
+        long covered, shaded;
+    };
+    std::vector<Fill> fill() {
+        std::vector<Fill> out;
+        GLuint q = 0;
+        glGenQueries(1, &q);
+        auto count = [&](const Span& s) {
+            glBeginQuery(GL_SAMPLES_PASSED, q);
+            glDrawArrays(GL_TRIANGLES, s.first, s.count);
+            glEndQuery(GL_SAMPLES_PASSED);
+            GLuint n = 0;
+            glGetQueryObjectuiv(q, GL_QUERY_RESULT, &n);
+            return static_cast<long>(n);
+        };
+        glBindVertexArray(vao_);
+        glActiveTexture(GL_TEXTURE0);
+        glDisable(GL_BLEND);
+        for (const Span& s : spans_) {
+            glUseProgram(s.texture >= 0 ? tex_ : flat_);
+            if (s.texture >= 0) glBindTexture(GL_TEXTURE_2D, textures_[static_cast<size_t>(s.texture)]);
+            glClear(GL_DEPTH_BUFFER_BIT);
+            glDisable(GL_DEPTH_TEST);
+            out.push_back({s.item, s.blended, s.texture >= 0, count(s), 0});
+        }
+        glDepthMask(GL_TRUE);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        for (size_t k = 0; k < spans_.size(); ++k) {
+            const Span& s = spans_[k];
+            glUseProgram(s.texture >= 0 ? tex_ : flat_);
+            if (s.texture >= 0) glBindTexture(GL_TEXTURE_2D, textures_[static_cast<size_t>(s.texture)]);
+            if (s.blended) {
+                glEnable(GL_BLEND);
+                glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+                glDepthMask(GL_FALSE);
+            }
+            out[k].shaded = count(s);
+        }
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+        glBindVertexArray(0);
+        glDeleteQueries(1, &q);
+        return out;
+    }
 
     // What the game drew, by kind (for the benchmark's notes).
     static void describe(const ot::frame::Record& r) {
@@ -356,6 +438,15 @@ private:
         bool overlay;
         GLint first;
         GLsizei count;
+        GLenum cull;  // 0: none
+    };
+    struct Span {
+        int item;
+        bool blended;
+        int texture;
+        bool overlay;
+        GLint first;
+        GLsizei count;
     };
     struct GuiBuffers {
         GLuint vao = 0, vbo = 0, ebo = 0;
@@ -373,7 +464,7 @@ layout(location = 7) in vec4 aUvRect;
 layout(location = 8) in float aLayer;
 uniform mat4 uViewProj;
 out vec2 vUv;
-out vec4 vColor;
+flat out vec4 vColor;
 void main() {
     mat4 model = mat4(aModel0, aModel1, aModel2, aModel3);
     vUv = aUvRect.xy + vec2(aUv.x, 1.0 - aUv.y) * aUvRect.zw;
@@ -383,13 +474,13 @@ void main() {
 }
 )";
     static constexpr const char* kFlatFs = R"(#version 330 core
-in vec4 vColor;
+flat in vec4 vColor;
 layout(location = 0) out vec4 o;
 void main() { o = vColor; }
 )";
     static constexpr const char* kTexFs = R"(#version 330 core
 in vec2 vUv;
-in vec4 vColor;
+flat in vec4 vColor;
 uniform sampler2D uTex;
 layout(location = 0) out vec4 o;
 void main() { o = texture(uTex, vUv) * vColor; }
@@ -414,6 +505,37 @@ uniform sampler2D uTex;
 layout(location = 0) out vec4 o;
 void main() { o = vColor * texture(uTex, vUv); }
 )";
+
+    // +1 or -1: the mesh is closed and wound one way throughout, with that sign of volume; 0:
+    // not closed. Edges are matched by their ends' positions to 1e-4 (a seam repeats a
+    // position with other texture coordinates); triangles with two ends at one place (a
+    // sphere's poles) have no area and are left out.
+    static int closedSign(const ot::frame::Mesh& m) {
+        using P = std::array<long, 3>;
+        auto at = [&](std::uint32_t i) {
+            const float* v = &m.vertices[static_cast<size_t>(i) * 5];
+            return P{std::lround(v[0] * 1e4f), std::lround(v[1] * 1e4f), std::lround(v[2] * 1e4f)};
+        };
+        std::vector<std::pair<P, P>> edges;
+        double volume = 0;
+        for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
+            const P p[3] = {at(m.indices[t]), at(m.indices[t + 1]), at(m.indices[t + 2])};
+            if (p[0] == p[1] || p[1] == p[2] || p[2] == p[0]) continue;
+            for (int k = 0; k < 3; ++k) edges.push_back({p[k], p[(k + 1) % 3]});
+            const double a[3] = {double(p[0][0]), double(p[0][1]), double(p[0][2])};
+            const double b[3] = {double(p[1][0]), double(p[1][1]), double(p[1][2])};
+            const double c[3] = {double(p[2][0]), double(p[2][1]), double(p[2][2])};
+            volume += a[0] * (b[1] * c[2] - b[2] * c[1]) - a[1] * (b[0] * c[2] - b[2] * c[0]) +
+                      a[2] * (b[0] * c[1] - b[1] * c[0]);
+        }
+        if (edges.empty()) return 0;
+        auto sorted = edges;
+        std::sort(sorted.begin(), sorted.end());
+        if (std::adjacent_find(sorted.begin(), sorted.end()) != sorted.end()) return 0;  // an edge run twice one way
+        for (const auto& e : edges)
+            if (!std::binary_search(sorted.begin(), sorted.end(), std::make_pair(e.second, e.first))) return 0;
+        return volume > 0 ? 1 : volume < 0 ? -1 : 0;
+    }
 
     static GLuint link(const char* vs, const char* fs, std::string& error) {
         auto compile = [&](GLenum kind, const char* src) {
@@ -450,6 +572,8 @@ void main() { o = vColor * texture(uTex, vUv); }
     std::vector<GLuint> textures_;
     std::vector<std::vector<float>> flatColour_;
     std::vector<Run> runs_;
+    std::vector<int> closedSign_;
+    std::vector<Span> spans_;
     std::vector<GuiBuffers> gui;
     Stats stats_;
 };

@@ -3,6 +3,8 @@
 // surfaceless, an RGBA8 + depth framebuffer of the frame's size).
 //   bench_limit FRAME FRAMES [OUT.png]   prints {"median_ms":..., ...} of FRAMES frames
 //   bench_limit --compare A.png B.png    prints how two pictures differ; fails beyond rounding
+//   bench_limit FRAME --describe         what the game drew, by kind
+//   bench_limit FRAME --fill             each item's pixels covered and shaded, in screens
 // Under callgrind only the frames are collected (--collect-atstart=no), as in bench_game.
 #include "LimitRenderer.hpp"
 
@@ -115,6 +117,24 @@ int main(int argc, char** argv) {
     if (!lim.setUp(rec, error)) {
         std::fprintf(stderr, "bench_limit: %s\n", error.c_str());
         return 1;
+    }
+    if (std::strcmp(argv[2], "--fill") == 0) {
+        // Per item in the limit's draw order: pixels covered and shaded, in screens.
+        const double screen = static_cast<double>(W) * H;
+        double sums[4] = {0, 0, 0, 0};
+        for (const auto& f : lim.fill()) {
+            const auto& it = rec.items[static_cast<size_t>(f.item)];
+            const auto* t = it.texture >= 0 ? &rec.textures[static_cast<size_t>(it.texture)] : nullptr;
+            std::printf("item %3d mesh %d pic %2d %4dx%-4d %s %s %s covered %.4f shaded %.4f depth %.2f alpha %.2f rgb %.3f %.3f %.3f\n",
+                        f.item, it.mesh, it.texture, t ? t->w : 0, t ? t->h : 0, f.blended ? "blend" : "opaq ",
+                        f.textured ? "tex " : "flat", (it.flags & ot::frame::kDepthTest) ? "scene" : "overl",
+                        f.covered / screen, f.shaded / screen, it.depth, it.color[3], it.color[0], it.color[1], it.color[2]);
+            sums[f.blended ? 1 : 0] += f.covered / screen;
+            sums[f.blended ? 3 : 2] += f.shaded / screen;
+        }
+        std::printf("covered: opaque %.3f blended %.3f screens; shaded: opaque %.3f blended %.3f\n", sums[0], sums[1],
+                    sums[2], sums[3]);
+        return 0;
     }
     // The first frame compiles the shaders' variants: not a steady frame (as in the game's).
     target.begin();

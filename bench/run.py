@@ -202,10 +202,12 @@ swaps = os.path.join(T, "swaps.txt")
 
 
 def start_x_server():
-    """A virtual X server (Xvfb) for a real swap: the window's pixels go to the server."""
+    """A virtual X server (Xvfb) for a real swap: the window's pixels go to the server, on the
+    first free display of BENCH_DISPLAYS (FIRST-LAST, default 90-99)."""
     if not shutil.which("Xvfb"):
         return None, None
-    for n in range(90, 100):
+    first, _, last = os.environ.get("BENCH_DISPLAYS", "90-99").partition("-")
+    for n in range(int(first), int(last or first) + 1):
         if os.path.exists(f"/tmp/.X11-unix/X{n}") or os.path.exists(f"/tmp/.X{n}-lock"):
             continue
         x = subprocess.Popen(["Xvfb", f":{n}", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"],

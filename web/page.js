@@ -351,7 +351,8 @@
     // Play that starts or resumes goes back to fullscreen if the player left it.
     if (nowPlaying && !playing && (!navigator.userActivation || navigator.userActivation.isActive)) goFullscreen();
     playing = nowPlaying;
-    pauseButton.classList.toggle('hidden', !(nowPlaying && touchSeen));
+    // A run shown from the day's board has no driver to pause it (any touch leaves it).
+    pauseButton.classList.toggle('hidden', !(nowPlaying && touchSeen && (s & 32) === 0));
     waiting.classList.toggle('hidden', (s & 4) === 0);
     if (s & 4) {
       const race = laterNext > 0;  // the menu is in: what waits is a scene of the race data

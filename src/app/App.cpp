@@ -303,6 +303,8 @@ std::string usage() {
          "  menus                   arrows or d-pad move, Enter or A presses, Escape or B goes back\n"
          "  pause panel             arrows or d-pad move, Left Right change, Enter or A presses\n"
          "  options screen          Tab, Shift+Tab (shoulders, d-pad up/down) reach menu and settings\n"
+         "  board's name            reached as a button: keys type at once (Enter, Escape leave);\n"
+         "                          pad A edits in place (d-pad turns and moves, A keeps, B cancels)\n"
          "  F11 or Alt+Enter        fullscreen on and off\n";
     return s;
 }

@@ -1,5 +1,7 @@
 #include "dashboard/ControlsHint.hpp"
 
+#include "dashboard/ArranjoPainel.hpp"
+
 #include "platform/Engine.hpp"
 #include "platform/Gui.hpp"
 #include "platform/GuiFit.hpp"
@@ -22,7 +24,7 @@ void ControlsHint::update() {
 }
 
 namespace {
-// The race keeps a 4:3 width in view: below that aspect the dashboard shrinks with the width.
+// The race keeps a 4:3 width in view: below that aspect the view opens up and down.
 float viewHeight(float W, float H) { return std::min(H, W * 0.75f); }
 
 bool probed(ot::Texture* t) {
@@ -30,87 +32,107 @@ bool probed(ot::Texture* t) {
     if (t->width <= 0) t->probe();
     return t->width > 0 && t->height > 0 && t->textCap > 0;
 }
+
+float bottomOf(const ot::Rect& r) { return r.y + r.h; }
 }  // namespace
 
-ot::Rect ControlsHint::place(int width, int height) {
-    const float W = static_cast<float>(width), H = static_cast<float>(height), V = viewHeight(W, H);
-    // From below the dashboard's lowest panel to just above the horizon, clear of the road.
-    const float top = H / 2 - V * 0.175f, bottom = H / 2 - V * 0.045f;
-    return ot::Rect{W * 0.03f, top, W * 0.94f, bottom - top};
+ot::Rect ControlsHint::skyBand(const Room& room) {
+    const float W = room.width, H = room.height, g = room.pxPerMm * 0.6f;
+    // Just above the horizon, where the road starts.
+    const float horizon = H / 2 - viewHeight(W, H) * 0.045f;
+    const float top = std::max(room.safe.y, room.dashboardBottom) + g;
+    return ot::Rect{room.safe.x + g, top, room.safe.w - 2 * g, horizon - g - top};
 }
 
-ot::Rect ControlsHint::fit(int width, int height, float pxPerMm, ot::Texture* const* layouts, size_t count,
-                           size_t& chosen) {
-    const float W = static_cast<float>(width), H = static_cast<float>(height), V = viewHeight(W, H);
-    const ot::Rect below = place(width, height);
-    // Upright, the sky over the dashboard's top panel is empty.
-    const float aboveBottom = H / 2 - V * 0.48f;
-    const ot::Rect above{W * 0.03f, H * 0.03f, W * 0.94f, aboveBottom - H * 0.03f};
-    // Capitals of 4.5 mm read at a glance; larger would only cover the race.
-    const float largestCap = pxPerMm * 4.5f;
-    ot::Rect best = below;
-    chosen = 0;
-    float bestCap = -1;
-    for (const ot::Rect& band : {below, above}) {
-        if (band.h <= 0) continue;
-        for (size_t i = 0; i < count; ++i) {
-            ot::Texture* t = layouts[i];
-            if (!probed(t)) continue;
-            const float tw = static_cast<float>(t->width), th = static_cast<float>(t->height);
-            const float s = std::min({band.w / tw, band.h / th, largestCap / t->textCap});
-            if (s * t->textCap <= bestCap + 0.5f) continue;  // the earlier layout and band win a tie
-            bestCap = s * t->textCap;
-            chosen = i;
-            best = ot::Rect{W / 2 - tw * s / 2, band.y + (band.h - th * s) / 2, tw * s, th * s};
-        }
-    }
-    return best;
-}
-
-float ControlsHint::fitSides(int width, int height, float pxPerMm, ot::Texture* left, ot::Texture* right,
-                             ot::Rect& leftRect, ot::Rect& rightRect) {
-    if (!probed(left) || !probed(right)) return 0;
-    const float W = static_cast<float>(width), H = static_cast<float>(height), V = viewHeight(W, H);
-    // Clear of the middle of the screen, where the road comes from the horizon.
-    const float top = place(width, height).y, bottom = H / 2 + V * 0.2f, sideW = W * 0.41f;
-    if (bottom <= top) return 0;
-    float s = pxPerMm * 4.5f / std::min(left->textCap, right->textCap);
-    for (ot::Texture* t : {left, right})
-        s = std::min({s, sideW / static_cast<float>(t->width), (bottom - top) / static_cast<float>(t->height)});
-    const auto at = [&](ot::Texture* t, float middle) {
-        const float w = static_cast<float>(t->width) * s;
-        return ot::Rect{middle - w / 2, top, w, static_cast<float>(t->height) * s};
+int ControlsHint::fit(const Room& room, const Layouts& l, ot::Texture* pics[2], ot::Rect rects[2], float& capPx) {
+    const float W = room.width, g = room.pxPerMm * 0.6f;
+    const float goal = room.pxPerMm * (ot::kCapitalMm + 0.05f);
+    int count = 0;
+    capPx = 0;
+    float best = -1;
+    // One picture in a band, centred.
+    const auto one = [&](ot::Texture* t, const ot::Rect& band, float largest) {
+        if (!probed(t) || band.w <= 0 || band.h <= 0) return;
+        const float tw = static_cast<float>(t->width), th = static_cast<float>(t->height);
+        const float s = std::min({band.w / tw, band.h / th, largest / t->textCap});
+        if (s * t->textCap <= best + 0.5f) return;  // the earlier layout wins a tie
+        best = capPx = s * t->textCap;
+        count = 1;
+        pics[0] = t;
+        rects[0] = ot::Rect{band.x + (band.w - tw * s) / 2, band.y + (band.h - th * s) / 2, tw * s, th * s};
     };
-    leftRect = at(left, W * 0.03f + sideW / 2);
-    rightRect = at(right, W * 0.97f - sideW / 2);
-    return s * std::min(left->textCap, right->textCap);
+    // Two pictures at one scale, each centred across its own band, their tops level.
+    const auto two = [&](ot::Texture* a, ot::Texture* b, const ot::Rect& ba, const ot::Rect& bb, float largest,
+                         bool middle) {
+        if (!probed(a) || !probed(b) || ba.w <= 0 || ba.h <= 0 || bb.w <= 0 || bb.h <= 0) return;
+        float s = largest / std::min(a->textCap, b->textCap);
+        for (const auto& [t, band] : {std::pair{a, ba}, std::pair{b, bb}})
+            s = std::min({s, band.w / static_cast<float>(t->width), band.h / static_cast<float>(t->height)});
+        const float caps = s * std::min(a->textCap, b->textCap);
+        if (caps <= best + 0.5f) return;
+        best = capPx = caps;
+        count = 2;
+        const float h = std::max(static_cast<float>(a->height), static_cast<float>(b->height)) * s;
+        int i = 0;
+        for (const auto& [t, band] : {std::pair{a, ba}, std::pair{b, bb}}) {
+            const float w = static_cast<float>(t->width) * s;
+            pics[i] = t;
+            rects[i++] = ot::Rect{band.x + (band.w - w) / 2, middle ? band.y + (band.h - h) / 2 : band.y, w,
+                                  static_cast<float>(t->height) * s};
+        }
+    };
+    // Across the sky under the dashboard: the words at a glance, 4.5 mm at most.
+    const ot::Rect sky = skyBand(room);
+    const float half = (sky.w - g) / 2;
+    const ot::Rect skyL{sky.x, sky.y, half, sky.h}, skyR{sky.x + half + g, sky.y, half, sky.h};
+    const float glance = room.pxPerMm * 4.5f;
+    one(l.oneRow, sky, glance);
+    one(l.rows, sky, glance);
+    two(l.left, l.right, skyL, skyR, glance, true);
+    two(l.leftCol, l.rightCol, skyL, skyR, glance, true);
+    if (best >= goal) return count;
+    // Too low a sky: the halves beside the road, from under the dashboard down to the touch
+    // arrows (or to the bottom, where they show nothing), no larger than reading needs.
+    const float safeBottom = bottomOf(room.safe);
+    const float touchTop = safeBottom - std::floor(room.height / 4) - std::floor(room.height / 16);
+    const float top = std::max(room.safe.y, room.dashboardBottom) + g;
+    const float bottom = (room.overTouchStrip ? safeBottom : touchTop) - g;
+    const ot::Rect sideL{room.safe.x + g, top, W * 0.45f - g - room.safe.x - g, bottom - top};
+    const ot::Rect sideR{W * 0.55f + g, top, room.safe.x + room.safe.w - g - (W * 0.55f + g), bottom - top};
+    const float enough = room.pxPerMm * 3.0f;
+    two(l.left, l.right, sideL, sideR, enough, false);
+    two(l.leftCol, l.rightCol, sideL, sideR, enough, false);
+    return count;
 }
 
 void ControlsHint::onGui() {
     if (left_ <= 0 || GameControles::gamePausado) return;
-    const int l = GameControles::Ingles ? 0 : 1;
+    const size_t l = GameControles::Ingles ? 0 : 1;
     const ot::InputDevice used = input().lastDevice();
     const bool isPad = used == ot::InputDevice::Pad, isTouch = used == ot::InputDevice::Touch;
-    const std::vector<ot::Texture*>& oneRow = isPad ? pad : isTouch ? touch : keys;
-    const std::vector<ot::Texture*>& rows = isPad ? padRows : isTouch ? touchRows : keysRows;
-    ot::Texture* const layouts[] = {screens::pick(oneRow, l), screens::pick(rows, l)};
+    const auto of = [&](const std::vector<ot::Texture*>& k, const std::vector<ot::Texture*>& p,
+                        const std::vector<ot::Texture*>& t) { return screens::pick(isPad ? p : isTouch ? t : k, l); };
+    Layouts ls;
+    ls.oneRow = of(keys, pad, touch);
+    ls.rows = of(keysRows, padRows, touchRows);
+    ls.left = of(keysLeft, padLeft, touchLeft);
+    ls.right = of(keysRight, padRight, touchRight);
+    ls.leftCol = of(keysLeftCol, padLeftCol, touchLeftCol);
+    ls.rightCol = of(keysRightCol, padRightCol, touchRightCol);
     ot::Gui& g = gui();
-    size_t chosen = 0;
-    const ot::Rect r = fit(g.screenWidth(), g.screenHeight(), g.mm(1.0f), layouts, 2, chosen);
-    const float cap =
-        probed(layouts[chosen]) ? r.h * layouts[chosen]->textCap / static_cast<float>(layouts[chosen]->height) : 0;
-    if (cap < g.mm(ot::kCapitalMm)) {
-        // Too low a sky for the words to read: the halves beside the road, if larger.
-        ot::Texture* left = screens::pick(isPad ? padLeft : isTouch ? touchLeft : keysLeft, l);
-        ot::Texture* right = screens::pick(isPad ? padRight : isTouch ? touchRight : keysRight, l);
-        ot::Rect lr, rr;
-        if (fitSides(g.screenWidth(), g.screenHeight(), g.mm(1.0f), left, right, lr, rr) > cap) {
-            g.label(lr, left, true);
-            g.label(rr, right, true);
-            return;
-        }
-    }
-    g.label(r, layouts[chosen], true);
+    Room room;
+    room.width = static_cast<float>(g.screenWidth());
+    room.height = static_cast<float>(g.screenHeight());
+    room.pxPerMm = g.mm(1.0f);
+    room.safe = g.safeArea();
+    // Under the dashboard as it is laid out; a scene without one keeps the upper fifth.
+    room.dashboardBottom = painel ? painel->bottomPx() : room.height * 0.2f;
+    room.overTouchStrip = !isTouch;
+    ot::Texture* pics[2] = {nullptr, nullptr};
+    ot::Rect rects[2];
+    float cap = 0;
+    const int n = fit(room, ls, pics, rects, cap);
+    for (int i = 0; i < n; ++i) g.label(rects[i], pics[i], true);
 }
 
 OT_COMPONENT(ControlsHint)

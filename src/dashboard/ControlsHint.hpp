@@ -6,6 +6,8 @@
 
 #include <vector>
 
+class ArranjoPainel;
+
 class ControlsHint : public ot::ComponentT<ControlsHint> {
 public:
     static constexpr const char* kType = "ControlsHint";
@@ -22,6 +24,12 @@ public:
     std::vector<ot::Texture*> keysLeft, keysRight;
     std::vector<ot::Texture*> padLeft, padRight;
     std::vector<ot::Texture*> touchLeft, touchRight;
+    // The halves with the keys over the words: narrower, for a small screen's sides and an
+    // upright screen's two columns.
+    std::vector<ot::Texture*> keysLeftCol, keysRightCol;
+    std::vector<ot::Texture*> padLeftCol, padRightCol;
+    std::vector<ot::Texture*> touchLeftCol, touchRightCol;
+    ArranjoPainel* painel = nullptr;  // the dashboard, which the hint stays under
     float seconds = 6;  // of racing (a pause stops the count)
 
     // Once per run of the game: later races start without it.
@@ -40,6 +48,13 @@ public:
         v("padRight", padRight);
         v("touchLeft", touchLeft);
         v("touchRight", touchRight);
+        v("keysLeftCol", keysLeftCol);
+        v("keysRightCol", keysRightCol);
+        v("padLeftCol", padLeftCol);
+        v("padRightCol", padRightCol);
+        v("touchLeftCol", touchLeftCol);
+        v("touchRightCol", touchRightCol);
+        v("painel", painel);
         v("seconds", seconds);
     }
 
@@ -48,19 +63,27 @@ public:
     void onGui() override;
 
     bool showing() const { return left_ > 0; }
-    // Where the strip goes on a screen: centred across the sky band, below the dashboard's
-    // top row and above the mountains, never over the road.
-    static ot::Rect place(int width, int height);
-    // Where one of the layouts (one row, two rows) goes on a screen at a density: the one
-    // whose words come out largest, in the sky band below the dashboard or, on an upright
-    // screen, the taller sky above it; no larger than reading needs. chosen: its index.
-    static ot::Rect fit(int width, int height, float pxPerMm, ot::Texture* const* layouts, size_t count,
-                        size_t& chosen);
-    // Where the two halves go when the sky band cannot hold the hint's words at 2 mm: each
-    // beside the road, from below the dashboard down over the horizon and the grass, both at
-    // one scale. Returns their capitals' height in pixels (0: no halves to show).
-    static float fitSides(int width, int height, float pxPerMm, ot::Texture* left, ot::Texture* right,
-                          ot::Rect& leftRect, ot::Rect& rightRect);
+
+    // What the hint may use of a screen.
+    struct Room {
+        float width = 0, height = 0, pxPerMm = 1;
+        ot::Rect safe;
+        float dashboardBottom = 0;  // pixels from the top
+        // Keys and pad: the touch arrows show nothing, so their strip along the bottom is free.
+        bool overTouchStrip = false;
+    };
+    // The hint's pictures: one long row, two rows, the two halves and the halves in columns.
+    struct Layouts {
+        ot::Texture *oneRow = nullptr, *rows = nullptr, *left = nullptr, *right = nullptr, *leftCol = nullptr,
+                    *rightCol = nullptr;
+    };
+    // Where the hint goes: one picture across the sky under the dashboard, or two halves side
+    // by side there or either side of the road, whichever shows its words largest (up to what
+    // reading needs); never over the dashboard or the middle of the road, nor over the touch
+    // arrows a touch player uses. Returns how many pictures (0 to 2) and their capitals' height.
+    static int fit(const Room& room, const Layouts& l, ot::Texture* pics[2], ot::Rect rects[2], float& capPx);
+    // The sky between the dashboard's bottom and the horizon.
+    static ot::Rect skyBand(const Room& room);
 
 private:
     float left_ = 0;

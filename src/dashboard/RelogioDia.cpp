@@ -26,17 +26,25 @@ float RelogioDia::secondsLeft(int cenario, float countdown) {
 }
 
 void RelogioDia::start() {
-    if (barra) left_ = barra->localPosition() - ot::Vec3{largura * 0.5f, 0, 0};
+    if (barra) {
+        left_ = barra->localPosition() - ot::Vec3{largura * 0.5f, 0, 0};
+        barraH0_ = barra->scale().y;
+    }
+    if (fundo) fundoW0_ = fundo->scale().x;
+    if (barra && fundo) barraDy0_ = barra->localPosition().y - fundo->localPosition().y;
 }
 
 void RelogioDia::update() {
     if (!pista || !barra) return;
     restante = secondsLeft(pista->cenario, pista->timeMudaTempo) / kDaySeconds;
-    const float w = std::max(0.0001f, largura * restante);
+    // Measured from the track each frame, so the bar follows the dashboard wherever and at
+    // whatever size it is laid out.
+    const float k = fundo && fundoW0_ > 0 ? fundo->scale().x / fundoW0_ : 1.0f;
+    const float w = std::max(0.0001f, largura * k * restante);
     const ot::Vec3 s = barra->scale();
-    barra->setScale({w, s.y, s.z});
-    // Measured from the track each frame, so the bar follows the dashboard wherever it is laid out.
-    if (fundo) left_ = fundo->localPosition() + ot::Vec3{margem - fundo->scale().x * 0.5f, 0, 0};
+    barra->setScale({w, fundo && fundoW0_ > 0 ? barraH0_ * k : s.y, s.z});
+    if (fundo)
+        left_ = fundo->localPosition() + ot::Vec3{margem * k - fundo->scale().x * 0.5f, barraDy0_ * k, 0};
     barra->setLocalPosition(left_ + ot::Vec3{w * 0.5f, 0, 0});
     ot::setColour(barra, pista->cenario >= 15 ? corFim : cor);
 }

@@ -40,4 +40,6 @@ public:
 
 private:
     ot::Vec3 left_{0};  // the fill's left end in its parent's frame
+    // The scene's sizes: the dashboard may lay the track out larger, and the fill grows with it.
+    float fundoW0_ = 0, barraH0_ = 0, barraDy0_ = 0;
 };

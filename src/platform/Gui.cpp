@@ -7,6 +7,7 @@
 #include "Input.hpp"
 
 #include <imgui.h>
+#include <imgui_internal.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -294,7 +295,9 @@ void Gui::beginPass(const Input& input, float dt) {
     }
     pointerDown_ = input.pointerHeld();
     io.MouseDown[0] = down;
-    for (const KeyBinding& k : kKeys) io.KeysDown[static_cast<int>(k.key)] = input.key(k.key);
+    // The keys themselves: Escape's bindings (P, the pad's Start) would leave a field a name
+    // with a P is typed into.
+    for (const KeyBinding& k : kKeys) io.KeysDown[static_cast<int>(k.key)] = input.physicalKey(k.key);
     io.KeyShift = input.key(Key::LShift) || input.key(Key::RShift);
     io.KeyCtrl = input.key(Key::LCtrl) || input.key(Key::RCtrl);
     io.KeyAlt = input.key(Key::LAlt) || input.key(Key::RAlt);
@@ -312,6 +315,10 @@ void Gui::beginPass(const Input& input, float dt) {
     focusIndex_ = 0;
     nav_ = GuiNav{};
     decFire_ = incFire_ = stepFirst_ = false;
+    focusMoved_ = false;
+    unseen_ = false;
+    letterStep_ = 0;
+    typingSeen_ = padEdit_.seen = false;
     dt_ = io.DeltaTime;
     inPass_ = true;
 }
@@ -320,6 +327,9 @@ void Gui::endPass() {
     if (!inPass_) return;
     lastFocusable_ = focusIndex_;
     if (focus_ >= lastFocusable_) focus_ = -1;
+    // A field not drawn in this pass is no longer edited.
+    if (!typingSeen_) typingIn_ = -1;
+    if (!padEdit_.seen) padEdit_ = PadEdit{};
     use();
     if (notice_) {
         ImDrawList* dl = ImGui::GetForegroundDrawList();
@@ -401,6 +411,7 @@ Rect unite(const Rect& a, const Rect& b) {
 }
 // Key repeat of a held slider key: a step at once, then steadily after a pause.
 constexpr float kRepeatDelay = 0.35f, kRepeatEvery = 0.06f;
+constexpr float kLetterEvery = 0.11f;  // a held pad turning a field's letter: slow enough to stop on one
 const ImU32 kFocusColour = IM_COL32(255, 214, 64, 255);
 }  // namespace
 
@@ -438,16 +449,39 @@ bool Gui::pointsAtControl(Vec2 pointer) const {
 void Gui::navigate(const GuiNav& nav, int firstFocus) {
     nav_ = nav;
     const bool stepping = nav.dec || nav.inc;
-    const bool any = nav.prev || nav.next || nav.activate || (stepping && !stepHeld_);
-    if (focus_ < 0 || focus_ >= lastFocusable_) {
-        if (any && lastFocusable_ > 0 && firstFocus >= 0) focus_ = std::min(firstFocus, lastFocusable_ - 1);
+    // Enter in a field typed into is the field's (it leaves it), not a press of the button
+    // the keys' focus was left on.
+    if (typingIn_ >= 0 && typingIn_ != focus_) nav_.activate = false;
+    if (padEdit_.field >= 0 && padEdit_.field == focus_) {
+        // A field edited in place holds the pad: no focus moves, the letters turn instead.
+        nav_.prev = nav_.next = false;
+        const int dir = nav.up ? 1 : nav.down ? -1 : 0;
+        if (dir == 0) {
+            letterHeld_ = false;
+        } else if (!letterHeld_) {
+            letterHeld_ = true;
+            letterWait_ = kRepeatDelay;
+            letterStep_ = dir;
+        } else if ((letterWait_ -= dt_) <= 0) {
+            letterWait_ = kLetterEvery;
+            letterStep_ = dir;
+        }
+    } else if (focus_ < 0 || focus_ >= lastFocusable_) {
+        const bool any = nav.prev || nav.next || nav.activate || (stepping && !stepHeld_);
+        if (any && lastFocusable_ > 0 && firstFocus >= 0) {
+            focus_ = std::min(firstFocus, lastFocusable_ - 1);
+            focusMoved_ = true;
+        }
         nav_ = GuiNav{};  // the first key only shows where the focus is
+        nav_.pad = nav.pad;
         stepHeld_ = stepping;
         return;
+    } else {
+        const int n = lastFocusable_, was = focus_;
+        if (nav.next) focus_ = (focus_ + 1) % n;
+        if (nav.prev) focus_ = (focus_ + n - 1) % n;
+        focusMoved_ = focus_ != was;
     }
-    const int n = lastFocusable_;
-    if (nav.next) focus_ = (focus_ + 1) % n;
-    if (nav.prev) focus_ = (focus_ + n - 1) % n;
     if (stepping) {
         bool fire = true;
         if (!stepHeld_) {
@@ -485,7 +519,7 @@ bool Gui::buttonFrame(Rect r, Rect& hit, bool& focused) {
     const ImU32 bg = ImGui::GetColorU32(ImGui::IsItemActive()               ? ImGuiCol_ButtonActive
                                         : ImGui::IsItemHovered() || focused ? ImGuiCol_ButtonHovered
                                                                             : ImGuiCol_Button);
-    ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), bg, 4);
+    if (!unseen_) ImGui::GetWindowDrawList()->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), bg, 4);
     return clicked;
 }
 
@@ -499,13 +533,15 @@ bool Gui::button(Rect r, Texture* picture) {
         clicked = buttonFrame(r, hit, focused);
         const float pad = std::min(r.w, r.h) * 0.06f;
         const Rect inner{r.x + pad, r.y + pad, r.w - 2 * pad, r.h - 2 * pad};
-        drawPicture(picture, inner, true);
-        capPx = pictureCapPx(picture, inner);
-        if (focused) drawFocus(r);
+        if (!unseen_) {
+            drawPicture(picture, inner, true);
+            capPx = pictureCapPx(picture, inner);
+            if (focused) drawFocus(r);
+        }
         ImGui::PopID();
     }
-    record("button", r, hit, picture ? std::string_view(picture->name) : std::string_view(), clicked ? "1" : "0",
-           capPx);
+    record("button", r, hit, picture && !unseen_ ? std::string_view(picture->name) : std::string_view(),
+           clicked ? "1" : "0", capPx);
     return clicked;
 }
 
@@ -766,23 +802,93 @@ float Gui::verticalSlider(Rect r, float value, float topValue, float bottomValue
     return v;
 }
 
-bool Gui::typing() const {
-    use();
-    return ImGui::GetIO().WantTextInput;
+bool Gui::typing() const { return typingIn_ >= 0 || padEdit_.field >= 0; }
+
+namespace {
+
+std::u32string decodeUtf8(std::string_view s) {
+    std::u32string out;
+    for (size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        const int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        char32_t cp = extra == 0 ? c : extra == 1 ? (c & 0x1Fu) : extra == 2 ? (c & 0x0Fu) : (c & 0x07u);
+        size_t j = i + 1;
+        for (; j < s.size() && j <= i + static_cast<size_t>(extra); ++j)
+            cp = (cp << 6) | (static_cast<unsigned char>(s[j]) & 0x3Fu);
+        out += cp;
+        i = j;
+    }
+    return out;
 }
+
+std::string encodeUtf8(const std::u32string& s) {
+    std::string out;
+    for (const char32_t c : s) {
+        if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (c < 0x800) {
+            out += static_cast<char>(0xC0 | (c >> 6));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else if (c < 0x10000) {
+            out += static_cast<char>(0xE0 | (c >> 12));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            out += static_cast<char>(0xF0 | (c >> 18));
+            out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+            out += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+// The letter a pad's step turns c into (+1 onward, -1 back) through the pad's letters.
+char32_t turnLetter(char32_t c, int step) {
+    const std::string_view letters = Gui::kPadLetters;
+    const int n = static_cast<int>(letters.size());
+    if (c >= U'a' && c <= U'z') c = c - U'a' + U'A';
+    const size_t at = c < 0x80 ? letters.find(static_cast<char>(c)) : std::string_view::npos;
+    const int i = at == std::string_view::npos ? 0 : static_cast<int>(at);  // the rest as a space
+    return static_cast<char32_t>(letters[static_cast<size_t>(((i + step) % n + n) % n)]);
+}
+
+}  // namespace
 
 bool Gui::editText(Rect r, std::string& text, int maxLength) {
     if (maxLength < 0) maxLength = 0;
     bool edited = false;
     float capPx = 0;
-    if (inPass_ && validRect(r)) {
+    std::string shown;
+    // The screen put the focus elsewhere meanwhile: the edit is given up.
+    if (padEdit_.field >= 0 && padEdit_.field == focusIndex_ && focus_ != focusIndex_) padEdit_ = PadEdit{};
+    const bool inPlace = padEdit_.field >= 0 && padEdit_.field == focusIndex_;
+    if (inPass_ && validRect(r) && inPlace) {
+        edited = editInPlace(r, text, maxLength);
+        capPx = capOf(ImGui::GetFont());
+        ImGui::PopFont();
+        shown = padEdit_.field >= 0 ? encodeUtf8(padEdit_.letters) : text;
+    } else if (inPass_ && validRect(r)) {
         use();
+        const int index = focusIndex_;
+        const bool focused = focusNext();
         // Room for maxLength characters of up to four bytes each.
         const size_t need = std::max(static_cast<size_t>(maxLength) * 4 + 1, text.size() + 1);
         if (textBuf_.size() < need) textBuf_.resize(need);
         std::memcpy(textBuf_.data(), text.c_str(), text.size() + 1);
         textMax_ = maxLength;
         ImGui::PushID(idCounter_++);
+        const ImGuiID id = ImGui::GetID("##f");
+        const bool wasTyping = ImGui::GetActiveID() == id;
+        if (focused && !wasTyping && nav_.activate && nav_.pad) {
+            // The pad edits it in place from the next pass on, from its first letter.
+            padEdit_ = PadEdit{index, decodeUtf8(text), 0, true};
+            letterHeld_ = stepHeld_ = true;  // a direction already held waits for its next press
+            letterWait_ = stepWait_ = FLT_MAX;
+        } else if (focused && !wasTyping && !nav_.pad && (focusMoved_ || nav_.activate)) {
+            // Keys: the field reached takes them at once, its text selected (typing replaces it).
+            GImGui->NavActivateInputId = id;
+        }
         setFontFor(r.h);
         capPx = capOf(ImGui::GetFont());
         const float fs = ImGui::GetFontSize();
@@ -798,11 +904,92 @@ bool Gui::editText(Rect r, std::string& text, int maxLength) {
                 edited = true;
             }
         }
+        bool typingNow = ImGui::IsItemActive();
+        // The keys moved the focus off it: what was typed stays, the keyboard goes.
+        if (typingNow && !focused && focusMoved_) {
+            ImGui::ClearActiveID();
+            typingNow = false;
+        }
+        if (typingNow) {
+            typingIn_ = index;
+            typingSeen_ = true;
+        } else if (typingIn_ == index) {
+            typingIn_ = -1;
+        }
         ImGui::PopStyleVar();
         ImGui::PopFont();
+        if (focused) drawFocus(r);
         ImGui::PopID();
+        shown = text;
+    } else {
+        shown = text;
     }
-    record("textfield", r, r, {}, text, capPx);
+    record("textfield", r, r, {}, shown, capPx);
+    return edited;
+}
+
+// One pass of a field a pad edits in place: its letters drawn with the cursor's lit, the
+// pad's moves applied. True when the edit was kept and changed the text. Leaves the field's
+// font pushed.
+bool Gui::editInPlace(Rect r, std::string& text, int maxLength) {
+    use();
+    focusNext();
+    ++idCounter_;  // the ids of the controls after it stay as when it is typed into
+    padEdit_.seen = true;
+    PadEdit& e = padEdit_;
+    bool edited = false;
+    const size_t max = static_cast<size_t>(maxLength);
+    if (e.letters.size() > max) e.letters.resize(max);
+    if (letterStep_ != 0 && max > 0) {
+        if (e.cursor == e.letters.size()) e.letters += U' ';  // the slot after the text
+        e.letters[e.cursor] = turnLetter(e.letters[e.cursor], letterStep_);
+    }
+    // The cursor reaches the slot after the text, within the field's length.
+    if (decFire_ && e.cursor > 0) --e.cursor;
+    if (incFire_ && e.cursor < e.letters.size() && e.cursor + 1 < max) ++e.cursor;
+    if (nav_.activate || nav_.back) {
+        if (nav_.activate) {
+            const std::string kept = encodeUtf8(e.letters);
+            if (kept != text) {
+                text = kept;
+                changed_ = true;
+                edited = true;
+            }
+        }
+        padEdit_ = PadEdit{};
+        padEdit_.seen = true;
+    }
+
+    // Drawn as the field is drawn, the letter under the cursor lit.
+    setFontFor(r.h);
+    ImFont* f = ImGui::GetFont();
+    const float fs = ImGui::GetFontSize();
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h), ImGui::GetColorU32(ImGuiCol_FrameBgActive),
+                      ImGui::GetStyle().FrameRounding);
+    const std::string words = encodeUtf8(padEdit_.field >= 0 ? e.letters : decodeUtf8(text));
+    const float x0 = r.x + 4 * scale_, y0 = r.y + std::max((r.h - fs) * 0.5f, 0.0f);
+    const ImVec4 clip(r.x, r.y, r.x + r.w, r.y + r.h);
+    if (padEdit_.field >= 0) {
+        const std::string before = encodeUtf8(e.letters.substr(0, e.cursor));
+        const std::string under = e.cursor < e.letters.size() && e.letters[e.cursor] != U' '
+                                      ? encodeUtf8(e.letters.substr(e.cursor, 1))
+                                      : std::string("M");  // an empty slot is a letter wide
+        const float cx = x0 + f->CalcTextSizeA(fs, FLT_MAX, 0, before.c_str()).x;
+        const float cw = f->CalcTextSizeA(fs, FLT_MAX, 0, under.c_str()).x;
+        const float pad = 2 * scale_;
+        dl->AddRectFilled(ImVec2(cx - pad, r.y + r.h * 0.12f), ImVec2(cx + cw + pad, r.y + r.h * 0.88f), kFocusColour,
+                          3 * scale_);
+    }
+    dl->AddText(f, fs, ImVec2(x0, y0), ImGui::GetColorU32(ImGuiCol_Text), words.c_str(), nullptr, 0, &clip);
+    if (padEdit_.field >= 0 && e.cursor < e.letters.size()) {
+        // The lit letter dark on its light, so it reads.
+        const std::string before = encodeUtf8(e.letters.substr(0, e.cursor));
+        const std::string under = encodeUtf8(e.letters.substr(e.cursor, 1));
+        const float cx = x0 + f->CalcTextSizeA(fs, FLT_MAX, 0, before.c_str()).x;
+        dl->AddText(f, fs, ImVec2(cx, y0), IM_COL32(8, 12, 32, 255), under.c_str(), nullptr, 0, &clip);
+    }
+    drawFocus(r);
     return edited;
 }
 

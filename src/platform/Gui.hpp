@@ -32,10 +32,17 @@ struct GuiRecord {
 };
 
 // Keyboard and pad moves for the controls of a pass, given by the screen before its controls.
+// A text field the focus reaches by keys takes the keyboard at once (Enter, Escape or a focus
+// move leaves it; Escape puts back what it held). With a pad it edits in place, arcade
+// style, once activated: up and down turn the letter under its cursor, left and right
+// (dec, inc) move the cursor, activate keeps the name and back gives the edit up.
 struct GuiNav {
     bool prev = false, next = false;  // pressed this frame: the focus moves
     bool dec = false, inc = false;  // held: the focused slider moves toward its left or right end
-    bool activate = false;  // this frame: the focused button is clicked, a toggle flips
+    bool up = false, down = false;  // held: a field edited in place turns the letter under its cursor
+    bool activate = false;  // this frame: the focused button is clicked, a toggle flips, a field is edited
+    bool back = false;  // this frame: a field edited in place gives its edit up
+    bool pad = false;  // the moves came from a pad
 };
 
 class Gui {
@@ -52,6 +59,10 @@ public:
     // 1). Not a control: nothing is recorded.
     void shade(Rect r, float alpha);
     bool button(Rect r, Texture* picture);
+    // Picture buttons from here on take clicks, touches and keys as ever but draw nothing,
+    // until set back or the pass ends (a recorded run's taps land where its driver saw
+    // them, unseen by whoever watches it).
+    void setUnseen(bool on) { unseen_ = on; }
     // wordHeight: the height its word picture is drawn at (0: the toggle's own height).
     bool toggle(Rect r, bool value, Texture* picture, float wordHeight = 0);
     bool toggle(Rect r, bool value, std::string_view text);
@@ -70,10 +81,17 @@ public:
     // A button with words instead of a picture.
     bool textButton(Rect r, std::string_view words);
     std::string textField(Rect r, const std::string& text, int maxLength);
-    // The same, editing text in place (no copy per pass); true when it changed.
+    // The same, editing text in place (no copy per pass); true when it changed. A focusable
+    // control (see GuiNav).
     bool editText(Rect r, std::string& text, int maxLength);
-    // A text field has the keyboard (keys type there, they do not move through a screen).
+    // A text field has the keyboard or the pad (keys type there, a pad turns its letters):
+    // Escape or the pad's B belong to the field, not to the screen.
     bool typing() const;
+    // ... and it is a pad's edit in place (the screen may say how it goes).
+    bool editingInPlace() const { return padEdit_.field >= 0; }
+    // What a pad turns a letter through, in order (a small letter turns on from its capital,
+    // any other character and the slot after the text from the space).
+    static constexpr std::string_view kPadLetters = " ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-_!?";
     // A control changed its value in this pass.
     bool changed() const { return changed_; }
     // The engine clears the flag before each component's pass, so one component's
@@ -176,6 +194,7 @@ private:
     bool focusNext();  // this control has the keyboard focus (counts the control)
     void drawFocus(Rect r);
     void dragSlider(float& v, float t, float start, float span, float lo, float hi);
+    bool editInPlace(Rect r, std::string& text, int maxLength);
     void stepSlider(float& v, float span, float navStep, float lo, float hi);
     void drawSliderFrame(ImDrawList* dl, Rect r, bool active, bool lit);
     bool tickBox(Rect box, Rect hit, bool& v);
@@ -207,6 +226,20 @@ private:
     std::vector<Rect> basis_, prevBasis_;  // the interactive rectangles of this and the last pass
     bool hadFrame_ = false;
     int focus_ = -1, focusIndex_ = 0, lastFocusable_ = 0;
+    bool focusMoved_ = false;  // keys or a pad moved the focus in this pass
+    bool unseen_ = false;
+    int typingIn_ = -1;  // the text field being typed into (its focus index), -1 none
+    bool typingSeen_ = false;  // ... drawn in this pass
+    // A text field a pad edits in place: its focus index (-1 none), letters and cursor.
+    struct PadEdit {
+        int field = -1;
+        std::u32string letters;
+        size_t cursor = 0;
+        bool seen = false;  // drawn in this pass
+    } padEdit_;
+    bool letterHeld_ = false;
+    float letterWait_ = 0;
+    int letterStep_ = 0;  // this pass: +1 up, -1 down
     GuiNav nav_;
     bool decFire_ = false, incFire_ = false, stepFirst_ = false, stepHeld_ = false;
     float stepWait_ = 0, dt_ = 1.0f / 60.0f;

@@ -34,9 +34,24 @@ void ListrasPista::update() {
         if (desloc < 0) desloc += P;
     }
     ot::Color a = corA, b = corB;
+    // A band lying flat on what it takes its colour from, in exactly that colour and picture,
+    // shows nothing of its own where that lies under it: it is not drawn there (on a
+    // software rasteriser a quarter of a screen of fill a frame for the light ground bands).
+    bool mostraA = true, mostraB = true;
+    float chaoZ0 = 0, chaoZ1 = 0;
     if (const ot::Renderer* r = ot::rendererOf(origem)) {
         a = mix(r->material.color, corA, misturaA);
         b = mix(r->material.color, corB, misturaB);
+        const ot::Renderer* p = pecas.empty() ? nullptr : ot::rendererOf(pecas.front());
+        if (!segueEstrada && p && r->enabled && !r->transparent && r->material.color.a >= 1.0f &&
+            r->mesh == ot::Mesh::Plane && p->mesh == ot::Mesh::Plane && p->material.texture == r->material.texture &&
+            pecas.front()->scale().x <= origem->scale().x) {
+            mostraA = misturaA != 0;
+            mostraB = misturaB != 0;
+            // The plane is 10 units a side before its scale.
+            chaoZ0 = origem->position().z - 5.0f * origem->scale().z;
+            chaoZ1 = origem->position().z + 5.0f * origem->scale().z;
+        }
     }
     const float zMin = road.z0() - antes, zMax = road.z1() + alem;
     const float base = road.z0() - antes;  // inicioPeca(i) is base + i * comprimento - desloc
@@ -51,7 +66,8 @@ void ListrasPista::update() {
         ot::Node* n = pecas[i];
         ot::Renderer* r = ot::rendererOf(n);
         const bool on = n && zb > zMin && za < zMax;
-        if (r) r->enabled = on;
+        // Hidden pieces are still laid and coloured: only their drawing is left out.
+        if (r) r->enabled = on && !(!(pecaA(i) ? mostraA : mostraB) && za >= chaoZ0 && zb <= chaoZ1);
         if (!on) {
             temA0 = false;
             zbAntes = zb;

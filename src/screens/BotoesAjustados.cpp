@@ -107,9 +107,11 @@ void BotoesAjustados::fit(ot::Vec2 screen, float dpi) {
     // Inside the safe area, clear of the system's gesture strips.
     const ot::Rect safe = gui().safeArea();
     float left = safe.x + m, top = safe.y + m;
-    const float under = abaixoDe && screen.y > screen.x ? bottomOf(*s, *abaixoDe, screen) : -1;
+    const bool upright = screen.y > screen.x;
+    const float under = abaixoDe && (upright || abaixoSempre) ? bottomOf(*s, *abaixoDe, screen) : -1;
     if (under >= 0) {
-        top = std::max(top, under + 2 * m);
+        // Lying down the height is short: the margin once.
+        top = std::max(top, under + (upright ? 2 * m : m));
     } else if (esquerda > -1e8f) {
         const ot::Vec3 line = cam->toView(ot::Vec3(esquerda, 0, 0));
         left = std::max(left, (line.x / halfW + 1) * 0.5f * screen.x);
@@ -154,7 +156,7 @@ void BotoesAjustados::fit(ot::Vec2 screen, float dpi) {
         dy = cy - (y0 + y1) * 0.5f;
     }
     // Under the other group: centred across, just below it.
-    if (under >= 0) {
+    if (under >= 0 && upright) {
         dx = screen.x * 0.5f - (x0 + x1) * 0.5f;
         dy = top - y0;
     }

@@ -21,6 +21,9 @@ public:
     // (the menu's records under its buttons, where they can be wide); esquerda then applies
     // only lying down.
     ot::Node* abaixoDe = nullptr;
+    // Lying down too, the group keeps under what abaixoDe shows, moved down only as far as it
+    // must (the game-over buttons under its results, however much these grew for their words).
+    bool abaixoSempre = false;
     // Upright, the buttons of a row stand one under another instead (left one first), where
     // a row across the screen leaves them too small for a finger.
     bool colunaDeEmPe = false;
@@ -29,6 +32,7 @@ public:
         v("margem", margem);
         v("esquerda", esquerda);
         v("abaixoDe", abaixoDe);
+        v("abaixoSempre", abaixoSempre);
         v("colunaDeEmPe", colunaDeEmPe);
     }
 

@@ -8,6 +8,9 @@
 OT_COMPONENT(MarcaReplay)
 
 void MarcaReplay::update() {
+    // Only ever hidden: a shown run ends with the race scene, which brings them back.
+    if (DailyState::watching)
+        for (ot::Node* n : toque) ot::setVisible(n, false);
     ot::Renderer* r = ot::rendererOf(sinal);
     if (!r) return;
     r->enabled = DailyState::watching;

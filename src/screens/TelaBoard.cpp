@@ -97,6 +97,13 @@ ot::GuiNav TelaBoard::keys() const {
     nav.prev = in.keyDown(ot::Key::Up) || in.physicalDown(ot::Key::PadUp);
     nav.next = in.keyDown(ot::Key::Down) || in.physicalDown(ot::Key::PadDown) || in.keyDown(ot::Key::Tab);
     nav.activate = in.keyDown(ot::Key::Return) || in.physicalDown(ot::Key::PadA);
+    // The name field, edited in place by a pad: the d-pad turns and picks letters, B gives up.
+    nav.up = in.physicalKey(ot::Key::PadUp);
+    nav.down = in.physicalKey(ot::Key::PadDown);
+    nav.dec = in.physicalKey(ot::Key::PadLeft);
+    nav.inc = in.physicalKey(ot::Key::PadRight);
+    nav.back = in.physicalDown(ot::Key::PadB) || in.physicalDown(ot::Key::Escape);
+    nav.pad = in.lastDevice() == ot::InputDevice::Pad;
     return nav;
 }
 
@@ -121,7 +128,12 @@ void TelaBoard::onGui() {
     float y = top;
     g.text({x0, y, leftW, rowH * 0.9f}, (std::string(say("THE ROAD OF ", "A PISTA DE ")) + DailyState::date), true, true);
     y += rowH * 0.9f;
-    g.text({x0, y, leftW, rowH * 1.1f}, statusLine(l), true);
+    // While a pad edits the name, how it goes instead.
+    g.text({x0, y, leftW, rowH * 1.1f},
+           g.editingInPlace() ? say("Up, down: the letter. A keeps, B cancels.",
+                                    "Cima, baixo: a letra. A guarda, B cancela.")
+                              : statusLine(l),
+           true);
     y += rowH * 1.1f + gap;
     // The race first: the first key press lands on it.
     if (g.textButton({x0, y, leftW, rowH}, say("RACE TODAY'S ROAD", "CORRER A PISTA DO DIA"))) Race();
@@ -134,8 +146,9 @@ void TelaBoard::onGui() {
     float ly = beside ? top : y;
     const float capW = std::min(listW * 0.3f, g.mm(22.0f));
     g.text({listX, ly, capW, rowH}, say("NAME", "NOME"));
+    // Reached by keys (type at once) and pads (in place) too; no longer than the board keeps.
     std::string typed = name_;
-    if (g.editText({listX + capW, ly, listW - capW, rowH}, typed, DailyState::kMaxName * 2)) {
+    if (g.editText({listX + capW, ly, listW - capW, rowH}, typed, DailyState::kMaxName)) {
         name_ = typed;
         const std::string clean = DailyState::cleanName(name_);
         if (clean != DailyState::playerName) {
@@ -144,10 +157,13 @@ void TelaBoard::onGui() {
         }
     }
     editing_ = g.typing();
+    // Once left, the field shows the name as the runs go under it (trimmed, cleaned).
+    if (!editing_) name_ = DailyState::playerName;
     ly += rowH + gap;
     const float watchW = std::min(listW * 0.3f, g.mm(24.0f));
     // Columns: rank, name, distance, day; the WATCH button at the end of the row.
-    const float rankW = listW * 0.1f, dayW = listW * 0.16f, distW = listW * 0.14f;
+    const float rankW = listW * 0.1f, distW = listW * 0.14f;
+    const float dayW = std::max(listW * 0.16f, g.textWidth(l == 0 ? "DAY 99" : "DIA 99") + gap);  // on one line
     const float nameW = std::max(0.0f, listW - watchW - gap - rankW - distW - dayW);
     for (const BoardRow& r : DailyState::top) {
         if (ly + rowH > H - gap) break;

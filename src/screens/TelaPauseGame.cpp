@@ -6,6 +6,7 @@
 #include "platform/GuiFit.hpp"
 #include "platform/Input.hpp"
 #include "screens/TelaOptions.hpp"
+#include "state/DailyState.hpp"
 #include "state/GameControles.hpp"
 #include "state/Guardados.hpp"
 #include "state/Recordes.hpp"
@@ -218,10 +219,17 @@ void TelaPauseGame::opened(ot::Gui& g) {
 // the safe area, clear of the touch arrows at the bottom.
 void TelaPauseGame::pauseButton(ot::Gui& g) {
     if (!engine().pauseButtonShown || input().lastDevice() != ot::InputDevice::Touch || !btnPausa) return;
+    // A run shown from the day's board: its driver's tap on it still pauses (the run plays
+    // as it was driven), but the watcher has nothing to press and sees no button.
+    g.setUnseen(DailyState::watching);
+    if (g.button(pauseButtonRect(g), btnPausa)) GameControles::gamePausado = true;
+    g.setUnseen(false);
+}
+
+ot::Rect TelaPauseGame::pauseButtonRect(const ot::Gui& g) {
     const ot::Rect safe = g.safeArea();
     const float side = g.fingerPx() * 1.15f, margin = g.mm(1.5f);
-    if (g.button({safe.x + safe.w - side - margin, safe.y + margin, side, side}, btnPausa))
-        GameControles::gamePausado = true;
+    return {safe.x + safe.w - side - margin, safe.y + margin, side, side};
 }
 
 void TelaPauseGame::drawUnits(ot::Gui& g, const Slots& s) {

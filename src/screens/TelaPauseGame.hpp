@@ -63,6 +63,10 @@ public:
     void update() override;
     void onGui() override;
 
+    // The touch player's pause button, in the top right corner of the safe area (what the
+    // dashboard keeps clear of).
+    static ot::Rect pauseButtonRect(const ot::Gui& g);
+
     // Where the panel's controls go on a screen, named as they are drawn. Rows are a finger
     // tall at least; RESUME is the largest; captions stand beside their sliders where the
     // row is wide enough for both, else over them.

@@ -1,14 +1,18 @@
 // The day's race from the game's side: the date's seed, the names a board keeps, a run
 // recorded in memory and kept until a board has it, its submission, the board's answer,
-// and a run from the board shown in the race until the player gives any input.
+// a run from the board shown in the race until the player gives any input, and the name
+// the runs go under, reached by keys and pads.
 #include "support/TestSupport.hpp"
 
 #include "app/Host.hpp"
 #include "app/daily/DailyHost.hpp"
 #include "platform/Engine.hpp"
+#include "platform/Gui.hpp"
+#include "platform/Kept.hpp"
 #include "state/DailyState.hpp"
 #include "state/DemoState.hpp"
 #include "state/GameControles.hpp"
+#include "state/Guardados.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -192,4 +196,146 @@ TEST(DailyRace, WithoutABoardTheRunIsKeptAndReplaysToTheSameDistance) {
     const json last = json::parse(out.substr(0, out.find('\n')));
     EXPECT_EQ(last["globals"]["pontos"].get<long>(), distance) << "a board replaying the run finds what it drove";
     std::system((std::string("rm -rf ") + dir).c_str());
+}
+
+namespace {
+
+const GuiRecord* recordOf(Engine& e, const std::string& kind, const std::string& picture = {}) {
+    for (const GuiRecord& r : e.gui.records())
+        if (r.kind == kind && (picture.empty() || r.picture == picture)) return &r;
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(DailyRace, KeysAndAPadReachTheNameOnTheBoardAndTheNameIsKept) {
+    GameControles::resetDefaults();
+    test::TempFolder dir;
+    auto e = test::makeEngine();
+    e->openKept(std::make_unique<FolderStore>(dir.path(), dir.path()));
+    Host host(*e);
+    e->loadSceneNow("TelaBoard");
+    frames(host, 30);
+    auto tap = [&](Key k, const std::string& typed = {}) {
+        host.events.setKey(k, true);
+        if (!typed.empty()) host.events.addText(typed);
+        frames(host, 1);
+        host.events.setKey(k, false);
+        frames(host, 1);
+    };
+    auto shown = [&] {
+        const GuiRecord* f = recordOf(*e, "textfield");
+        return f ? f->value : std::string("(no field)");
+    };
+    auto kept = [&] {
+        e->kept.flush();
+        std::ifstream in(dir / guardados::kSettings);
+        const json j = json::parse(in, nullptr, false);
+        return j.is_object() && j.contains("name") ? j["name"].get<std::string>() : std::string("(none)");
+    };
+
+    // Keys: RACE TODAY'S ROAD, BACK, then the name, which takes the keys at once.
+    for (int i = 0; i < 3; ++i) tap(Key::Down);
+    ASSERT_TRUE(e->gui.typing()) << "focus " << e->gui.focus();
+    tap(Key::P, "P");  // P is bound to Escape too
+    host.events.addText("ia <b>");
+    frames(host, 1);
+    tap(Key::Return);
+    EXPECT_FALSE(e->gui.typing());
+    EXPECT_EQ(DailyState::playerName, "Pia b") << "cleaned as the board cleans it";
+    EXPECT_EQ(shown(), "Pia b") << "once left, the field shows the name the runs go under";
+    EXPECT_EQ(kept(), "Pia b");
+    tap(Key::Return);
+    host.events.addText("x");
+    frames(host, 1);
+    tap(Key::Escape);
+    frames(host, 30);
+    EXPECT_EQ(e->scene()->name(), "TelaBoard") << "Escape in the field leaves the field, not the screen";
+    EXPECT_EQ(DailyState::playerName, "Pia b");
+
+    // A pad: A edits it in place, up turns the first letter, right to the slot after the name.
+    tap(Key::PadA);
+    ASSERT_TRUE(e->gui.typing());
+    tap(Key::PadUp);
+    for (int i = 0; i < 5; ++i) tap(Key::PadRight);
+    tap(Key::PadUp);
+    EXPECT_EQ(shown(), "Qia bA");
+    EXPECT_EQ(DailyState::playerName, "Pia b") << "kept only once A confirms";
+    tap(Key::PadA);
+    EXPECT_FALSE(e->gui.typing());
+    EXPECT_EQ(kept(), "Qia bA");
+    tap(Key::PadA);
+    tap(Key::PadDown);
+    tap(Key::PadB);
+    frames(host, 30);
+    EXPECT_EQ(e->scene()->name(), "TelaBoard") << "B gives the edit up, not the screen";
+    EXPECT_EQ(kept(), "Qia bA");
+    tap(Key::PadB);
+    frames(host, 2);
+    EXPECT_EQ(e->scene()->name(), "TelaPlay") << "out of the field, B goes back";
+    GameControles::resetDefaults();
+}
+
+TEST(DailyRace, AWatchedRunOfATouchDriverShowsNoTouchControlsYetPlaysItsTaps) {
+    GameControles::resetDefaults();
+    auto e = test::makeEngine();
+    Host host(*e);
+    DailyHost daily(*e, std::make_unique<FakeBoard>());
+    daily.now = [] { return std::int64_t{1798934400}; };
+    host.beforeGameFrame = [&] { daily.beforeGameFrame(host); };
+    e->loadSceneNow("TelaBoard");
+    frames(host, 5);
+    DailyState::ask = DailyState::Ask::Race;
+    frames(host, 2);
+    ASSERT_TRUE(DailyState::racing);
+    const char* arrows[] = {"SetaCima", "SetaBaixo", "SetaDir", "SetaEsq"};
+    auto arrowsDrawn = [&] {
+        int n = 0;
+        for (const char* a : arrows) {
+            Renderer* r = test::object(*e, std::string("CamMan/Camera/Touch/") + a).renderer.get();
+            if (r && r->enabled && r->material.texture && r->material.texture->name != "blank") ++n;
+        }
+        return n;
+    };
+
+    // A finger on the throttle (the region right of the middle), then a tap on the pause button.
+    host.events.touchEvent(1, TouchPhase::Began, {940, 150});
+    frames(host, 200);
+    host.events.touchEvent(1, TouchPhase::Ended, {940, 150});
+    frames(host, 5);
+    EXPECT_EQ(arrowsDrawn(), 4) << "the player's own touch race shows its arrows";
+    const GuiRecord* pause = recordOf(*e, "button", "gui_pause");
+    ASSERT_TRUE(pause) << "a touch race shows its pause button";
+    const Vec2 at{pause->hit.x + pause->hit.w / 2, 720 - (pause->hit.y + pause->hit.h / 2)};
+    host.events.touchEvent(2, TouchPhase::Began, at);
+    frames(host, 2);
+    host.events.touchEvent(2, TouchPhase::Ended, at);
+    frames(host, 2);
+    ASSERT_TRUE(GameControles::gamePausado);
+    const int driven = GameControles::pontos;
+    EXPECT_GT(driven, 0);
+    e->requestScene("TelaPlay");  // MAIN MENU
+    frames(host, 5);
+    ASSERT_EQ(DailyState::run, DailyState::Run::Accepted);
+
+    DailyState::watchId = "7";
+    DailyState::ask = DailyState::Ask::Watch;
+    frames(host, 2);
+    ASSERT_TRUE(DailyState::watching);
+    bool pausedInTheWatch = false, pauseDrawn = false;
+    int arrowFrames = 0, frame = 0, watched = 0;
+    for (; DailyState::watching && frame < 400; ++frame) {
+        frames(host, 1);
+        if (!DailyState::watching) break;
+        arrowFrames += arrowsDrawn() > 0;
+        pauseDrawn |= recordOf(*e, "button", "gui_pause") != nullptr;
+        pausedInTheWatch |= GameControles::gamePausado;
+        watched = GameControles::pontos;
+    }
+    EXPECT_GT(frame, 200);
+    EXPECT_EQ(arrowFrames, 0) << "a watched run draws no touch arrows";
+    EXPECT_FALSE(pauseDrawn) << "nor the pause button";
+    EXPECT_TRUE(pausedInTheWatch) << "its driver's tap on the unseen pause button still pauses, as it did";
+    EXPECT_EQ(watched, driven) << "the fingers drove it as they did";
+    GameControles::resetDefaults();
 }

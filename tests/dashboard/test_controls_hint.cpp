@@ -57,8 +57,10 @@ TEST(ControlsHint, StaysAFewSecondsOfRacingOverTheSkyAndNeverComesBackInASession
     auto* hint = find<ControlsHint>(*e);
     ASSERT_NE(hint, nullptr);
     // Above the road: the strip ends above the middle of the screen.
-    const Rect r = ControlsHint::place(1280, 720);
-    EXPECT_LT(r.y + r.h, 720 * 0.46f);
+    for (const GuiRecord& g : e->gui.records())
+        if (g.picture.rfind("hint_", 0) == 0) {
+            EXPECT_LT(g.rect.y + g.rect.h, 720 * 0.46f) << g.picture;
+        }
     // Switching to the pad while it shows switches the picture.
     press(*e, Key::PadRightTrigger);
     step(*e);

@@ -147,6 +147,147 @@ TEST_F(GuiPass, TextFieldCountsCharactersNotBytes) {
     EXPECT_EQ(s, "ÇÃOÉ");
 }
 
+// A screen of a button, a text field and a button, moved through by keys or a pad.
+class FieldScreen : public GuiPass {
+protected:
+    std::string name = "Player";
+    int pressedA = 0, pressedB = 0;
+    GuiNav nav;
+    void screen(Gui& g) {
+        g.navigate(nav, 0);
+        pressedA += g.textButton({10, 10, 200, 40}, "A");
+        g.editText({10, 60, 200, 40}, name, 16);
+        pressedB += g.textButton({10, 110, 200, 40}, "B");
+    }
+    // One pass with the moves (and a key held, and text typed), then one without.
+    void move(GuiNav n, Key k = Key::Count, const std::string& text = {}) {
+        nav = n;
+        if (k != Key::Count) in.setKey(k, true);
+        pass(600, 600, false, [&](Gui& g) { screen(g); }, text);
+        if (k != Key::Count) in.setKey(k, false);
+        nav = GuiNav{};
+        nav.pad = n.pad;
+        pass(600, 600, false, [&](Gui& g) { screen(g); });
+    }
+    std::string shown() const {
+        for (const GuiRecord& r : gui.records())
+            if (r.kind == "textfield") return r.value;
+        return "(no field)";
+    }
+    static GuiNav next(bool pad = false) {
+        GuiNav n;
+        n.pad = pad;
+        n.next = true;
+        return n;
+    }
+};
+
+TEST_F(FieldScreen, KeysReachATextFieldTypeIntoItAndLeaveIt) {
+    move({});
+    move(next());
+    EXPECT_EQ(gui.focus(), 0);
+    EXPECT_FALSE(gui.typing());
+    move(next(), Key::Tab);
+    ASSERT_EQ(gui.focus(), 1);
+    EXPECT_TRUE(gui.typing()) << "the field the keys reach takes them at once";
+    move({}, Key::Count, "Pa");
+    EXPECT_EQ(name, "Pa") << "what it held is selected: typing replaces it";
+    move({}, Key::P, "t");  // P is also bound to Escape, which the field must not see
+    EXPECT_EQ(name, "Pat");
+    EXPECT_TRUE(gui.typing());
+    move({}, Key::Escape);
+    EXPECT_EQ(name, "Player") << "Escape puts back what the field held when it was reached";
+    EXPECT_FALSE(gui.typing());
+    EXPECT_EQ(gui.focus(), 1) << "Escape leaves the field, the focus stays";
+
+    GuiNav enter;
+    enter.activate = true;
+    move(enter, Key::Return);
+    EXPECT_TRUE(gui.typing()) << "Enter on the focused field types into it again";
+    move({}, Key::Count, "Bea");
+    move(enter, Key::Return);
+    EXPECT_FALSE(gui.typing());
+    EXPECT_EQ(name, "Bea") << "Enter keeps what was typed";
+    move(enter, Key::Return);
+    move({}, Key::Count, "Cy");
+    move(next(), Key::Tab);
+    EXPECT_FALSE(gui.typing());
+    EXPECT_EQ(gui.focus(), 2);
+    EXPECT_EQ(name, "Cy") << "a focus move keeps what was typed";
+    EXPECT_EQ(pressedA + pressedB, 0);
+
+    // Clicked into while the keys' focus is on a button: Enter is the field's, not the button's.
+    for (bool held : {true, false}) pass(100, 80, held, [&](Gui& g) { screen(g); });
+    EXPECT_TRUE(gui.typing());
+    move({}, Key::Count, "!");
+    move(enter, Key::Return);
+    EXPECT_FALSE(gui.typing());
+    EXPECT_EQ(name, "Cy!");
+    EXPECT_EQ(pressedB, 0);
+}
+
+TEST_F(FieldScreen, APadEditsATextFieldInPlaceLetterByLetter) {
+    name = "Ab";
+    GuiNav pad;
+    pad.pad = true;
+    auto with = [&](bool GuiNav::*what) {
+        GuiNav n = pad;
+        n.*what = true;
+        return n;
+    };
+    move(pad);
+    move(next(true));
+    move(next(true));
+    ASSERT_EQ(gui.focus(), 1);
+    EXPECT_FALSE(gui.typing()) << "a pad passes over the field unless it activates it";
+    move(with(&GuiNav::activate));
+    ASSERT_TRUE(gui.typing());
+    move(with(&GuiNav::up));
+    EXPECT_EQ(shown(), "Bb");
+    GuiNav downAndNext = with(&GuiNav::down);
+    downAndNext.next = true;  // a d-pad press is also a focus move: the field holds it
+    move(with(&GuiNav::inc));
+    move(downAndNext);
+    EXPECT_EQ(shown(), "BA") << "a small letter turns from its capital";
+    EXPECT_EQ(gui.focus(), 1);
+    move(with(&GuiNav::inc));
+    move(with(&GuiNav::up));
+    EXPECT_EQ(shown(), "BAA") << "the slot after the text";
+    move(with(&GuiNav::dec));
+    move(with(&GuiNav::down));
+    EXPECT_EQ(shown(), "B A") << "the space comes before A";
+    EXPECT_EQ(name, "Ab") << "nothing is kept before A confirms";
+    move(with(&GuiNav::activate));
+    EXPECT_FALSE(gui.typing());
+    EXPECT_EQ(name, "B A");
+    EXPECT_EQ(pressedA + pressedB, 0);
+
+    // B gives an edit up.
+    move(with(&GuiNav::activate));
+    move(with(&GuiNav::up));
+    EXPECT_EQ(shown(), "C A");
+    move(with(&GuiNav::back));
+    EXPECT_FALSE(gui.typing());
+    EXPECT_EQ(name, "B A");
+
+    // A held direction turns steadily after a pause, and the cursor stops at the field's length.
+    name.clear();
+    move(with(&GuiNav::activate));
+    nav = with(&GuiNav::up);
+    for (int i = 0; i < 60; ++i) pass(600, 600, false, [&](Gui& g) { screen(g); });  // one second
+    const size_t turned = Gui::kPadLetters.find(shown().at(0));
+    EXPECT_GE(turned, 5u);
+    EXPECT_LE(turned, 8u);
+    nav = pad;
+    for (int i = 0; i < 20; ++i) {
+        move(with(&GuiNav::up));
+        move(with(&GuiNav::inc));
+    }
+    EXPECT_EQ(shown().size(), 16u);
+    move(with(&GuiNav::activate));
+    EXPECT_EQ(name.size(), 16u);
+}
+
 TEST_F(GuiPass, ToggleFlipsOnClickAndLabelsAreRecorded) {
     bool on = false;
     bool changed = false;

@@ -1,6 +1,7 @@
 // The benchmarks' limit program must draw the game's picture, or comparing costs with it
 // means nothing: the race frame the game renders, written down and drawn again by the
-// limit's renderer in the same context, must match the game's pixels to within rounding.
+// limit's renderer in the same context, must match the game's pixels to within rounding
+// (and drawn with every face, as the game would without its culling).
 #include "support/TestSupport.hpp"
 
 #include "LimitRenderer.hpp"
@@ -23,10 +24,10 @@ struct Diff {
 };
 
 // The limit's picture of the record, compared with the offscreen picture (rows top first).
-Diff drawLimitAndCompare(OffscreenRenderer& off, const frame::Record& rec) {
+Diff drawLimitAndCompare(OffscreenRenderer& off, const frame::Record& rec, bool cullClosed = true) {
     limit::LimitRenderer lim;
     std::string err;
-    EXPECT_TRUE(lim.setUp(rec, err)) << err;
+    EXPECT_TRUE(lim.setUp(rec, err, cullClosed)) << err;
     GLuint fbo = 0, rb[2] = {};
     glGenFramebuffers(1, &fbo);
     glBindFramebuffer(GL_FRAMEBUFFER, fbo);
@@ -87,5 +88,17 @@ TEST(LimitPicture, RaceFrameInDayNightAndFogMatchesTheGameToThePixel) {
         ASSERT_GT(rec.items.size(), 100u) << "a race frame has a road, cars and a dashboard";
         const Diff d = drawLimitAndCompare(*off, rec);
         EXPECT_EQ(d.beyondRounding, 0) << "phase " << phase << ": largest channel difference " << d.maxChannel;
+        // The game culls the back faces of its cubes, cylinders and spheres: drawn with every
+        // face, the picture is the same, so no culled face was one that shows.
+        const Diff all = drawLimitAndCompare(*off, rec, false);
+        EXPECT_EQ(all.beyondRounding, 0) << "phase " << phase << ", every face drawn: largest channel difference "
+                                         << all.maxChannel;
+        // And the limit culls them too: they are closed and wound alike.
+        ASSERT_EQ(rec.meshes.size(), 6u);
+        const int cube = limit::LimitRenderer::closedWinding(rec.meshes[static_cast<size_t>(Mesh::Cube)]);
+        EXPECT_NE(cube, 0);
+        EXPECT_EQ(limit::LimitRenderer::closedWinding(rec.meshes[static_cast<size_t>(Mesh::Cylinder)]), cube);
+        EXPECT_EQ(limit::LimitRenderer::closedWinding(rec.meshes[static_cast<size_t>(Mesh::Sphere)]), cube);
+        EXPECT_EQ(limit::LimitRenderer::closedWinding(rec.meshes[static_cast<size_t>(Mesh::Plane)]), 0);
     }
 }

@@ -13,6 +13,8 @@
 #include "input/TouchRegions.hpp"
 #include "platform/GuiFit.hpp"
 #include "screens/TelaPlay.hpp"
+#include "state/DailyState.hpp"
+#include "state/DemoState.hpp"
 #include "state/GameControles.hpp"
 #include "state/Recordes.hpp"
 
@@ -56,6 +58,9 @@ struct Screen {
     bool record = false;  // the game-over screen after a race that beat a record
     bool newDay = false;  // the race as day 2 begins, with its card
     bool asking = false;  // the menu with EXIT's question open
+    bool demo = false;  // the race as the menu's demo, with its signs
+    bool watching = false;  // the race as a run watched from the day's board, with its sign
+    bool touched = false;  // a touch player's race: the touch arrows, their hint and the pause button
 };
 
 const Screen kScreens[] = {
@@ -73,10 +78,15 @@ const Screen kScreens[] = {
     {"new record pt", "TelaGameOver", false, false, false, true},
     {"race", "PlayCarComum", true, false, false},
     {"race pt", "PlayCarComum", false, false, false},
+    {"touch race", "PlayCarComum", true, false, false, false, false, false, false, false, true},
+    {"touch race pt", "PlayCarComum", false, false, false, false, false, false, false, false, true},
     {"pause", "PlayCarComum", true, false, true},
     {"pause pt", "PlayCarComum", false, false, true},
     {"new day", "PlayCarComum", true, false, false, false, true},
     {"new day pt", "PlayCarComum", false, false, false, false, true},
+    {"demo", "PlayCarComum", true, false, false, false, false, false, true},
+    {"demo pt", "PlayCarComum", false, false, false, false, false, false, true},
+    {"watched run pt", "PlayCarComum", false, false, false, false, false, false, false, true},
 };
 
 // A place on the screen, pixels from the top left.
@@ -85,8 +95,8 @@ struct Area {
     Rect r;
     bool takesTouches;
     float capsPx;  // 0: no words
-    // Words of the 3D scene (captions, the credits): whole across the screen; the credits
-    // scroll through it from below, so only across.
+    // Words of the 3D scene are held whole, off whatever takes a touch and off other words,
+    // but where measured only whole across (the credits scroll through the screen from below).
     bool acrossOnly = false;
     Rect drawn{};  // what the control draws, where it is not its hit area
 };
@@ -136,7 +146,7 @@ bool projected(const Scene& s, const SceneObject& o, Vec2 screen, Rect& out, flo
 }
 
 // Everything on the screen that takes a touch or shows words, as the last frame left it.
-std::vector<Area> measure(Engine& e, const Device& d, bool touchArrows, bool veiled = false) {
+std::vector<Area> measure(Engine& e, const Device& d, bool touchArrows, bool veiled = false, bool whole = false) {
     std::vector<Area> out;
     for (const GuiRecord& g : e.gui.records()) {
         // A control is where a touch reaches it.
@@ -164,7 +174,7 @@ std::vector<Area> measure(Engine& e, const Device& d, bool touchArrows, bool vei
             float h = 0;
             if (projected(s, *o, e.screenSize(), r, &h))
                 out.push_back({"3D words " + o->name, r, false,
-                               words->height > 0 ? words->textCap / static_cast<float>(words->height) * h : 0, true});
+                               words->height > 0 ? words->textCap / static_cast<float>(words->height) * h : 0, !whole});
             continue;
         }
         if (o->tag != "Button") continue;
@@ -202,15 +212,10 @@ std::string show(const Area& a, float dpi) {
     return s.str();
 }
 
-// The goals for what one frame shows.
-// Every word reads at 2.5 mm: a finger's controls, the panels' captions and the words laid
-// out in the 3D scene alike. The race alone still lays its dashboard's words and its
-// controls hint out at 2.0-2.5 mm on the 4" phone and upright: it is held to 2 mm until
-// its dashboard is laid out for the larger size.
+// The goal for what one frame shows: every word reads at 2.5 mm, a finger's controls, the
+// panels' captions and the words laid out in the 3D scene alike (the race's dashboard, its
+// goal card, its controls hint and its signs too).
 constexpr float kSceneWordsMm = 2.5f;
-constexpr float kOldSceneWordsMm = 2.0f;
-const std::set<std::string> kScenesAt2mm = {"PlayCarComum"};
-float sceneWordsGoal(const std::string& scene) { return kScenesAt2mm.count(scene) ? kOldSceneWordsMm : kSceneWordsMm; }
 float wordsGoal(const Area& a, float sceneGoal) {
     const bool scene = a.what.rfind("3D words", 0) == 0 || a.what.rfind("label hint_", 0) == 0;
     return scene ? sceneGoal : kCapitalMm;
@@ -249,9 +254,10 @@ void check(const std::vector<Area>& areas, const Device& d, const std::string& w
         }
         for (size_t j = i + 1; j < areas.size(); ++j) {
             const Area& b = areas[j];
-            // Words may sit on a picture, never on something that takes a touch;
-            // two places that take touches never share a pixel.
-            if ((!a.takesTouches && !b.takesTouches) || b.acrossOnly) continue;
+            // Words may sit on a picture, never on something that takes a touch, nor on other
+            // words; two places that take touches never share a pixel.
+            if (b.acrossOnly) continue;
+            if (!a.takesTouches && !b.takesTouches && (a.capsPx <= 0 || b.capsPx <= 0)) continue;
             if (a.what.rfind("touch region", 0) == 0 && b.what.rfind("touch region", 0) == 0) continue;
             EXPECT_FALSE(overlap(a.r, b.r)) << where << show(a, d.dpi) << " lies over " << show(b, d.dpi);
         }
@@ -294,13 +300,26 @@ TEST(ScreenSizes, EveryScreenOnEveryDeviceIsReachableReadableAndWhole) {
             GameControles::Ingles = sc.english;
             GameControles::Portugues = !sc.english;
             GameControles::sairGame = sc.leaving;
-            // Each race is the first of its session, so the goal card is on the screen.
-            AvisoMeta::vista = false;
+            // Each race is the first of its session, so the goal card is on the screen; a new
+            // day comes minutes later, when the first seconds' card and hint are long gone.
+            AvisoMeta::vista = sc.newDay;
+            ControlsHint::shown = sc.newDay;
             if (sc.record) {
                 Recordes::resetDefaults();
                 GameControles::pontos = 1234;
             }
+            if (sc.demo) {
+                DemoState::hookRecords();
+                DemoState::begin();
+            }
+            DailyState::watching = sc.watching;
             test::load(*e, sc.scene);
+            if (sc.touched) {
+                // Away from the touch arrows, as a thumb resting on the glass.
+                e->input.touchEvent(1, TouchPhase::Began, {d.w * 0.5f, d.h * 0.9f});
+                test::step(*e);
+                e->input.touchEvent(1, TouchPhase::Ended, {d.w * 0.5f, d.h * 0.9f});
+            }
             test::steps(*e, 2);
             if (sc.asking) {
                 test::find<TelaPlay>(*e)->Exit();
@@ -328,14 +347,25 @@ TEST(ScreenSizes, EveryScreenOnEveryDeviceIsReachableReadableAndWhole) {
             const bool race = std::string(sc.scene) == "PlayCarComum";
             const std::string where = std::string(sc.name) + " on the " + d.name + ": ";
             // The pause panel and EXIT's question lie on a veil: what is under it is not seen.
-            const std::vector<Area> areas = measure(*e, d, options || (race && !sc.paused), sc.paused || sc.asking);
-            check(areas, d, where, sceneWordsGoal(sc.scene));
+            // The credits' words scroll through the screen: only across. The options' are still
+            // held only across too: on the 800x480 phone its unit word lies over a touch arrow
+            // until the options layout moves it. Every other screen's are whole and off its
+            // controls and each other.
+            const bool acrossOnly = std::string(sc.scene) == "TelaCreditos" || options;
+            const std::vector<Area> areas =
+                measure(*e, d, options || (race && !sc.paused), sc.paused || sc.asking, !acrossOnly);
+            check(areas, d, where);
             // The words of the dashboard's panels and of the goal card, and the new-record badge,
             // are among what is measured.
             std::vector<const char*> measured;
             if (race && !sc.paused)
-                measured = {"3D words RotuloCars", "3D words simbKm", "3D words faixaFases", "3D words PlacaMarcha",
-                            "3D words Meta"};
+                measured = {"3D words RotuloCars", "3D words simbKm", "3D words faixaFases", "3D words PlacaMarcha"};
+            if (race && !sc.paused && !sc.demo && !sc.watching) measured.push_back("3D words Meta");
+            if (sc.demo) {
+                measured.push_back("3D words DemoSign");
+                measured.push_back("3D words DemoConvite");
+            }
+            if (sc.watching) measured.push_back("3D words ReplaySign");
             if (sc.record) measured = {"3D words NovoRecorde"};
             if (sc.newDay)
                 measured = {"3D words Day", "3D words DayDigit0", "3D words Cars", "3D words CountDigit0",
@@ -349,6 +379,8 @@ TEST(ScreenSizes, EveryScreenOnEveryDeviceIsReachableReadableAndWhole) {
                     EXPECT_GE(mm(a.capsPx, d.dpi), 2.5f) << where << "words too small: " << show(a, d.dpi);
                 }
             }
+            if (sc.demo) DemoState::end();
+            DailyState::watching = false;
             if (!options) continue;
             // Every setting can be reached: the scroll bar of a screen too small for all of
             // them is dragged down a step at a time.
@@ -367,7 +399,7 @@ TEST(ScreenSizes, EveryScreenOnEveryDeviceIsReachableReadableAndWhole) {
                     e->input.setPointerButton(false);
                     test::steps(*e, 2);
                     const std::string there = where + "scrolled " + std::to_string(k) + "/16: ";
-                    check(measure(*e, d, options), d, there, sceneWordsGoal(sc.scene));
+                    check(measure(*e, d, options), d, there);
                     seeSettings(*e, seen, there);
                 }
             }
@@ -379,9 +411,9 @@ TEST(ScreenSizes, EveryScreenOnEveryDeviceIsReachableReadableAndWhole) {
 }
 
 // The controls hint at the first race, for each input and language: whole on the screen, its
-// words large enough, and over none of the dashboard's panels nor the road ahead. The 4"
-// phone lying down has too low a sky between the dashboard and the road for 2 mm words:
-// there the hint lies in two halves, either side of the road.
+// words large enough, and over none of the dashboard's panels (the goal card included) nor
+// the road ahead, nor, for a touch player, over the touch arrows it tells of. Where the sky
+// under the dashboard is too low, the hint lies in two halves, either side of the road.
 TEST(ScreenSizes, TheControlsHintIsReadableAndClearOfTheDashboard) {
     for (const Device& d : kDevices)
         for (const char* used : {"keys", "pad", "touch"})
@@ -416,7 +448,7 @@ TEST(ScreenSizes, TheControlsHintIsReadableAndClearOfTheDashboard) {
                     EXPECT_TRUE(r.x >= -0.5f && r.y >= -0.5f && r.x + r.w <= d.w + 0.5f && r.y + r.h <= d.h + 0.5f)
                         << where << "outside the screen: " << show(a, d.dpi);
                     // Its words and the letters on its keys alike.
-                    EXPECT_GE(mm(a.capsPx, d.dpi), sceneWordsGoal("PlayCarComum") - 0.01f)
+                    EXPECT_GE(mm(a.capsPx, d.dpi), kSceneWordsMm - 0.01f)
                         << where << "words too small: " << show(a, d.dpi);
                     for (const char* panel :
                          {"faixaCars", "faixaFases", "PlacaKmh", "PlacaMarcha", "Meta", "TempoFundo", "RotuloCars"}) {
@@ -424,6 +456,14 @@ TEST(ScreenSizes, TheControlsHintIsReadableAndClearOfTheDashboard) {
                         ASSERT_TRUE(projected(s, test::object(*e, std::string("CamMan/Camera/Mostrador/") + panel),
                                               e->screenSize(), p));
                         EXPECT_FALSE(overlap(r, p)) << where << show(a, d.dpi) << " lies over " << panel;
+                    }
+                    if (u == "touch") {
+                        const touch::Factors f = touch::factors(d.w, d.h);
+                        for (int i = 0; i < touch::RegionCount; ++i) {
+                            const Vec4 q = touch::region(f, static_cast<float>(d.w), i);
+                            EXPECT_FALSE(overlap(r, {q.x, d.h - q.w, q.z - q.x, q.w - q.y}))
+                                << where << show(a, d.dpi) << " lies over touch region " << i;
+                        }
                     }
                     // Clear of the middle of the road, where the cars come from.
                     EXPECT_FALSE(overlap(r, {d.w * 0.45f, d.h * 0.5f, d.w * 0.1f, d.h * 0.25f}))
@@ -449,8 +489,8 @@ TEST(ScreenSizes, TheMenuRecordsFollowTheScreenTurningInTheSameFrame) {
         e->setScreenSize(d->w, d->h);
         test::step(*e);
         const std::string where = std::string("turned to the ") + d->name + ": ";
-        const std::vector<Area> areas = measure(*e, *d, false);
-        check(areas, *d, where, sceneWordsGoal("TelaPlay"));
+        const std::vector<Area> areas = measure(*e, *d, false, false, true);
+        check(areas, *d, where);
         // Edges of what each group shows: left, top, right, bottom.
         struct Edges {
             float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
@@ -473,6 +513,34 @@ TEST(ScreenSizes, TheMenuRecordsFollowTheScreenTurningInTheSameFrame) {
             EXPECT_GE(records.y0, buttons.y1) << where << "the records are not under the buttons";
         } else {
             EXPECT_GE(records.x0, buttons.x1) << where << "the records are not right of the buttons";
+        }
+    }
+    GameControles::resetDefaults();
+}
+
+// Turning the phone in the middle of a race lays the dashboard out for the new shape in the
+// frame that sees it: upright its words stay large and whole, lying down it is one row again.
+TEST(ScreenSizes, TheRaceDashboardFollowsTheScreenTurning) {
+    const Device& lying = kDevices[0];
+    const Device& upright = kDevices[6];
+    GameControles::Ingles = false;
+    GameControles::Portugues = true;
+    auto e = test::makeEngine(1, lying.w, lying.h);
+    e->setDpi(lying.dpi);
+    test::load(*e, "PlayCarComum");
+    test::steps(*e, 2);
+    for (const Device* d : {&upright, &lying, &upright}) {
+        e->setScreenSize(d->w, d->h);
+        test::step(*e);
+        const std::string where = std::string("race turned to the ") + d->name + ": ";
+        check(measure(*e, *d, true, false, true), *d, where);
+        Rect cars, speed;
+        ASSERT_TRUE(projected(*e->scene(), test::object(*e, "CamMan/Camera/Mostrador/RotuloCars"), e->screenSize(), cars));
+        ASSERT_TRUE(projected(*e->scene(), test::object(*e, "CamMan/Camera/Mostrador/PlacaKmh"), e->screenSize(), speed));
+        // Upright the cars and the speed panels span the width between them.
+        if (d->h > d->w) {
+            EXPECT_LT(cars.x, d->w * 0.1f) << where;
+            EXPECT_GT(speed.x + speed.w, d->w * 0.9f) << where;
         }
     }
     GameControles::resetDefaults();

@@ -90,6 +90,9 @@ def run(site, scenes, shots):
         log("racing at speed %.3f" % raced["velo"])
         if not raced["velo"] > 0.1:
             raise bt.Fail("the autopilot did not drive the day's race (speed %s)" % raced["velo"])
+        pause_hidden = "document.getElementById('pause').classList.contains('hidden')"
+        if cdp.eval(pause_hidden):
+            raise bt.Fail("a touch player's race shows no pause button")
         # Given up from the pause panel.
         cdp.eval("Module._ot_pause(); true")
         bt.wait_for("the pause panel", lambda: (bt.state(cdp) or {}).get("paused"), 5)
@@ -119,6 +122,8 @@ def run(site, scenes, shots):
         if w["scene"] != "PlayCarComum" or not w["velo"]:
             raise bt.Fail("the shown run is not a race under way: %s" % w)
         log("watching the top run at speed %.3f" % w["velo"])
+        if not cdp.eval(pause_hidden):
+            raise bt.Fail("the shown run shows the page's pause button")
         shot(cdp, shots, "daily-replay.png")
         cdp.tap(W / 2, H / 3)
         bt.wait_for("the board after a tap", lambda: (lambda s: s and not s["watching"] and s["scene"] == "TelaBoard")(

@@ -260,7 +260,7 @@ struct HintGroup {
     const char* pt;
 };
 
-constexpr float kHintH = 128, kHintIcon = 72, kHintWord = 50;
+constexpr float kHintH = 96, kHintIcon = 72, kHintWord = 50;
 
 std::vector<Pt> arrowShape(float cx, float cy, float r, char dir) {
     std::vector<Pt> pts = {{0, -0.8f}, {0.7f, 0}, {0.3f, 0}, {0.3f, 0.8f}, {-0.3f, 0.8f}, {-0.3f, 0}, {-0.7f, 0}};
@@ -324,7 +324,7 @@ float hintIcon(Image& img, const Font& font, const HintPart& p, float x, float w
 // The groups in one row, or in rows of about equal count (a narrow screen shows them so,
 // larger than one long row could be).
 Image controlsHint(const Font& font, const std::vector<HintGroup>& groups, bool pt, size_t rows) {
-    constexpr float kPad = 24, kIconGap = 10, kWordGap = 16, kGroupGap = 40;
+    constexpr float kPad = 16, kIconGap = 10, kWordGap = 16, kGroupGap = 40;
     const size_t perRow = (groups.size() + rows - 1) / rows;
     const auto groupWidth = [&](const HintGroup& g) {
         float w = 0;
@@ -356,6 +356,40 @@ Image controlsHint(const Font& font, const std::vector<HintGroup>& groups, bool 
         const std::string words = pt ? g.pt : g.en;
         font.draw(img, words, x, top + kHintH / 2 + font.capHeight(kHintWord) / 2, kHintWord, grey(255));
         x += font.width(words, kHintWord) + kGroupGap;
+    }
+    return img;
+}
+
+// One group a row, its keys over its words: narrow, for a side of the road on a small screen.
+Image controlsHintStacked(const Font& font, const std::vector<HintGroup>& groups, bool pt) {
+    constexpr float kPad = 16, kIconGap = 10, kTop = 10, kBetween = 12;
+    const float caps = font.capHeight(kHintWord), rowH = kTop + kHintIcon + kBetween + caps + kTop * 2;
+    const auto iconsWidth = [&](const HintGroup& g) {
+        float w = 0;
+        for (const HintPart& p : g.parts) w += hintIconWidth(font, p) + kIconGap;
+        return w - kIconGap;
+    };
+    float width = 0;
+    for (const HintGroup& g : groups)
+        width = std::max({width, iconsWidth(g), font.width(pt ? g.pt : g.en, kHintWord)});
+    const float height = rowH * static_cast<float>(groups.size());
+    Image img(static_cast<int>(std::ceil(width + 2 * kPad)), static_cast<int>(std::ceil(height)));
+    img.roundRect(0, 0, static_cast<float>(img.w), height, 24, rgb(10, 14, 30, 185));
+    img.textCap = caps;
+    for (size_t i = 0; i < groups.size(); ++i) {
+        const HintGroup& g = groups[i];
+        const float top = rowH * static_cast<float>(i);
+        float x = (static_cast<float>(img.w) - iconsWidth(g)) / 2;
+        for (const HintPart& p : g.parts) {
+            const float w = hintIconWidth(font, p);
+            // hintIcon centres its icon in a row of kHintH: this row's icon band instead.
+            const float cap = hintIcon(img, font, p, x, w, top + kTop - (kHintH - kHintIcon) / 2);
+            if (cap > 0) img.textCap = std::min(img.textCap, cap);
+            x += w + kIconGap;
+        }
+        const std::string words = pt ? g.pt : g.en;
+        font.draw(img, words, (static_cast<float>(img.w) - font.width(words, kHintWord)) / 2,
+                  top + kTop + kHintIcon + kBetween + caps, kHintWord, grey(255));
     }
     return img;
 }
@@ -403,10 +437,20 @@ void controlsHints(const Put& put) {
                                               right ? g.end() : g.begin() + static_cast<std::ptrdiff_t>(half));
             put(name, [=](const Font& font) { return controlsHint(font, part, pt, part.size()); });
         };
+        // The same halves with the keys over the words: narrower, for a small screen's sides
+        // and an upright screen's two columns.
+        const auto column = [&](const std::string& name, const std::vector<HintGroup>& g, bool right) {
+            const size_t half = g.size() / 2;
+            const std::vector<HintGroup> part(right ? g.begin() + static_cast<std::ptrdiff_t>(half) : g.begin(),
+                                              right ? g.end() : g.begin() + static_cast<std::ptrdiff_t>(half));
+            put(name, [=](const Font& font) { return controlsHintStacked(font, part, pt); });
+        };
         for (const auto& [name, groups] :
              {std::make_pair("keys", &keys), std::make_pair("pad", &pad), std::make_pair("touch", &touch)}) {
             side(std::string("hint_") + name + "_left" + lang, *groups, false);
             side(std::string("hint_") + name + "_right" + lang, *groups, true);
+            column(std::string("hint_") + name + "_left_col" + lang, *groups, false);
+            column(std::string("hint_") + name + "_right_col" + lang, *groups, true);
         }
     }
 }
@@ -1024,10 +1068,11 @@ const std::vector<WordPicture>& wordPictures() {
         // The sign over the menu's demo race.
         put("demo_en", [=](const Font& font) { return captionBar(font, "DEMO", rgb(200, 30, 110)); });
         put("demo_pt", [=](const Font& font) { return captionBar(font, "DEMONSTRAÇÃO", rgb(200, 30, 110)); });
-        // Under it, how to take the car: in the words of the input the player used last.
-        const Pair invites[] = {{"demo_play_keys", "PRESS ANY KEY TO PLAY", "PRESSIONE UMA TECLA PARA JOGAR"},
+        // Under it, how to take the car: in the words of the input the player used last, short
+        // enough to read across an upright phone.
+        const Pair invites[] = {{"demo_play_keys", "PRESS ANY KEY TO PLAY", "TECLE PARA JOGAR"},
                                 {"demo_play_touch", "TAP TO PLAY", "TOQUE PARA JOGAR"},
-                                {"demo_play_pad", "PRESS ANY BUTTON TO PLAY", "PRESSIONE UM BOTÃO PARA JOGAR"}};
+                                {"demo_play_pad", "PRESS ANY BUTTON TO PLAY", "APERTE PARA JOGAR"}};
         for (const Pair& i : invites) {
             put(std::string(i.name) + "_en", [=](const Font& font) { return plateWords(font, i.en, 56, kPlateInk); });
             put(std::string(i.name) + "_pt", [=](const Font& font) { return plateWords(font, i.pt, 56, kPlateInk); });

@@ -615,13 +615,14 @@ EMSCRIPTEN_KEEPALIVE void ot_back() {
 
 // What the page needs every frame, cheaply: 1 a race is on screen, 2 it is paused, 4 a
 // scene waits for the second stage of the data (16 with it: the game speaks Portuguese),
-// 8 the game has quit.
+// 8 the game has quit, 32 the race is a run from the day's board, shown.
 EMSCRIPTEN_KEEPALIVE int ot_play_state() {
     if (!web.engine) return 0;
     ot::Engine& e = *web.engine;
     int s = 0;
     // The pause flag is read (through the dump of the globals) only while a race is on.
     if (e.scene() && e.scene()->name() == kRaceScene) s |= globalFlag("gamePausado") ? 3 : 1;
+    if (DailyState::watching) s |= 32;  // a run from the day's board: nothing to pause
     if (!e.pendingScene().empty() && e.sceneReady && !e.sceneReady(e.pendingScene())) s |= globalFlag("Ingles") ? 4 : 4 | 16;
     if (e.quitRequested()) s |= 8;
     return s;

@@ -35,7 +35,9 @@ layout(location = 7) in vec4 iUv;
 layout(location = 8) in float iLayer;
 uniform mat4 uViewProj;
 out vec2 vUv;
-out vec4 vColor;
+// One colour per instance: not interpolated, which on a software rasteriser saves a
+// perspective-correct interpolation of four values for every pixel.
+flat out vec4 vColor;
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     // Images are stored top row first: v = 1 is the top of the picture.
@@ -50,7 +52,7 @@ void main() {
 constexpr const char* kSceneFs = R"(
 precision mediump float;
 in vec2 vUv;
-in vec4 vColor;
+flat in vec4 vColor;
 uniform sampler2D uTex;
 layout(location = 0) out vec4 fragColor;
 void main() {
@@ -62,7 +64,7 @@ void main() {
 // no texture fetch, which on a software rasteriser costs fill time.
 constexpr const char* kFlatFs = R"(
 precision mediump float;
-in vec4 vColor;
+flat in vec4 vColor;
 layout(location = 0) out vec4 fragColor;
 void main() {
     fragColor = vColor;
@@ -203,10 +205,12 @@ MeshData makeCylinder() {
             m.v.push_back(
                 {0.5f * std::cos(a), y, 0.5f * std::sin(a), 0.5f + 0.5f * std::cos(a), 0.5f + 0.5f * std::sin(a)});
         }
+        // Both caps wound to face outwards, as the sides are, so back faces can be culled.
+        const int near = y < 0 ? 2 : 1, far = y < 0 ? 1 : 2;
         for (int k = 0; k < n; ++k) {
             m.i.push_back(centre);
-            m.i.push_back(static_cast<std::uint16_t>(centre + 1 + k));
-            m.i.push_back(static_cast<std::uint16_t>(centre + 2 + k));
+            m.i.push_back(static_cast<std::uint16_t>(centre + near + k));
+            m.i.push_back(static_cast<std::uint16_t>(centre + far + k));
         }
     }
     return m;
@@ -229,7 +233,8 @@ MeshData makeSphere() {
     for (int r = 0; r < rings; ++r)
         for (int s = 0; s < segs; ++s) {
             const int a = r * (segs + 1) + s, b = a + segs + 1;
-            for (int k : {a, b, a + 1, a + 1, b, b + 1}) m.i.push_back(static_cast<std::uint16_t>(k));
+            // Wound to face outwards, as the cube and the cylinder are.
+            for (int k : {a, a + 1, b, a + 1, b + 1, b}) m.i.push_back(static_cast<std::uint16_t>(k));
         }
     return m;
 }
@@ -440,8 +445,16 @@ void GlRenderer::gatherItems(Scene& scene, const Mat4& view) {
         it.overlay = r->overlay;
         it.seq = seq++;
         it.alpha = !ti.flat && ti.alpha;
-        if (r->transparent || r->overlay || (!ti.flat && ti.alpha) || it.color.a < 1.0f) blended_.push_back(it);
-        else opaque_.push_back(it);
+        if (r->transparent || r->overlay || (!ti.flat && ti.alpha) || it.color.a < 1.0f) {
+            blended_.push_back(it);
+            continue;
+        }
+        // An opaque cube, cylinder or sphere is closed and wound outwards: its back faces are
+        // always behind its front faces, and skipping them saves the rasteriser their setup.
+        // A mirrored or flattened one keeps them.
+        if (r->mesh == Mesh::Cube || r->mesh == Mesh::Cylinder || r->mesh == Mesh::Sphere)
+            it.cull = glm::determinant(glm::mat3(it.model)) > 0.0f;
+        opaque_.push_back(it);
     }
 }
 
@@ -449,6 +462,7 @@ void GlRenderer::sortItems() {
     // Opaque: batched by mesh and texture, nearer batches first.
     std::sort(opaque_.begin(), opaque_.end(), [](const Item& a, const Item& b) {
         if (a.mesh != b.mesh) return a.mesh < b.mesh;
+        if (a.cull != b.cull) return a.cull;
         if (a.tex != b.tex) return a.tex < b.tex;
         if (a.depth != b.depth) return a.depth < b.depth;
         return a.seq < b.seq;
@@ -528,6 +542,9 @@ void GlRenderer::drawItems(const Mat4& viewProj) {
     currentProgram_ = program_;
     glActiveTexture(GL_TEXTURE0);
     glDisable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glFrontFace(GL_CCW);
+    culling_ = false;
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
@@ -540,6 +557,8 @@ void GlRenderer::drawItems(const Mat4& viewProj) {
     glDepthMask(GL_FALSE);
     drawBatches(blended_.data(), blended_.size(), opaque_.size());
     glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    culling_ = false;
     glBindVertexArray(0);
 }
 
@@ -615,16 +634,21 @@ void GlRenderer::drawBatches(const Item* items, size_t count, size_t base) {
     size_t start = 0;
     for (size_t k = 1; k <= count; ++k) {
         const Item& s = items[start];
-        const bool same = k < count && items[k].mesh == s.mesh && items[k].tex == s.tex;
+        const bool same = k < count && items[k].mesh == s.mesh && items[k].tex == s.tex && items[k].cull == s.cull;
         if (same) continue;
-        flushBatch(s.mesh, s.tex, base + start, k - start);
+        flushBatch(s.mesh, s.tex, s.cull, base + start, k - start);
         start = k;
     }
 }
 
-void GlRenderer::flushBatch(int mesh, unsigned tex, size_t first, size_t count) {
+void GlRenderer::flushBatch(int mesh, unsigned tex, bool cull, size_t first, size_t count) {
     const MeshBuffers& mb = meshes_[mesh];
     if (!mb.vao || count == 0) return;
+    if (cull != culling_) {
+        if (cull) glEnable(GL_CULL_FACE);
+        else glDisable(GL_CULL_FACE);
+        culling_ = cull;
+    }
     const unsigned program = tex ? program_ : flatProgram_;
     if (program != currentProgram_) glUseProgram(currentProgram_ = program);
     glBindVertexArray(mb.vao);

@@ -59,6 +59,7 @@ private:
         unsigned tex;  // 0: flat
         bool overlay;
         bool alpha = false;  // the picture has transparent pixels
+        bool cull = false;  // a closed mesh seen from outside: its back faces are hidden
     };
     struct Instance {
         float model[16];
@@ -78,7 +79,7 @@ private:
     const TextureInfo& textureFor(Texture* t);
     void buildMeshes();
     void drawBatches(const Item* items, size_t count, size_t base);
-    void flushBatch(int mesh, unsigned tex, size_t first, size_t count);
+    void flushBatch(int mesh, unsigned tex, bool cull, size_t first, size_t count);
     void renderGui(Gui& gui);
     // The steps of render(), in order.
     void gatherItems(Scene& scene, const Mat4& view);
@@ -91,6 +92,7 @@ private:
     int vw_ = 1280, vh_ = 720;
     int drawCalls_ = 0;
     unsigned program_ = 0, flatProgram_ = 0, guiProgram_ = 0, currentProgram_ = 0;
+    bool culling_ = false;
     int uViewProj_ = -1, uTex_ = -1, uFlatViewProj_ = -1, uGuiProj_ = -1, uGuiTex_ = -1;
     MeshBuffers meshes_[6];
     unsigned instanceVbo_ = 0;
