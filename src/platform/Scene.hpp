@@ -89,7 +89,7 @@ public:
 private:
     Engine* engine_;
     std::string name_;
-    std::vector<SceneObject*> flat_, stepped_, playing_, colliding_, drawing_;
+    std::vector<SceneObject*> flat_, stepped_, playing_, colliding_, drawing_, filming_;
     bool dirty_ = true;
     std::vector<SceneObject*> removals_;
     std::vector<std::unique_ptr<CopyPool>> pools_;
