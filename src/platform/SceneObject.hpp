@@ -185,7 +185,7 @@ public:
     std::unique_ptr<AudioSource> audio;
     std::unique_ptr<Collider> collider;
     std::unique_ptr<Animation> animation;
-    std::unique_ptr<Camera> camera;
+    std::unique_ptr<Camera> camera;  // given before the object joins a scene (it keeps a list of its cameras)
     std::vector<std::unique_ptr<Component>> components;
     std::vector<std::unique_ptr<SceneObject>> children;
 

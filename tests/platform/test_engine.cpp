@@ -376,6 +376,33 @@ TEST(Copies, RemovalTakesEffectAtTheEndOfTheFrame) {
     EXPECT_EQ(s.find("DemoThing"), nullptr);
 }
 
+// The main camera is the first active main camera in scene order, whether the scene's lists
+// are up to date or not, as its camera object goes off and on.
+TEST(Copies, MainCameraIsTheFirstActiveMainCameraInSceneOrder) {
+    auto e = makeEngine();
+    Scene& s = load(*e, "PlayCarComum");
+    auto walked = [&] {
+        Camera* found = nullptr;
+        s.visit([&](SceneObject& o) {
+            if (!found && o.camera && o.camera->main && o.activeInHierarchy()) found = o.camera.get();
+        });
+        return found;
+    };
+    (void)s.objects();  // the lists up to date
+    Camera* cam = s.mainCamera();
+    ASSERT_NE(cam, nullptr);
+    EXPECT_EQ(cam, walked());
+    cam->object->setActive(false);
+    EXPECT_EQ(s.mainCamera(), walked());
+    EXPECT_NE(s.mainCamera(), cam);
+    cam->object->addChild(std::make_unique<SceneObject>("new"));  // the lists out of date
+    EXPECT_EQ(s.mainCamera(), walked());
+    cam->object->setActive(true);
+    EXPECT_EQ(s.mainCamera(), cam);
+    (void)s.objects();
+    EXPECT_EQ(s.mainCamera(), cam);
+}
+
 TEST(Messages, NamedMessagesWithAndWithoutReceiver) {
     auto e = makeEngine();
     Scene& s = load(*e, "Demo");
