@@ -126,11 +126,13 @@ serve-web: web
 	@echo "Overtake on http://$(WEB_BIND):$(WEB_PORT)/ (Ctrl+C stops)"
 	/usr/bin/python3 tools/web/serve.py $(WEB_BUILD)/site --bind $(WEB_BIND) --port $(WEB_PORT)
 
-# The test's server and Chromium take any free ports unless given (WEB_TEST_PORTS="8601 8602").
+# The tests' servers and Chromiums take any free ports unless given (WEB_TEST_PORTS="8601 8602",
+# and two more for the day's race: its board and its Chromium).
 WEB_TEST_PORTS ?=
 test-web: web build
 	/usr/bin/python3 tests/web/browser_test.py $(WEB_BUILD)/site --screenshot $(WEB_BUILD)/web-race.png \
 	  $(if $(WEB_TEST_PORTS),--port $(word 1,$(WEB_TEST_PORTS)) --devtools-port $(word 2,$(WEB_TEST_PORTS)))
 	# The day's race in the browser, the site served by the board that ranks it.
 	/usr/bin/python3 tests/web/daily_test.py $(WEB_BUILD)/site --board $(BUILD)/overtake-board --data $(BUILD)/data \
-	  --shots $(WEB_BUILD)/daily-shots
+	  --shots $(WEB_BUILD)/daily-shots \
+	  $(if $(word 3,$(WEB_TEST_PORTS)),--board-port $(word 3,$(WEB_TEST_PORTS)) --devtools-port $(word 4,$(WEB_TEST_PORTS)))

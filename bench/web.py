@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The web build's costs in headless Chromium (SwiftShader), for bench/run:
 
-    bench/web.py SITE_DIR [--json OUT] [--pairs N] [--port P]
+    bench/web.py SITE_DIR [--json OUT] [--pairs N] [--port P] [--devtools-port P] [--query Q]...
 
 - GPU cost per frame of the game's race against a minimal WebGL page on a canvas of the
   same size with the same context settings, side by side in one browser: two tabs, one
@@ -38,8 +38,10 @@ FLOOR = r"""<!doctype html><html><head><meta charset="utf-8">
 </head><body><canvas id="c"></canvas><script>
 const q = new URLSearchParams(location.search), c = document.getElementById('c');
 c.width = +q.get('w'); c.height = +q.get('h');
-const gl = c.getContext('webgl2', {alpha: false, depth: true, antialias: q.get('aa') === '1',
-  premultipliedAlpha: false, preserveDrawingBuffer: q.get('keep') === '1'});
+const on = (k) => q.get(k) === '1';
+const gl = c.getContext('webgl2', {alpha: on('alpha'), depth: on('depth'), stencil: on('stencil'),
+  antialias: on('aa'), premultipliedAlpha: on('premult'), preserveDrawingBuffer: on('keep')});
+window.attrs = gl.getContextAttributes();
 const sh = (t, s) => { const o = gl.createShader(t); gl.shaderSource(o, s); gl.compileShader(o); return o; };
 const p = gl.createProgram();
 gl.attachShader(p, sh(gl.VERTEX_SHADER, `#version 300 es
@@ -66,13 +68,21 @@ window.drawn = 0; window.hold = true;
 (function frame(now) {
   if (!window.hold) {
     gl.clearColor(0.2, 0.3, 0.5, 1); gl.clear(gl.COLOR_BUFFER_BIT | gl.DEPTH_BUFFER_BIT);
-    gl.uniform1f(t, now / 1000); gl.drawArrays(gl.TRIANGLES, 0, 1350);
+    gl.uniform1f(t, now / 1000);
+    const n = +(q.get('draws') || 1);  // measuring only: the same triangles in n draws
+    if (q.get('inst') === '1') gl.drawArraysInstanced(gl.TRIANGLES, 0, 3, 450);  // or as 450 instances of one
+    else for (let k = 0; k < n; k++) gl.drawArrays(gl.TRIANGLES, Math.floor(450 * k / n) * 3, (Math.floor(450 * (k + 1) / n) - Math.floor(450 * k / n)) * 3);
     window.drawn++;
   }
   requestAnimationFrame(frame);
 })(0);
 </script></body></html>
 """
+
+
+# The context settings the floor takes from the game's canvas (its query key, the attribute).
+KEYS = (("alpha", "alpha"), ("depth", "depth"), ("stencil", "stencil"), ("aa", "antialias"),
+        ("premult", "premultipliedAlpha"), ("keep", "preserveDrawingBuffer"))
 
 
 def spread(v):
@@ -114,30 +124,42 @@ def into_race(cdp):
     raise bt.Fail("PLAY did not start the race (scene %s)" % (bt.state(cdp) or {}).get("scene"))
 
 
-def gpu_pairs(bcdp, dport, origin, pairs, span):
+def gpu_pairs(bcdp, dport, origin, pairs, span, query=""):
     context = bcdp.call("Target.createBrowserContext")["browserContextId"]
     floor_context = None
     try:
-        game, _ = tab(bcdp, dport, context, origin + "/index.html")
+        game, _ = tab(bcdp, dport, context, origin + "/index.html" + (("?" + query) if query else ""))
         race = into_race(game)
         time.sleep(2.0)
         st, ps = bt.state(game), bt.page_state(game)
-        w, h = st["screen"]
+        # The floor gets the game's canvas as it is now: its backing size and every context
+        # setting, read from the canvas itself.
+        w, h = game.eval("[document.getElementById('canvas').width, document.getElementById('canvas').height]")
         aa = game.eval("document.getElementById('canvas').getContext('webgl2').getContextAttributes()")
         # A context of its own: the game's service worker would answer its navigation.
         floor_context = bcdp.call("Target.createBrowserContext")["browserContextId"]
-        floor, _ = tab(bcdp, dport, floor_context, origin + "/bench-floor.html?w=%d&h=%d&aa=%d&keep=%d" % (
-            w, h, 1 if aa["antialias"] else 0, 1 if aa["preserveDrawingBuffer"] else 0))
+        floor, _ = tab(bcdp, dport, floor_context, origin + "/bench-floor.html?w=%d&h=%d&%s" % (w, h, "&".join(
+            "%s=%d" % (k, 1 if aa[a] else 0) for k, a in KEYS)))
         bt.wait_for("the floor page", lambda: floor.eval("typeof window.hold === 'boolean'"), 20)
+        fa = floor.eval("window.attrs")
+        fw, fh = floor.eval("[document.getElementById('c').width, document.getElementById('c').height]")
+        if (fw, fh) != (w, h) or any(fa[a] != aa[a] for _, a in KEYS):
+            raise bt.Fail("the floor's canvas differs from the game's: %dx%d %s against %dx%d %s" % (
+                fw, fh, fa, w, h, aa))
         game.eval("window.benchRaf = 0; (function c() { window.benchRaf++; requestAnimationFrame(c); })(); true")
+
+        sizes = set()
+        size = "[document.getElementById('canvas').width, document.getElementById('canvas').height]"
 
         def measure(which):
             if which == "game":
                 game.eval("Module.resumeMainLoop(); true")
                 time.sleep(0.5)
                 f0, g0 = game.eval("window.benchRaf"), gpu_seconds(bcdp)
+                sizes.add(tuple(game.eval(size)))
                 time.sleep(span)
                 f1, g1 = game.eval("window.benchRaf"), gpu_seconds(bcdp)
+                sizes.add(tuple(game.eval(size)))
                 game.eval("Module.pauseMainLoop(); true")
             else:
                 floor.eval("window.hold = false; true")
@@ -157,8 +179,12 @@ def gpu_pairs(bcdp, dport, origin, pairs, span):
             g_ms.append(a), f_ms.append(b), ratios.append(a / b), g_fps.append(fa), f_fps.append(fb)
         game.eval("Module.resumeMainLoop(); true")
         after = bt.state(game)
+        # The floor drew on the canvas the game had all along, or the pairs compare nothing.
+        if sizes != {(w, h)}:
+            raise bt.Fail("the game's canvas changed while measuring: %s, the floor's %dx%d" % (sorted(sizes), w, h))
         return {"canvas": [w, h], "pixel_ratio": st["pixelRatio"], "antialias": aa["antialias"],
-                "preserveDrawingBuffer": aa["preserveDrawingBuffer"], "renderer": ps["renderer"],
+                "preserveDrawingBuffer": aa["preserveDrawingBuffer"], "context": aa, "renderer": ps["renderer"],
+                "css": [PW, PH], "canvas_per_css": st["pixelRatio"], "pixel_ratio_after": after["pixelRatio"],
                 "scene": after["scene"], "race_speed": race["velo"], "draw_calls": after["drawCalls"],
                 "game_work_ms": after["workMs"],
                 "game_gpu_ms": g_ms, "floor_gpu_ms": f_ms, "ratios": ratios, "game_fps": g_fps, "floor_fps": f_fps}
@@ -198,6 +224,10 @@ def main():
     ap.add_argument("--span", type=float, default=2.0)
     ap.add_argument("--loads", type=int, default=3)
     ap.add_argument("--port", type=int, default=0)
+    ap.add_argument("--devtools-port", type=int, default=0)
+    # Measuring only: the game's address settings (e.g. "hide=Scenery&pixels=1"), several
+    # with --query given again, measured in turn in the same browser.
+    ap.add_argument("--query", action="append")
     a = ap.parse_args()
     out = {}
     sizes = os.path.join(os.path.dirname(os.path.abspath(a.site)), "sizes.json")
@@ -212,11 +242,14 @@ def main():
     browser = None
     ok = True
     try:
-        browser, dport = bt.start_browser(profile)
+        browser, dport = bt.start_browser(profile, a.devtools_port)
         bcdp = bt.Cdp(dport, browser=True)
         origin = "http://127.0.0.1:%d" % port
-        out["gpu"] = gpu_pairs(bcdp, dport, origin, a.pairs, a.span)
-        out["slow_4g"] = slow_4g(bcdp, dport, origin, a.loads)
+        if a.query:
+            out["queries"] = {q: gpu_pairs(bcdp, dport, origin, a.pairs, a.span, q) for q in a.query}
+        else:
+            out["gpu"] = gpu_pairs(bcdp, dport, origin, a.pairs, a.span)
+            out["slow_4g"] = slow_4g(bcdp, dport, origin, a.loads)
     except bt.Fail as e:
         print("bench/web.py: %s" % e, file=sys.stderr)
         ok = False

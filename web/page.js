@@ -196,7 +196,8 @@
   // --- the graphics ------------------------------------------------------------------
   // Multisampling is almost free on a graphics chip and costs a software renderer
   // (SwiftShader, llvmpipe) a third of its frame; such a renderer also starts the canvas
-  // at one pixel per CSS pixel. ?msaa=1 or ?msaa=0 forces either way.
+  // under one pixel per CSS pixel and draws without instancing. ?msaa=1 or ?msaa=0 forces
+  // either way.
   function probeRenderer() {
     try {
       const c = document.createElement('canvas');
@@ -312,6 +313,62 @@
   canvas.addEventListener('touchend', tiltTap, { capture: true, passive: true });
   canvas.addEventListener('click', tiltTap, true);
 
+  // --- typing a name on a phone -------------------------------------------------------
+  // A canvas brings up no keyboard: a tap on one of the game's text fields focuses a text
+  // box of the page's own, from the tap itself (iOS opens the keyboard only inside the
+  // gesture), and what is typed there goes into the field. Enter or leaving the box keeps
+  // it, Escape gives it up. The box sits, unseen, over the field (font 16 px: iOS zooms
+  // into anything smaller).
+  const nameBox = document.createElement('input');
+  nameBox.id = 'namebox';
+  nameBox.type = 'text';
+  for (const [k, v] of [['autocomplete', 'off'], ['autocorrect', 'off'], ['autocapitalize', 'words'],
+    ['spellcheck', 'false'], ['enterkeyhint', 'done'], ['aria-label', say('Name', 'Nome')]]) nameBox.setAttribute(k, v);
+  nameBox.style.cssText = 'position:fixed;opacity:0;width:1px;height:1px;padding:0;border:0;font-size:16px;' +
+    'color:transparent;background:transparent;caret-color:transparent;z-index:-1;';
+  document.body.appendChild(nameBox);
+  let nameEditing = false;
+  const fieldEdit = (text, done) => Module.ccall('ot_text_field_edit', 'number', ['string', 'number'], [text, done]);
+  function nameTap(e) {
+    if (!started || stopped || !Module._ot_text_field_at) return;
+    const p = e.changedTouches && e.changedTouches[0];
+    if (!p) return;
+    const max = Module._ot_text_field_at(p.clientX, p.clientY);
+    if (!max) {
+      if (nameEditing) nameDone(1);  // a tap elsewhere leaves the field, as on any phone
+      return;
+    }
+    const text = Module.ccall('ot_text_field_begin', 'string', ['number', 'number'], [p.clientX, p.clientY]);
+    nameEditing = true;
+    nameBox.maxLength = max;
+    nameBox.value = text || '';
+    nameBox.style.left = p.clientX + 'px';
+    nameBox.style.top = p.clientY + 'px';
+    nameBox.focus({ preventScroll: true });
+    const end = nameBox.value.length;
+    try { nameBox.setSelectionRange(end, end); } catch (err) { /* a box that takes no selection */ }
+    requestAnimationFrame(followField);
+  }
+  function nameDone(how) {
+    if (!nameEditing) return;
+    nameEditing = false;
+    fieldEdit(nameBox.value, how);
+    nameBox.blur();
+  }
+  // The game's screen let the field go (it changed, or the field left it): so does the box.
+  function followField() {
+    if (!nameEditing) return;
+    if (!fieldEdit(null, 0)) { nameEditing = false; nameBox.blur(); return; }
+    requestAnimationFrame(followField);
+  }
+  nameBox.addEventListener('input', () => { if (nameEditing && !fieldEdit(nameBox.value, 0)) nameDone(1); });
+  nameBox.addEventListener('keydown', (e) => {
+    if (e.key === 'Enter') { e.preventDefault(); nameDone(1); }
+    else if (e.key === 'Escape') { e.preventDefault(); nameDone(2); }
+  });
+  nameBox.addEventListener('blur', () => nameDone(1));
+  canvas.addEventListener('touchend', nameTap, { capture: true, passive: true });
+
   // --- while the game runs -----------------------------------------------------------
   let wakeRefused = false;  // asked once per stretch of play: a refusal is not asked again every frame
   function holdWake(want) {
@@ -403,7 +460,8 @@
   window.Module = {
     canvas: canvas,
     noInitialRun: true,
-    // Canvas pixels per CSS pixel at most (?pixels=1.5); the game lowers it when frames run late.
+    // Canvas pixels per CSS pixel to start at and at most (?pixels=1.5, from 0.25); the game
+    // lowers it when frames run late.
     pixelRatioMax: Number(params.get('pixels')) || 0,
     locateFile: (path) => (path === 'overtake.wasm' ? build.wasm : path),
     print: (t) => console.log(t),

@@ -196,6 +196,20 @@ float Gui::textWidth(std::string_view text) const {
     return f->CalcTextSizeA(f->FontSize, FLT_MAX, 0, text.data(), text.data() + text.size()).x;
 }
 
+float Gui::textHeight(std::string_view words, float width, bool large) const {
+    ensureFonts();
+    use();
+    const ImFont* small = static_cast<const ImFont*>(fonts_[0]);
+    const ImFont* f = static_cast<const ImFont*>(fonts_[large ? 1 : 0]);
+    if (!f || !small) return 0;
+    const char* b = words.data();
+    const char* e = words.data() + words.size();
+    // The same choices as drawWords: the large font only where it fits on one line.
+    if (f != small && f->CalcTextSizeA(f->FontSize, FLT_MAX, 0, b, e).x > width) f = small;
+    const bool wrap = f->CalcTextSizeA(f->FontSize, FLT_MAX, 0, b, e).x > width;
+    return f->CalcTextSizeA(f->FontSize, FLT_MAX, wrap ? width : 0, b, e).y;
+}
+
 float Gui::pictureCapPx(const Texture* t, Rect r) {
     if (!t || t->textCap <= 0 || t->width <= 0 || t->height <= 0) return 0;
     const float s = std::min(r.w / static_cast<float>(t->width), r.h / static_cast<float>(t->height));
@@ -230,6 +244,7 @@ void Gui::record(const char* kind, Rect r, Rect hit, std::string_view picture, s
     g.picture.assign(picture.data(), picture.size());
     g.value.assign(value.data(), value.size());
     g.textPx = textPx;
+    g.words = {};
 }
 
 void* Gui::texId(Texture* t) {
@@ -318,7 +333,9 @@ void Gui::beginPass(const Input& input, float dt) {
     focusMoved_ = false;
     unseen_ = false;
     letterStep_ = 0;
-    typingSeen_ = padEdit_.seen = false;
+    typingSeen_ = padEdit_.seen = outside_.seen = false;
+    touchPointer_ = input.lastDevice() == InputDevice::Touch;
+    spotsNext_.clear();
     dt_ = io.DeltaTime;
     inPass_ = true;
 }
@@ -330,6 +347,8 @@ void Gui::endPass() {
     // A field not drawn in this pass is no longer edited.
     if (!typingSeen_) typingIn_ = -1;
     if (!padEdit_.seen) padEdit_ = PadEdit{};
+    if (!outside_.seen) outside_ = OutsideEdit{};
+    spots_.swap(spotsNext_);
     use();
     if (notice_) {
         ImDrawList* dl = ImGui::GetForegroundDrawList();
@@ -548,7 +567,7 @@ bool Gui::button(Rect r, Texture* picture) {
 // Words in a rectangle, upright in its middle: in the large font when asked and when they
 // fit its width, else the small one; wrapped onto more lines when they still do not fit.
 // Returns the capital height.
-float Gui::drawWords(Rect r, std::string_view words, bool centred, bool large) {
+float Gui::drawWords(Rect r, std::string_view words, bool centred, bool large, Rect* drawn) {
     ImFont* small = static_cast<ImFont*>(fonts_[0]);
     ImFont* f = static_cast<ImFont*>(fonts_[large ? 1 : 0]);
     if (!f || !small) return 0;
@@ -561,6 +580,7 @@ float Gui::drawWords(Rect r, std::string_view words, bool centred, bool large) {
     const ImVec4 clip(r.x, r.y, r.x + r.w, r.y + r.h);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const float top = r.y + std::max(0.0f, (r.h - size.y) * 0.5f);
+    if (drawn) *drawn = {centred ? r.x + std::max(0.0f, (r.w - size.x) * 0.5f) : r.x, top, size.x, size.y};
     if (!wrap) {
         const float x = centred ? r.x + std::max(0.0f, (r.w - size.x) * 0.5f) : r.x;
         dl->AddText(f, fs, ImVec2(x, top), ImGui::GetColorU32(ImGuiCol_Text), b, e, 0, &clip);
@@ -591,26 +611,29 @@ void Gui::backdrop(Rect r) {
 
 void Gui::text(Rect r, std::string_view words, bool centred, bool large) {
     float capPx = 0;
+    Rect drawn{};
     if (inPass_ && validRect(r)) {
         use();
-        capPx = drawWords(r, words, centred, large);
+        capPx = drawWords(r, words, centred, large, &drawn);
     }
     record("label", r, Rect{}, words, {}, capPx);
+    records_.back().words = drawn;
 }
 
 bool Gui::textButton(Rect r, std::string_view words) {
     bool clicked = false;
-    Rect hit = r;
+    Rect hit = r, drawn{};
     float capPx = 0;
     if (inPass_ && validRect(r)) {
         use();
         bool focused = false;
         clicked = buttonFrame(r, hit, focused);
-        capPx = drawWords(r, words, true, false);
+        capPx = drawWords(r, words, true, false, &drawn);
         if (focused) drawFocus(r);
         ImGui::PopID();
     }
     record("button", r, hit, words, clicked ? "1" : "0", capPx);
+    records_.back().words = drawn;
     return clicked;
 }
 
@@ -673,30 +696,53 @@ bool Gui::toggle(Rect r, bool value, Texture* picture, float wordHeight) {
 
 bool Gui::toggle(Rect r, bool value, std::string_view text) {
     bool v = value;
-    Rect hit = r;
+    Rect hit = r, drawn{};
     float capPx = 0;
     if (inPass_ && validRect(r)) {
         use();
         const Rect box = tickBoxOf(r, tickBoxSize(r.h));
-        // A caption beside a tick box: the small font, however tall a finger needs the box.
+        // A caption beside a tick box: the small font, however tall a finger needs the box;
+        // on more lines where one is longer than the room beside the box.
         ImGui::PushFont(static_cast<ImFont*>(fonts_[0]));
         ImFont* f = ImGui::GetFont();
         const float fs = f->FontSize;
         capPx = capOf(f);
-        const ImVec2 size = f->CalcTextSizeA(fs, FLT_MAX, 0, text.data(), text.data() + text.size());
-        const float gap = 2 * scale_;
-        const Rect word{r.x + box.w + gap, r.y + (r.h - fs) * 0.5f, std::min(size.x, std::max(r.w - box.w - gap, 0.0f)),
-                        fs};
+        const float gap = 2 * scale_, room = std::max(r.w - box.w - gap, 1.0f);
+        const char* const e = text.data() + text.size();
+        const char* b = text.data();
+        while (b < e && *b == ' ') ++b;  // leading spaces: a gap before every line
+        const float lead = f->CalcTextSizeA(fs, FLT_MAX, 0, text.data(), b).x;
+        struct Line {
+            const char *b, *e;
+        };
+        Line lines[4];
+        int n = 0;
+        float wide = 0;
+        // Half a pixel of slack: a toggle laid out as wide as its words keeps them on one line.
+        const float wrapAt = std::max(room - lead + 0.5f, 1.0f);
+        for (const char* line = b; line < e && n < 4; ++n) {
+            const char* end = n == 3 ? e : f->CalcWordWrapPositionA(1.0f, line, e, wrapAt);
+            if (end <= line) end = e;
+            lines[n] = {line, end};
+            wide = std::max(wide, f->CalcTextSizeA(fs, FLT_MAX, 0, line, end).x);
+            line = end;
+            while (line < e && *line == ' ') ++line;
+        }
+        const float tall = fs * static_cast<float>(std::max(n, 1));
+        const Rect word{r.x + box.w + gap + lead, r.y + (r.h - tall) * 0.5f, wide, tall};
+        drawn = word;
         // The click area is as tall as the toggle, whatever the height of its words.
-        hit = separate(unite(box, Rect{word.x, r.y, word.w, r.h}));
+        hit = separate(unite(box, Rect{word.x, r.y, std::min(word.w, wrapAt), r.h}));
         ImGui::PushID(idCounter_++);
         tickBox(box, hit, v);
-        ImGui::GetWindowDrawList()->AddText(f, fs, ImVec2(word.x, word.y), ImGui::GetColorU32(ImGuiCol_Text),
-                                            text.data(), text.data() + text.size());
+        for (int i = 0; i < n; ++i)
+            ImGui::GetWindowDrawList()->AddText(f, fs, ImVec2(word.x, word.y + fs * static_cast<float>(i)),
+                                                ImGui::GetColorU32(ImGuiCol_Text), lines[i].b, lines[i].e);
         ImGui::PopFont();
         ImGui::PopID();
     }
     record("toggle", r, hit, text, v ? "true" : "false", capPx);
+    records_.back().words = drawn;
     return v;
 }
 
@@ -802,7 +848,40 @@ float Gui::verticalSlider(Rect r, float value, float topValue, float bottomValue
     return v;
 }
 
-bool Gui::typing() const { return typingIn_ >= 0 || padEdit_.field >= 0; }
+bool Gui::typing() const { return typingIn_ >= 0 || padEdit_.field >= 0 || outside_.field >= 0; }
+
+const Gui::TextSpot* Gui::fieldAt(Vec2 pointer) const {
+    const float x = pointer.x, y = static_cast<float>(height_) - pointer.y;
+    for (const TextSpot& t : spots_)
+        if (inside(t.r, x, y)) return &t;
+    return nullptr;
+}
+
+bool Gui::beginOutsideEdit(Vec2 pointer) {
+    const TextSpot* t = fieldAt(pointer);
+    if (!t) return false;
+    outside_ = OutsideEdit{t->index, t->text, t->text, true};
+    // The GUI's own keyboard edit of it (a click that reached it too) gives way.
+    padEdit_ = PadEdit{};
+    if (typingIn_ >= 0) {
+        use();
+        ImGui::ClearActiveID();
+        typingIn_ = -1;
+    }
+    return true;
+}
+
+void Gui::outsideText(std::string_view text) {
+    if (outside_.field >= 0) outside_.text.assign(text.data(), text.size());
+}
+
+void Gui::endOutsideEdit(bool keep) {
+    if (outside_.field < 0) return;
+    if (!keep) outside_.text = outside_.before;
+    // The text reaches the field in its next pass, then the edit is over.
+    outside_.before = outside_.text;
+    outside_.field = -(outside_.field + 2);
+}
 
 namespace {
 
@@ -863,7 +942,14 @@ bool Gui::editText(Rect r, std::string& text, int maxLength) {
     // The screen put the focus elsewhere meanwhile: the edit is given up.
     if (padEdit_.field >= 0 && padEdit_.field == focusIndex_ && focus_ != focusIndex_) padEdit_ = PadEdit{};
     const bool inPlace = padEdit_.field >= 0 && padEdit_.field == focusIndex_;
-    if (inPass_ && validRect(r) && inPlace) {
+    const int spot = focusIndex_;
+    const bool outside = outside_.field == focusIndex_ || outside_.field == -(focusIndex_ + 2);
+    if (inPass_ && validRect(r) && outside) {
+        edited = drawOutsideEdit(r, text, maxLength);
+        capPx = capOf(ImGui::GetFont());
+        ImGui::PopFont();
+        shown = text;
+    } else if (inPass_ && validRect(r) && inPlace) {
         edited = editInPlace(r, text, maxLength);
         capPx = capOf(ImGui::GetFont());
         ImGui::PopFont();
@@ -889,7 +975,9 @@ bool Gui::editText(Rect r, std::string& text, int maxLength) {
             // Keys: the field reached takes them at once, its text selected (typing replaces it).
             GImGui->NavActivateInputId = id;
         }
-        setFontFor(r.h);
+        // The words' own size, as the labels beside it: a name in the large font is cut
+        // after a few letters on a phone.
+        ImGui::PushFont(static_cast<ImFont*>(fonts_[0]));
         capPx = capOf(ImGui::GetFont());
         const float fs = ImGui::GetFontSize();
         ImGui::PushStyleVar(ImGuiStyleVar_FramePadding, ImVec2(4 * scale_, std::max((r.h - fs) * 0.5f, 0.0f)));
@@ -911,6 +999,7 @@ bool Gui::editText(Rect r, std::string& text, int maxLength) {
             typingNow = false;
         }
         if (typingNow) {
+            if (typingIn_ != index) typingByTouch_ = touchPointer_;
             typingIn_ = index;
             typingSeen_ = true;
         } else if (typingIn_ == index) {
@@ -924,7 +1013,52 @@ bool Gui::editText(Rect r, std::string& text, int maxLength) {
     } else {
         shown = text;
     }
+    if (inPass_ && validRect(r)) spotsNext_.push_back(TextSpot{r, spot, text, maxLength});
     record("textfield", r, r, {}, shown, capPx);
+    return edited;
+}
+
+// One pass of a field typed into from outside: the text given so far (cut to the field's
+// length) into the field, drawn as a field being typed into with the caret at its end. True
+// when it changed the text. Leaves the field's font pushed.
+bool Gui::drawOutsideEdit(Rect r, std::string& text, int maxLength) {
+    use();
+    focusNext();
+    ++idCounter_;  // the ids of the controls after it stay as when it is typed into
+    const bool ending = outside_.field < -1;
+    std::u32string letters = decodeUtf8(ending ? outside_.before : outside_.text);
+    if (ending) outside_ = OutsideEdit{};  // this pass hands the text over, the next is the GUI's own
+    else outside_.seen = true;
+    if (letters.size() > static_cast<size_t>(std::max(maxLength, 0))) letters.resize(static_cast<size_t>(maxLength));
+    bool edited = false;
+    const std::string now = encodeUtf8(letters);
+    if (now != text) {
+        text = now;
+        changed_ = true;
+        edited = true;
+    }
+    setFontFor(r.h);
+    ImFont* f = ImGui::GetFont();
+    // A long name is drawn smaller (down to 0.6 of the field's size), then scrolled so its end
+    // and the caret stay in sight as they are typed.
+    const float pad = 4 * scale_, caret = std::max(scale_, 1.0f), room = std::max(r.w - 2 * pad - 2 * caret, 1.0f);
+    float fs = ImGui::GetFontSize();
+    float wide = f->CalcTextSizeA(fs, FLT_MAX, 0, text.c_str()).x;
+    if (wide > room) {
+        fs = std::max(fs * 0.6f, fs * room / wide);
+        wide = f->CalcTextSizeA(fs, FLT_MAX, 0, text.c_str()).x;
+    }
+    ImDrawList* dl = ImGui::GetWindowDrawList();
+    dl->AddRectFilled(ImVec2(r.x, r.y), ImVec2(r.x + r.w, r.y + r.h),
+                      ImGui::GetColorU32(ending ? ImGuiCol_FrameBg : ImGuiCol_FrameBgActive),
+                      ImGui::GetStyle().FrameRounding);
+    const float x0 = r.x + pad - std::max(0.0f, wide - room), y0 = r.y + std::max((r.h - fs) * 0.5f, 0.0f);
+    const ImVec4 clip(r.x + pad * 0.5f, r.y, r.x + r.w - pad * 0.5f, r.y + r.h);
+    dl->AddText(f, fs, ImVec2(x0, y0), ImGui::GetColorU32(ImGuiCol_Text), text.c_str(), nullptr, 0, &clip);
+    if (!ending) {
+        const float cx = x0 + wide + caret;
+        dl->AddLine(ImVec2(cx, y0), ImVec2(cx, y0 + fs), ImGui::GetColorU32(ImGuiCol_Text), caret);
+    }
     return edited;
 }
 

@@ -29,6 +29,9 @@ struct GuiRecord {
     std::string picture;  // texture name, or the text shown
     std::string value;  // current value as text
     float textPx = 0;  // height of the capitals of its words on screen, pixels (0: no words)
+    // Where its words of text are drawn, whole, before any clip (empty: none; a picture's
+    // words are fitted into its rectangle).
+    Rect words;
 };
 
 // Keyboard and pad moves for the controls of a pass, given by the screen before its controls.
@@ -89,6 +92,26 @@ public:
     bool typing() const;
     // ... and it is a pad's edit in place (the screen may say how it goes).
     bool editingInPlace() const { return padEdit_.field >= 0; }
+    // ... and the keyboard was taken by a touch: a phone's own keyboard is wanted on screen.
+    bool wantsScreenKeyboard() const { return typingIn_ >= 0 && typingByTouch_; }
+
+    // A text field typed into from outside the GUI: a browser's own text box, the only way
+    // to bring a phone's keyboard up there. fieldAt gives the text field of the last pass
+    // under a point (pixels from the bottom left, as the pointer), nullptr where none is;
+    // beginOutsideEdit makes it the edited one (its text then follows outsideText from the
+    // next pass on) and endOutsideEdit leaves it, keeping the text or putting back what it
+    // held. The edit ends too when the field is no longer drawn.
+    struct TextSpot {
+        Rect r;  // from the top left
+        int index = -1;  // its focus index
+        std::string text;
+        int maxLength = 0;
+    };
+    const TextSpot* fieldAt(Vec2 pointer) const;
+    bool beginOutsideEdit(Vec2 pointer);
+    void outsideText(std::string_view text);
+    void endOutsideEdit(bool keep);
+    bool editedFromOutside() const { return outside_.field >= 0; }
     // What a pad turns a letter through, in order (a small letter turns on from its capital,
     // any other character and the slot after the text from the space).
     static constexpr std::string_view kPadLetters = " ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-_!?";
@@ -124,6 +147,8 @@ public:
     float textCapPx() const;
     // Width of text as a text toggle draws it, and the size of a toggle's tick box.
     float textWidth(std::string_view text) const;
+    // Height of words as text() draws them into a rectangle this wide (wrapped where long).
+    float textHeight(std::string_view words, float width, bool large = false) const;
     // A tick box grows with a finger's row, to 60 % of it.
     float tickBoxSize(float height) const {
         return std::min(height, std::max(24.0f * scale_, std::min(height, fingerPx()) * 0.6f));
@@ -184,7 +209,8 @@ private:
     void record(const char* kind, Rect r, Rect hit, std::string_view picture, std::string_view value, float textPx = 0);
     void use() const;
     void drawPicture(Texture* t, Rect r, bool centred);
-    float drawWords(Rect r, std::string_view words, bool centred, bool large);
+    // Returns the capital height; drawn: where the words land, unclipped.
+    float drawWords(Rect r, std::string_view words, bool centred, bool large, Rect* drawn = nullptr);
     bool buttonFrame(Rect r, Rect& hit, bool& focused);
     Rect fitPicture(Texture* t, Rect r, bool centred);
     // Where rectangles of controls overlap, the control drawn on top keeps the overlap and
@@ -229,6 +255,15 @@ private:
     bool focusMoved_ = false;  // keys or a pad moved the focus in this pass
     bool unseen_ = false;
     int typingIn_ = -1;  // the text field being typed into (its focus index), -1 none
+    bool typingByTouch_ = false;  // ... its keyboard taken by a touch
+    bool touchPointer_ = false;  // the pointer of this pass is a finger
+    std::vector<TextSpot> spots_, spotsNext_;  // the text fields of the last pass, of this one
+    struct OutsideEdit {
+        int field = -1;  // its focus index, -1 none
+        std::string text, before;
+        bool seen = false;  // drawn in this pass
+    } outside_;
+    bool drawOutsideEdit(Rect r, std::string& text, int maxLength);
     bool typingSeen_ = false;  // ... drawn in this pass
     // A text field a pad edits in place: its focus index (-1 none), letters and cursor.
     struct PadEdit {

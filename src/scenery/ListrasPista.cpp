@@ -81,8 +81,9 @@ void ListrasPista::update() {
             n->setScale({s.x, s.y, comprimento / 10.0f});
             continue;
         }
-        if (!temA0) a0 = road.at(i == 0 ? za : zbAntes, pos);
-        const scenery::NaEstrada a1 = road.at(zb, pos);
+        // On the apron the kerbs keep to its edges.
+        if (!temA0) a0 = road.atApron(i == 0 ? za : zbAntes, pos);
+        const scenery::NaEstrada a1 = road.atApron(zb, pos);
         // Laid along the chord between its two ends, as long as the chord, so the kerb
         // keeps to the edge however sharply the road bends.
         const ot::Vec3 pa = a0.p, pb = a1.p;

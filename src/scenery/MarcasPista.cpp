@@ -27,26 +27,27 @@ void MarcasPista::update() {
     const float z0 = first->position().z, z1 = last->position().z;
     const float step = (z1 - z0) / static_cast<float>(line.size() - 1);
     if (step <= 0) return;
-    // The point `pos` bar widths beside the road's centre line at depth z, between the bars.
+    // The point `pos` bar widths beside the road's centre line at depth z, between the bars;
+    // before the first bar, on the apron: where the first bar lies, widening as the first two
+    // bars lead, as the kerbs there.
     auto onRoad = [&](float z) {
-        const float f = z > z0 ? (z - z0) / step : 0.0f;
-        size_t k = static_cast<size_t>(f);
+        const float f = (z - z0) / step;
+        size_t k = f > 0 ? static_cast<size_t>(f) : 0;
         if (k >= line.size() - 1) k = line.size() - 2;
         const ot::Node* a = line[k];
         const ot::Node* b = line[k + 1];
         if (!a || !b) return ot::Vec3{0, 0, z};
-        const float t = std::min(1.0f, f - static_cast<float>(k));
+        const float t = std::min(1.0f, f - static_cast<float>(k)), tx = std::max(t, 0.0f);
         const ot::Vec3 pa = a->position(), pb = b->position();
-        const float w = a->scale().x + (b->scale().x - a->scale().x) * t;
-        return ot::Vec3{pa.x + (pb.x - pa.x) * t + w * pos, pa.y + (pb.y - pa.y) * t, z};
+        const float w = std::max(0.0f, a->scale().x + (b->scale().x - a->scale().x) * t);
+        return ot::Vec3{pa.x + (pb.x - pa.x) * tx + w * pos, pa.y + (pb.y - pa.y) * tx, z};
     };
     for (size_t i = 0; i < marcas.size(); ++i) {
         ot::Node* m = marcas[i];
         if (!m) continue;
         const float meia = m->scale().z * 5.0f;  // half the length of a 10-unit plane
         const float z = z0 + static_cast<float>(i) * periodo - desloc;
-        // Drawn a little before the first bar too, onto the apron that runs under the camera.
-        const bool on = z >= z0 - 1.2f && z <= z1;
+        const bool on = z >= z0 - antes && z <= z1;
         ot::setVisible(m, on);
         if (!on) continue;
         const ot::Vec3 c = onRoad(z);

@@ -25,6 +25,9 @@ public:
     float altura = 0.004f;  // just above the road
     float periodo = 3.6f;  // depth from one dash to the next
     float fator = 1.0f;  // depth slid per frame per unit of speed
+    // Drawn this far before the first bar too, onto the apron under the camera; no farther
+    // than the spacing allows there (see above), nor than one spacing (a dash would be missing).
+    float antes = 1.2f;
     float desloc = 0;  // the current slide, 0 to periodo
 
     template <class V> void fields(V& v) {
@@ -36,6 +39,7 @@ public:
         v("altura", altura);
         v("periodo", periodo);
         v("fator", fator);
+        v("antes", antes);
         v("desloc", desloc);
     }
 

@@ -45,6 +45,14 @@ struct Faixa {
         return {{pa.x + (pb.x - pa.x) * t + w * pos, pa.y + (pb.y - pa.y) * t, z}, w};
     }
 
+    // As at(), but before the first bar the road carries on straight where the first bar lies,
+    // widening towards the camera as the first two bars lead: the apron under the camera.
+    NaEstrada atApron(float z, float pos) const {
+        NaEstrada n = at(z, pos);
+        if (ok_ && z < z0_ && line_.front()) n.p.x = line_.front()->position().x + n.largura * pos;
+        return n;
+    }
+
 private:
     const std::vector<ot::Node*>& line_;
     float z0_ = 0, z1_ = 0, step_ = 0;

@@ -57,8 +57,9 @@ bool rowsOf(ot::Scene& s, ot::Node* n, ot::Vec2 screen, float& y0, float& y1) {
     return y1 > y0;
 }
 
-// The screen columns what a node shows spans; false when nothing.
-bool columnsOf(ot::Scene& s, ot::Node* n, ot::Vec2 screen, float& x0, float& x1) {
+// The screen columns what a node's children show span (and the node itself, with self);
+// false when nothing.
+bool columnsOf(ot::Scene& s, ot::Node* n, ot::Vec2 screen, float& x0, float& x1, bool self = false) {
     x0 = 1e9f;
     x1 = -1e9f;
     if (!n || !n->object() || !n->object()->activeInHierarchy()) return false;
@@ -69,6 +70,7 @@ bool columnsOf(ot::Scene& s, ot::Node* n, ot::Vec2 screen, float& x0, float& x1)
             x1 = std::max(x1, r.x + r.w);
         }
     };
+    if (self) add(*n->object());
     for (ot::Node* c : n->children())
         if (c && c->object()) add(*c->object());
     return x1 > x0;
@@ -111,4 +113,9 @@ void ArranjoOpcoes::onGui() {
     float x0 = 0, x1 = 0;
     const float edge = screen.x - gui().mm(2);
     if (leitura && columnsOf(*s, leitura, screen, x0, x1) && x1 < edge) moveRight(*s, *leitura, screen, edge - x1);
+    // BACK ends where the column under it ends, away from the title it stands beside.
+    float c0 = 0, c1 = 0;
+    if (!columnsOf(*s, unidades, screen, c0, c1)) return;
+    for (ot::Node* n : acima)
+        if (n && columnsOf(*s, n, screen, x0, x1, true) && x1 < c1 - 0.5f) moveRight(*s, *n, screen, c1 - x1);
 }

@@ -19,6 +19,19 @@ const char* say(const char* en, const char* pt) { return language() == 0 ? en : 
 // The board is asked again now and then while the screen shows, so runs of others appear.
 constexpr float kRefreshSeconds = 20.0f;
 
+// A name on one line of its column: a long one loses its end to "..." rather than wrapping
+// past its row (names are UTF-8: a letter's bytes go together).
+std::string fitted(const ot::Gui& g, const std::string& name, float w) {
+    if (g.textWidth(name) <= w) return name;
+    std::string s = name;
+    while (!s.empty() && g.textWidth(s + "...") > w) {
+        while (!s.empty() && (static_cast<unsigned char>(s.back()) & 0xC0) == 0x80) s.pop_back();
+        if (!s.empty()) s.pop_back();
+    }
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s + "...";
+}
+
 }  // namespace
 
 std::string TelaBoard::statusLine(int l) {
@@ -40,15 +53,18 @@ std::string TelaBoard::statusLine(int l) {
     }
     switch (DailyState::board) {
         case DailyState::Board::NoBoard:
-            return en ? "No board is set: your runs are kept here." : "Nenhum placar definido: suas corridas ficam aqui.";
+            return en ? "No board is set: your runs are kept here."
+                      : "Nenhum placar definido: suas corridas ficam aqui.";
         case DailyState::Board::Loading: return en ? "Asking the board..." : "Consultando o placar...";
         case DailyState::Board::Unreachable:
-            return en ? "The board does not answer; try again later." : "O placar n\xC3\xA3o responde; tente mais tarde.";
+            return en ? "The board does not answer; try again later."
+                      : "O placar n\xC3\xA3o responde; tente mais tarde.";
         case DailyState::Board::Ready:
-            if (DailyState::top.empty()) return en ? "No runs yet today: be the first!" : "Nenhuma corrida hoje: seja o primeiro!";
+            if (DailyState::top.empty())
+                return en ? "No runs yet today: be the first!" : "Nenhuma corrida hoje: seja o primeiro!";
             if (DailyState::myRank > 0)
-                return (en ? "Your best run today: #" : "Sua melhor corrida hoje: ") + std::to_string(DailyState::myRank) +
-                       (en ? "" : "\xC2\xBA") + (en ? " of " : " de ") +
+                return (en ? "Your best run today: #" : "Sua melhor corrida hoje: ") +
+                       std::to_string(DailyState::myRank) + (en ? "" : "\xC2\xBA") + (en ? " of " : " de ") +
                        std::to_string(std::max(DailyState::runs, DailyState::myRank));
             return en ? "Everyone drives the same road today." : "Hoje todos correm na mesma pista.";
         case DailyState::Board::Unknown: break;
@@ -126,15 +142,23 @@ void TelaBoard::onGui() {
 
     g.navigate(keys(), 0);
     float y = top;
-    g.text({x0, y, leftW, rowH * 0.9f}, (std::string(say("THE ROAD OF ", "A PISTA DE ")) + DailyState::date), true, true);
-    y += rowH * 0.9f;
     // While a pad edits the name, how it goes instead.
-    g.text({x0, y, leftW, rowH * 1.1f},
-           g.editingInPlace() ? say("Up, down: the letter. A keeps, B cancels.",
-                                    "Cima, baixo: a letra. A guarda, B cancela.")
-                              : statusLine(l),
-           true);
-    y += rowH * 1.1f + gap;
+    const std::string status = g.editingInPlace() ? say("Up, down: the letter. A keeps, B cancels.",
+                                                        "Cima, baixo: a letra. A guarda, B cancela.")
+                                                  : statusLine(l);
+    const float statusH = std::max(rowH * 1.1f, g.textHeight(status, leftW));
+    // Where the day's title, the status and the two buttons would not all fit (a small phone
+    // lying down), the title is the date alone.
+    std::string title = std::string(say("THE ROAD OF ", "A PISTA DE ")) + DailyState::date;
+    float titleH = std::max(rowH * 0.9f, g.textHeight(title, leftW, true));
+    if (beside && top + titleH + statusH + gap + 2 * (rowH + gap) > H) {
+        title = DailyState::date;
+        titleH = std::max(rowH * 0.6f, g.textHeight(title, leftW, true));
+    }
+    g.text({x0, y, leftW, titleH}, title, true, true);
+    y += titleH;
+    g.text({x0, y, leftW, statusH}, status, true);
+    y += statusH + gap;
     // The race first: the first key press lands on it.
     if (g.textButton({x0, y, leftW, rowH}, say("RACE TODAY'S ROAD", "CORRER A PISTA DO DIA"))) Race();
     y += rowH + gap;
@@ -160,21 +184,32 @@ void TelaBoard::onGui() {
     // Once left, the field shows the name as the runs go under it (trimmed, cleaned).
     if (!editing_) name_ = DailyState::playerName;
     ly += rowH + gap;
-    const float watchW = std::min(listW * 0.3f, g.mm(24.0f));
+    // WATCH on one line, however large the words are on a small phone.
+    const float watchW = std::max(std::min(listW * 0.3f, g.mm(24.0f)), g.textWidth(say("WATCH", "VER")) + 2 * gap);
     // Columns: rank, name, distance, day; the WATCH button at the end of the row.
     const float rankW = listW * 0.1f, distW = listW * 0.14f;
     const float dayW = std::max(listW * 0.16f, g.textWidth(l == 0 ? "DAY 99" : "DIA 99") + gap);  // on one line
     const float nameW = std::max(0.0f, listW - watchW - gap - rankW - distW - dayW);
+    // Where the columns leave a name too little room (a small phone), each row takes two
+    // lines: the name, then its distance and day.
+    const float infoW = std::max(0.0f, listW - watchW - gap - rankW);
+    const bool twoLines = nameW < g.textWidth("Jogador...");
     for (const BoardRow& r : DailyState::top) {
         if (ly + rowH > H - gap) break;
         float cx = listX;
         g.text({cx, ly, rankW, rowH}, std::to_string(r.rank) + ".");
         cx += rankW;
-        g.text({cx, ly, nameW, rowH}, r.name);
-        cx += nameW;
-        g.text({cx, ly, distW, rowH}, std::to_string(r.distance));
-        cx += distW;
-        g.text({cx, ly, dayW, rowH}, std::string(l == 0 ? "DAY " : "DIA ") + std::to_string(r.day));
+        const std::string day = std::string(l == 0 ? "DAY " : "DIA ") + std::to_string(r.day);
+        if (twoLines) {
+            g.text({cx, ly, infoW, rowH * 0.5f}, fitted(g, r.name, infoW));
+            g.text({cx, ly + rowH * 0.5f, infoW, rowH * 0.5f}, std::to_string(r.distance) + "   " + day);
+        } else {
+            g.text({cx, ly, nameW, rowH}, fitted(g, r.name, nameW));
+            cx += nameW;
+            g.text({cx, ly, distW, rowH}, std::to_string(r.distance));
+            cx += distW;
+            g.text({cx, ly, dayW, rowH}, day);
+        }
         if (!r.id.empty() && g.textButton({listX + listW - watchW, ly, watchW, rowH}, say("WATCH", "VER"))) {
             DailyState::watchId = r.id;
             DailyState::ask = DailyState::Ask::Watch;

@@ -81,7 +81,12 @@ private:
         }
         if (path == "/api/today") return {200, R"({"date": "2027-01-03", "seed": 1})", {}};
         if (path.rfind("/api/board", 0) == 0)
-            return {200, json{{"count", 1}, {"best", {{"rank", 1}}}, {"top", {{{"rank", 1}, {"name", topName}, {"distance", 42}, {"day", 1}, {"id", 7}}}}}.dump(), {}};
+            return {200,
+                    json{{"count", 1},
+                         {"best", {{"rank", 1}}},
+                         {"top", {{{"rank", 1}, {"name", topName}, {"distance", 42}, {"day", 1}, {"id", 7}}}}}
+                        .dump(),
+                    {}};
         if (path == "/api/runs/7/recording") return {200, recording, {}};
         return {404, R"({"error": "no such thing"})", {}};
     }
@@ -127,7 +132,8 @@ TEST(DailyRace, ARunIsRecordedSubmittedRankedAndShownBackUntilTheFirstKey) {
     EXPECT_EQ(DailyState::run, DailyState::Run::Accepted);
     EXPECT_EQ(DailyState::myRank, 1);
     ASSERT_FALSE(fake.recording.empty());
-    EXPECT_NE(fake.recording.find("0 seed " + std::to_string(DailyState::seedFor("2027-01-03")) + "\n"), std::string::npos);
+    EXPECT_NE(fake.recording.find("0 seed " + std::to_string(DailyState::seedFor("2027-01-03")) + "\n"),
+              std::string::npos);
     EXPECT_NE(fake.recording.find("0 scene PlayCarComum\n"), std::string::npos);
     const auto post = std::find_if(fake.seen.begin(), fake.seen.end(), [](auto& s) { return s.method == "POST"; });
     ASSERT_NE(post, fake.seen.end());
@@ -338,4 +344,30 @@ TEST(DailyRace, AWatchedRunOfATouchDriverShowsNoTouchControlsYetPlaysItsTaps) {
     EXPECT_TRUE(pausedInTheWatch) << "its driver's tap on the unseen pause button still pauses, as it did";
     EXPECT_EQ(watched, driven) << "the fingers drove it as they did";
     GameControles::resetDefaults();
+}
+
+// A long name from the board keeps to one line of its row on the smallest phone, cut with
+// "..." (a letter of two bytes is never split), and a short one is shown whole.
+TEST(DailyRace, TheBoardsRowsShowALongNameOnOneLine) {
+    GameControles::resetDefaults();
+    auto e = test::makeEngine(1, 800, 480);
+    e->setDpi(233.2f);
+    DailyState::top.push_back({1, "\xC3\x89lodie Marchetti", 4321, 3, 90, "a"});
+    DailyState::top.push_back({2, "Ana", 1234, 1, 20, "b"});
+    Host host(*e);
+    e->loadSceneNow("TelaBoard");
+    frames(host, 30);
+    const GuiRecord* longName = nullptr;
+    const GuiRecord* shortName = nullptr;
+    for (const GuiRecord& g : e->gui.records()) {
+        if (g.kind != "label") continue;
+        if (g.picture.rfind("\xC3\x89", 0) == 0) longName = &g;
+        if (g.picture == "Ana") shortName = &g;
+    }
+    ASSERT_TRUE(longName && shortName);
+    EXPECT_LT(longName->picture.size(), DailyState::top[0].name.size());
+    EXPECT_EQ(longName->picture.substr(longName->picture.size() - 3), "...");
+    EXPECT_LE(longName->words.w, longName->rect.w);
+    EXPECT_LT(longName->words.h, longName->textPx * 3) << "one line";
+    DailyState::top.clear();
 }

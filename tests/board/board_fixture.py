@@ -74,12 +74,13 @@ class Recordings:
 class Board:
     """An overtake-board process on a loopback port of its own."""
 
-    def __init__(self, db, site=None, token_file=None, extra=()):
+    def __init__(self, db, site=None, token_file=None, extra=(), port=0):
         self.db, self.site, self.token_file, self.extra = db, site, token_file, list(extra)
+        self.listen_port = port  # 0: any free one
         self.proc, self.port, self.log = None, None, []
 
     def start(self):
-        cmd = [BOARD, "--listen", "127.0.0.1:0", "--db", self.db, "--data", DATA]
+        cmd = [BOARD, "--listen", "127.0.0.1:%d" % self.listen_port, "--db", self.db, "--data", DATA]
         # A replay's CPU limit with room for a sanitized build on a loaded machine, unless the
         # test sets its own.
         if "--verify-cpu" not in self.extra:

@@ -288,6 +288,64 @@ TEST_F(FieldScreen, APadEditsATextFieldInPlaceLetterByLetter) {
     EXPECT_EQ(name.size(), 16u);
 }
 
+// A phone's keyboard: wanted when a finger takes the field (the window then starts the
+// system's text input), not when a mouse click or the keys do.
+TEST_F(FieldScreen, AFingerOnTheFieldWantsTheScreensKeyboardAMouseDoesNot) {
+    auto touchPass = [&](TouchPhase ph) {
+        in.touchEvent(0, ph, {100, H - 80.0f});
+        in.finishEvents();
+        gui.beginPass(in, 1 / 60.0f);
+        screen(gui);
+        gui.endPass();
+        in.endFrame();
+    };
+    move({});
+    touchPass(TouchPhase::Began);
+    touchPass(TouchPhase::Ended);
+    touchPass(TouchPhase::Ended);
+    EXPECT_TRUE(gui.typing());
+    EXPECT_TRUE(gui.wantsScreenKeyboard());
+    move({}, Key::Return);  // Enter leaves it: the keyboard goes
+    EXPECT_FALSE(gui.typing());
+    EXPECT_FALSE(gui.wantsScreenKeyboard());
+    for (bool held : {false, true, false}) pass(100, 80, held, [&](Gui& g) { screen(g); });
+    EXPECT_TRUE(gui.typing());
+    EXPECT_FALSE(gui.wantsScreenKeyboard()) << "a mouse click: the desktop's keyboard types";
+}
+
+// A browser's own text box types into the field: its text follows, Escape's way puts back
+// what the field held, Enter's keeps it, and a field no longer drawn ends the edit.
+TEST_F(FieldScreen, TextTypedFromOutsideGoesIntoTheField) {
+    move({});
+    const Vec2 onField{100, H - 80.0f}, beside{600, H - 80.0f};
+    EXPECT_EQ(gui.fieldAt(beside), nullptr);
+    ASSERT_NE(gui.fieldAt(onField), nullptr);
+    EXPECT_EQ(gui.fieldAt(onField)->text, "Player");
+    EXPECT_EQ(gui.fieldAt(onField)->maxLength, 16);
+    EXPECT_FALSE(gui.beginOutsideEdit(beside));
+    for (bool keep : {false, true}) {
+        ASSERT_TRUE(gui.beginOutsideEdit(onField));
+        gui.outsideText("Ana Lu");
+        move({}, Key::Count, "xyz");  // the GUI's own typing does not reach it meanwhile
+        EXPECT_EQ(name, "Ana Lu");
+        EXPECT_TRUE(gui.typing()) << "Escape and B are the field's";
+        gui.outsideText("Ana Luisa Fernandes Lima");
+        move({});
+        EXPECT_EQ(name, "Ana Luisa Fernan") << "no longer than the field takes";
+        gui.endOutsideEdit(keep);
+        move({});
+        EXPECT_FALSE(gui.editedFromOutside());
+        EXPECT_FALSE(gui.typing());
+        EXPECT_EQ(name, keep ? "Ana Luisa Fernan" : "Player");
+        name = "Player";
+        move({});
+    }
+    ASSERT_TRUE(gui.beginOutsideEdit(onField));
+    pass(600, 600, false, [](Gui&) {});  // the screen without the field
+    EXPECT_FALSE(gui.editedFromOutside());
+    EXPECT_EQ(gui.fieldAt(onField), nullptr);
+}
+
 TEST_F(GuiPass, ToggleFlipsOnClickAndLabelsAreRecorded) {
     bool on = false;
     bool changed = false;
@@ -307,6 +365,24 @@ TEST_F(GuiPass, ToggleFlipsOnClickAndLabelsAreRecorded) {
     EXPECT_EQ(gui.records()[1].value, "true");
     EXPECT_EQ(gui.screenWidth(), W);
     EXPECT_EQ(gui.screenHeight(), H);
+}
+
+// A tick box's words as drawn: on one line where the toggle is as wide as they are, on two
+// inside it where it is narrower, never past it.
+TEST_F(GuiPass, ATickBoxsWordsWrapInsideItsBoxWhereTheyAreLongerThanItsRoom) {
+    const char* words = " Curvas Automáticas";
+    const float box = gui.tickBoxSize(60), full = box + 2 * gui.scale() + gui.textWidth(words);
+    float lineH = 0;
+    for (float w : {full, full * 0.7f}) {
+        const Rect r{100, 100, w, 60};
+        pass(0, 0, false, [&](Gui& g) { g.toggle(r, false, words); });
+        ASSERT_EQ(gui.records().size(), 1u);
+        const Rect d = gui.records()[0].words;
+        EXPECT_TRUE(d.x >= r.x && d.y >= r.y && d.x + d.w <= r.x + r.w + 0.01f && d.y + d.h <= r.y + r.h)
+            << "width " << w << ": words at " << d.x << "," << d.y << " " << d.w << "x" << d.h;
+        if (lineH == 0) lineH = d.h;
+        else EXPECT_FLOAT_EQ(d.h, 2 * lineH) << "two lines";
+    }
 }
 
 TEST_F(GuiPass, EmptyRectanglesAndControlsOutsideAPassAreHarmless) {

@@ -26,7 +26,7 @@ using namespace ot::test;
 
 namespace {
 
-constexpr std::uint64_t kExpected = 0xb19e934277b736c8ull;
+constexpr std::uint64_t kExpected = 0x766408fdbff3b643ull;
 
 constexpr long kFrames = 3000;
 constexpr long kEvery = 20;  // frames between two folded states (a third of a second)

@@ -3,6 +3,10 @@
 #include "support/TestSupport.hpp"
 
 #include "platform/gl/Offscreen.hpp"
+#include "platform/gl/GlRenderer.hpp"
+
+#include <array>
+#include <vector>
 
 #include <cstdlib>
 #include <new>
@@ -225,6 +229,44 @@ TEST(RaceScene, RendersInAFewDozenDrawCalls) {
     EXPECT_GT(most, 0);
     EXPECT_LE(most, 40);
     std::printf("most draw calls in a race frame: %d\n", most);
+}
+
+// Software rasterisers get the batches as plain vertices instead of instances: the same
+// frame must come out to the pixel, in no more draws (neighbours of one picture go together).
+TEST(RaceScene, WithoutInstancingTheSameFrameInNoMoreDraws) {
+    setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 1);
+    std::string err;
+    constexpr int w = 320, h = 180;
+    auto off = createOffscreen(w, h, err);
+    if (!off) GTEST_SKIP() << "no offscreen GL here: " << err;
+    auto e = makeEngine(1, w, h);
+    load(*e, "PlayCarComum");
+    e->setRenderer(off.get());
+    press(*e, Key::W);
+    auto picture = [&] {
+        off->render(*e->scene(), nullptr);
+        std::vector<std::array<std::uint8_t, 4>> px;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) px.push_back(off->readPixel(x, y));
+        return px;
+    };
+    // Frames along a race: the start, cars about, the dashboard lit, the road bending.
+    for (int f = 0; f < 600; ++f) {
+        step(*e);
+        if (f % 100 != 60) continue;
+        const auto instanced = picture();
+        const int draws = off->drawCalls();
+        off->glRenderer()->setInstancing(false);
+        const auto plain = picture();
+        EXPECT_LE(off->drawCalls(), draws);
+        EXPECT_GT(off->drawCalls(), 0);
+        std::printf("frame %d: %d draws instanced, %d without instancing\n", f, draws, off->drawCalls());
+        long differ = 0;
+        for (size_t k = 0; k < plain.size(); ++k) differ += plain[k] != instanced[k] ? 1 : 0;
+        EXPECT_EQ(differ, 0) << "pixels that differ without instancing at frame " << f << ", of " << plain.size();
+        off->glRenderer()->setInstancing(true);
+        EXPECT_EQ(picture(), instanced);  // and back
+    }
 }
 
 }  // namespace

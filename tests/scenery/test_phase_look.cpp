@@ -148,7 +148,9 @@ TEST(PhaseLook, BackdropLooksTheSameOnEitherSideOfItsWrapAndCoversTheView) {
     }
 }
 
-TEST(PhaseLook, APortraitScreenIsSkyAboveAndGroundBelowInEveryPhase) {
+// Upright the view looks down nearly under the camera: the road runs on to the bottom edge, in
+// the phase's road colour.
+TEST(PhaseLook, APortraitScreenIsSkyAboveAndRoadToTheBottomInEveryPhase) {
     setenv("MESA_GL_VERSION_OVERRIDE", "3.3", 1);
     setenv("LP_NUM_THREADS", "2", 0);
     constexpr int PW = 180, PH = 400;  // a 1080 x 2400 phone held upright, scaled down
@@ -181,7 +183,9 @@ TEST(PhaseLook, APortraitScreenIsSkyAboveAndGroundBelowInEveryPhase) {
         auto show = [](Px p) { return std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]); };
         for (Px top : {off->readPixel(2, 0), off->readPixel(PW / 2, 0)})
             EXPECT_LE(diff(top, px(*c.sky)), 6) << "top, phase " << c.phase << ": " << show(top);
-        const Px bottom = off->readPixel(PW / 2, PH - 1);
-        EXPECT_LE(diff(bottom, px(*c.ground)), 6) << "bottom, phase " << c.phase << ": " << show(bottom);
+        const Color road = object(*e, "Road/Bar0").renderer->material.color;
+        EXPECT_GT(diff(px(road), px(*c.ground)), 12) << "road and ground told apart, phase " << c.phase;
+        for (Px bottom : {off->readPixel(PW / 2, PH - 1), off->readPixel(PW / 2, PH * 4 / 5)})
+            EXPECT_LE(diff(bottom, px(road)), 6) << "bottom, phase " << c.phase << ": " << show(bottom);
     }
 }

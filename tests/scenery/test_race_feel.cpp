@@ -12,6 +12,7 @@
 #include "scenery/EnfeitesPista.hpp"
 #include "scenery/FarolPista.hpp"
 #include "scenery/ListrasPista.hpp"
+#include "scenery/MarcasPista.hpp"
 #include "scenery/NaEstrada.hpp"
 #include "scenery/Paralaxe.hpp"
 #include "scenery/VistaBatida.hpp"
@@ -33,12 +34,13 @@ namespace {
 
 constexpr float kW = 1280, kH = 720;
 
-// Where a world point lands on a 1280x720 screen through the race camera (false: behind it).
-bool onScreen(const Node& eye, const Camera& cam, Vec3 w, Vec2& p) {
-    const float aspect = kW / kH, t = cam.tanHalfView(aspect);
+// Where a world point lands on a screen (1280x720 unless told) through the race camera
+// (false: behind it).
+bool onScreen(const Node& eye, const Camera& cam, Vec3 w, Vec2& p, float W = kW, float H = kH) {
+    const float aspect = W / H, t = cam.tanHalfView(aspect);
     const Vec3 q = glm::inverse(eye.rotation()) * (w - eye.position());
     if (q.z <= 0.05f) return false;
-    p = {(q.x / (q.z * t * aspect) + 1) * 0.5f * kW, (1 - q.y / (q.z * t)) * 0.5f * kH};
+    p = {(q.x / (q.z * t * aspect) + 1) * 0.5f * W, (1 - q.y / (q.z * t)) * 0.5f * H};
     return true;
 }
 
@@ -68,40 +70,51 @@ struct Race {
 
 }  // namespace
 
-// A stripe's colour edge slides s towards the camera in a frame. On screen it must stay
-// nearer to where it was than to where the next edge of that colour (one period P nearer)
-// was, or the eye matches it with that one and sees the stripes stand or run backwards.
-// Checked for the kerbs and the ground bands at every depth they are drawn on screen, at
+// A stripe's colour edge (or a lane dash) slides s towards the camera in a frame. On screen it
+// must stay nearer to where it was than to where the next edge of that colour (one period P
+// nearer) was, or the eye matches it with that one and sees the stripes stand or run
+// backwards. Checked for the kerbs, the ground bands and the lane dashes at every depth they
+// are drawn on screen, lying down and upright (where the road runs on under the camera), at
 // speeds up to the top (just above 0.785).
 TEST(RaceFeel, KerbsAndGroundBandsRunTowardsTheCameraAtEverySpeed) {
     Race r;
     const std::vector<ListrasPista*> rows = all<ListrasPista>(*r.e);
+    const std::vector<MarcasPista*> dashes = all<MarcasPista>(*r.e);
     ASSERT_GE(rows.size(), 3u) << "two kerbs and the ground bands";
+    ASSERT_GE(dashes.size(), 4u) << "the lane dashes";
     const scenery::Faixa road(r.pista->line);
+    const float roadY = road.at(0, 0).p.y;
+    const auto runsForwards = [&](const std::string& what, float P, float fator, float zMin, float zMax, float y) {
+        for (const Vec2 screen : {Vec2(kW, kH), Vec2(1080, 2400)}) {
+            int checked = 0;
+            for (float v = 0.02f; v <= 0.8f; v += 0.01f) {
+                const float s = v * fator;
+                for (float z = zMin; z + s <= zMax; z += 0.05f) {
+                    Vec2 now, was, next;
+                    if (!onScreen(*r.eye, *r.cam, {0, y, z}, now, screen.x, screen.y) || now.y > screen.y || now.y < 0)
+                        continue;
+                    ASSERT_TRUE(onScreen(*r.eye, *r.cam, {0, y, z + s}, was, screen.x, screen.y));
+                    const bool nearer = onScreen(*r.eye, *r.cam, {0, y, z + s - P}, next, screen.x, screen.y);
+                    ++checked;
+                    if (nearer) {
+                        EXPECT_LT(std::fabs(now.y - was.y), std::fabs(now.y - next.y))
+                            << what << " at speed " << v << ", depth " << z << ", screen " << screen.x;
+                    }
+                }
+            }
+            EXPECT_GT(checked, 1000) << what;
+        }
+    };
     int kerbs = 0, bands = 0;
     for (ListrasPista* l : rows) {
         (l->segueEstrada ? kerbs : bands) += 1;
         const float P = l->periodo();
         const float zMin = road.z0() - l->antes, zMax = road.z1() + l->alem;
         EXPECT_GE(static_cast<float>(l->pecas.size()) * l->comprimento, zMax - zMin + P) << "the train covers its span";
-        const float y = l->segueEstrada ? road.at(0, 0).p.y : l->origem->position().y;
-        int checked = 0;
-        for (float v = 0.02f; v <= 0.8f; v += 0.01f) {
-            const float s = v * l->fator;
-            for (float z = zMin; z + s <= zMax; z += 0.05f) {
-                Vec2 now, was, next;
-                if (!onScreen(*r.eye, *r.cam, {0, y, z}, now) || now.y > kH || now.y < 0) continue;
-                ASSERT_TRUE(onScreen(*r.eye, *r.cam, {0, y, z + s}, was));
-                const bool nearer = onScreen(*r.eye, *r.cam, {0, y, z + s - P}, next);
-                ++checked;
-                if (nearer) {
-                    EXPECT_LT(std::fabs(now.y - was.y), std::fabs(now.y - next.y))
-                        << l->object().path() << " at speed " << v << ", depth " << z;
-                }
-            }
-        }
-        EXPECT_GT(checked, 1000) << l->object().path();
+        runsForwards(l->object().path(), P, l->fator, zMin, zMax, l->segueEstrada ? roadY : l->origem->position().y);
     }
+    for (MarcasPista* m : dashes)
+        runsForwards(m->object().path(), m->periodo, m->fator, road.z0() - m->antes, road.z1(), roadY);
     EXPECT_EQ(kerbs, 2);
     EXPECT_EQ(bands, 1);
     // And they do slide by the speed, colours taking turns along the row.
@@ -111,6 +124,31 @@ TEST(RaceFeel, KerbsAndGroundBandsRunTowardsTheCameraAtEverySpeed) {
     k->update();
     EXPECT_NEAR(std::fmod(k->desloc - before + 2 * k->periodo(), k->periodo()), 0.5f * k->fator, 1e-4f);
     EXPECT_TRUE(k->pecaA(0) && !k->pecaA(static_cast<std::size_t>(k->porCor)));
+}
+
+// The odometer's lip hides a unit digit rolled to its lowest (0.205 below its rest) and none
+// of a resting one, and the plate closes below the lip, upright as lying down.
+TEST(RaceFeel, TheOdometerLipHidesARolledDigitInsideAClosedBox) {
+    Race r;
+    const auto world = [](const Node& n, Vec3 local) { return Vec3(n.worldMatrix() * glm::vec4(local, 1)); };
+    const Node& digit = object(*r.e, "CamMan/Painel/digKms0").node;
+    const Node& lip = object(*r.e, "CamMan/Painel/BordaKms").node;
+    const Node& plate = object(*r.e, "CamMan/Painel/PlacaKms").node;
+    const Vec3 a = world(digit, {0, 0, 5}), b = world(digit, {0, 0, -5});
+    const Vec3 rest = a.y < b.y ? a : b, rolled = rest - Vec3(0, 0.205f, 0);
+    for (const Vec2 screen : {Vec2(kW, kH), Vec2(1080, 2400)}) {
+        Vec2 restP, rolledP, lipTop, lipBottom, plateBottom;
+        ASSERT_TRUE(onScreen(*r.eye, *r.cam, rest, restP, screen.x, screen.y));
+        ASSERT_TRUE(onScreen(*r.eye, *r.cam, rolled, rolledP, screen.x, screen.y));
+        ASSERT_TRUE(onScreen(*r.eye, *r.cam, world(lip, {0, 0.5f, 0}), lipTop, screen.x, screen.y));
+        ASSERT_TRUE(onScreen(*r.eye, *r.cam, world(lip, {0, -0.5f, 0}), lipBottom, screen.x, screen.y));
+        ASSERT_TRUE(onScreen(*r.eye, *r.cam, world(plate, {0, -0.5f, 0}), plateBottom, screen.x, screen.y));
+        const float px = screen.y / 400;  // about a pixel of a 400-line screen
+        EXPECT_GE(lipTop.y, restP.y - px) << "the lip over a resting digit, screen " << screen.x;
+        EXPECT_GE(lipBottom.y, rolledP.y) << "a rolled digit below the lip, screen " << screen.x;
+        EXPECT_GT(plateBottom.y, lipBottom.y + px / 2)
+            << "the box open below the lip, screen " << screen.x << ": " << plateBottom.y << " " << lipBottom.y;
+    }
 }
 
 // At least three decorations in view on each side at any moment, driving at any speed, and
@@ -139,14 +177,15 @@ TEST(RaceFeel, RoadsideDecorationIsDenseVariedAndNeverRepeatsNearby) {
                     if (!s->object()->renderer->enabled) continue;
                     Vec2 p;
                     const Vec3 c = s->position(), sc = s->scale();
-                    if (onScreen(*r.eye, *r.cam, c + Vec3(0, sc.y * 0.5f, 0), p) && p.x > 0 && p.x < kW &&
-                        p.y > 0 && p.y < kH)
+                    if (onScreen(*r.eye, *r.cam, c + Vec3(0, sc.y * 0.5f, 0), p) && p.x > 0 && p.x < kW && p.y > 0 &&
+                        p.y < kH)
                         ++inView;
                 }
                 ASSERT_GE(inView, 3) << "side " << row->lado << " at speed " << v << " frame " << f;
                 std::sort(byDepth.begin(), byDepth.end());
                 for (std::size_t i = 2; i < byDepth.size(); ++i)
-                    ASSERT_TRUE(byDepth[i].second != byDepth[i - 1].second && byDepth[i].second != byDepth[i - 2].second)
+                    ASSERT_TRUE(byDepth[i].second != byDepth[i - 1].second &&
+                                byDepth[i].second != byDepth[i - 2].second)
                         << "side " << row->lado << " at speed " << v;
             }
         }
@@ -224,8 +263,8 @@ TEST(RaceFeel, CrashShakesTheWholeViewByItsLevelAndFlashes) {
         ASSERT_TRUE(onScreen(*r.eye, *r.cam, far, p));
         EXPECT_LT(glm::length(p - rest), 0.01f) << "the view comes back to rest";
     }
-    std::printf("greatest shake of the backdrop at 720p: light %.1f px, medium %.1f px, heavy %.1f px\n", levels[0].most,
-                levels[1].most, levels[2].most);
+    std::printf("greatest shake of the backdrop at 720p: light %.1f px, medium %.1f px, heavy %.1f px\n",
+                levels[0].most, levels[1].most, levels[2].most);
     EXPECT_GT(levels[0].most, 0.5f);
     EXPECT_GT(levels[1].most, levels[0].most * 1.6f);
     EXPECT_GT(levels[2].most, levels[1].most * 1.6f);
@@ -246,7 +285,8 @@ TEST(RaceFeel, PhaseColoursBlendIntoTheRulesColoursWithinASecond) {
         Color sky, ground, road, mon;
     };
     // Morning to noon, then straight into a late phase (the clock of a day, pushed along).
-    for (const Change& c : {Change{2, cen->c4, cen->c2, cen->c7, cen->c3}, Change{13, cen->c11, cen->c0, cen->c11, cen->c15}}) {
+    for (const Change& c :
+         {Change{2, cen->c4, cen->c2, cen->c7, cen->c3}, Change{13, cen->c11, cen->c0, cen->c11, cen->c15}}) {
         r.pista->startGame = true;
         r.pista->cenario = c.to - 1;
         r.pista->timeMudaTempo = 0.001f;

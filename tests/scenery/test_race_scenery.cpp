@@ -161,16 +161,14 @@ TEST(RaceScenery, LaneDashesSlideWithTheSpeedAndFollowTheBentRoad) {
         if (auto* m = o.get<MarcasPista>()) rows.push_back(m);
     });
     ASSERT_GE(rows.size(), 2u);
-    // A dash at distance D from the camera slides s towards it; it reads as moving forwards
-    // while on screen that slide stays shorter than the gap to the next dash behind it:
-    // s / (D (D - s)) < (P - s) / (D (D + P - s)), i.e. P (D - 2s) > 2s (D - s). Checked at
-    // top speed for the nearest dash drawn (on the apron before the first bar).
-    const float camZ = object(*e, "CamMan/Camera").node.position().z;
-    const float nearest = pista->line[0]->position().z - 1.2f - camZ;
+    // Dash k sits at z0 + k P - slide: with the slide under P, no gap opens before the first
+    // bar while it is drawn at most P before it, nor short of the last bar while the last dash,
+    // (n - 1) P on, reaches past it. (That they run forwards on screen is a race-feel test.)
+    const float zFirst = pista->line[0]->position().z, zLast = pista->line.back()->position().z;
     for (MarcasPista* m : rows) {
-        const float s = m->fator * 0.79f, P = m->periodo;
-        EXPECT_GT(P * (nearest - 2 * s), 2 * s * (nearest - s)) << "dashes near the camera seem to run back";
-        ASSERT_GE(m->marcas.size() * m->periodo, 12.8f + 1.2f + m->periodo) << "dashes cover the whole strip";
+        EXPECT_LE(m->antes, m->periodo) << "a dash missing right before the first bar";
+        ASSERT_GE(static_cast<float>(m->marcas.size() - 1) * m->periodo, zLast - zFirst)
+            << "dashes cover the whole strip";
     }
     step(*e);
     const float before = rows[0]->desloc;

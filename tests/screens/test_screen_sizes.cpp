@@ -1,9 +1,9 @@
 // Every screen on the phones, tablet, foldable and desktop window players hold, measured as a
 // ruler would: each control a finger uses at least 9 mm on its short side where it is hit and
-// where it is drawn, the capitals of every word at least 2.5 mm tall, everything inside the
-// screen, what takes touches inside the safe area (clear of a notch and the gesture strip),
-// and no two places that take a touch on top of each other (GUI controls, touch regions, 3D
-// buttons).
+// where it is drawn, the capitals of every word at least 2.5 mm tall, a control's words
+// drawn whole inside it, everything inside the screen, what takes touches inside the safe
+// area (clear of a notch and the gesture strip), and no two places that take a touch on top
+// of each other (GUI controls, touch regions, 3D buttons).
 #include "support/TestSupport.hpp"
 
 #include "dashboard/AvisoMeta.hpp"
@@ -99,6 +99,7 @@ struct Area {
     // but where measured only whole across (the credits scroll through the screen from below).
     bool acrossOnly = false;
     Rect drawn{};  // what the control draws, where it is not its hit area
+    Rect words{}, box{};  // a GUI control's words as drawn, whole, and the box they belong in
 };
 
 float mm(float px, float dpi) { return px * 25.4f / dpi; }
@@ -161,6 +162,8 @@ std::vector<Area> measure(Engine& e, const Device& d, bool touchArrows, bool vei
         // What is drawn of a control, where that is not where it is hit: as large too (a
         // toggle draws its box and its word as one, where it is hit).
         if (g.kind == "button" || g.kind == "slider") out.back().drawn = g.rect;
+        out.back().words = g.words;
+        out.back().box = g.rect;
     }
     Scene& s = *e.scene();
     // Under the pause panel's veil the race shows nothing: its words are measured racing.
@@ -252,8 +255,21 @@ void check(const std::vector<Area>& areas, const Device& d, const std::string& w
         if (a.capsPx > 0) {
             EXPECT_GE(mm(a.capsPx, d.dpi), wordsGoal(a, sceneGoal) - 0.01f) << where << "words too small: " << show(a, d.dpi);
         }
+        // Words as drawn, not as clipped or hit: inside their own control's box.
+        const Rect& w = a.words;
+        if (w.w > 0) {
+            EXPECT_TRUE(w.x >= a.box.x - 0.5f && w.y >= a.box.y - 0.5f && w.x + w.w <= a.box.x + a.box.w + 0.5f &&
+                        w.y + w.h <= a.box.y + a.box.h + 0.5f)
+                << where << "words drawn at " << show(Area{"", w, false, 0}, d.dpi)
+                << " past their box: " << show(a, d.dpi);
+        }
         for (size_t j = i + 1; j < areas.size(); ++j) {
             const Area& b = areas[j];
+            // Nor over another control (the settings card's scroll bar, a button beside) or words.
+            for (const auto& [words, other] : {std::make_pair(&a, &b), std::make_pair(&b, &a)})
+                EXPECT_FALSE(words->words.w > 0 && (other->takesTouches || (other->capsPx > 0 && !other->acrossOnly)) &&
+                             overlap(words->words, other->r))
+                    << where << "the words of " << show(*words, d.dpi) << " lie over " << show(*other, d.dpi);
             // Words may sit on a picture, never on something that takes a touch, nor on other
             // words; two places that take touches never share a pixel.
             if (b.acrossOnly) continue;

@@ -730,16 +730,24 @@ def run(build, scenes, shot, verbose=False, network_kbps=0, port=0, devtools_por
             s["scene"], time.time() - tapped, s["screen"][0], s["screen"][1], audio))
         if s["audio"] and audio != "running":
             raise Fail("the tap to start left the audio context %s" % audio)
-        if s["screen"] != [W, H]:
-            raise Fail("the canvas is %dx%d pixels, not the screen's %dx%d" % (s["screen"][0], s["screen"][1], W, H))
-        # The canvas's context: no copy of the frame kept; multisampled only on a graphics chip.
+        # The canvas fills the screen, at one pixel per CSS pixel on a plain screen; a software
+        # renderer starts under that (0.75), where it can hold 60 frames a second.
         ps = page_state(cdp)
+        r = s["pixelRatio"]
+        if not (0.5 <= r <= 0.75 if ps["softwareRenderer"] else r == 1) or \
+                any(abs(s["screen"][k] - (W, H)[k] * r) > 1 for k in (0, 1)):
+            raise Fail("the canvas is %dx%d pixels (%.2f per CSS pixel) on the screen's %dx%d" % (
+                s["screen"][0], s["screen"][1], r, W, H))
+        # The canvas's context: no copy of the frame kept; multisampled only on a graphics chip.
         attrs = cdp.eval("document.getElementById('canvas').getContext('webgl2').getContextAttributes()")
         log("graphics: %s (%s), antialias %s, preserveDrawingBuffer %s" % (
             ps["renderer"], "software" if ps["softwareRenderer"] else "hardware", attrs["antialias"],
             attrs["preserveDrawingBuffer"]))
         if attrs["preserveDrawingBuffer"] or attrs["antialias"] != (not ps["softwareRenderer"]):
             raise Fail("context settings %s for a %s renderer" % (attrs, "software" if ps["softwareRenderer"] else "hardware"))
+        # A software renderer would draw every instance as a draw of its own: it gets plain vertices.
+        if s["instanced"] != (not ps["softwareRenderer"]):
+            raise Fail("instanced draws %s on a %s renderer" % (s["instanced"], "software" if ps["softwareRenderer"] else "hardware"))
 
         # The race's data arrives while the intro plays.
         second = wait_for("the second stage of the data", lambda: (page_state(cdp) or {}).get("secondStageMs"), 60)
@@ -923,7 +931,7 @@ def run(build, scenes, shot, verbose=False, network_kbps=0, port=0, devtools_por
         cdp.call("Emulation.setSafeAreaInsetsOverride", insets={})
 
         # A dense phone screen: at most 2 canvas pixels per CSS pixel, lower if frames run late;
-        # a software renderer (this machine's) starts at one, where it can hold 60 frames.
+        # a software renderer (this machine's) stays at one or under, where it can hold 60 frames.
         software = page_state(cdp)["softwareRenderer"]
         cdp.call("Emulation.setDeviceMetricsOverride", width=W, height=H, deviceScaleFactor=3, mobile=True,
                  screenOrientation={"type": "landscapePrimary", "angle": 90})

@@ -1,5 +1,6 @@
 // The browser's canvas resolution: a ceiling on dense screens, stepping down when frames
-// run late and never below a CSS pixel.
+// run late, never below its floor (a CSS pixel unless set lower), and climbing back after
+// long runs of frames on time.
 #include "platform/PixelBudget.hpp"
 
 #include <gtest/gtest.h>
@@ -61,4 +62,50 @@ TEST(PixelBudget, ASlowDeviceStartsLowAndLateFramesGoOnFromThere) {
     b.observe(3, 30);
     EXPECT_TRUE(b.observe(3, 30));
     EXPECT_DOUBLE_EQ(b.ratio(3), 1.2);
+}
+
+TEST(PixelBudget, ASoftwareRendererStartsUnderACssPixelAndClimbsBackOnlyAfterLongRunsOnTime) {
+    PixelBudget b(1.0);
+    b.setFloor(0.5);
+    b.startAt(0.75);
+    EXPECT_DOUBLE_EQ(b.ratio(3), 0.75);
+    b.observe(3, 30);
+    EXPECT_TRUE(b.observe(3, 30));
+    EXPECT_DOUBLE_EQ(b.ratio(3), 0.6);
+    b.observe(3, 30);
+    EXPECT_TRUE(b.observe(3, 30));
+    EXPECT_DOUBLE_EQ(b.ratio(3), 0.5);  // 0.48 would be under the floor
+    b.observe(3, 30);
+    EXPECT_FALSE(b.observe(3, 30));
+    // Two steps down: four times the first wait before a step up. A second that is not
+    // late but not quite on time (55) starts the run again.
+    const int wait = 4 * PixelBudget::riseAfter;
+    for (int i = 0; i < wait - 1; ++i) EXPECT_FALSE(b.observe(3, 60));
+    EXPECT_FALSE(b.observe(3, 55));
+    for (int i = 0; i < wait - 1; ++i) EXPECT_FALSE(b.observe(3, 60));
+    EXPECT_TRUE(b.observe(3, 60));
+    EXPECT_DOUBLE_EQ(b.ratio(3), 0.625);
+    for (int i = 0; i < 10 * wait; ++i) b.observe(3, 60);
+    EXPECT_DOUBLE_EQ(b.ratio(3), 1.0);  // up to the ceiling, never over it
+    EXPECT_FALSE(b.observe(3, 60));
+    // A failed step up waits longer again before the next try.
+    b.observe(3, 30);
+    EXPECT_TRUE(b.observe(3, 30));
+    EXPECT_DOUBLE_EQ(b.ratio(3), 0.8);
+    for (int i = 0; i < 2 * wait - 1; ++i) EXPECT_FALSE(b.observe(3, 60));
+}
+
+TEST(PixelBudget, ASettingUnderTheFloorWinsAndBadFloorsChangeNothing) {
+    const struct {
+        double ceiling, floor, dpr, want;
+    } cases[] = {
+        {0.3, 0.5, 3, 0.3}, {0.5, 0.5, 3, 0.5}, {2, 0.5, 0.4, 0.4},  // the screen's own ratio is less
+        {1, NAN, 3, 1},     {1, 0, 3, 1},       {1, 0.1, 3, 1},
+    };
+    for (const auto& c : cases) {
+        PixelBudget b(c.ceiling);
+        b.setFloor(c.floor);
+        for (int i = 0; i < 20; ++i) b.observe(c.dpr, 10);  // as low as late frames take it
+        EXPECT_DOUBLE_EQ(b.ratio(c.dpr), c.want) << "ceiling " << c.ceiling << ", floor " << c.floor;
+    }
 }

@@ -46,6 +46,11 @@ constexpr const char* kRaceScene = "PlayCarComum";
 // the menu's next and the rest after it, while the intro plays (the page's loader makes
 // the same split).
 constexpr const char* kMenuScene = "TelaPlay";
+// Canvas pixels per CSS pixel on a software renderer: where it starts, the most frames on
+// time take it to, and the least late frames take it to (the dashboard's words still read).
+constexpr double kSoftwareStart = 0.75;
+constexpr double kSoftwareCeiling = 1.0;
+constexpr double kSoftwareFloor = 0.5;
 
 // The bodies below are JavaScript: the C++ layout would break them.
 // clang-format off
@@ -53,6 +58,17 @@ constexpr const char* kMenuScene = "TelaPlay";
 // of the player takes the car back.
 EM_JS(int, ot_page_autopilot, (), {
     return new URLSearchParams(location.search).has('autopilot') ? 1 : 0;
+});
+
+// ?hide=Scenery,Painel (for measuring what each layer costs the browser): objects of these
+// names, and everything under them, are not drawn.
+EM_JS(char*, ot_page_hide, (), {
+    const v = new URLSearchParams(location.search).get('hide');
+    if (!v) return 0;
+    const n = lengthBytesUTF8(v) + 1;
+    const p = _malloc(n);
+    stringToUTF8(v, p, n);
+    return p;
 });
 
 // The canvas's place on the page in CSS pixels, read once a frame.
@@ -69,6 +85,12 @@ EM_JS(void, ot_canvas_rect, (double* out), {
 EM_JS(double, ot_page_pixel_ceiling, (), {
     const v = Number(Module['pixelRatioMax']);
     return v > 0 ? v : 0;
+});
+
+// ?instancing=1 or 0: instanced draws forced on or off (-1: the renderer's kind decides).
+EM_JS(int, ot_page_instancing, (), {
+    const v = new URLSearchParams(location.search).get('instancing');
+    return v === '1' || v === 'on' ? 1 : v === '0' || v === 'off' ? 0 : -1;
 });
 
 // What the page found out about the graphics before the game started (web/page.js):
@@ -212,9 +234,11 @@ struct Web {
     bool allData = false;  // and all the rest
     int backFrames = 0;  // the back gesture's Escape: 2 press it, 1 let it go
     bool tiltRefused = false;  // the browser refused the motion sensor, not yet acted on
+    std::string fieldText;  // what the page's text box asks for, returned to it
     // The word pictures drawn so far, and the time that took (the longest one apart).
     int wordsDrawn = 0;
     double wordsMs = 0, wordsLongestMs = 0;
+    std::vector<std::string> hidden;  // ?hide
 };
 
 Web web;
@@ -303,6 +327,8 @@ bool oneCharacter(const char* s) {
 
 EM_BOOL onKey(int type, const EmscriptenKeyboardEvent* e, void*) {
     ot::InputQueue& in = web.host->events;
+    // The page's own text box types into a field: its keys are its own (the field follows it).
+    if (web.engine->gui.editedFromOutside()) return EM_FALSE;
     const bool down = type == EMSCRIPTEN_EVENT_KEYDOWN;
     const bool shortcut = e->ctrlKey || e->metaKey;
     if (down && !shortcut && oneCharacter(e->key)) in.addText(e->key);
@@ -416,9 +442,22 @@ void fitCanvas() {
     }
 }
 
+// Objects named in ?hide, and what lies under them, drawn no more (spawned ones included).
+void hideNamed(ot::Scene& scene) {
+    for (ot::SceneObject* o : scene.objects()) {
+        if (!o->renderer || !o->renderer->enabled) continue;
+        for (const ot::SceneObject* a = o; a; a = a->parent())
+            if (std::find(web.hidden.begin(), web.hidden.end(), a->name) != web.hidden.end()) {
+                o->renderer->enabled = false;
+                break;
+            }
+    }
+}
+
 void frame() {
     ot::Engine& engine = *web.engine;
     fitCanvas();
+    if (!web.hidden.empty() && engine.scene()) hideNamed(*engine.scene());
     web.renderer->setViewport(web.width, web.height);
     readPads(web.host->events);
     // The back gesture in a menu: Escape pressed for one frame, then let go.
@@ -518,13 +557,14 @@ EMSCRIPTEN_KEEPALIVE const char* ot_state_json() {
                   "{\"scene\":\"%s\",\"frame\":%ld,\"velo\":%s,\"screen\":[%d,%d],\"frameMs\":%.3f,"
                   "\"workMs\":%.3f,\"fps\":%.1f,\"gameFps\":%.1f,\"gameFrames\":%ld,\"droppedSeconds\":%.4f,"
                   "\"drawCalls\":%d,"
-                  "\"audio\":%s,\"paused\":%s,\"kmh\":%s,\"pixelRatio\":%.3f,"
+                  "\"audio\":%s,\"paused\":%s,\"kmh\":%s,\"pixelRatio\":%.3f,\"uploads\":%ld,\"instanced\":%s,"
                   "\"words\":[%d,%.1f,%.1f]}",
                   scene ? scene->name().c_str() : "", e.time.frameCount(), velo, web.width, web.height,
                   web.rates.frameMs, web.workMs, web.rates.displayFps, web.rates.gameFps,
                   web.host ? web.host->gameFrames() : 0L, web.host ? web.host->clock().droppedSeconds() : 0.0,
                   e.lastDrawCalls(), e.audio() ? "true" : "false", globalFlag("gamePausado") ? "true" : "false",
-                  globalFlag("Kmh") ? "true" : "false", web.pixelRatio, web.wordsDrawn, web.wordsMs,
+                  globalFlag("Kmh") ? "true" : "false", web.pixelRatio, web.renderer ? web.renderer->uploads() : 0L,
+                  web.renderer && web.renderer->instancing() ? "true" : "false", web.wordsDrawn, web.wordsMs,
                   web.wordsLongestMs);
     s = buf;
     // The buttons of the last GUI pass (canvas pixels from the top left), for taps in tests.
@@ -546,6 +586,11 @@ EMSCRIPTEN_KEEPALIVE const char* ot_state_json() {
                       s.back() == '[' ? "" : ",", r.kind.c_str(), r.kind == "slider" ? "" : r.picture.c_str(), r.rect.x,
                       r.rect.y, r.rect.w, r.rect.h, r.hit.x, r.hit.y, r.hit.w, r.hit.h);
         s += buf;
+        // A text field's text (a player's name: any character the font draws, escaped).
+        if (r.kind == "textfield") {
+            s.pop_back();
+            s += ",\"value\":" + nlohmann::json(r.value).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "}";
+        }
     }
     // The 3D buttons on the screen, as the camera shows them (canvas pixels from the top left).
     s += "],\"buttons3d\":[";
@@ -650,6 +695,38 @@ EMSCRIPTEN_KEEPALIVE int ot_tilt_ask_at(double clientX, double clientY) {
 // The browser refused the motion sensor: tilt steering goes back off (once it is on).
 EMSCRIPTEN_KEEPALIVE void ot_tilt_refused() { web.tiltRefused = true; }
 
+// The page's text box, which brings a phone's keyboard (a canvas cannot): the maximum length
+// of the game's text field under a tap ending at this point (CSS pixels), 0 where none is.
+EMSCRIPTEN_KEEPALIVE int ot_text_field_at(double clientX, double clientY) {
+    if (!web.engine) return 0;
+    const ot::Gui::TextSpot* t = web.engine->gui.fieldAt(toPixels(clientX, clientY));
+    return t ? std::max(t->maxLength, 1) : 0;
+}
+
+// The field under that point becomes the one the text box types into; its text, to start the
+// box with (nullptr: no field there).
+EMSCRIPTEN_KEEPALIVE const char* ot_text_field_begin(double clientX, double clientY) {
+    if (!web.engine) return nullptr;
+    const ot::Vec2 p = toPixels(clientX, clientY);
+    const ot::Gui::TextSpot* t = web.engine->gui.fieldAt(p);
+    if (!t) return nullptr;
+    web.fieldText = t->text;
+    web.engine->input.releaseAll();  // no key stays held while the box has the keys
+    web.engine->gui.beginOutsideEdit(p);
+    return web.fieldText.c_str();
+}
+
+// The text box's text (the field takes it from its next frame on); done: 1 kept (Enter, the
+// box left), 2 given up (Escape). Returns 1 while the game's field is still edited from it.
+EMSCRIPTEN_KEEPALIVE int ot_text_field_edit(const char* text, int done) {
+    if (!web.engine) return 0;
+    ot::Gui& g = web.engine->gui;
+    if (!g.editedFromOutside()) return 0;
+    if (text) g.outsideText(text);
+    if (done) g.endOutsideEdit(done == 1);
+    return g.editedFromOutside() ? 1 : 0;
+}
+
 // The page wrote the second stage of the data into /data: every scene can load now.
 EMSCRIPTEN_KEEPALIVE void ot_data_ready() { web.menuData = web.allData = true; }
 
@@ -695,10 +772,23 @@ int main() {
     engine.sceneReady = [](const std::string& name) {
         return web.allData || name == kIntroScene || (name == kMenuScene && web.menuData);
     };
-    web.budget.setCeiling(ot_page_pixel_ceiling());
-    // A software renderer cannot fill a dense screen 60 times a second: it starts at one
-    // canvas pixel per CSS pixel instead of stepping down to it through late seconds.
-    if (graphics & 2) web.budget.startAt(1.0);
+    // A software renderer cannot fill even one canvas pixel per CSS pixel 60 times a second
+    // on a phone's screen: it starts lower, and late frames may take it lower still, down
+    // to where the dashboard's words stay legible. ?pixels sets the ratio to begin at.
+    const double page = ot_page_pixel_ceiling();
+    const double asked = page >= ot::PixelBudget::lowest && page < 16 ? page : 0;  // a bad ?pixels: as if none
+    web.budget.setCeiling(asked > 0 ? asked : (graphics & 2) ? kSoftwareCeiling : 0);
+    if (graphics & 2) {
+        web.budget.setFloor(kSoftwareFloor);
+        web.budget.startAt(kSoftwareStart);
+    }
+    if (asked > 0) web.budget.startAt(asked);
+    if (char* hide = ot_page_hide()) {
+        std::istringstream names(hide);
+        for (std::string n; std::getline(names, n, ',');)
+            if (!n.empty()) web.hidden.push_back(n);
+        std::free(hide);
+    }
     engine.log.echo = true;
     std::string error;
     web.renderer = std::make_unique<ot::GlRenderer>(error);
@@ -706,6 +796,10 @@ int main() {
         ot_page_stopped(error.c_str());
         return 1;
     }
+    // A software renderer draws each instance as a whole draw: there the batches go as
+    // plain vertices (?instancing=1 or 0 forces either way).
+    const int instancing = ot_page_instancing();
+    web.renderer->setInstancing(instancing >= 0 ? instancing != 0 : (graphics & 2) == 0);
     engine.setRenderer(web.renderer.get());
     web.host = std::make_unique<ot::Host>(engine);
     engine.rumble.play = [](float strength, int ms) {

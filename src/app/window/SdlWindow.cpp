@@ -308,6 +308,7 @@ public:
         while (pollEvents()) {
             followTheWindow();
             refresh();
+            followTheScreenKeyboard();
             if (opt_.stats) printStats();
             if (engine_.cursorWanted() != cursor_) {
                 cursor_ = engine_.cursorWanted();
@@ -384,6 +385,22 @@ private:
         return open;
     }
 
+    // A text field a finger took brings the system's keyboard up (a phone's has no other
+    // way to type), and takes it away when the field lets go. A desktop has text input on
+    // from the start: it is neither started nor stopped there.
+    void followTheScreenKeyboard() {
+        const bool want = engine_.gui.wantsScreenKeyboard();
+        if (want == screenKeyboard_) return;
+        screenKeyboard_ = want;
+        if (want && !SDL_IsTextInputActive()) {
+            SDL_StartTextInput();
+            startedText_ = true;
+        } else if (!want && startedText_) {
+            SDL_StopTextInput();
+            startedText_ = false;
+        }
+    }
+
     // The game follows the window's size, density and shape.
     void followTheWindow() {
         readView();
@@ -457,6 +474,7 @@ private:
     Geometry geometry_;
     bool cursor_ = true;
     bool wasUpright_ = false;
+    bool screenKeyboard_ = false, startedText_ = false;  // a finger took a text field; we started text input
     FrameRates rates_;
     double busy_ = 0, droppedShown_ = 0, seconds_ = 0;
     const double freq_;

@@ -287,6 +287,26 @@ GlRenderer::GlRenderer(std::string& error) {
                           reinterpret_cast<void*>(offsetof(ImDrawVert, col)));
     glBindVertexArray(0);
 
+    // Instancing off: the same attributes, each vertex carrying its instance's numbers.
+    glGenVertexArrays(1, &expandedVao_);
+    glGenBuffers(1, &expandedVbo_);
+    glGenBuffers(1, &expandedEbo_);
+    glBindVertexArray(expandedVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, expandedVbo_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, expandedEbo_);
+    constexpr GLsizei stride = sizeof(Vertex) + sizeof(Instance);
+    const auto at = [](size_t bytes) { return reinterpret_cast<void*>(bytes); };
+    for (int a = 0; a <= 8; ++a) glEnableVertexAttribArray(static_cast<GLuint>(a));
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, at(3 * sizeof(float)));
+    for (int c = 0; c < 4; ++c)
+        glVertexAttribPointer(static_cast<GLuint>(2 + c), 4, GL_FLOAT, GL_FALSE, stride,
+                              at(sizeof(Vertex) + static_cast<size_t>(c) * 4 * sizeof(float)));
+    glVertexAttribPointer(6, 4, GL_FLOAT, GL_FALSE, stride, at(sizeof(Vertex) + offsetof(Instance, color)));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, at(sizeof(Vertex) + offsetof(Instance, uv)));
+    glVertexAttribPointer(8, 1, GL_FLOAT, GL_FALSE, stride, at(sizeof(Vertex) + offsetof(Instance, layer)));
+    glBindVertexArray(0);
+
     opaque_.reserve(512);
     blended_.reserve(256);
     front_.reserve(256);
@@ -338,6 +358,9 @@ GlRenderer::~GlRenderer() {
     if (guiVao_) glDeleteVertexArrays(1, &guiVao_);
     if (guiVbo_) glDeleteBuffers(1, &guiVbo_);
     if (guiEbo_) glDeleteBuffers(1, &guiEbo_);
+    if (expandedVao_) glDeleteVertexArrays(1, &expandedVao_);
+    if (expandedVbo_) glDeleteBuffers(1, &expandedVbo_);
+    if (expandedEbo_) glDeleteBuffers(1, &expandedEbo_);
     if (program_) glDeleteProgram(program_);
     if (flatProgram_) glDeleteProgram(flatProgram_);
     if (guiProgram_) glDeleteProgram(guiProgram_);
@@ -526,13 +549,17 @@ void GlRenderer::drawItems(const Mat4& viewProj) {
     for (const Item& it : opaque_) put(it);
     for (const Item& it : blended_) put(it);
     if (instances_.empty()) return;
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
-    const size_t bytes = instances_.size() * sizeof(Instance);
-    if (bytes > instanceCapacity_) {
-        instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_DYNAMIC_DRAW);
+    if (instanced_) {
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+        const size_t bytes = instances_.size() * sizeof(Instance);
+        if (bytes > instanceCapacity_) {
+            instanceCapacity_ = std::max(bytes, instanceCapacity_ * 2);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_), nullptr, GL_DYNAMIC_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
+    } else {
+        expandInstances();
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances_.data());
 
     glUseProgram(flatProgram_);
     glUniformMatrix4fv(uFlatViewProj_, 1, GL_FALSE, glm::value_ptr(viewProj));
@@ -634,11 +661,44 @@ void GlRenderer::drawBatches(const Item* items, size_t count, size_t base) {
     size_t start = 0;
     for (size_t k = 1; k <= count; ++k) {
         const Item& s = items[start];
-        const bool same = k < count && items[k].mesh == s.mesh && items[k].tex == s.tex && items[k].cull == s.cull;
+        // Plain vertices need no mesh of their own: neighbours with one picture go together.
+        const bool same =
+            k < count && items[k].tex == s.tex && items[k].cull == s.cull && (!instanced_ || items[k].mesh == s.mesh);
         if (same) continue;
         flushBatch(s.mesh, s.tex, s.cull, base + start, k - start);
         start = k;
     }
+}
+
+// Instancing off: the instances' vertices and indices for this frame, in instance order,
+// uploaded whole (a fresh buffer each frame, so no draw waits on the last frame's).
+void GlRenderer::expandInstances() {
+    expandedVerts_.clear();
+    expandedIndex_.clear();
+    expandedStart_.clear();
+    constexpr size_t perVertex = (sizeof(Vertex) + sizeof(Instance)) / sizeof(float);
+    const size_t count = opaque_.size() + blended_.size();
+    for (size_t k = 0; k < count; ++k) {
+        const Item& it = k < opaque_.size() ? opaque_[k] : blended_[k - opaque_.size()];
+        expandedStart_.push_back(static_cast<std::uint32_t>(expandedIndex_.size()));
+        const std::vector<float>& mv = meshVerts_[it.mesh];
+        const auto base = static_cast<std::uint32_t>(expandedVerts_.size() / perVertex);
+        const float* in = reinterpret_cast<const float*>(&instances_[k]);
+        for (size_t v = 0; v + 5 <= mv.size(); v += 5) {
+            expandedVerts_.insert(expandedVerts_.end(), mv.begin() + static_cast<std::ptrdiff_t>(v),
+                                  mv.begin() + static_cast<std::ptrdiff_t>(v + 5));
+            expandedVerts_.insert(expandedVerts_.end(), in, in + sizeof(Instance) / sizeof(float));
+        }
+        for (std::uint16_t i : meshIndex_[it.mesh]) expandedIndex_.push_back(base + i);
+    }
+    expandedStart_.push_back(static_cast<std::uint32_t>(expandedIndex_.size()));
+    glBindVertexArray(expandedVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, expandedVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(expandedVerts_.size() * sizeof(float)), expandedVerts_.data(),
+                 GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(expandedIndex_.size() * sizeof(std::uint32_t)),
+                 expandedIndex_.data(), GL_STREAM_DRAW);
+    glBindVertexArray(0);
 }
 
 void GlRenderer::flushBatch(int mesh, unsigned tex, bool cull, size_t first, size_t count) {
@@ -651,6 +711,15 @@ void GlRenderer::flushBatch(int mesh, unsigned tex, bool cull, size_t first, siz
     }
     const unsigned program = tex ? program_ : flatProgram_;
     if (program != currentProgram_) glUseProgram(currentProgram_ = program);
+    if (!instanced_) {
+        const std::uint32_t from = expandedStart_[first], to = expandedStart_[first + count];
+        glBindVertexArray(expandedVao_);
+        if (tex) glBindTexture(GL_TEXTURE_2D, tex);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(to - from), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<size_t>(from) * sizeof(std::uint32_t)));
+        ++drawCalls_;
+        return;
+    }
     glBindVertexArray(mb.vao);
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     // No base-instance draws in ES 3.0: point the instance attributes at this batch.

@@ -33,6 +33,13 @@ public:
     // loading, not a steady frame's work.
     long uploads() const { return uploads_; }
 
+    // Software rasterisers (SwiftShader) draw every instance of an instanced draw as a draw
+    // of its own, at the cost of a whole draw each: with instancing off, each batch's
+    // instances are written out as plain vertices (the same numbers per vertex, so the same
+    // picture) and drawn in one plain draw.
+    void setInstancing(bool on) { instanced_ = on; }
+    bool instancing() const { return instanced_; }
+
     // Forget uploaded copies of textures (their pixels changed or they are about to go).
     void forgetTextures();
 
@@ -87,6 +94,7 @@ private:
     void layOverlays();
     void drawItems(const Mat4& viewProj);
     void finishCapture(int w, int h, const Color& clear);
+    void expandInstances();
 
     bool ok_ = false;
     int vw_ = 1280, vh_ = 720;
@@ -103,6 +111,12 @@ private:
     long uploads_ = 0;
     std::vector<Item> opaque_, blended_, front_;
     std::vector<Instance> instances_;
+    // Instancing off: every instance's mesh vertices with the instance's numbers, their
+    // indices, and where each instance's indices begin (one entry more than instances).
+    bool instanced_ = true;
+    unsigned expandedVao_ = 0, expandedVbo_ = 0, expandedEbo_ = 0;
+    std::vector<float> expandedVerts_;
+    std::vector<std::uint32_t> expandedIndex_, expandedStart_;
     std::vector<unsigned char>* capture_ = nullptr;
     std::vector<float> meshVerts_[6];  // positions and texture coordinates, for captures
     std::vector<std::uint16_t> meshIndex_[6];
