@@ -331,19 +331,20 @@ if all(st.values()):
         mmm(st["window picture"], "{:.0f}") + f" = {mp / mm:.2f} x minimal", "")
 
 # ---- heap allocations with traffic ---------------------------------------------------------
-log("heap allocations a frame in a race with traffic (autopilot, spawns included)...")
-p = run([GAME, "--count-allocs", "1", "3000" if QUICK else "6000", "3" if QUICK else "5"], check=False)
-try:
-    al = json.loads(p.stdout.strip().splitlines()[-1])
-    raw["allocs_with_traffic"] = al
-    if not al["racing"] or al["spawns_and_removals"] <= 0:
-        failures.append(f"allocations with traffic: not a race with spawns ({al.get('why')})")
-    per = al["allocs_per_frame"]
-    row(f"heap allocations a frame, race with traffic ({al['frames']} frames x {al['seeds']} seeds, "
-        f"{al['spawns_and_removals']} copies made and removed), min/median/max", mmm(per, "{:.3f}"), "0",
-        max(per) == 0)
-except Exception as ex:
-    failures.append(f"allocations with traffic: {ex}")
+log("heap allocations a frame in a race with traffic (autopilot, spawns included), day 1 and the busiest day...")
+for day in (1, 19):
+    p = run([GAME, "--count-allocs", str(day), "3000" if QUICK else "6000", "3" if QUICK else "5"], check=False)
+    try:
+        al = json.loads(p.stdout.strip().splitlines()[-1])
+        raw["allocs_with_traffic" if day == 1 else f"allocs_with_traffic_day{day}"] = al
+        if not al["racing"] or al["spawns_and_removals"] <= 0:
+            failures.append(f"allocations with traffic, day {day}: not a race with spawns ({al.get('why')})")
+        per = al["allocs_per_frame"]
+        row(f"heap allocations a frame, day {day} race with traffic ({al['frames']} frames x {al['seeds']} seeds, "
+            f"{al['spawns_and_removals']} copies made and removed), min/median/max", mmm(per, "{:.3f}"), "0",
+            max(per) == 0)
+    except Exception as ex:
+        failures.append(f"allocations with traffic, day {day}: {ex}")
 
 # ---- memory and size ----------------------------------------------------------------------
 log("memory (5 minutes of race, headless), size...")

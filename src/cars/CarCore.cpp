@@ -5,6 +5,7 @@
 #include "platform/SceneObject.hpp"
 
 #include <cmath>
+#include <cstring>
 
 namespace carcore {
 
@@ -37,7 +38,13 @@ void turnAlongRoad(ot::SceneObject& car, ot::Animation* bodyJolts, float heading
 }
 
 void spinWheels(ot::Node* a, ot::Node* b, ot::Node* c, float velo) {
-    const ot::Vec3 turn{0, velo * -200.0f, 0};
+    // Every car's wheels turn by the road's speed: the turn is worked out once a speed.
+    thread_local float lastVelo = 0;
+    thread_local ot::Quat turn = ot::eulerToQuat({0, -0.0f, 0});
+    if (std::memcmp(&velo, &lastVelo, sizeof velo) != 0) {
+        lastVelo = velo;
+        turn = ot::eulerToQuat({0, velo * -200.0f, 0});
+    }
     for (ot::Node* w : {a, b, c})
         if (w) w->rotate(turn);
 }

@@ -13,6 +13,7 @@
 #include "platform/Verbs.hpp"
 
 #include <cmath>
+#include <cstring>
 
 OT_COMPONENT(CarOponent)
 
@@ -63,7 +64,7 @@ void CarOponent::update() {
     // The lane is taken at the depth the car is placed at now: the previous placement lags
     // one frame's move behind, and in a bend at speed that shifts the car a third of a lane
     // towards the next one, into the player's car.
-    n = oppcore::barUnder(pista.line, posZ, n);
+    n = pista.barUnder(posZ, n);
     if (ot::pick(pista.line, n)) posCarX = oppcore::laneXAt(pista.line, n, posZ, posCar);
 
     float scale = 0;
@@ -76,11 +77,18 @@ void CarOponent::update() {
 
     const float spawnerX = carC->node().position().x;
     rotCarY = oppcore::yaw(pista.rotCarY, pista.posC, spawnerX);
-    opCar->setEuler({0, rotCarY, 0});
+    // Every car of the frame takes the same yaw: its turn is worked out once.
+    thread_local float lastYaw = 0;
+    thread_local ot::Quat yawTurn = ot::eulerToQuat({0, 0, 0});
+    if (std::memcmp(&lastYaw, &rotCarY, sizeof rotCarY) != 0) {
+        lastYaw = rotCarY;
+        yawTurn = ot::eulerToQuat({0, rotCarY, 0});
+    }
+    opCar->setRotation(yawTurn);
     // Drawn pointing the way the road runs under it, with its hit box.
     if (corpo)
         corpo->setLocalRotation(
-            ot::eulerToQuat({0, oppcore::roadHeading(pista.line, posZ, oppcore::laneFactor(posCar), n) - rotCarY, 0}));
+            ot::eulerToQuat({0, pista.roadHeading(posZ, oppcore::laneFactor(posCar), n) - rotCarY, 0}));
     // Never drawn inside the player's car: where it would go into it, it is held where the
     // two touch (its body sized as it is drawn at each depth tried).
     if (corpo && corpo->object() && corpo->object()->collider && corpo->object()->activeInHierarchy() && player.car &&
@@ -92,11 +100,11 @@ void CarOponent::update() {
                 *corpo->object()->collider, *player.car->collider, player.node().position(), bodyZ, posZ,
                 [&](float at) {
                     // Where it would stand at that depth: its lane there.
-                    n = oppcore::barUnder(pista.line, at, n);
+                    n = pista.barUnder(at, n);
                     if (ot::pick(pista.line, n)) posCarX = oppcore::laneXAt(pista.line, n, at, posCar);
                     opCar->setPosition({posCarX, posY, at});
                     corpo->setLocalRotation(ot::eulerToQuat(
-                        {0, oppcore::roadHeading(pista.line, at, oppcore::laneFactor(posCar), n) - rotCarY, 0}));
+                        {0, pista.roadHeading(at, oppcore::laneFactor(posCar), n) - rotCarY, 0}));
                     if (smooth) smooth->place();
                 },
                 [&](float dx) {

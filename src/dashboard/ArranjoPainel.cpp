@@ -89,7 +89,10 @@ void ArranjoPainel::arrange(ot::Vec2 screen, float dpi) {
     size_t i = 0;
     for (const Group* g : {&left_, &right_, &clock_, &goal_})
         for (const Piece& p : g->pieces)
-            if (i < now.words.size()) now.words[i++] = ot::rendererOf(p.node) ? ot::rendererOf(p.node)->material.texture : nullptr;
+            if (i < now.caps.size()) {
+                const ot::Texture* t = textureOf(p.node);
+                now.caps[i++] = t && t->textCap > 0 ? t->textCap / static_cast<float>(t->height) : 0.0f;
+            }
     if (laidOut_ && now == last_) return;
     last_ = now;
     laidOut_ = true;

@@ -1,6 +1,6 @@
 // Lays the race dashboard out for the screen it is on. The scene places the panels for a
 // desktop window; on a small or dense phone their words would come out under 2.5 mm, and an
-// upright phone would squeeze them into a strip across its middle. So every frame the panels
+// upright phone would squeeze them into a strip across its middle. So the panels
 // grow until their smallest words read (never shrinking below the scene's size), and:
 // - lying down, they stay in one row across the top as the scene has them, kept inside the
 //   safe area;
@@ -80,7 +80,9 @@ private:
         float dpi = 0, aspect = 0;
         ot::Rect safe;
         bool button = false, goal = false;
-        std::array<const ot::Texture*, 32> words{};  // the pictures, whose words set the size
+        // Each picture's capital height over its height, which is all the size reads of it: a
+        // digit rolling to another picture of the same words' size lays nothing out again.
+        std::array<float, 32> caps{};
         bool operator==(const Inputs&) const = default;
     };
     Group left_, right_, clock_, goal_;

@@ -66,10 +66,9 @@ void Engine::loadSceneNow(const std::string& name) {
     input.returnLentKeys();
 }
 
-template <class Step> void Engine::runScene(Step step) {
+template <class Step> void Engine::runScene(const std::vector<SceneObject*>& objs, Step step) {
     // Over a snapshot of the objects with components: copies made during the step start
     // next frame (nothing is freed before the frame ends).
-    const auto& objs = scene_->withComponents();
     // As much room as the scene keeps for its objects (kept copies included), at once.
     if (pass_.capacity() < objs.capacity()) pass_.reserve(objs.capacity());
     pass_.assign(objs.begin(), objs.end());
@@ -102,7 +101,7 @@ void Engine::frame(float frameTime, bool render) {
                 o->audio->autoPlayed_ = true;
                 if (o->audio->playOnStart) o->audio->play();
             }
-        runScene([](Component& c) {
+        runScene(s.withComponents(), [](Component& c) {
             if (!c.started_) {
                 c.started_ = true;
                 if (c.steps_ & Component::kStart) c.start();
@@ -112,12 +111,13 @@ void Engine::frame(float frameTime, bool render) {
         input.resolveTouches();
         pointerUnused_ = false;
         // 4. Frame steps.
-        runScene([](Component& c) {
+        runScene(s.withComponents(), [](Component& c) {
             if (c.started_ && (c.steps_ & Component::kUpdate)) c.update();
         });
         // 5. GUI pass.
         gui.beginPass(input, time.unscaledDeltaTime());
-        runScene([this](Component& c) {
+        // Over the objects that draw GUI only (a few of the scene's hundreds).
+        runScene(s.withGui(), [this](Component& c) {
             if (!c.started_ || !(c.steps_ & Component::kGui)) return;
             gui.resetChanged();  // each component's pass sees only its own changes
             c.onGui();

@@ -131,7 +131,7 @@ public:
     std::uint64_t nextObjectId() { return ++lastId_; }
 
 private:
-    template <class Step> void runScene(Step step);
+    template <class Step> void runScene(const std::vector<SceneObject*>& objs, Step step);
     std::vector<SceneObject*> pass_;  // the objects a step walks, taken at its start
     std::unique_ptr<Scene> scene_;
     std::string pendingScene_;

@@ -148,6 +148,11 @@ void Gui::buildFonts() {
     st.GrabRounding = 4;
     st.GrabMinSize = 18;
     st.AntiAliasedFill = true;
+    // The game's one window has no title bar and no resize grip; the library's own fallback
+    // window, begun every pass and never shown, then lays out no collapse button and draws
+    // no grip either (a tenth of the pass).
+    st.WindowMenuButtonPosition = ImGuiDir_None;
+    for (ImGuiCol c : {ImGuiCol_ResizeGrip, ImGuiCol_ResizeGripHovered, ImGuiCol_ResizeGripActive}) st.Colors[c].w = 0;
     st.ScaleAllSizes(scale_);
 }
 

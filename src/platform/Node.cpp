@@ -8,15 +8,18 @@ namespace ot {
 // The cached values are computed by the same expressions as when nothing was kept, so the
 // results are the same to the bit.
 const Mat4& Node::placeWorld() const {
+    unstaling();
     const Mat4 local =
         glm::translate(Mat4(1), localPos_) * glm::mat4_cast(localRot_) * glm::scale(Mat4(1), localScale_);
     world_ = parent_ ? parent_->worldMatrix() * local : local;
+    ++worldStamp_;
     stale_ &= static_cast<unsigned char>(~kWorld);
     return world_;
 }
 
 const Mat4& Node::inverseWorld() const {
     if (stale_ & kInverse) {
+        unstaling();
         inverse_ = glm::inverse(worldMatrix());
         stale_ &= static_cast<unsigned char>(~kInverse);
     }
@@ -24,6 +27,7 @@ const Mat4& Node::inverseWorld() const {
 }
 
 Vec3 Node::placePosition() const {
+    unstaling();
     position_ = Vec3(parent_->worldMatrix() * Vec4(localPos_, 1));
     stale_ &= static_cast<unsigned char>(~kPosition);
     return position_;
@@ -39,6 +43,7 @@ void Node::setPosition(Vec3 world) {
 }
 
 Quat Node::placeRotation() const {
+    unstaling();
     rotation_ = parent_ ? parent_->rotation() * localRot_ : localRot_;
     stale_ &= static_cast<unsigned char>(~kRotation);
     return rotation_;
@@ -46,6 +51,7 @@ Quat Node::placeRotation() const {
 
 const Quat& Node::inverseRotation() const {
     if (stale_ & kInverseRotation) {
+        unstaling();
         inverseRotation_ = glm::inverse(rotation());
         stale_ &= static_cast<unsigned char>(~kInverseRotation);
     }
@@ -58,8 +64,10 @@ void Node::setRotation(Quat world) {
     changed();
 }
 
-void Node::rotate(Vec3 degrees) {
-    localRot_ = glm::normalize(localRot_ * eulerToQuat(degrees));
+void Node::rotate(Vec3 degrees) { rotate(eulerToQuat(degrees)); }
+
+void Node::rotate(Quat turn) {
+    localRot_ = glm::normalize(localRot_ * turn);
     changed();
 }
 
@@ -69,11 +77,20 @@ void Node::attach(Node* child) {
     if (child->parent_) child->parent_->detach(child);
     child->parent_ = this;
     children_.push_back(child);
+    ++childMoves_;
     child->changed();
 }
 
 void Node::detach(Node* child) {
+    ++childMoves_;
     children_.erase(std::remove(children_.begin(), children_.end(), child), children_.end());
+    if (child->inFresh_) {
+        Node** at = &freshHead_;
+        while (*at && *at != child) at = &(*at)->freshNext_;
+        if (*at) *at = child->freshNext_;
+        child->freshNext_ = nullptr;
+        child->inFresh_ = false;
+    }
     child->parent_ = nullptr;
     child->changed();
 }

@@ -35,6 +35,9 @@ public:
 
     // Rotate by Euler angles about the node's own axes (post-multiplied).
     void rotate(Vec3 degrees);
+    // The same by a turn already worked out (eulerToQuat of the angles): many nodes turned
+    // alike (a car's wheels) share one.
+    void rotate(Quat turn);
     // Move by rotation × v (not scaled).
     void translate(Vec3 v);
 
@@ -56,6 +59,18 @@ public:
     }
 
     const Mat4& worldMatrix() const { return (stale_ & kWorld) ? placeWorld() : world_; }
+    // Which working-out of the world matrix stands now (it counts up each time the matrix is
+    // worked out again): what is derived from the matrix and kept (a collider's box) is
+    // still good while this is the same.
+    unsigned worldStamp() const {
+        worldMatrix();
+        return worldStamp_;
+    }
+    // Counts up whenever a child of this node comes, leaves or moves (with this node or one
+    // above it too). A node moved again before anything read where it stands counts once:
+    // what is worked out from where the children stand (the bars' depths), every child read
+    // before the count was taken, is still good while this is the same.
+    unsigned childMoves() const { return childMoves_; }
 
     // Scene-graph wiring; used by the scene, not by components.
     void attach(Node* child);
@@ -69,7 +84,26 @@ private:
     void changed() {
         if (stale_ == kAllStale) return;
         stale_ = kAllStale;
-        for (Node* c : children_) c->changed();
+        if (parent_) ++parent_->childMoves_;
+        // Only the children read since they were last marked (a stale node's subtree is all
+        // stale): a car's hundred parts, unread, are not each looked at on every move.
+        Node* c = freshHead_;
+        freshHead_ = nullptr;
+        while (c) {
+            Node* next = c->freshNext_;
+            c->freshNext_ = nullptr;
+            c->inFresh_ = false;
+            c->changed();
+            c = next;
+        }
+    }
+    // Before a kept value is worked out: a node all stale until now joins its parent's list
+    // of children to mark on the parent's next move.
+    void unstaling() const {
+        if (stale_ != kAllStale || !parent_ || inFresh_) return;
+        inFresh_ = true;
+        freshNext_ = parent_->freshHead_;
+        parent_->freshHead_ = const_cast<Node*>(this);
     }
     const Mat4& inverseWorld() const;
     const Quat& inverseRotation() const;
@@ -91,10 +125,17 @@ private:
     Quat localRot_{1, 0, 0, 0};
     Vec3 localScale_{1};
     std::vector<Node*> children_;
+    // The children that may not be all stale, each once: a list through the children
+    // themselves (nothing to allocate).
+    mutable Node* freshHead_ = nullptr;
+    mutable Node* freshNext_ = nullptr;  // the next in the parent's list
+    mutable bool inFresh_ = false;  // in the parent's list
     mutable Quat rotation_{1, 0, 0, 0};
     mutable Quat inverseRotation_{1, 0, 0, 0};
     mutable Mat4 world_{1};
     mutable Mat4 inverse_{1};
+    mutable unsigned worldStamp_ = 0;
+    unsigned childMoves_ = 0;
     // The pose at the start of the current game frame, if the object was active then.
     Vec3 prevPos_{0};
     Quat prevRot_{1, 0, 0, 0};

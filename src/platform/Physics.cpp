@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace ot {
@@ -24,11 +25,27 @@ Box Physics::placedBox(const Mat4& m, Vec3 min, Vec3 max) {
     return b;
 }
 
+namespace {
+template <class T> bool sameBits(const T& a, const T& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+}  // namespace
+
 Box Physics::worldBox(const Collider& col) {
+    const Node& node = col.object->node;
+    const unsigned stamp = node.worldStamp();
+    Collider::KeptBox& k = col.kept;
+    if (k.valid && k.stamp == stamp && sameBits(k.center, col.center) && sameBits(k.size, col.size) &&
+        sameBits(k.rotation, col.rotation))
+        return k.box;
     const Vec3 h = col.size * 0.5f;
-    const Mat4& m = col.object->node.worldMatrix();
-    if (col.rotation == Quat(1, 0, 0, 0)) return placedBox(m, col.center - h, col.center + h);
-    return placedBox(m * glm::mat4_cast(col.rotation), col.center - h, col.center + h);
+    const Mat4& m = node.worldMatrix();
+    k.box = col.rotation == Quat(1, 0, 0, 0) ? placedBox(m, col.center - h, col.center + h)
+                                             : placedBox(m * glm::mat4_cast(col.rotation), col.center - h, col.center + h);
+    k.valid = true;
+    k.stamp = stamp;
+    k.center = col.center;
+    k.size = col.size;
+    k.rotation = col.rotation;
+    return k.box;
 }
 
 bool Physics::boxesOverlap(const Box& a, const Box& b) {
@@ -121,8 +138,8 @@ void Physics::findContacts(Scene& scene) {
     }
     colliders_.clear();
     boxes_.clear();
-    for (SceneObject* o : scene.objects())
-        if (o->collider && usable(*o)) {
+    for (SceneObject* o : scene.withColliders())
+        if (usable(*o)) {
             colliders_.push_back(o->collider.get());
             boxes_.push_back(worldBox(*o->collider));
         }
@@ -186,7 +203,7 @@ void Physics::tellContacts() {
 bool Physics::raycast(Scene& scene, const Ray& ray, float maxDistance, RayHit& hit) const {
     bool any = false;
     float best = maxDistance;
-    for (SceneObject* o : scene.objects()) {
+    for (SceneObject* o : scene.withColliders()) {
         if (!usable(*o)) continue;
         float d = 0;
         if (rayBox(ray, *o->collider, d) && d <= best) {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Math.hpp"
+#include "PlacedBox.hpp"
 
 #include <cstdint>
 #include <utility>
@@ -40,12 +41,7 @@ public:
     static bool rayBox(const Ray& ray, const Collider& c, float& distance);
 
     // A collider placed in the world: centre, unit axes and half extents along them.
-    struct Box {
-        Vec3 c{0};
-        Vec3 axis[3] = {Vec3(1, 0, 0), Vec3(0, 1, 0), Vec3(0, 0, 1)};
-        Vec3 half{0};
-        float radius = 0;  // of a sphere round the box
-    };
+    using Box = PlacedBox;
     // The box a collider takes in the world now, and the box from `min` to `max` in the space
     // of a world matrix.
     static Box worldBox(const Collider& c);

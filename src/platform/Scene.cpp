@@ -19,7 +19,14 @@ Scene::~Scene() {
 void Scene::appendSubtree(SceneObject& o) {
     flat_.push_back(&o);
     if (!o.components.empty()) stepped_.push_back(&o);
+    for (const auto& c : o.components)
+        if (c->steps_ & Component::kGui) {
+            drawing_.push_back(&o);
+            break;
+        }
     if (o.audio || o.animation) playing_.push_back(&o);
+    if (o.collider) colliding_.push_back(&o);
+    if (o.camera) filming_.push_back(&o);
     for (auto& c : o.children) appendSubtree(*c);
 }
 
@@ -371,6 +378,9 @@ void Scene::keepCopies(SceneObject& tmpl, int count) {
     flat_.reserve(std::max(flat_.capacity(), all.size()) + n * perCopy);
     stepped_.reserve(flat_.capacity());
     playing_.reserve(flat_.capacity());
+    colliding_.reserve(flat_.capacity());
+    drawing_.reserve(flat_.capacity());
+    filming_.reserve(flat_.capacity());
     roots.reserve(std::max(roots.capacity(), roots.size()) + n);
     removals_.reserve(removals_.capacity() + n);
 }
@@ -442,6 +452,9 @@ void Scene::flushRemovals() {
         flat_.erase(std::remove_if(flat_.begin(), flat_.end(), gone), flat_.end());
         stepped_.erase(std::remove_if(stepped_.begin(), stepped_.end(), gone), stepped_.end());
         playing_.erase(std::remove_if(playing_.begin(), playing_.end(), gone), playing_.end());
+        colliding_.erase(std::remove_if(colliding_.begin(), colliding_.end(), gone), colliding_.end());
+        drawing_.erase(std::remove_if(drawing_.begin(), drawing_.end(), gone), drawing_.end());
+        filming_.erase(std::remove_if(filming_.begin(), filming_.end(), gone), filming_.end());
     }
     for (SceneObject* obj : removals_) {
         auto& list = obj->parent() ? obj->parent()->children : roots;
@@ -466,6 +479,9 @@ void Scene::rebuildObjects() {
     flat_.clear();
     stepped_.clear();
     playing_.clear();
+    colliding_.clear();
+    drawing_.clear();
+    filming_.clear();
     for (auto& r : roots) appendSubtree(*r);
     dirty_ = false;
 }
@@ -481,6 +497,13 @@ void Scene::visit(const std::function<void(SceneObject&)>& f) const {
 int Scene::liveObjects() { return static_cast<int>(objects().size()); }
 
 Camera* Scene::mainCamera() const {
+    // The objects with a camera, in scene order, while the lists are up to date: the layout
+    // components ask every frame, and the scene has hundreds of objects.
+    if (!dirty_) {
+        for (const SceneObject* o : filming_)
+            if (o->camera && o->camera->main && o->activeInHierarchy()) return o->camera.get();
+        return nullptr;
+    }
     Camera* found = nullptr;
     visit([&](SceneObject& o) {
         if (!found && o.camera && o.camera->main && o.activeInHierarchy()) found = o.camera.get();

@@ -59,6 +59,16 @@ public:
         if (dirty_) rebuildObjects();
         return playing_;
     }
+    // The objects with a component that draws GUI, in scene order (what the GUI pass walks).
+    const std::vector<SceneObject*>& withGui() {
+        if (dirty_) rebuildObjects();
+        return drawing_;
+    }
+    // The objects with a collider, in scene order (what the physics step walks).
+    const std::vector<SceneObject*>& withColliders() {
+        if (dirty_) rebuildObjects();
+        return colliding_;
+    }
     void visit(const std::function<void(SceneObject&)>& f) const;
 
     // Copies of a template kept ready, made now (when a scene loads, before the race runs):
@@ -79,7 +89,7 @@ public:
 private:
     Engine* engine_;
     std::string name_;
-    std::vector<SceneObject*> flat_, stepped_, playing_;
+    std::vector<SceneObject*> flat_, stepped_, playing_, colliding_, drawing_, filming_;
     bool dirty_ = true;
     std::vector<SceneObject*> removals_;
     std::vector<std::unique_ptr<CopyPool>> pools_;

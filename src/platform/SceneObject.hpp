@@ -4,6 +4,7 @@
 
 #include "Assets.hpp"
 #include "Node.hpp"
+#include "PlacedBox.hpp"
 
 #include <cstdint>
 #include <memory>
@@ -102,6 +103,24 @@ public:
     bool trigger = false;
     bool enabled = true;
     SceneObject* object = nullptr;
+
+    // The box in the world as last worked out, with what it was worked out from: the contact
+    // tests ask for the same box many times a frame while the car stands still. Not copied
+    // (a copy's box is its own).
+    struct KeptBox {
+        KeptBox() = default;
+        KeptBox(const KeptBox&) {}
+        KeptBox& operator=(const KeptBox&) {
+            valid = false;
+            return *this;
+        }
+        bool valid = false;
+        unsigned stamp = 0;  // the node's world stamp
+        Vec3 center{0}, size{0};
+        Quat rotation{1, 0, 0, 0};
+        PlacedBox box;
+    };
+    mutable KeptBox kept;
 };
 
 // Plays short keyframed offsets on the node (jolts).
@@ -166,7 +185,7 @@ public:
     std::unique_ptr<AudioSource> audio;
     std::unique_ptr<Collider> collider;
     std::unique_ptr<Animation> animation;
-    std::unique_ptr<Camera> camera;
+    std::unique_ptr<Camera> camera;  // given before the object joins a scene (it keeps a list of its cameras)
     std::vector<std::unique_ptr<Component>> components;
     std::vector<std::unique_ptr<SceneObject>> children;
 

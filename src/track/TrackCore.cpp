@@ -2,8 +2,10 @@
 
 #include "platform/Node.hpp"
 #include "platform/SceneObject.hpp"
+#include "cars/OpponentCore.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <cstdlib>
 
@@ -129,19 +131,115 @@ void TrackCore::placeBars() {
     const ot::Node* parent = !line.empty() && line.front() ? line.front()->parent() : nullptr;
     const bool parentStill =
         parent == placedParent_ && (!parent || same(placedParentWorld_, parent->worldMatrix()));
+    // No child of the parent moved, came or left since the last placing: each bar placed then
+    // is still under it where it was put (nothing to read from the bars themselves).
+    const bool barsStill = parentStill && parent && parent->childMoves() == placedMoves_;
     for (int k = n - 1; k >= 0; --k) {
         curveX(p[k], posC, pos[k].x);
         if (k >= static_cast<int>(line.size()) || !line[k]) continue;
         ot::Node* bar = line[k];
         const ot::Vec3 world{pos[k].x, pos[k].y, pos[k].z};
         BarPlaced& was = placed_[static_cast<size_t>(k)];
+        if (barsStill && was.valid && was.bar == bar && same(was.world, world)) continue;
         const bool ours = bar->parent() == parent;
+        // Read where it stands, so that any later move of it counts in the parent's moves.
+        (void)bar->position();
         if (ours && parentStill && was.valid && same(was.world, world) && same(was.local, bar->localPosition())) continue;
         bar->setPosition(world);
-        was = {world, bar->localPosition(), ours};
+        (void)bar->position();
+        was = {world, bar->localPosition(), ours, bar};
     }
     placedParent_ = parent;
     placedParentWorld_ = parent ? parent->worldMatrix() : ot::Mat4(1);
+    placedMoves_ = parent ? parent->childMoves() : 0;  // every bar read since it last moved
+}
+
+bool TrackCore::keptBars() const {
+    BarDepths& d = depths_;
+    const std::size_t count = line.size();
+    const ot::Node* parent = count > 0 && line[0] ? line[0]->parent() : nullptr;
+    if (d.valid && d.count == count && parent && d.parent == parent && d.moves == parent->childMoves() &&
+        std::memcmp(d.bars, line.data(), count * sizeof(ot::Node*)) == 0)
+        return true;
+    // Kept only for bars that are all there, all under one parent.
+    bool ok = parent && count >= 4 && count <= static_cast<std::size_t>(kBars);
+    for (std::size_t i = 0; ok && i < count; ++i) ok = line[i] && line[i]->parent() == parent;
+    d.valid = false;
+    if (!ok) return false;
+    for (std::size_t i = 0; i < count; ++i) {
+        d.bars[i] = line[i];
+        const ot::Vec3 p = line[i]->position();
+        d.z[i] = p.z;
+        d.x[i] = p.x;
+        d.width[i] = line[i]->scale().x;
+        for (bool& h : d.headed[i]) h = false;
+    }
+    d.sorted = true;
+    for (std::size_t i = 1; i < count; ++i) d.sorted = d.sorted && d.z[i - 1] < d.z[i];
+    d.count = count;
+    d.parent = parent;
+    d.moves = parent->childMoves();  // after the reads: reading moves nothing
+    d.valid = true;
+    return true;
+}
+
+int TrackCore::barUnder(float z, int current) const {
+    if (!keptBars()) return oppcore::barUnder(line, z, current);
+    const BarDepths& d = depths_;
+    const std::size_t count = d.count;
+    if (d.sorted) {
+        // Rising depths: the only pair round z is the one under the first bar beyond it.
+        const float* beyond = std::upper_bound(d.z, d.z + count, z);
+        const std::ptrdiff_t i = beyond - d.z - 1;
+        return i >= 0 && beyond != d.z + count && d.z[i] < z ? static_cast<int>(i) : current;
+    }
+    // oppcore::barUnder's search over the kept depths (every bar is there).
+    const int last = static_cast<int>(count) - 2;
+    for (int i = 0; i <= last; ++i)
+        if (d.z[i] < z && z < d.z[i + 1]) return i;
+    return current;
+}
+
+float TrackCore::roadHeading(float z, float across, int hint) const {
+    if (!keptBars()) return oppcore::roadHeading(line, z, across, hint);
+    BarDepths& d = depths_;
+    const int last = static_cast<int>(d.count) - 2;
+    // oppcore::barAround over the kept bars.
+    int n = -1;
+    for (int step : {0, 1, -1, 2, -2}) {
+        const int i = hint + step;
+        if (i < 0 || i > last) continue;
+        if (d.z[i] < z && z < d.z[i + 1]) {
+            n = i;
+            break;
+        }
+    }
+    if (n < 0) n = barUnder(z, z < d.z[0] ? 0 : last);
+    // oppcore's heading at a bar: the line through bars n - 1 and n + 2, `across` bar widths out.
+    static constexpr float kLanes[5] = {-3.1f, -1.6f, 0.0f, 1.6f, 3.1f};
+    int lane = -1;
+    for (int k = 0; k < 5; ++k)
+        if (std::memcmp(&kLanes[k], &across, sizeof across) == 0) lane = k;
+    auto headingAt = [&](int bar) {
+        const int end = static_cast<int>(d.count) - 1;
+        const int ia = std::clamp(bar - 1, 0, end), ib = std::clamp(bar + 2, 0, end);
+        const float dz = d.z[ib] - d.z[ia];
+        const float dx = d.x[ib] + across * d.width[ib] - d.x[ia] - across * d.width[ia];
+        if (!(dz > 1e-6f)) return 0.0f;
+        return glm::degrees(std::atan2(dx, dz));
+    };
+    auto kept = [&](int bar) {
+        if (lane < 0) return headingAt(bar);
+        if (!d.headed[bar][lane]) {
+            d.heading[bar][lane] = headingAt(bar);
+            d.headed[bar][lane] = true;
+        }
+        return d.heading[bar][lane];
+    };
+    const float h0 = kept(n);
+    if (!(d.z[n + 1] > d.z[n])) return h0;
+    const float t = std::clamp((z - d.z[n]) / (d.z[n + 1] - d.z[n]), 0.0f, 1.0f);
+    return h0 + (kept(n + 1) - h0) * t;
 }
 
 float TrackCore::throttlePitchStep(int gear) {

@@ -11,6 +11,7 @@
 
 #include "platform/Math.hpp"
 
+#include <cstddef>
 #include <vector>
 
 namespace ot {
@@ -72,6 +73,13 @@ public:
     static bool curveX(const ot::Vec4& row, int level, float& out);
     // Bars 79 down to 0: x of pos from the table by posC, then each bar placed at its pos.
     void placeBars();
+    // oppcore::barUnder(line, z, current), from the bars' depths kept while no bar moved
+    // (an opponent asks several times a frame, and the bars move only when the curve level
+    // changes).
+    int barUnder(float z, int current) const;
+    // oppcore::roadHeading(line, z, across, hint), from the same kept bars; the headings at
+    // each bar for the five lanes are kept with them.
+    float roadHeading(float z, float across, int hint) const;
 
     // Throttle: engine on and looping, Velo += Seno + valAcel while Seno ≥ 0, pitch up by
     // the gear's step, capped at 2.2.
@@ -105,9 +113,29 @@ private:
     // its kept world values stay valid for the many reads of the frame).
     struct BarPlaced {
         ot::Vec3 world{0}, local{0};
-        bool valid = false;
+        bool valid = false;  // placed under the bars' parent
+        const ot::Node* bar = nullptr;
     };
     std::vector<BarPlaced> placed_;
+    unsigned placedMoves_ = 0;  // the parent's child moves after the last placing
+    // The bars' depths as last read, good while the bars are the same nodes under the same
+    // parent and that parent has seen no child move (Node::childMoves).
+    struct BarDepths {
+        bool valid = false;
+        bool sorted = false;  // each bar deeper than the one before
+        std::size_t count = 0;
+        const ot::Node* parent = nullptr;
+        unsigned moves = 0;
+        const ot::Node* bars[kBars] = {};
+        float z[kBars] = {};
+        float x[kBars] = {}, width[kBars] = {};  // the bars' x and local x scale
+        // oppcore's heading at bar i for lane factor -3.1, -1.6, 0, 1.6, 3.1 once worked out.
+        float heading[kBars][5] = {};
+        bool headed[kBars][5] = {};
+    };
+    // The kept bars, read again if they may have moved; false: they cannot be kept.
+    bool keptBars() const;
+    mutable BarDepths depths_;
     const ot::Node* placedParent_ = nullptr;  // the bars' parent then, and its world matrix
     ot::Mat4 placedParentWorld_{1};
 };

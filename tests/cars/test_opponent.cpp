@@ -1,8 +1,10 @@
 #include "RaceFixture.hpp"
 
 #include <cmath>
+#include <cstring>
 
 #include "cars/OpponentCore.hpp"
+#include "track/TrackCore.hpp"
 #include "state/GameControles.hpp"
 
 #include <memory>
@@ -74,6 +76,56 @@ TEST(OpponentBar, StrictlyBetweenTwoBarsOrKeepsTheLastOne) {
         {-6.0f, 12, 12},  // before bar 0
     };
     for (const Case& c : cases) EXPECT_EQ(oppcore::barUnder(line, c.z, c.before), c.after) << c.z;
+}
+
+// The track's kept bar depths answer as the search over the bars themselves, however the
+// bars, their parent or the depth asked for move between two questions.
+TEST(OpponentBar, KeptDepthsAnswerAsTheSearchWhateverMoves) {
+    SceneObject road("road");
+    TrackCore track;
+    for (int i = 0; i < 80; ++i) {
+        SceneObject& bar = road.addChild(std::make_unique<SceneObject>("b"));
+        bar.node.setPosition({0, 0, -5.5f + 0.25f * static_cast<float>(i)});
+        track.line.push_back(&bar.node);
+    }
+    SceneObject elsewhere("elsewhere");
+    const float depths[] = {-6.0f, -5.5f, -5.4f, -3.0f, -2.99f, 0.0f, 4.3f, 4.7f, 7.1f, 14.24f, 14.25f, 20.0f, std::nanf("")};
+    int asked = 0;
+    auto same = [&](const char* what) {
+        for (float z : depths)
+            for (int before : {0, 12, 78}) {
+                ++asked;
+                EXPECT_EQ(track.barUnder(z, before), oppcore::barUnder(track.line, z, before)) << what << " z " << z;
+                for (float across : {-3.1f, 0.0f, 1.6f, 0.7f}) {  // three lanes and a place between
+                    const float kept = track.roadHeading(z, across, before);
+                    const float searched = oppcore::roadHeading(track.line, z, across, before);
+                    EXPECT_TRUE(std::memcmp(&kept, &searched, sizeof kept) == 0)
+                        << what << " z " << z << " across " << across << ": " << kept << " against " << searched;
+                }
+            }
+    };
+    same("rising bars");
+    track.line[40]->setPosition({0.3f, 0, 2.0f});  // out of order: bar 40 behind bar 39
+    same("a bar out of order");
+    track.line[40]->setPosition({0.3f, 0, 4.6f});
+    same("the bar moved again");
+    track.line[41]->setScale({1.7f, 1, 1});
+    same("a bar wider");
+    road.node.setPosition({0, 0, 1.5f});
+    same("the road moved");
+    road.node.setEuler({0, 180, 0});  // turned round: depths fall
+    same("the road turned round");
+    road.node.setEuler({0, 0, 0});
+    same("turned back");
+    elsewhere.node.attach(track.line[7]);  // one bar under another parent
+    elsewhere.node.setPosition({0, 0, 30.0f});
+    same("a bar under another parent");
+    road.node.attach(track.line[7]);
+    track.line[7]->setPosition({0, 0, -3.75f});
+    same("the bar back");
+    track.line.pop_back();
+    same("one bar fewer");
+    EXPECT_GT(asked, 0);
 }
 
 TEST(OpponentBar, SidewaysByLaneInBarWidths) {

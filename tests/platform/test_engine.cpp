@@ -8,6 +8,7 @@
 #include <fstream>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <glm/gtc/matrix_transform.hpp>
 #include <sstream>
 
@@ -159,6 +160,85 @@ TEST(Node, GrandchildSeesEveryMoveAboveIt) {
         ++i;
     }
 }
+// A move marks only the children read since they were last marked; every child, read or
+// not, and a child moved to another parent while read, still sees each move above it.
+TEST(Node, ChildrenReadOrUnreadSeeEveryMoveAboveThem) {
+    SceneObject g("G"), a("A"), b("B");
+    std::vector<std::unique_ptr<SceneObject>> kids;
+    g.node.attach(&a.node);
+    for (int i = 0; i < 6; ++i) {
+        kids.push_back(std::make_unique<SceneObject>("k"));
+        a.node.attach(&kids.back()->node);
+        kids.back()->node.setLocalPosition({static_cast<float>(i), 1, 0});
+    }
+    auto fresh = [](const Node& n) {  // the world position from the local values alone
+        Mat4 m(1);
+        for (const Node* p = &n; p; p = p->parent())
+            m = glm::translate(Mat4(1), p->localPosition()) * glm::mat4_cast(p->localRotation()) *
+                glm::scale(Mat4(1), p->scale()) * m;
+        return Vec3(m[3]);
+    };
+    const std::function<void()> moves[] = {
+        [&] { a.node.setLocalPosition({0, 0, 3}); },
+        [&] { g.node.setEuler({0, 90, 0}); },
+        [&] { b.node.attach(&kids[2]->node); },  // read before: now under B
+        [&] { a.node.setScale({2, 2, 2}); },
+        [&] { b.node.setLocalPosition({5, 0, 0}); },
+        [&] { a.node.attach(&kids[2]->node); },
+        [&] { g.node.setLocalPosition({0, -1, 0}); },
+    };
+    int m = 0;
+    for (auto& move : moves) {
+        for (size_t i = 0; i < kids.size(); i += 2) (void)kids[i]->node.position();  // every other one read
+        (void)kids[3]->node.worldMatrix();
+        move();
+        for (size_t i = 0; i < kids.size(); ++i)
+            EXPECT_TRUE(near(kids[i]->node.position(), fresh(kids[i]->node), 1e-4f)) << "move " << m << " child " << i;
+        ++m;
+    }
+}
+
+// What is kept from the children's places (the bars' depths) and from a world matrix (a
+// collider's box) is checked by these two counts: every move must show in them, a read never.
+TEST(Node, ChildMovesAndWorldStampSeeEveryMoveAndNoRead) {
+    SceneObject g("G"), p("P"), c("C"), other("O");
+    g.node.attach(&p.node);
+    p.node.attach(&c.node);
+    const std::function<void()> moves[] = {
+        [&] { c.node.setLocalPosition({0, 0, 1}); },
+        [&] {
+            c.node.setPosition({1, 0, 0});
+            c.node.setPosition({2, 0, 0});
+        },
+        [&] { c.node.setScale({2, 1, 1}); },
+        [&] { c.node.rotate({0, 5, 0}); },
+        [&] { c.node.setRotation(eulerToQuat({0, 9, 0})); },
+        [&] { p.node.setLocalPosition({0, 3, 0}); },
+        [&] { g.node.setEuler({0, 30, 0}); },
+        [&] { p.node.attach(&other.node); },
+        [&] { p.node.detach(&other.node); },
+        [&] { other.node.attach(&c.node); },  // taken away from P
+        [&] { p.node.attach(&c.node); },
+    };
+    int i = 0;
+    for (auto& move : moves) {
+        const unsigned stamp = c.node.worldStamp();  // reads P's world too
+        const unsigned before = p.node.childMoves();
+        (void)c.node.position();
+        (void)c.node.rotation();
+        (void)c.node.worldMatrix();
+        EXPECT_EQ(p.node.childMoves(), before) << "reads, move " << i;
+        EXPECT_EQ(c.node.worldStamp(), stamp) << "reads, move " << i;
+        move();
+        EXPECT_NE(p.node.childMoves(), before) << "move " << i;
+        const bool movesC = i < 7 || i >= 9;  // the others only come and go beside it
+        if (movesC) {
+            EXPECT_NE(c.node.worldStamp(), stamp) << "move " << i;
+        }
+        ++i;
+    }
+}
+
 // ---- numbers ---------------------------------------------------------------------------
 
 TEST(Numbers, RoundingHalvesToEven) {
@@ -294,6 +374,33 @@ TEST(Copies, RemovalTakesEffectAtTheEndOfTheFrame) {
     s.flushRemovals();
     EXPECT_EQ(s.liveObjects(), before - 2);  // the copy and its part
     EXPECT_EQ(s.find("DemoThing"), nullptr);
+}
+
+// The main camera is the first active main camera in scene order, whether the scene's lists
+// are up to date or not, as its camera object goes off and on.
+TEST(Copies, MainCameraIsTheFirstActiveMainCameraInSceneOrder) {
+    auto e = makeEngine();
+    Scene& s = load(*e, "PlayCarComum");
+    auto walked = [&] {
+        Camera* found = nullptr;
+        s.visit([&](SceneObject& o) {
+            if (!found && o.camera && o.camera->main && o.activeInHierarchy()) found = o.camera.get();
+        });
+        return found;
+    };
+    (void)s.objects();  // the lists up to date
+    Camera* cam = s.mainCamera();
+    ASSERT_NE(cam, nullptr);
+    EXPECT_EQ(cam, walked());
+    cam->object->setActive(false);
+    EXPECT_EQ(s.mainCamera(), walked());
+    EXPECT_NE(s.mainCamera(), cam);
+    cam->object->addChild(std::make_unique<SceneObject>("new"));  // the lists out of date
+    EXPECT_EQ(s.mainCamera(), walked());
+    cam->object->setActive(true);
+    EXPECT_EQ(s.mainCamera(), cam);
+    (void)s.objects();
+    EXPECT_EQ(s.mainCamera(), cam);
 }
 
 TEST(Messages, NamedMessagesWithAndWithoutReceiver) {

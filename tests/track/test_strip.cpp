@@ -4,6 +4,8 @@
 #include "platform/SceneObject.hpp"
 #include "state/GameControles.hpp"
 
+#include <functional>
+
 using namespace ot;
 using namespace ot::test;
 using namespace track_test;
@@ -89,6 +91,37 @@ TEST(CurveTable, BarsTakeTheLevelsColumnExactly) {
             EXPECT_EQ(t.pista->pos[k].x, want);
         }
         EXPECT_NEAR(t.pista->line[5]->position().z, t.pista->pos[5].z, 0);  // depth never changes
+    }
+}
+
+// A bar the level leaves where it is is not placed again; one moved by anything else is,
+// however it was moved (a bar set twice with nothing read between counts as moved).
+TEST(CurveTable, ABarMovedBetweenTwoFramesIsPutBackOnItsLevel) {
+    Track t = loneTrack();
+    holdLevel(*t.pista, 2);
+    step(*t.e, 3);
+    Node& bar = *t.pista->line[20];
+    Node* road = bar.parent();
+    ASSERT_NE(road, nullptr);
+    const Vec3 placed = bar.position();
+    const std::function<void()> moves[] = {
+        [&] { bar.setPosition(placed + Vec3(0.5f, 0, 0)); },
+        [&] {
+            bar.setLocalPosition({1, 2, 3});
+            bar.setLocalPosition({4, 5, 6});
+        },
+        [&] {
+            const Vec3 at = road->position();
+            road->setPosition(at + Vec3(0, 0, 1));
+            step(*t.e);
+            road->setPosition(at);
+        },
+    };
+    int i = 0;
+    for (auto& move : moves) {
+        move();
+        step(*t.e);
+        EXPECT_EQ(bar.position(), placed) << "move " << i++;
     }
 }
 
