@@ -128,7 +128,9 @@ def gpu_pairs(bcdp, dport, origin, pairs, span, query=""):
     context = bcdp.call("Target.createBrowserContext")["browserContextId"]
     floor_context = None
     try:
-        game, _ = tab(bcdp, dport, context, origin + "/index.html" + (("?" + query) if query else ""))
+        # The autopilot drives, so the pairs measure a race on the move: the road scrolling,
+        # curving, traffic overtaken.
+        game, _ = tab(bcdp, dport, context, origin + "/index.html?autopilot" + (("&" + query) if query else ""))
         race = into_race(game)
         time.sleep(2.0)
         st, ps = bt.state(game), bt.page_state(game)
@@ -179,13 +181,15 @@ def gpu_pairs(bcdp, dport, origin, pairs, span, query=""):
             g_ms.append(a), f_ms.append(b), ratios.append(a / b), g_fps.append(fa), f_fps.append(fb)
         game.eval("Module.resumeMainLoop(); true")
         after = bt.state(game)
+        if not (after.get("velo") or 0) > 0:
+            raise bt.Fail("the race was not on the move while measured (speed %s)" % after.get("velo"))
         # The floor drew on the canvas the game had all along, or the pairs compare nothing.
         if sizes != {(w, h)}:
             raise bt.Fail("the game's canvas changed while measuring: %s, the floor's %dx%d" % (sorted(sizes), w, h))
         return {"canvas": [w, h], "pixel_ratio": st["pixelRatio"], "antialias": aa["antialias"],
                 "preserveDrawingBuffer": aa["preserveDrawingBuffer"], "context": aa, "renderer": ps["renderer"],
                 "css": [PW, PH], "canvas_per_css": st["pixelRatio"], "pixel_ratio_after": after["pixelRatio"],
-                "scene": after["scene"], "race_speed": race["velo"], "draw_calls": after["drawCalls"],
+                "scene": after["scene"], "race_speed": after["velo"], "draw_calls": after["drawCalls"],
                 "game_work_ms": after["workMs"],
                 "game_gpu_ms": g_ms, "floor_gpu_ms": f_ms, "ratios": ratios, "game_fps": g_fps, "floor_fps": f_fps}
     finally:
