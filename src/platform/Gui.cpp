@@ -180,6 +180,19 @@ float capOf(const ImFont* f) {
     const ImFontGlyph* g = f->FindGlyphNoFallback('H');
     return g ? g->Y1 - g->Y0 : f->FontSize * 0.72f;
 }
+
+// How words go into a width: the large font only where they fit it on one line, then
+// wrapped if still too long; what they cover.
+struct WordsFit {
+    ImFont* font;
+    bool wrap;
+    ImVec2 size;
+};
+WordsFit fitWords(ImFont* small, ImFont* f, const char* b, const char* e, float width) {
+    if (f != small && f->CalcTextSizeA(f->FontSize, FLT_MAX, 0, b, e).x > width) f = small;
+    const bool wrap = f->CalcTextSizeA(f->FontSize, FLT_MAX, 0, b, e).x > width;
+    return {f, wrap, f->CalcTextSizeA(f->FontSize, FLT_MAX, wrap ? width : 0, b, e)};
+}
 }  // namespace
 
 float Gui::textCapPx() const {
@@ -199,15 +212,10 @@ float Gui::textWidth(std::string_view text) const {
 float Gui::textHeight(std::string_view words, float width, bool large) const {
     ensureFonts();
     use();
-    const ImFont* small = static_cast<const ImFont*>(fonts_[0]);
-    const ImFont* f = static_cast<const ImFont*>(fonts_[large ? 1 : 0]);
+    ImFont* small = static_cast<ImFont*>(fonts_[0]);
+    ImFont* f = static_cast<ImFont*>(fonts_[large ? 1 : 0]);
     if (!f || !small) return 0;
-    const char* b = words.data();
-    const char* e = words.data() + words.size();
-    // The same choices as drawWords: the large font only where it fits on one line.
-    if (f != small && f->CalcTextSizeA(f->FontSize, FLT_MAX, 0, b, e).x > width) f = small;
-    const bool wrap = f->CalcTextSizeA(f->FontSize, FLT_MAX, 0, b, e).x > width;
-    return f->CalcTextSizeA(f->FontSize, FLT_MAX, wrap ? width : 0, b, e).y;
+    return fitWords(small, f, words.data(), words.data() + words.size(), width).size.y;
 }
 
 float Gui::pictureCapPx(const Texture* t, Rect r) {
@@ -573,10 +581,11 @@ float Gui::drawWords(Rect r, std::string_view words, bool centred, bool large, R
     if (!f || !small) return 0;
     const char* b = words.data();
     const char* e = words.data() + words.size();
-    if (f != small && f->CalcTextSizeA(f->FontSize, FLT_MAX, 0, b, e).x > r.w) f = small;
+    const WordsFit fit = fitWords(small, f, b, e, r.w);
+    f = fit.font;
     const float fs = f->FontSize;
-    const bool wrap = f->CalcTextSizeA(fs, FLT_MAX, 0, b, e).x > r.w;
-    const ImVec2 size = f->CalcTextSizeA(fs, FLT_MAX, wrap ? r.w : 0, b, e);
+    const bool wrap = fit.wrap;
+    const ImVec2 size = fit.size;
     const ImVec4 clip(r.x, r.y, r.x + r.w, r.y + r.h);
     ImDrawList* dl = ImGui::GetWindowDrawList();
     const float top = r.y + std::max(0.0f, (r.h - size.y) * 0.5f);

@@ -20,23 +20,18 @@ template <class F> void eachRendered(ot::Node& n, const F& f) {
         if (c) eachRendered(*c, f);
 }
 
-// The lowest screen row (pixels, y downward) of what a node shows; -1: nothing.
-float bottomOf(ot::Scene& s, ot::Node& n, ot::Vec2 screen) {
-    float y1 = -1;
+// The screen rectangle (pixels, y downward) of everything a node shows; w <= 0: nothing.
+ot::Rect shownRect(ot::Scene& s, ot::Node& n, ot::Vec2 screen) {
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1, y1 = -1;
     eachRendered(n, [&](ot::SceneObject& o) {
         ot::Rect r;
-        if (ot::screenRectOf(s, o, screen, r) && r.w > 0 && r.h > 0) y1 = std::max(y1, r.y + r.h);
+        if (!ot::screenRectOf(s, o, screen, r) || r.w <= 0 || r.h <= 0) return;
+        x0 = std::min(x0, r.x);
+        y0 = std::min(y0, r.y);
+        x1 = std::max(x1, r.x + r.w);
+        y1 = std::max(y1, r.y + r.h);
     });
-    return y1;
-}
-
-float rightOf(ot::Scene& s, ot::Node& n, ot::Vec2 screen) {
-    float x1 = -1;
-    eachRendered(n, [&](ot::SceneObject& o) {
-        ot::Rect r;
-        if (ot::screenRectOf(s, o, screen, r) && r.w > 0 && r.h > 0) x1 = std::max(x1, r.x + r.w);
-    });
-    return x1;
+    return x1 < 0 ? ot::Rect{} : ot::Rect{x0, y0, x1 - x0, y1 - y0};
 }
 
 }  // namespace
@@ -108,7 +103,8 @@ void BotoesAjustados::fit(ot::Vec2 screen, float dpi) {
     const ot::Rect safe = gui().safeArea();
     float left = safe.x + m, top = safe.y + m;
     const bool upright = screen.y > screen.x;
-    const float under = abaixoDe && (upright || abaixoSempre) ? bottomOf(*s, *abaixoDe, screen) : -1;
+    const ot::Rect other = abaixoDe ? shownRect(*s, *abaixoDe, screen) : ot::Rect{};
+    const float under = other.w > 0 && (upright || abaixoSempre) ? other.y + other.h : -1;
     if (under >= 0) {
         // Lying down the height is short: the margin once.
         top = std::max(top, under + (upright ? 2 * m : m));
@@ -116,7 +112,7 @@ void BotoesAjustados::fit(ot::Vec2 screen, float dpi) {
         const ot::Vec3 line = cam->toView(ot::Vec3(esquerda, 0, 0));
         left = std::max(left, (line.x / halfW + 1) * 0.5f * screen.x);
         // Grown for a finger, the other group may reach past the line: right of it then.
-        if (abaixoDe) left = std::max(left, rightOf(*s, *abaixoDe, screen) + 1);
+        if (other.w > 0) left = std::max(left, other.x + other.w + 1);
     }
     const float right = safe.x + safe.w - m, bottom = safe.y + safe.h - m;
     const float finger = std::max(ot::kFingerMm * px, gui().fingerPx());
